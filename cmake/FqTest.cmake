@@ -1,0 +1,36 @@
+# GoogleTest from Debian's sources, built for the cross target; one CTest entry per test executable.
+set(FQ_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree")
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(${FQ_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+set(FQ_TEST_TIMEOUT 180 CACHE STRING "Seconds one test executable may run")
+
+# fq_add_gtest(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [RUN_SERIAL] [NO_MAIN])
+# Builds <name>.exe and registers it once with CTest; it runs under Wine from the bin folder.
+function(fq_add_gtest name)
+  cmake_parse_arguments(T "RUN_SERIAL;NO_MAIN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  if(T_NO_MAIN)
+    target_link_libraries(${name} PRIVATE gmock gtest ${T_LIBS})
+  else()
+    target_link_libraries(${name} PRIVATE gmock gtest_main ${T_LIBS})
+  endif()
+  target_compile_definitions(${name} PRIVATE FQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT ${FQ_TEST_TIMEOUT})
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(T_RUN_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+endfunction()
+
+# fq_add_bench(<name> SOURCES ... [LIBS ...]): a benchmark program, built but never run by ctest.
+function(fq_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS})
+endfunction()

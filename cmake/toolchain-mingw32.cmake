@@ -1,0 +1,20 @@
+# Cross toolchain: 32-bit Windows (i686) with mingw-w64, posix thread model.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(FQ_TRIPLE i686-w64-mingw32)
+set(CMAKE_C_COMPILER   ${FQ_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${FQ_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER  ${FQ_TRIPLE}-windres)
+set(CMAKE_AR           ${FQ_TRIPLE}-ar CACHE FILEPATH "")
+set(CMAKE_RANLIB       ${FQ_TRIPLE}-ranlib CACHE FILEPATH "")
+find_program(FQ_WIDL NAMES ${FQ_TRIPLE}-widl widl)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${FQ_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Tests run under Wine; scripts/test sets WINEPREFIX and DISPLAY.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

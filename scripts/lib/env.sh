@@ -1,0 +1,111 @@
+# Shared by scripts/test and scripts/demo: build folder, configure and build, a private X display and Wine prefix.
+# Every process started here is recorded and stopped by fq_cleanup, which callers install as an EXIT trap.
+
+FQ_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+FQ_BUILD=${FQ_BUILD_DIR:-$FQ_ROOT/build}
+case "$FQ_BUILD" in /*) ;; *) FQ_BUILD=$FQ_ROOT/$FQ_BUILD ;; esac
+FQ_XVFB_PID=
+FQ_WINE_STARTED=
+
+fq_need_setup() {
+  local tool
+  for tool in i686-w64-mingw32-g++-posix i686-w64-mingw32-widl wine wineserver Xvfb cmake ninja; do
+    command -v "$tool" >/dev/null 2>&1 || return 0
+  done
+  [ -d /usr/src/googletest ] || return 0
+  [ -f /usr/i686-w64-mingw32/include/zlib.h ] || return 0
+  dpkg-query -W -f='${Status}' wine32:i386 fonts-wine fonts-wqy-microhei 2>/dev/null | grep -vq 'install ok installed' && return 0
+  return 1
+}
+
+fq_setup() {
+  if fq_need_setup; then
+    bash "$FQ_ROOT/scripts/setup"
+  fi
+}
+
+fq_build() {
+  if [ ! -f "$FQ_BUILD/build.ninja" ]; then
+    cmake -S "$FQ_ROOT" -B "$FQ_BUILD" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$FQ_ROOT/cmake/toolchain-mingw32.cmake" >/dev/null
+  fi
+  cmake --build "$FQ_BUILD" --parallel "$(nproc)"
+}
+
+# Wine's helper processes of our prefix end a moment after the server; wait for them (found by their
+# environment; zombies have already ended).
+fq_wait_prefix_gone() {
+  local i pid busy
+  for i in $(seq 50); do
+    busy=
+    for pid in $(pgrep -f 'wine|\.exe' 2>/dev/null); do
+      [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" = Z ] && continue
+      if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+        busy=1
+        break
+      fi
+    done
+    [ -z "$busy" ] && return 0
+    sleep 0.1
+  done
+}
+
+fq_cleanup() {
+  if [ -n "$FQ_WINE_STARTED" ]; then
+    WINEPREFIX="$WINEPREFIX" wineserver -k >/dev/null 2>&1 || true
+    WINEPREFIX="$WINEPREFIX" wineserver -w >/dev/null 2>&1 || true
+    fq_wait_prefix_gone
+  fi
+  if [ -n "$FQ_XVFB_PID" ]; then
+    kill "$FQ_XVFB_PID" 2>/dev/null || true
+    wait "$FQ_XVFB_PID" 2>/dev/null || true
+  fi
+  FQ_XVFB_PID=
+  FQ_WINE_STARTED=
+}
+
+# Our own Xvfb on a free display (Xvfb picks it and writes the number to the pipe).
+fq_start_display() {
+  local fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  FQ_XVFB_PID=$!
+  local n
+  if ! read -r -t 20 n <"$fifo"; then
+    rm -f "$fifo"
+    echo "could not start Xvfb" >&2
+    return 1
+  fi
+  rm -f "$fifo"
+  export DISPLAY=":$n"
+}
+
+# A private prefix in the build tree, made once; wineserver -p before wineboot keeps every later run fast.
+fq_start_wine() {
+  export WINEPREFIX="$FQ_BUILD/wineprefix"
+  export WINEDEBUG=-all
+  export WINEARCH=win32
+  local fresh=
+  [ -f "$WINEPREFIX/.fq-ready" ] || fresh=1
+  mkdir -p "$WINEPREFIX"
+  wineserver -p
+  FQ_WINE_STARTED=1
+  if [ -n "$fresh" ]; then
+    WINEDLLOVERRIDES="mscoree,mshtml=d" wineboot -i >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+    local face link='wqy-microhei.ttc,WenQuanYi Micro Hei'
+    for face in Tahoma "DejaVu Sans" "Segoe UI" Arial "Microsoft Sans Serif" SimSun; do
+      wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+        /v "$face" /t REG_MULTI_SZ /d "$link" /f >/dev/null
+    done
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v '宋体' /d 'WenQuanYi Micro Hei' /f >/dev/null
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'SimSun' /d 'WenQuanYi Micro Hei' /f >/dev/null
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v '微软雅黑' /d 'WenQuanYi Micro Hei' /f >/dev/null
+    touch "$WINEPREFIX/.fq-ready"
+  fi
+  # Start Wine's services now, detached from any pipe: started by a test under ctest they would hold
+  # ctest's output pipe open after the test ends.
+  wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+
+}
