@@ -1,0 +1,178 @@
+// Data-tree figures: typed put/get of 1,000,000 values and the binary round trip of a 10,000-node tree.
+// Run by hand under Wine: wine jvbase_bench.exe
+#include <windows.h>
+#include <stdio.h>
+#include <vector>
+
+#include "jv/JvData.h"
+
+namespace {
+
+double Now()
+{
+    static LARGE_INTEGER freq = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return (double)t.QuadPart / (double)freq.QuadPart;
+}
+
+void Report(const char* what, double seconds, double count)
+{
+    printf("%-52s %9.1f ms  %8.1f ns/op\n", what, seconds * 1000.0, seconds * 1e9 / count);
+}
+
+// 1,000 nodes of 1,000 values each: int, DWORD, string, double and BOOL in turn.
+int MixedPutGet()
+{
+    const int kNodes = 1000, kKeys = 1000;
+    std::vector<std::vector<wchar_t>> keys(kKeys);
+    for (int k = 0; k < kKeys; ++k) {
+        keys[k].resize(16);
+        swprintf(keys[k].data(), 16, L"key%d", k);
+    }
+    std::vector<IJvData*> nodes(kNodes);
+    for (auto& n : nodes) Util::Data::CreateJvData(&n);
+
+    double t0 = Now();
+    for (int n = 0; n < kNodes; ++n) {
+        IJvData* d = nodes[n];
+        for (int k = 0; k < kKeys; ++k) {
+            const wchar_t* key = keys[k].data();
+            switch (k % 5) {
+            case 0: d->PutInt(key, k); break;
+            case 1: d->PutDWORD(key, (DWORD)k); break;
+            case 2: d->PutString(key, L"value text"); break;
+            case 3: d->PutDouble(key, k * 0.5); break;
+            default: d->PutBOOL(key, k & 1); break;
+            }
+        }
+    }
+    double t1 = Now();
+    long long sum = 0;
+    for (int n = 0; n < kNodes; ++n) {
+        IJvData* d = nodes[n];
+        for (int k = 0; k < kKeys; ++k) {
+            const wchar_t* key = keys[k].data();
+            switch (k % 5) {
+            case 0: { int v; d->GetInt(key, &v); sum += v; break; }
+            case 1: { DWORD v; d->GetDWORD(key, &v); sum += v; break; }
+            case 2: { LPCWSTR s; int len; d->GetStringRef(key, &s, &len); sum += len; break; }
+            case 3: { double v; d->GetDouble(key, &v); sum += (long long)v; break; }
+            default: { BOOL v; d->GetBOOL(key, &v); sum += v; break; }
+            }
+        }
+    }
+    double t2 = Now();
+    // strings handed out as BSTR, as most callers take them
+    for (int n = 0; n < kNodes; n += 5) {
+        IJvData* d = nodes[n];
+        for (int k = 2; k < kKeys; k += 5) {
+            BSTR b = nullptr;
+            d->GetString(keys[k].data(), &b);
+            sum += SysStringLen(b);
+            SysFreeString(b);
+        }
+    }
+    double t3 = Now();
+    for (auto n : nodes) n->Release();
+    double t4 = Now();
+    Report("put 1,000,000 mixed values (1,000 nodes x 1,000)", t1 - t0, 1e6);
+    Report("get 1,000,000 mixed values", t2 - t1, 1e6);
+    Report("get 40,000 strings as BSTR", t3 - t2, 40000);
+    Report("release 1,000 nodes", t4 - t3, 1000);
+    return (int)(sum & 1);
+}
+
+// One node with 1,000,000 int keys (the hashed lookup at scale).
+int FlatPutGet()
+{
+    const int kKeys = 1000000;
+    IJvData* d = nullptr;
+    Util::Data::CreateJvData(&d);
+    wchar_t key[16];
+    double t0 = Now();
+    for (int k = 0; k < kKeys; ++k) {
+        swprintf(key, 16, L"k%d", k);
+        d->PutInt(key, k);
+    }
+    double t1 = Now();
+    long long sum = 0;
+    for (int k = 0; k < kKeys; ++k) {
+        swprintf(key, 16, L"k%d", k);
+        int v = 0;
+        d->GetInt(key, &v);
+        sum += v;
+    }
+    double t2 = Now();
+    d->Release();
+    Report("put 1,000,000 ints into one node (incl. key text)", t1 - t0, kKeys);
+    Report("get 1,000,000 ints from one node (incl. key text)", t2 - t1, kKeys);
+    return (int)(sum & 1);
+}
+
+// 10,000 nodes: 100 groups of 100 nodes (root + 100 + 9,900 leaves = 10,001), 4 values per node.
+int BinaryRoundTrip()
+{
+    IJvData* root = nullptr;
+    Util::Data::CreateJvData(&root);
+    IJvArray* groups = nullptr;
+    Util::Data::CreateJvArray(&groups);
+    int made = 1;
+    for (int g = 0; g < 100; ++g) {
+        IJvData* group = nullptr;
+        Util::Data::CreateJvData(&group);
+        group->PutInt(L"nGroup", g);
+        group->PutString(L"strName", L"分组");
+        IJvArray* leaves = nullptr;
+        Util::Data::CreateJvArray(&leaves);
+        for (int l = 0; l < 99; ++l) {
+            IJvData* leaf = nullptr;
+            Util::Data::CreateJvData(&leaf);
+            leaf->PutInt(L"nIndex", l);
+            leaf->PutDWORD(L"dwVersion", 0x01020304);
+            leaf->PutString(L"strPACKAGE_GUID", L"{8856F961-340A-11D0-A96B-00C04FD705A2}");
+            leaf->PutBOOL(L"bSelected", l & 1);
+            leaves->AddData(leaf);
+            leaf->Release();
+            ++made;
+        }
+        group->PutArray(L"leaves", leaves);
+        leaves->Release();
+        groups->AddData(group);
+        group->Release();
+        ++made;
+    }
+    root->PutArray(L"groups", groups);
+    groups->Release();
+
+    IJvBuffer* buf = nullptr;
+    Util::Data::CreateJvBuffer(&buf);
+    const int kRounds = 20;
+    double t0 = Now();
+    for (int i = 0; i < kRounds; ++i) root->SaveBinary(buf);
+    double t1 = Now();
+    int ok = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        IJvData* back = nullptr;
+        Util::Data::CreateJvData(&back);
+        ok += SUCCEEDED(back->LoadBuffer(buf));
+        back->Release();
+    }
+    double t2 = Now();
+    printf("tree of %d nodes: %lu bytes in binary form\n", made, (unsigned long)buf->GetSize());
+    Report("save 10,000-node tree (mean of 20)", (t1 - t0) / kRounds, made);
+    Report("load 10,000-node tree (mean of 20, incl. release)", (t2 - t1) / kRounds, made);
+    buf->Release();
+    root->Release();
+    return ok == kRounds ? 0 : 1;
+}
+
+} // namespace
+
+int main()
+{
+    int r = MixedPutGet();
+    r |= FlatPutGet();
+    r |= BinaryRoundTrip() << 1;
+    return r >> 1;
+}

@@ -1,0 +1,384 @@
+#include "JvDataBinaryIO.h"
+
+#include <string.h>
+#include <string>
+#include <vector>
+
+#include "CJvDataArray.h"
+#include "CJvDataNode.h"
+#include "jv/JvDataBinary.h"
+
+namespace JvDataBinaryIO {
+namespace {
+
+// ---- writer
+
+class Writer {
+public:
+    std::vector<BYTE> out;
+    HRESULT hr = S_OK;
+
+    void Bytes(const void* p, size_t n)
+    {
+        if (n == 0) return;
+        const BYTE* b = (const BYTE*)p;
+        out.insert(out.end(), b, b + n);
+    }
+    void U8(BYTE v) { out.push_back(v); }
+    void U16(WORD v) { BYTE b[2] = {(BYTE)v, (BYTE)(v >> 8)}; Bytes(b, 2); }
+    void U32(DWORD v) { BYTE b[4] = {(BYTE)v, (BYTE)(v >> 8), (BYTE)(v >> 16), (BYTE)(v >> 24)}; Bytes(b, 4); }
+    void Text(const wchar_t* p, size_t n)
+    {
+        U32((DWORD)n);
+        for (size_t i = 0; i < n; ++i) U16((WORD)p[i]);
+    }
+
+    bool Node(const CJvDataNode& node, int depth);
+    bool Array(const CJvDataArray& array, int depth);
+    bool Value(const JvValue& v, int depth);
+};
+
+bool Writer::Value(const JvValue& v, int depth)
+{
+    U8(v.type);
+    switch (v.type) {
+    case JVDT_BOOL:
+    case JVDT_DWORD:
+    case JVDT_INT: U32(v.u); return true;
+    case JVDT_CHAR:
+    case JVDT_BYTE: U8((BYTE)v.u); return true;
+    case JVDT_WORD: U16((WORD)v.u); return true;
+    case JVDT_DOUBLE: {
+        unsigned long long bits;
+        memcpy(&bits, &v.d, 8);
+        U32((DWORD)bits);
+        U32((DWORD)(bits >> 32));
+        return true;
+    }
+    case JVDT_GUID: {
+        const GUID& g = *v.guid;
+        U32(g.Data1);
+        U16(g.Data2);
+        U16(g.Data3);
+        Bytes(g.Data4, 8);
+        return true;
+    }
+    case JVDT_STRING:
+    case JVDT_NAME: Text(v.Text(), v.TextLength()); return true;
+    case JVDT_BINARY:
+        U32(v.bytes->cb);
+        Bytes(v.bytes->data, v.bytes->cb);
+        return true;
+    case JVDT_INTERFACE: {
+        if (v.itf->unk) {
+            hr = E_NOTIMPL;
+            return false;
+        }
+        const GUID& g = v.itf->iid;
+        U32(g.Data1);
+        U16(g.Data2);
+        U16(g.Data3);
+        Bytes(g.Data4, 8);
+        U8(0);
+        return true;
+    }
+    case JVDT_DATA: return Node(*v.node, depth + 1);
+    case JVDT_ARRAY: return Array(*v.array, depth + 1);
+    default:
+        hr = E_UNEXPECTED;
+        return false;
+    }
+}
+
+bool Writer::Node(const CJvDataNode& node, int depth)
+{
+    if (depth > JVDATA_BINARY_MAX_DEPTH) {
+        hr = E_FAIL;
+        return false;
+    }
+    U32((DWORD)node.Size());
+    for (size_t i = 0; i < node.Size(); ++i) {
+        const CJvDataNode::Entry& e = node.At(i);
+        Text(e.key.data(), e.key.size());
+        if (!Value(e.value, depth)) return false;
+    }
+    return true;
+}
+
+bool Writer::Array(const CJvDataArray& array, int depth)
+{
+    if (depth > JVDATA_BINARY_MAX_DEPTH) {
+        hr = E_FAIL;
+        return false;
+    }
+    U32((DWORD)array.Size());
+    for (size_t i = 0; i < array.Size(); ++i)
+        if (!Value(array.At(i), depth)) return false;
+    return true;
+}
+
+void Header(Writer& w, char root)
+{
+    w.Bytes(JVDATA_BINARY_SIGNATURE, 4);
+    w.U16(JVDATA_BINARY_VERSION);
+    w.U16(0);
+    w.U8((BYTE)root);
+}
+
+HRESULT Finish(Writer& w, bool ok, IJvBuffer* pOut)
+{
+    if (!ok) return FAILED(w.hr) ? w.hr : E_FAIL;
+    if (w.out.size() > 0x7FFFFFF0u) return E_OUTOFMEMORY;
+    return pOut->SetData(w.out.data(), (DWORD)w.out.size());
+}
+
+// ---- reader
+
+class Reader {
+public:
+    Reader(const BYTE* p, DWORD cb) : m_p(p), m_left(cb) {}
+
+    DWORD Left() const { return m_left; }
+    bool Bytes(void* dst, DWORD n)
+    {
+        if (n > m_left) return false;
+        if (n) memcpy(dst, m_p, n);
+        m_p += n;
+        m_left -= n;
+        return true;
+    }
+    const BYTE* Take(DWORD n)
+    {
+        if (n > m_left) return nullptr;
+        const BYTE* p = m_p;
+        m_p += n;
+        m_left -= n;
+        return p;
+    }
+    bool U8(BYTE* v) { return Bytes(v, 1); }
+    bool U16(WORD* v)
+    {
+        BYTE b[2];
+        if (!Bytes(b, 2)) return false;
+        *v = (WORD)(b[0] | (b[1] << 8));
+        return true;
+    }
+    bool U32(DWORD* v)
+    {
+        BYTE b[4];
+        if (!Bytes(b, 4)) return false;
+        *v = (DWORD)b[0] | ((DWORD)b[1] << 8) | ((DWORD)b[2] << 16) | ((DWORD)b[3] << 24);
+        return true;
+    }
+    bool Guid(GUID* g)
+    {
+        return U32(&g->Data1) && U16(&g->Data2) && U16(&g->Data3) && Bytes(g->Data4, 8);
+    }
+    // A string's code units, bounded by what is left; p is not aligned.
+    bool TextSpan(const BYTE** p, DWORD* chars)
+    {
+        DWORD n;
+        if (!U32(&n) || n > m_left / 2) return false;
+        *p = Take(n * 2);
+        *chars = n;
+        return true;
+    }
+
+    bool Node(CJvDataNode& node, int depth);
+    bool Array(CJvDataArray& array, int depth);
+    bool Value(BYTE type, JvValue& v, int depth);
+
+    HRESULT hr = E_INVALIDARG;
+
+private:
+    const BYTE* m_p;
+    DWORD m_left;
+};
+
+bool Reader::Value(BYTE type, JvValue& v, int depth)
+{
+    switch (type) {
+    case JVDT_BOOL:
+    case JVDT_DWORD:
+    case JVDT_INT: {
+        DWORD x;
+        if (!U32(&x)) return false;
+        v.SetScalar(type, x);
+        return true;
+    }
+    case JVDT_CHAR:
+    case JVDT_BYTE: {
+        BYTE x;
+        if (!U8(&x)) return false;
+        v.SetScalar(type, x);
+        return true;
+    }
+    case JVDT_WORD: {
+        WORD x;
+        if (!U16(&x)) return false;
+        v.SetScalar(type, x);
+        return true;
+    }
+    case JVDT_DOUBLE: {
+        DWORD lo, hi;
+        if (!U32(&lo) || !U32(&hi)) return false;
+        unsigned long long bits = ((unsigned long long)hi << 32) | lo;
+        double d;
+        memcpy(&d, &bits, 8);
+        v.SetDouble(d);
+        return true;
+    }
+    case JVDT_GUID: {
+        GUID g;
+        if (!Guid(&g)) return false;
+        if (!v.SetGuid(g)) { hr = E_OUTOFMEMORY; return false; }
+        return true;
+    }
+    case JVDT_STRING:
+    case JVDT_NAME: {
+        const BYTE* p;
+        DWORD n;
+        if (!TextSpan(&p, &n)) return false;
+        if (!v.SetText(type, p, n)) { hr = E_OUTOFMEMORY; return false; }
+        return true;
+    }
+    case JVDT_BINARY: {
+        DWORD n;
+        if (!U32(&n) || n > Left()) return false;
+        const BYTE* p = Take(n);
+        if (!v.SetBinary(p, n)) { hr = E_OUTOFMEMORY; return false; }
+        return true;
+    }
+    case JVDT_INTERFACE: {
+        GUID g;
+        BYTE live;
+        if (!Guid(&g) || !U8(&live) || live != 0) return false;
+        if (!v.SetInterface(g, nullptr)) { hr = E_OUTOFMEMORY; return false; }
+        return true;
+    }
+    case JVDT_DATA: {
+        CJvDataNode* n = CJvDataNode::Create();
+        if (!n) { hr = E_OUTOFMEMORY; return false; }
+        bool ok = Node(*n, depth + 1);
+        if (ok) v.SetNode(n);
+        n->Release();
+        return ok;
+    }
+    case JVDT_ARRAY: {
+        CJvDataArray* a = CJvDataArray::Create();
+        if (!a) { hr = E_OUTOFMEMORY; return false; }
+        bool ok = Array(*a, depth + 1);
+        if (ok) v.SetArray(a);
+        a->Release();
+        return ok;
+    }
+    default: return false;
+    }
+}
+
+bool Reader::Node(CJvDataNode& node, int depth)
+{
+    if (depth > JVDATA_BINARY_MAX_DEPTH) return false;
+    DWORD count;
+    // the smallest entry: an empty key (4), a type (1) and a one-byte value
+    if (!U32(&count) || count > Left() / 6) return false;
+    node.Reserve(count);
+    std::wstring key;
+    for (DWORD i = 0; i < count; ++i) {
+        const BYTE* p;
+        DWORD n;
+        if (!TextSpan(&p, &n)) return false;
+        try {
+            key.resize(n);
+        } catch (...) {
+            hr = E_OUTOFMEMORY;
+            return false;
+        }
+        if (n) memcpy(&key[0], p, n * 2);
+        BYTE type;
+        if (!U8(&type)) return false;
+        JvValue v;
+        if (!Value(type, v, depth)) return false;
+        if (node.FindN(key.data(), n)) return false; // the same key twice
+        if (!node.AddUnique(key.data(), n, static_cast<JvValue&&>(v))) {
+            hr = E_OUTOFMEMORY;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Reader::Array(CJvDataArray& array, int depth)
+{
+    if (depth > JVDATA_BINARY_MAX_DEPTH) return false;
+    DWORD count;
+    if (!U32(&count) || count > Left() / 2) return false;
+    array.Reserve(count);
+    for (DWORD i = 0; i < count; ++i) {
+        BYTE type;
+        if (!U8(&type)) return false;
+        JvValue v;
+        if (!Value(type, v, depth)) return false;
+        if (!array.Append(static_cast<JvValue&&>(v))) {
+            hr = E_OUTOFMEMORY;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadHeader(Reader& r, char root)
+{
+    char sig[4];
+    WORD version, reserved;
+    BYTE kind;
+    if (!r.Bytes(sig, 4) || memcmp(sig, JVDATA_BINARY_SIGNATURE, 4) != 0) return false;
+    if (!r.U16(&version) || version != JVDATA_BINARY_VERSION) return false;
+    if (!r.U16(&reserved) || reserved != 0) return false;
+    if (!r.U8(&kind) || kind != (BYTE)root) return false;
+    return true;
+}
+
+} // namespace
+
+HRESULT SaveNode(const CJvDataNode& node, IJvBuffer* pOut)
+{
+    Writer w;
+    try {
+        Header(w, JVDATA_BINARY_ROOT_NODE);
+        bool ok = w.Node(node, 1);
+        return Finish(w, ok, pOut);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT SaveArray(const CJvDataArray& array, IJvBuffer* pOut)
+{
+    Writer w;
+    try {
+        Header(w, JVDATA_BINARY_ROOT_ARRAY);
+        bool ok = w.Array(array, 1);
+        return Finish(w, ok, pOut);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT LoadNode(const BYTE* p, DWORD cb, CJvDataNode& node)
+{
+    Reader r(p, cb);
+    if (!ReadHeader(r, JVDATA_BINARY_ROOT_NODE)) return E_INVALIDARG;
+    if (!r.Node(node, 1)) return r.hr;
+    return r.Left() == 0 ? S_OK : E_INVALIDARG;
+}
+
+HRESULT LoadArray(const BYTE* p, DWORD cb, CJvDataArray& array)
+{
+    Reader r(p, cb);
+    if (!ReadHeader(r, JVDATA_BINARY_ROOT_ARRAY)) return E_INVALIDARG;
+    if (!r.Array(array, 1)) return r.hr;
+    return r.Left() == 0 ? S_OK : E_INVALIDARG;
+}
+
+} // namespace JvDataBinaryIO

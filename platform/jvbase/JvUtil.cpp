@@ -1,0 +1,101 @@
+#include "jv/JvUtil.h"
+
+#include <string.h>
+#include <wchar.h>
+
+namespace Util {
+namespace Com {
+
+CJvStringW GuidToString(REFGUID g, DWORD flags)
+{
+    const wchar_t* fmt = (flags & JV_GUID_LOWERCASE)
+        ? L"%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x"
+        : L"%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X";
+    wchar_t body[40];
+    _snwprintf(body, 40, fmt, (unsigned long)g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2],
+               g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    body[36] = 0;
+    if (flags & JV_GUID_NOBRACES) return CJvStringW(body);
+    CJvStringW s(L'{');
+    s += body;
+    s += L'}';
+    return s;
+}
+
+static int HexDigit(wchar_t c)
+{
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+static bool Hex(const wchar_t* p, int n, unsigned long long* out)
+{
+    unsigned long long v = 0;
+    for (int i = 0; i < n; ++i) {
+        int d = HexDigit(p[i]);
+        if (d < 0) return false;
+        v = (v << 4) | (unsigned)d;
+    }
+    *out = v;
+    return true;
+}
+
+HRESULT GuidFromString(LPCWSTR text, GUID* pGuid)
+{
+    if (!pGuid) return E_POINTER;
+    *pGuid = GUID_NULL;
+    if (!text) return E_INVALIDARG;
+    while (*text == L' ' || *text == L'\t') ++text;
+    size_t n = wcslen(text);
+    while (n && (text[n - 1] == L' ' || text[n - 1] == L'\t' || text[n - 1] == L'\r' || text[n - 1] == L'\n')) --n;
+    if (n == 38) {
+        if (text[0] != L'{' || text[37] != L'}') return E_INVALIDARG;
+        ++text;
+        n = 36;
+    }
+    if (n != 36) return E_INVALIDARG;
+    if (text[8] != L'-' || text[13] != L'-' || text[18] != L'-' || text[23] != L'-') return E_INVALIDARG;
+    unsigned long long a, b, c, d, e;
+    if (!Hex(text, 8, &a) || !Hex(text + 9, 4, &b) || !Hex(text + 14, 4, &c) || !Hex(text + 19, 4, &d) ||
+        !Hex(text + 24, 12, &e))
+        return E_INVALIDARG;
+    GUID g;
+    g.Data1 = (DWORD)a;
+    g.Data2 = (WORD)b;
+    g.Data3 = (WORD)c;
+    g.Data4[0] = (BYTE)(d >> 8);
+    g.Data4[1] = (BYTE)d;
+    for (int i = 0; i < 6; ++i) g.Data4[2 + i] = (BYTE)(e >> (40 - 8 * i));
+    *pGuid = g;
+    return S_OK;
+}
+
+} // namespace Com
+
+namespace Convert {
+
+CJvStringW Utf8ToWS(const void* data, int cb)
+{
+    const char* p = (const char*)data;
+    if (!p) return CJvStringW();
+    if (cb < 0) cb = (int)strlen(p);
+    if (cb >= 3 && (BYTE)p[0] == 0xEF && (BYTE)p[1] == 0xBB && (BYTE)p[2] == 0xBF) {
+        p += 3;
+        cb -= 3;
+    }
+    return CJvStringW(p, cb, CP_UTF8);
+}
+
+CJvStringW Utf8ToWS(LPCSTR text) { return Utf8ToWS(text, -1); }
+
+CJvStringA WSToUtf8(LPCWSTR text, int cch)
+{
+    if (!text) return CJvStringA();
+    if (cch < 0) cch = (int)wcslen(text);
+    return CJvStringA(text, cch, CP_UTF8);
+}
+
+} // namespace Convert
+} // namespace Util

@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <string.h>
+#include <string>
+#include <vector>
+
+#include "TestHelpers.h"
+#include "jv/JvData.h"
+#include "jv/JvDataBinary.h"
+
+namespace {
+
+const GUID kGuid = {0xA1B2C3D4, 0x1122, 0x3344, {0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC}};
+
+std::vector<BYTE> Save(IJvDataRead* d)
+{
+    Ref<IJvBuffer> b;
+    Util::Data::CreateJvBuffer(&b);
+    HRESULT hr = d->SaveBinary(b);
+    EXPECT_EQ(S_OK, hr);
+    if (FAILED(hr)) return {};
+    return std::vector<BYTE>(b->GetData(), b->GetData() + b->GetSize());
+}
+
+// A tree holding every storable type, an empty string, an empty key and nested arrays.
+void FillAllTypes(IJvData* d)
+{
+    d->PutBOOL(L"bTrue", 12345);  // the stored 32-bit value survives, not just "true"
+    d->PutChar(L"c", (char)-128);
+    d->PutByte(L"by", 255);
+    d->PutWORD(L"w", 0xBEEF);
+    d->PutDWORD(L"dw", 0xFFFFFFFFu);
+    d->PutInt(L"n", -2147483647 - 1);
+    d->PutDouble(L"d", -1.0 / 3.0);
+    d->PutGUID(L"guid", kGuid);
+    d->PutString(L"str", L"中文 \x00e9\x20ac");
+    d->PutString(L"empty", L"");
+    d->PutStringLen(L"zeros", L"a\0b", 3);
+    d->PutName(L"ref", L"named");
+    BYTE blob[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 255};
+    d->PutBinary(L"buf", blob, sizeof(blob));
+    d->PutBinary(L"emptyBuf", nullptr, 0);
+    d->PutInterface(L"nullItf", kGuid, nullptr);
+    d->PutInt(L"", 1);
+    Ref<IJvData> child;
+    Util::Data::CreateJvData(&child);
+    child->PutString(L"inner", L"value");
+    Ref<IJvData> itemNode;
+    Util::Data::CreateJvData(&itemNode);
+    itemNode->PutWORD(L"wItem", 1);
+    Ref<IJvArray> arr, sub;
+    Util::Data::CreateJvArray(&arr);
+    Util::Data::CreateJvArray(&sub);
+    sub->AddDouble(2.5);
+    arr->AddData(itemNode);
+    arr->AddString(L"text item");
+    arr->AddArray(sub);
+    arr->AddBinary("\x01\x02", 2);
+    arr->AddGUID(kGuid);
+    child->PutArray(L"list", arr);
+    d->PutData(L"child", child);
+}
+
+std::vector<BYTE> AllTypesBlob()
+{
+    Ref<IJvData> d;
+    Util::Data::CreateJvData(&d);
+    FillAllTypes(d);
+    return Save(d);
+}
+
+HRESULT Load(const std::vector<BYTE>& bytes)
+{
+    Ref<IJvData> d;
+    Util::Data::CreateJvData(&d);
+    return d->LoadBinary((DWORD)bytes.size(), bytes.empty() ? nullptr : bytes.data());
+}
+
+void PutU32(std::vector<BYTE>& v, DWORD x)
+{
+    for (int i = 0; i < 4; ++i) v.push_back((BYTE)(x >> (8 * i)));
+}
+
+std::vector<BYTE> Header(char root = 'N', WORD version = 1)
+{
+    std::vector<BYTE> v = {'J', 'V', 'D', 'T', (BYTE)version, (BYTE)(version >> 8), 0, 0, (BYTE)root};
+    return v;
+}
+
+} // namespace
+
+TEST(JvDataBinary, EveryTypeRoundTripsExactly)
+{
+    std::vector<BYTE> first = AllTypesBlob();
+    ASSERT_GT(first.size(), (size_t)JVDATA_BINARY_HEADER_SIZE);
+    Ref<IJvData> loaded;
+    Util::Data::CreateJvData(&loaded);
+    ASSERT_EQ(S_OK, loaded->LoadBinary((DWORD)first.size(), first.data()));
+
+    // byte-identical when written again: every value, type and key order survived
+    EXPECT_EQ(first, Save(loaded));
+
+    BOOL b = 0;
+    EXPECT_EQ(S_OK, loaded->GetBOOL(L"bTrue", &b));
+    EXPECT_EQ(12345, b);
+    char c = 0;
+    EXPECT_EQ(S_OK, loaded->GetChar(L"c", &c));
+    EXPECT_EQ((char)-128, c);
+    double dbl = 0;
+    EXPECT_EQ(S_OK, loaded->GetDouble(L"d", &dbl));
+    EXPECT_EQ(-1.0 / 3.0, dbl);
+    LPCWSTR s = nullptr;
+    int len = 0;
+    EXPECT_EQ(S_OK, loaded->GetStringRef(L"zeros", &s, &len));
+    EXPECT_EQ(3, len);
+    EXPECT_EQ(0, memcmp(L"a\0b", s, 6));
+    DWORD t = 0;
+    loaded->GetType(L"ref", &t);
+    EXPECT_EQ((DWORD)JVDT_NAME, t);
+    loaded->GetType(L"nullItf", &t);
+    EXPECT_EQ((DWORD)JVDT_INTERFACE, t);
+    IID iid;
+    EXPECT_EQ(S_OK, loaded->GetInterfaceIID(L"nullItf", &iid));
+    EXPECT_TRUE(IsEqualIID(kGuid, iid));
+    Ref<IJvData> child;
+    ASSERT_EQ(S_OK, loaded->GetData(L"child", &child));
+    Ref<IJvArray> arr;
+    ASSERT_EQ(S_OK, child->GetArray(L"list", &arr));
+    EXPECT_EQ(5, arr->GetCount());
+    Ref<IJvArray> sub;
+    ASSERT_EQ(S_OK, arr->GetArray(2, &sub));
+    EXPECT_EQ(S_OK, sub->GetDouble(0, &dbl));
+    EXPECT_EQ(2.5, dbl);
+}
+
+TEST(JvDataBinary, ArraysHaveTheirOwnRootForm)
+{
+    Ref<IJvArray> a, back;
+    Util::Data::CreateJvArray(&a);
+    Util::Data::CreateJvArray(&back);
+    Ref<IJvData> n;
+    Util::Data::CreateJvData(&n);
+    n->PutString(L"strAUGuid", L"{guid}");
+    a->AddData(n);
+    a->AddInt(7);
+    Ref<IJvBuffer> buf;
+    Util::Data::CreateJvBuffer(&buf);
+    ASSERT_EQ(S_OK, a->SaveBinary(buf));
+    EXPECT_EQ('A', buf->GetData()[8]);
+    ASSERT_EQ(S_OK, back->LoadBuffer(buf));
+    EXPECT_EQ(2, back->GetCount());
+    // a node form is not an array form, and the other way round
+    Ref<IJvData> d;
+    Util::Data::CreateJvData(&d);
+    EXPECT_EQ(E_INVALIDARG, d->LoadBuffer(buf));
+    std::vector<BYTE> nodeBlob = AllTypesBlob();
+    EXPECT_EQ(E_INVALIDARG, back->LoadBinary((DWORD)nodeBlob.size(), nodeBlob.data()));
+    EXPECT_EQ(2, back->GetCount());
+}
+
+TEST(JvDataBinary, EveryTruncationFailsAndKeepsTheOldContent)
+{
+    std::vector<BYTE> blob = AllTypesBlob();
+    Ref<IJvData> d;
+    Util::Data::CreateJvData(&d);
+    d->PutString(L"before", L"kept");
+    for (size_t cut = 0; cut < blob.size(); ++cut) {
+        // a copy of exactly cut bytes, so that reading past it is a real overrun
+        std::vector<BYTE> part(blob.begin(), blob.begin() + cut);
+        HRESULT hr = d->LoadBinary((DWORD)part.size(), part.empty() ? nullptr : part.data());
+        ASSERT_EQ(E_INVALIDARG, hr) << "cut at " << cut;
+    }
+    EXPECT_EQ(1, d->GetCount());
+    EXPECT_TRUE(d->HasKey(L"before"));
+    // and one byte too many
+    std::vector<BYTE> longer = blob;
+    longer.push_back(0);
+    EXPECT_EQ(E_INVALIDARG, Load(longer));
+    EXPECT_EQ(S_OK, Load(blob));
+}
+
+TEST(JvDataBinary, DamagedFormsFailCleanly)
+{
+    struct Case {
+        const char* what;
+        std::vector<BYTE> bytes;
+    };
+    std::vector<Case> cases;
+    {
+        std::vector<BYTE> v = Header();
+        v[0] = 'X';
+        PutU32(v, 0);
+        cases.push_back({"bad signature", v});
+    }
+    {
+        std::vector<BYTE> v = Header('N', 2);
+        PutU32(v, 0);
+        cases.push_back({"unknown version", v});
+    }
+    {
+        std::vector<BYTE> v = Header('N', 0);
+        PutU32(v, 0);
+        cases.push_back({"version 0", v});
+    }
+    {
+        std::vector<BYTE> v = Header();
+        v[6] = 1;
+        PutU32(v, 0);
+        cases.push_back({"reserved field set", v});
+    }
+    {
+        std::vector<BYTE> v = Header('Q');
+        PutU32(v, 0);
+        cases.push_back({"unknown root", v});
+    }
+    {
+        std::vector<BYTE> v = Header();
+        PutU32(v, 0xFFFFFFFFu);
+        cases.push_back({"huge entry count", v});
+    }
+    {
+        std::vector<BYTE> v = Header('A');
+        PutU32(v, 0x7FFFFFFFu);
+        cases.push_back({"huge item count", v});
+    }
+    {
+        std::vector<BYTE> v = Header();
+        PutU32(v, 1);
+        PutU32(v, 0x40000000u);  // key length
+        v.insert(v.end(), 8, 'a');
+        cases.push_back({"huge key length", v});
+    }
+    {
+        std::vector<BYTE> v = Header();
+        PutU32(v, 1);
+        PutU32(v, 1);
+        v.push_back('k');
+        v.push_back(0);
+        v.push_back(JVDT_STRING);
+        PutU32(v, 0xFFFFFFF0u);
+        v.insert(v.end(), 4, 'x');
+        cases.push_back({"huge string length", v});
+    }
+    {
+        std::vector<BYTE> v = Header();
+        PutU32(v, 1);
+        PutU32(v, 1);
+        v.push_back('k');
+        v.push_back(0);
+        v.push_back(JVDT_BINARY);
+        PutU32(v, 100);
+        v.insert(v.end(), 99, 'x');
+        cases.push_back({"binary one byte short", v});
+    }
+    for (BYTE badType : {(BYTE)0, (BYTE)5, (BYTE)15, (BYTE)17, (BYTE)200}) {
+        std::vector<BYTE> v = Header();
+        PutU32(v, 1);
+        PutU32(v, 1);
+        v.push_back('k');
+        v.push_back(0);
+        v.push_back(badType);
+        PutU32(v, 0);
+        PutU32(v, 0);
+        cases.push_back({"unknown type code", v});
+    }
+    {
+        std::vector<BYTE> v = Header();
+        PutU32(v, 1);
+        PutU32(v, 1);
+        v.push_back('k');
+        v.push_back(0);
+        v.push_back(JVDT_INTERFACE);
+        v.insert(v.end(), 16, 0);
+        v.push_back(1);  // "live" interface
+        cases.push_back({"live interface", v});
+    }
+    {
+        std::vector<BYTE> v = Header();
+        PutU32(v, 2);
+        for (int i = 0; i < 2; ++i) {
+            PutU32(v, 1);
+            v.push_back('k');
+            v.push_back(0);
+            v.push_back(JVDT_BYTE);
+            v.push_back((BYTE)i);
+        }
+        cases.push_back({"duplicate key", v});
+    }
+    {
+        // nodes nested one level deeper than allowed
+        std::vector<BYTE> v = Header();
+        for (int i = 0; i < JVDATA_BINARY_MAX_DEPTH; ++i) {
+            PutU32(v, 1);
+            PutU32(v, 0);
+            v.push_back(JVDT_DATA);
+        }
+        PutU32(v, 0);
+        cases.push_back({"nesting too deep", v});
+    }
+    {
+        // arrays nested far beyond the limit, in a small blob
+        std::vector<BYTE> v = Header('A');
+        for (int i = 0; i < 100000; ++i) {
+            PutU32(v, 1);
+            v.push_back(JVDT_ARRAY);
+        }
+        PutU32(v, 0);
+        cases.push_back({"array nesting far too deep", v});
+    }
+
+    for (const Case& c : cases) {
+        Ref<IJvData> d;
+        Util::Data::CreateJvData(&d);
+        Ref<IJvArray> a;
+        Util::Data::CreateJvArray(&a);
+        EXPECT_EQ(E_INVALIDARG, d->LoadBinary((DWORD)c.bytes.size(), c.bytes.data())) << c.what;
+        EXPECT_EQ(E_INVALIDARG, a->LoadBinary((DWORD)c.bytes.size(), c.bytes.data())) << c.what;
+        EXPECT_EQ(0, d->GetCount()) << c.what;
+    }
+
+    // the deepest allowed nesting loads
+    std::vector<BYTE> ok = Header();
+    for (int i = 0; i < JVDATA_BINARY_MAX_DEPTH - 1; ++i) {
+        PutU32(ok, 1);
+        PutU32(ok, 0);
+        ok.push_back(JVDT_DATA);
+    }
+    PutU32(ok, 0);
+    EXPECT_EQ(S_OK, Load(ok));
+}
+
+TEST(JvDataBinary, WriterRefusesWhatHasNoByteForm)
+{
+    Ref<IJvData> d;
+    Util::Data::CreateJvData(&d);
+    Ref<IJvData> other;
+    Util::Data::CreateJvData(&other);
+    d->PutInterface(L"live", IID_IJvData, other);
+    Ref<IJvBuffer> b;
+    Util::Data::CreateJvBuffer(&b);
+    b->SetData("old", 3);
+    EXPECT_EQ(E_NOTIMPL, d->SaveBinary(b));
+    EXPECT_EQ(3u, b->GetSize());  // the output keeps its bytes
+
+    // a tree that holds itself through an array ends at the depth limit instead of running forever
+    Ref<IJvData> loop;
+    Util::Data::CreateJvData(&loop);
+    Ref<IJvArray> arr;
+    Util::Data::CreateJvArray(&arr);
+    arr->AddData(loop);
+    loop->PutArray(L"again", arr);
+    EXPECT_EQ(E_FAIL, loop->SaveBinary(b));
+    Ref<IJvData> copy;
+    Util::Data::CreateJvData(&copy);
+    EXPECT_FAILED(loop->CopyTo(copy));
+    loop->Remove(L"again", JVDT_ARRAY);  // break the cycle so both are freed
+}
+
+TEST(JvDataBinary, TenThousandNodesRoundTrip)
+{
+    Ref<IJvData> root;
+    Util::Data::CreateJvData(&root);
+    Ref<IJvArray> list;
+    Util::Data::CreateJvArray(&list);
+    for (int i = 0; i < 10000; ++i) {
+        Ref<IJvData> n;
+        Util::Data::CreateJvData(&n);
+        n->PutInt(L"nIndex", i);
+        n->PutString(L"strName", L"节点");
+        list->AddData(n);
+    }
+    root->PutArray(L"nodes", list);
+    std::vector<BYTE> bytes = Save(root);
+    Ref<IJvData> back;
+    Util::Data::CreateJvData(&back);
+    ASSERT_EQ(S_OK, back->LoadBinary((DWORD)bytes.size(), bytes.data()));
+    Ref<IJvArray> got;
+    ASSERT_EQ(S_OK, back->GetArray(L"nodes", &got));
+    ASSERT_EQ(10000, got->GetCount());
+    Ref<IJvData> last;
+    ASSERT_EQ(S_OK, got->GetData(9999, &last));
+    int idx = 0;
+    EXPECT_EQ(S_OK, last->GetInt(L"nIndex", &idx));
+    EXPECT_EQ(9999, idx);
+}
