@@ -1,6 +1,8 @@
 # IDL pipeline: widl makes a C/C++ header, an interface-id file and (for a library block) a type library.
 # Debian ships no system .idl files, so include/idl/fqbase.idl declares the base types; its header is
-# hand-written and maps them onto <ole2.h>.
+# hand-written and maps them onto <ole2.h>. A library block must importlib("stdole2.tlb"): widl finds
+# it in Wine's folder of 32-bit PE libraries, and IUnknown/IDispatch are then referenced from there
+# instead of being copied into our type library.
 find_file(FQ_STDOLE2_TLB stdole2.tlb
   PATHS /usr/lib/i386-linux-gnu/wine/i386-windows /usr/lib/wine/i386-windows
   NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
@@ -8,32 +10,96 @@ if(FQ_STDOLE2_TLB)
   get_filename_component(FQ_STDOLE2_DIR ${FQ_STDOLE2_TLB} DIRECTORY)
 endif()
 
-# fq_widl(<target> <file.idl> [TLB <out-var>])
-# Adds the generated header folder to <target>'s include path and the interface ids to its sources.
-# With TLB, also writes <name>.tlb and sets <out-var> to its path (embed it with a TYPELIB resource).
+# fq_widl(<target> <file.idl> [TLB <out-var>] [DEPENDS <file>...] [INCLUDES <dir>...])
+# Compiles <file.idl> into <bin>/idl/<name>.h and <name>_i.c (the interface ids), adds the header
+# folder to <target>'s include path and the ids to its sources. With TLB it also writes <name>.tlb
+# and sets <out-var> to its path; embed it with fq_embed_typelib. DEPENDS names further files the
+# IDL imports (fqbase.idl is always a dependency); INCLUDES adds import folders.
+# Several targets of one folder may compile the same IDL file: the rule is made once.
 function(fq_widl target idl)
-  cmake_parse_arguments(W "" "TLB" "" ${ARGN})
+  cmake_parse_arguments(W "" "TLB" "DEPENDS;INCLUDES" ${ARGN})
+  if(NOT FQ_WIDL)
+    message(FATAL_ERROR "widl not found (package mingw-w64-tools)")
+  endif()
   get_filename_component(src ${idl} ABSOLUTE)
+  get_filename_component(srcdir ${src} DIRECTORY)
   get_filename_component(base ${idl} NAME_WE)
   set(outdir ${CMAKE_CURRENT_BINARY_DIR}/idl)
   file(MAKE_DIRECTORY ${outdir})
-  set(common --win32 -m32 --nostdinc -I ${CMAKE_SOURCE_DIR}/include/idl -I ${CMAKE_CURRENT_SOURCE_DIR})
-  add_custom_command(
-    OUTPUT ${outdir}/${base}.h ${outdir}/${base}_i.c
-    COMMAND ${FQ_WIDL} ${common} -h -H ${outdir}/${base}.h -u -U ${outdir}/${base}_i.c ${src}
-    DEPENDS ${src} ${CMAKE_SOURCE_DIR}/include/idl/fqbase.idl
-    COMMENT "widl ${base}.idl"
-    VERBATIM)
-  target_sources(${target} PRIVATE ${outdir}/${base}.h ${outdir}/${base}_i.c)
+  set(header ${outdir}/${base}.h)
+  set(ids ${outdir}/${base}_i.c)
+  set(tlb ${outdir}/${base}.tlb)
+
+  set(args --win32 -m32 --nostdinc -I ${CMAKE_SOURCE_DIR}/include/idl -I ${srcdir})
+  foreach(dir ${W_INCLUDES})
+    list(APPEND args -I ${dir})
+  endforeach()
+  set(outputs ${header} ${ids})
+  list(APPEND args -h -H ${header} -u -U ${ids})
+  if(W_TLB)
+    if(NOT FQ_STDOLE2_DIR)
+      message(FATAL_ERROR "stdole2.tlb not found (package wine32:i386); needed for ${idl}")
+    endif()
+    list(APPEND outputs ${tlb})
+    list(APPEND args -L ${FQ_STDOLE2_DIR} -t -T ${tlb})
+  endif()
+
+  # One rule per output set and folder, however many targets use it.
+  string(MAKE_C_IDENTIFIER "fq_widl_${header}" guard)
+  if(W_TLB)
+    set(kind tlb)
+  else()
+    set(kind header)
+  endif()
+  get_property(done DIRECTORY PROPERTY ${guard})
+  if(done AND NOT done STREQUAL kind)
+    message(FATAL_ERROR "fq_widl: ${idl} is compiled with and without TLB in one folder; use TLB in both")
+  endif()
+  if(NOT done)
+    set_property(DIRECTORY PROPERTY ${guard} ${kind})
+    add_custom_command(
+      OUTPUT ${outputs}
+      COMMAND ${FQ_WIDL} ${args} ${src}
+      DEPENDS ${src} ${CMAKE_SOURCE_DIR}/include/idl/fqbase.idl ${W_DEPENDS}
+      COMMENT "widl ${base}.idl"
+      VERBATIM)
+  endif()
+  target_sources(${target} PRIVATE ${outputs})
   target_include_directories(${target} PUBLIC ${outdir} ${CMAKE_SOURCE_DIR}/include/idl)
   if(W_TLB)
-    add_custom_command(
-      OUTPUT ${outdir}/${base}.tlb
-      COMMAND ${FQ_WIDL} ${common} -L ${FQ_STDOLE2_DIR} -t -T ${outdir}/${base}.tlb ${src}
-      DEPENDS ${src} ${CMAKE_SOURCE_DIR}/include/idl/fqbase.idl
-      COMMENT "widl ${base}.idl (type library)"
-      VERBATIM)
-    target_sources(${target} PRIVATE ${outdir}/${base}.tlb)
-    set(${W_TLB} ${outdir}/${base}.tlb PARENT_SCOPE)
+    set(${W_TLB} ${tlb} PARENT_SCOPE)
   endif()
+endfunction()
+
+# fq_embed_typelib(<target> <file.tlb> [ID <n>] [LANGUAGE <langid>])
+# Embeds a type library as resource type "TYPELIB" (default id 1, default language 0 = neutral), so
+# LoadTypeLib(<module path>) and RegisterTypeLib find it. Fq uses ID 1 LANGUAGE 2052.
+# The same by hand in a module's own .rc file (2052 = primary 4, sub-language 2):
+#     LANGUAGE 4, 2
+#     1 TYPELIB "path/to/name.tlb"
+# and set OBJECT_DEPENDS of that .rc to the .tlb so the resource is rebuilt when the library changes.
+function(fq_embed_typelib target tlb)
+  cmake_parse_arguments(E "" "ID;LANGUAGE" "" ${ARGN})
+  if(NOT DEFINED E_ID)
+    set(E_ID 1)
+  endif()
+  if(NOT DEFINED E_LANGUAGE)
+    set(E_LANGUAGE 0)
+  endif()
+  math(EXPR primary "${E_LANGUAGE} & 1023")
+  math(EXPR sub "${E_LANGUAGE} >> 10")
+  get_filename_component(name ${tlb} NAME_WE)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_${name}_typelib.rc)
+  set(text "LANGUAGE ${primary}, ${sub}\n${E_ID} TYPELIB \"${tlb}\"\n")
+  # Rewrite only on change, so the resource is not rebuilt on every configure.
+  if(EXISTS ${rc})
+    file(READ ${rc} old)
+  else()
+    set(old "")
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE ${rc} "${text}")
+  endif()
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${tlb})
+  target_sources(${target} PRIVATE ${rc})
 endfunction()

@@ -3,3 +3,5 @@
 #include <windows.h>
 #include <ole2.h>
 #include <oaidl.h>
+#include <oleidl.h>
+#include <servprov.h>
