@@ -1,0 +1,176 @@
+#include "CJvCore.h"
+
+#include <new>
+#include <vector>
+
+HRESULT CJvCore::Create(LPCWSTR name, bool platformCore, CJvCore** ppCore)
+{
+    CJvCore* core = new (std::nothrow) CJvCore(name, platformCore);
+    if (!core) return E_OUTOFMEMORY;
+    *ppCore = core;
+    return S_OK;
+}
+
+CJvCore::CJvCore(LPCWSTR name, bool platformCore) : m_ref(1), m_name(name), m_platform(platformCore), m_config(nullptr)
+{
+    Util::Data::CreateJvData(&m_config);
+}
+
+CJvCore::~CJvCore() { Shutdown(); }
+
+void CJvCore::Shutdown()
+{
+    std::vector<IUnknown*> release;
+    IJvData* config = nullptr;
+    {
+        CJvLock::Holder hold(m_lock);
+        for (auto& entry : m_services) release.push_back(entry.second);
+        m_services.clear();
+        m_classes.clear();
+        config = m_config;
+        m_config = nullptr;
+    }
+    for (IUnknown* service : release)
+        if (service) service->Release();
+    if (config) config->Release();
+}
+
+HRESULT STDMETHODCALLTYPE CJvCore::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IJvCore)) {
+        *ppv = static_cast<IJvCore*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE CJvCore::AddRef() { return (ULONG)InterlockedIncrement(&m_ref); }
+
+ULONG STDMETHODCALLTYPE CJvCore::Release()
+{
+    LONG n = InterlockedDecrement(&m_ref);
+    if (n == 0) delete this;
+    return (ULONG)n;
+}
+
+HRESULT STDMETHODCALLTYPE CJvCore::GetName(BSTR* pName)
+{
+    if (!pName) return E_POINTER;
+    *pName = SysAllocStringLen(m_name.c_str(), (UINT)m_name.size());
+    return *pName ? S_OK : E_OUTOFMEMORY;
+}
+
+LPCWSTR STDMETHODCALLTYPE CJvCore::GetNameRef() { return m_name.c_str(); }
+
+HRESULT STDMETHODCALLTYPE CJvCore::CreateObject(REFCLSID clsid, REFIID riid, void** ppv)
+{
+    if (!ppv) return E_POINTER;
+    if (Util::CoreCenter::IsStopped()) return E_FAIL;
+    PFN_JvClassCreator creator = nullptr;
+    {
+        CJvLock::Holder hold(m_lock);
+        auto it = m_classes.find(clsid);
+        if (it != m_classes.end()) creator = it->second;
+    }
+    if (creator) return creator(riid, ppv);
+    if (IsEqualCLSID(clsid, CLSID_JvData)) return Util::Data::CreateJvObject(clsid, riid, ppv);
+    PFN_JvCreateObjectFactory factory = Util::CoreCenter::GetCreateObjectFactory();
+    if (factory) return factory(clsid, riid, ppv);
+    return REGDB_E_CLASSNOTREG;
+}
+
+HRESULT STDMETHODCALLTYPE CJvCore::RegisterObjectClass(REFCLSID clsid, PFN_JvClassCreator creator)
+{
+    CJvLock::Holder hold(m_lock);
+    if (creator) m_classes[clsid] = creator;
+    else m_classes.erase(clsid);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CJvCore::RegisterService(REFGUID service, IUnknown* pService)
+{
+    if (pService && Util::CoreCenter::IsStopped()) return E_FAIL;
+    IUnknown* old = nullptr;
+    {
+        CJvLock::Holder hold(m_lock);
+        auto it = m_services.find(service);
+        if (it != m_services.end()) {
+            old = it->second;
+            m_services.erase(it);
+        }
+        if (pService) {
+            pService->AddRef();
+            m_services[service] = pService;
+        }
+    }
+    if (old) old->Release();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CJvCore::GetService(REFGUID service, IUnknown** ppService)
+{
+    if (!ppService) return E_POINTER;
+    if (Util::CoreCenter::IsStopped()) return E_FAIL;
+    {
+        CJvLock::Holder hold(m_lock);
+        auto it = m_services.find(service);
+        if (it != m_services.end()) {
+            *ppService = it->second;
+            (*ppService)->AddRef();
+            return S_OK;
+        }
+    }
+    PFN_JvGetServiceFactory factory = Util::CoreCenter::GetGetServiceFactory();
+    if (factory) return factory(service, m_name.c_str(), reinterpret_cast<void**>(ppService));
+    return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+}
+
+HRESULT STDMETHODCALLTYPE CJvCore::GetConfig(IJvData** ppConfig)
+{
+    if (!ppConfig) return E_POINTER;
+    CJvLock::Holder hold(m_lock);
+    if (!m_config) return E_FAIL;
+    *ppConfig = m_config;
+    m_config->AddRef();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CJvCore::GetExtensionPoint(const GUID* point, IUnknown** ppPoint)
+{
+    (void)point;
+    (void)ppPoint;
+    return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE CJvCore::GetSkinRoot(BSTR* pRoot)
+{
+    if (!pRoot) return E_POINTER;
+    std::wstring root = m_name + L"skin:";
+    *pRoot = SysAllocStringLen(root.c_str(), (UINT)root.size());
+    return *pRoot ? S_OK : E_OUTOFMEMORY;
+}
+
+BOOL STDMETHODCALLTYPE CJvCore::IsPlatformCore() { return m_platform ? TRUE : FALSE; }
+
+BOOL STDMETHODCALLTYPE CJvCore::HasOwnService(REFGUID service)
+{
+    CJvLock::Holder hold(m_lock);
+    return m_services.count(service) ? TRUE : FALSE;
+}
+
+HRESULT STDMETHODCALLTYPE CJvCore::Subscribe(const GUID* point, IUnknown* pListener)
+{
+    (void)point;
+    (void)pListener;
+    return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE CJvCore::Unsubscribe(const GUID* point, IUnknown* pListener)
+{
+    (void)point;
+    (void)pListener;
+    return E_NOTIMPL;
+}

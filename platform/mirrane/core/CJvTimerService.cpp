@@ -1,0 +1,330 @@
+#include "CJvTimerService.h"
+
+#include "CJvCoreCenter.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace {
+
+const UINT_PTR kTickTimer = 1;
+const UINT kAsyncMessage = WM_APP + 0x3A1;
+const wchar_t kWindowClass[] = L"JvTimerMessageWindow";
+// A system timer may fire a little early; a timer due within this many milliseconds fires with it.
+const ULONGLONG kSlack = 1;
+
+} // namespace
+
+CJvTimerService* volatile CJvTimerService::s_instance = nullptr;
+
+CJvTimerService& CJvTimerService::Instance()
+{
+    static CJvTimerService service;
+    return service;
+}
+
+CJvTimerService::CJvTimerService() { s_instance = this; }
+
+void CJvTimerService::DropAllIfCreated()
+{
+    if (s_instance) s_instance->DropAll();
+}
+
+void CJvTimerService::ThreadDetachedIfCreated(DWORD threadId)
+{
+    if (s_instance) s_instance->ThreadDetached(threadId);
+}
+
+ULONGLONG CJvTimerService::Now()
+{
+    static LARGE_INTEGER frequency = {};
+    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    if (frequency.QuadPart <= 0) return GetTickCount64();
+    return (ULONGLONG)(counter.QuadPart / (frequency.QuadPart / 1000 ? frequency.QuadPart / 1000 : 1));
+}
+
+HWND CJvTimerService::WindowForCallingThread()
+{
+    DWORD tid = GetCurrentThreadId();
+    {
+        CJvLock::Holder hold(m_lock);
+        auto it = m_threads.find(tid);
+        if (it != m_threads.end() && it->second.window && IsWindow(it->second.window)) return it->second.window;
+        if (!m_class) {
+            WNDCLASSEXW wc = {};
+            wc.cbSize = sizeof(wc);
+            wc.lpfnWndProc = &CJvTimerService::WindowProc;
+            wc.hInstance = reinterpret_cast<HINSTANCE>(&__ImageBase);
+            wc.lpszClassName = kWindowClass;
+            m_class = RegisterClassExW(&wc);
+            if (!m_class && GetLastError() == ERROR_CLASS_ALREADY_EXISTS) m_class = 1;
+            if (!m_class) return nullptr;
+        }
+    }
+    // Made outside the lock: creation sends messages to the window procedure.
+    HWND hwnd = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                reinterpret_cast<HINSTANCE>(&__ImageBase), nullptr);
+    if (!hwnd) return nullptr;
+    CJvLock::Holder hold(m_lock);
+    m_threads[tid].window = hwnd;
+    return hwnd;
+}
+
+void CJvTimerService::Rearm(ThreadState& state)
+{
+    if (!state.window) return;
+    ULONGLONG earliest = ~0ULL;
+    for (const Timer& t : state.timers)
+        if (!t.running && t.due < earliest) earliest = t.due;
+    if (earliest == ~0ULL) {
+        KillTimer(state.window, kTickTimer);
+        return;
+    }
+    ULONGLONG now = Now();
+    ULONGLONG delay = earliest > now ? earliest - now : 0;
+    if (delay < USER_TIMER_MINIMUM) delay = USER_TIMER_MINIMUM;
+    if (delay > 0x7FFFFFFFULL) delay = 0x7FFFFFFFULL;
+    SetTimer(state.window, kTickTimer, (UINT)delay, nullptr);
+}
+
+int CJvTimerService::Set(UINT milliseconds, IJvTimerCallback* pCallback, UINT timerId, bool repeat)
+{
+    if (!pCallback || CJvCoreCenter::Instance().IsStopped()) return 0;
+    HWND hwnd = WindowForCallingThread();
+    if (!hwnd) return 0;
+    UINT interval = milliseconds;
+    if (repeat && interval < USER_TIMER_MINIMUM) interval = USER_TIMER_MINIMUM;
+
+    CJvLock::Holder hold(m_lock);
+    ThreadState& state = m_threads[GetCurrentThreadId()];
+    Timer* slot = nullptr;
+    for (Timer& t : state.timers)
+        if (t.callback == pCallback && t.id == timerId) slot = &t;
+    if (!slot) {
+        pCallback->AddRef();
+        state.timers.push_back(Timer{pCallback, timerId, 0, 0, false, false, 0, 0});
+        slot = &state.timers.back();
+    }
+    slot->due = Now() + milliseconds;
+    slot->interval = interval;
+    slot->repeat = repeat;
+    slot->running = false;
+    slot->seq = ++m_seq;
+    slot->pass = 0;
+    Rearm(state);
+    return 1;
+}
+
+int CJvTimerService::Erase(IJvTimerCallback* pCallback, UINT timerId)
+{
+    if (!pCallback) return 0;
+    std::vector<IJvTimerCallback*> release;
+    {
+        CJvLock::Holder hold(m_lock);
+        DWORD self = GetCurrentThreadId();
+        for (auto& entry : m_threads) {
+            ThreadState& state = entry.second;
+            bool changed = false;
+            for (auto it = state.timers.begin(); it != state.timers.end();) {
+                if (it->callback == pCallback && (timerId == 0 || it->id == timerId)) {
+                    release.push_back(it->callback);
+                    it = state.timers.erase(it);
+                    changed = true;
+                } else {
+                    ++it;
+                }
+            }
+            if (changed && entry.first == self) Rearm(state);
+        }
+    }
+    for (IJvTimerCallback* cb : release) cb->Release();
+    return release.empty() ? 0 : 1;
+}
+
+int CJvTimerService::SetAsync(IJvAsyncCallback* pCallback, UINT id)
+{
+    if (!pCallback || CJvCoreCenter::Instance().IsStopped()) return 0;
+    HWND hwnd = WindowForCallingThread();
+    if (!hwnd) return 0;
+    bool post = false;
+    {
+        CJvLock::Holder hold(m_lock);
+        ThreadState& state = m_threads[GetCurrentThreadId()];
+        for (const Async& a : state.async)
+            if (a.callback == pCallback && a.id == id) return 1;
+        pCallback->AddRef();
+        state.async.push_back(Async{pCallback, id, ++m_seq});
+        if (!state.asyncPosted) state.asyncPosted = post = true;
+    }
+    if (post && !PostMessageW(hwnd, kAsyncMessage, 0, 0)) {
+        CJvLock::Holder hold(m_lock);
+        m_threads[GetCurrentThreadId()].asyncPosted = false;
+    }
+    return 1;
+}
+
+int CJvTimerService::EraseAsync(IJvAsyncCallback* pCallback, UINT id)
+{
+    if (!pCallback) return 0;
+    std::vector<IJvAsyncCallback*> release;
+    {
+        CJvLock::Holder hold(m_lock);
+        for (auto& entry : m_threads) {
+            std::deque<Async>& queue = entry.second.async;
+            for (auto it = queue.begin(); it != queue.end();) {
+                if (it->callback == pCallback && (id == 0 || it->id == id)) {
+                    release.push_back(it->callback);
+                    it = queue.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+    }
+    for (IJvAsyncCallback* cb : release) cb->Release();
+    return release.empty() ? 0 : 1;
+}
+
+int CJvTimerService::TimerCount()
+{
+    CJvLock::Holder hold(m_lock);
+    auto it = m_threads.find(GetCurrentThreadId());
+    return it == m_threads.end() ? 0 : (int)it->second.timers.size();
+}
+
+int CJvTimerService::AsyncCount()
+{
+    CJvLock::Holder hold(m_lock);
+    auto it = m_threads.find(GetCurrentThreadId());
+    return it == m_threads.end() ? 0 : (int)it->second.async.size();
+}
+
+void CJvTimerService::OnTimerMessage()
+{
+    DWORD tid = GetCurrentThreadId();
+    ULONGLONG pass, lastSeq;
+    {
+        CJvLock::Holder hold(m_lock);
+        pass = ++m_pass;
+        lastSeq = m_seq;
+    }
+    // Each timer due at the start of the pass fires once, earliest first; timers set during the pass,
+    // and those running further up the stack (a callback that pumps messages), wait for the next tick.
+    for (;;) {
+        IJvTimerCallback* callback = nullptr;
+        UINT id = 0;
+        ULONGLONG seq = 0;
+        bool repeat = false;
+        {
+            CJvLock::Holder hold(m_lock);
+            auto found = m_threads.find(tid);
+            if (found == m_threads.end()) return;
+            ThreadState& state = found->second;
+            ULONGLONG now = Now();
+            Timer* best = nullptr;
+            for (Timer& t : state.timers) {
+                if (t.running || t.pass == pass || t.seq > lastSeq || t.due > now + kSlack) continue;
+                if (!best || t.due < best->due || (t.due == best->due && t.seq < best->seq)) best = &t;
+            }
+            if (!best) {
+                Rearm(state);
+                return;
+            }
+            callback = best->callback;
+            id = best->id;
+            seq = best->seq;
+            repeat = best->repeat;
+            if (repeat) {
+                best->pass = pass;
+                best->running = true;
+                best->due += best->interval;
+                if (best->due <= now) best->due = now + best->interval;
+                callback->AddRef();
+            } else {
+                // The timeout is dropped before its call: the service's reference passes to this call.
+                state.timers.erase(state.timers.begin() + (best - &state.timers[0]));
+            }
+        }
+        callback->OnTimer(id);
+        if (repeat) {
+            CJvLock::Holder hold(m_lock);
+            auto found = m_threads.find(tid);
+            if (found != m_threads.end())
+                for (Timer& t : found->second.timers)
+                    if (t.seq == seq) t.running = false;
+        }
+        callback->Release();
+    }
+}
+
+void CJvTimerService::OnAsyncMessage()
+{
+    DWORD tid = GetCurrentThreadId();
+    ULONGLONG lastSeq;
+    {
+        CJvLock::Holder hold(m_lock);
+        auto found = m_threads.find(tid);
+        if (found == m_threads.end()) return;
+        found->second.asyncPosted = false;
+        lastSeq = m_seq;
+    }
+    for (;;) {
+        IJvAsyncCallback* callback = nullptr;
+        UINT id = 0;
+        {
+            CJvLock::Holder hold(m_lock);
+            auto found = m_threads.find(tid);
+            if (found == m_threads.end()) return;
+            std::deque<Async>& queue = found->second.async;
+            if (queue.empty() || queue.front().seq > lastSeq) return;
+            callback = queue.front().callback;
+            id = queue.front().id;
+            queue.pop_front();
+        }
+        callback->OnEvent(id);
+        callback->Release();
+    }
+}
+
+void CJvTimerService::DropAll()
+{
+    std::vector<IUnknown*> release;
+    {
+        CJvLock::Holder hold(m_lock);
+        for (auto& entry : m_threads) {
+            for (Timer& t : entry.second.timers) release.push_back(t.callback);
+            for (Async& a : entry.second.async) release.push_back(a.callback);
+            entry.second.timers.clear();
+            entry.second.async.clear();
+        }
+    }
+    for (IUnknown* cb : release) cb->Release();
+}
+
+void CJvTimerService::ThreadDetached(DWORD threadId)
+{
+    std::vector<IUnknown*> release;
+    {
+        CJvLock::Holder hold(m_lock);
+        auto found = m_threads.find(threadId);
+        if (found == m_threads.end()) return;
+        for (Timer& t : found->second.timers) release.push_back(t.callback);
+        for (Async& a : found->second.async) release.push_back(a.callback);
+        m_threads.erase(found);
+    }
+    for (IUnknown* cb : release) cb->Release();
+}
+
+LRESULT CALLBACK CJvTimerService::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_TIMER && wParam == kTickTimer) {
+        Instance().OnTimerMessage();
+        return 0;
+    }
+    if (msg == kAsyncMessage) {
+        Instance().OnAsyncMessage();
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
