@@ -134,6 +134,11 @@ namespace Misc {
 // once the platform has stopped.
 JV_API BOOL AddToDeadQueue(int order, PFN_JvDeadQueueFunc fn);
 
+// Withdraws what AddToDeadQueue queued (every entry of that order and function). A module that is
+// unloaded before the platform stops calls this, so the stop never calls into unloaded code.
+// Nonzero when something was withdrawn.
+JV_API BOOL RemoveFromDeadQueue(int order, PFN_JvDeadQueueFunc fn);
+
 } // namespace Misc
 
 } // namespace Util

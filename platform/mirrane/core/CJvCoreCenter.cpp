@@ -80,6 +80,16 @@ bool CJvCoreCenter::AddToDeadQueue(int order, PFN_JvDeadQueueFunc fn)
     return true;
 }
 
+bool CJvCoreCenter::RemoveFromDeadQueue(int order, PFN_JvDeadQueueFunc fn)
+{
+    CJvLock::Holder hold(m_lock);
+    size_t before = m_deadQueue.size();
+    m_deadQueue.erase(std::remove_if(m_deadQueue.begin(), m_deadQueue.end(),
+                                     [&](const DeadEntry& e) { return e.order == order && e.fn == fn; }),
+                      m_deadQueue.end());
+    return m_deadQueue.size() != before;
+}
+
 void CJvCoreCenter::Stop()
 {
     std::vector<DeadEntry> queue;

@@ -26,6 +26,7 @@ public:
     HRESULT CreateCore(LPCWSTR name, IJvCore** ppCore);
 
     bool AddToDeadQueue(int order, PFN_JvDeadQueueFunc fn);
+    bool RemoveFromDeadQueue(int order, PFN_JvDeadQueueFunc fn);
 
 private:
     struct DeadEntry {

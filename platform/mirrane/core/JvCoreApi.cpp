@@ -43,6 +43,7 @@ BOOL InitPlatformCoreConfig() { return CJvPlatformConfig::ApplyCoreConfig(); }
 namespace Misc {
 
 BOOL AddToDeadQueue(int order, PFN_JvDeadQueueFunc fn) { return CJvCoreCenter::Instance().AddToDeadQueue(order, fn) ? TRUE : FALSE; }
+BOOL RemoveFromDeadQueue(int order, PFN_JvDeadQueueFunc fn) { return CJvCoreCenter::Instance().RemoveFromDeadQueue(order, fn) ? TRUE : FALSE; }
 
 } // namespace Misc
 

@@ -34,6 +34,7 @@ void DeadS() { Note("s104"); }
 void DeadM() { Note("m100"); }
 void DeadF() { Note("f102"); }
 void DeadN() { Note("n100"); }
+void DeadW() { Note("withdrawn"); }
 
 class CountingSink : public IJvTimerCallback, public IJvAsyncCallback {
 public:
@@ -60,6 +61,11 @@ int RunStopChild()
     Check(Util::Misc::AddToDeadQueue(102, &DeadF), "queue 102");
     Check(Util::Misc::AddToDeadQueue(100, &DeadN), "queue 100 again");
     Check(!Util::Misc::AddToDeadQueue(1, nullptr), "null refused");
+    // A module unloaded before the stop withdraws its entry; the others keep theirs.
+    Check(Util::Misc::AddToDeadQueue(101, &DeadW), "queue 101");
+    Check(Util::Misc::RemoveFromDeadQueue(101, &DeadW) != 0, "withdraw 101");
+    Check(!Util::Misc::RemoveFromDeadQueue(101, &DeadW), "nothing left to withdraw");
+    Check(!Util::Misc::RemoveFromDeadQueue(102, &DeadS), "order and function must both match");
 
     IJvCore* core = nullptr;
     Check(SUCCEEDED(Util::Core::GetPlatformCore(&core)), "platform core");
