@@ -1,0 +1,258 @@
+#include "FqRegistry.h"
+
+#include <map>
+
+#include "jv/JvString.h"
+#include "mirrane/JvCore.h"
+
+namespace {
+
+const HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND); // 0x80070490
+
+typedef std::map<GUID, FqObjectCreator, FqGuidLess> CreatorMap;
+typedef std::map<GUID, IUnknown *, FqGuidLess> InstanceMap;
+
+// Each map is built on its first use, so static initialisers of any source file can register into it
+// whatever the link order.
+CreatorMap &ObjectRegistry()
+{
+    static CreatorMap map;
+    return map;
+}
+
+CreatorMap &ServiceRegistry()
+{
+    static CreatorMap map;
+    return map;
+}
+
+CreatorMap &CoreServiceRegistry()
+{
+    static CreatorMap map;
+    return map;
+}
+
+InstanceMap &ServiceInstances()
+{
+    static InstanceMap map;
+    return map;
+}
+
+std::map<CJvBSTR, InstanceMap> &CoreServiceInstances()
+{
+    static std::map<CJvBSTR, InstanceMap> map;
+    return map;
+}
+
+Util::Fq::FqCustomObjectFactory &CustomFactory()
+{
+    static Util::Fq::FqCustomObjectFactory factory = nullptr;
+    return factory;
+}
+
+bool g_objectsCleared = false;
+bool g_servicesCleared = false;
+
+bool PlatformStopped() { return Util::CoreCenter::IsStopped() != 0; }
+
+void ReleaseAll(InstanceMap &map)
+{
+    // Empty the map before releasing: a service's destructor may look services up again.
+    InstanceMap instances;
+    instances.swap(map);
+    for (auto &entry : instances)
+        if (entry.second)
+            entry.second->Release();
+}
+
+} // namespace
+
+std::set<GUID, FqGuidLess> &GetCoreServiceGuids()
+{
+    static std::set<GUID, FqGuidLess> guids;
+    return guids;
+}
+
+namespace Util {
+namespace Fq {
+
+int RegisterObjectCreator(REFGUID key, FqObjectCreator creator)
+{
+    ObjectRegistry()[key] = creator;
+    return 0;
+}
+
+int RegisterService(REFGUID service, FqObjectCreator creator)
+{
+    ServiceRegistry()[service] = creator;
+    return 0;
+}
+
+int RegisterCoreService(REFGUID service, FqObjectCreator creator)
+{
+    CoreServiceRegistry()[service] = creator;
+    GetCoreServiceGuids().insert(service);
+    return 0;
+}
+
+HRESULT CreateRegisteredObject(REFGUID key, REFIID, void **out)
+{
+    if (!out)
+        return E_FAIL;
+    if (PlatformStopped())
+        return E_FAIL;
+    CreatorMap &registry = ObjectRegistry();
+    auto it = registry.find(key);
+    if (it == registry.end() || !it->second)
+        return E_FAIL;
+    return it->second(out);
+}
+
+HRESULT CreateObject(REFGUID key, REFIID iid, void **out)
+{
+    HRESULT hr = CreateRegisteredObject(key, iid, out);
+    if (SUCCEEDED(hr))
+        return hr;
+    FqCustomObjectFactory factory = CustomFactory();
+    if (factory && factory(key, iid, out))
+        return S_OK;
+    return E_FAIL;
+}
+
+void SetCustomObjectFactory(FqCustomObjectFactory factory) { CustomFactory() = factory; }
+
+HRESULT FindServiceInstance(REFGUID service, LPCWSTR coreName, void **out)
+{
+    if (!out || PlatformStopped())
+        return E_FAIL;
+
+    InstanceMap *instances = nullptr;
+    if (ServiceRegistry().count(service))
+        instances = &ServiceInstances();
+    else if (CoreServiceRegistry().count(service))
+        instances = &CoreServiceInstances()[CJvBSTR(coreName)];
+    else
+        return kNotFound;
+
+    auto it = instances->find(service);
+    if (it == instances->end())
+        return kNotFound;
+    *out = it->second;
+    it->second->AddRef();
+    return S_OK;
+}
+
+HRESULT GetService(REFGUID service, LPCWSTR coreName, void **out)
+{
+    if (!out || PlatformStopped())
+        return E_FAIL;
+
+    HRESULT hr = FindServiceInstance(service, coreName, out);
+    if (hr != kNotFound)
+        return hr;
+
+    auto processWide = ServiceRegistry().find(service);
+    if (processWide != ServiceRegistry().end()) {
+        if (!processWide->second)
+            return E_FAIL;
+        void *created = nullptr;
+        hr = processWide->second(&created);
+        if (FAILED(hr))
+            return hr;
+        *out = created;
+        if (created) {
+            IUnknown *instance = static_cast<IUnknown *>(created);
+            instance->AddRef();
+            ServiceInstances()[service] = instance;
+        }
+        return hr;
+    }
+
+    auto coreBound = CoreServiceRegistry().find(service);
+    if (coreBound != CoreServiceRegistry().end()) {
+        if (!coreBound->second)
+            return E_FAIL;
+        void *created = nullptr;
+        hr = coreBound->second(&created);
+        if (FAILED(hr))
+            return hr;
+        *out = created;
+        if (created) {
+            IUnknown *instance = static_cast<IUnknown *>(created);
+            IFqCoreBoundService *bound = nullptr;
+            if (SUCCEEDED(instance->QueryInterface(IID_IFqCoreBoundService, (void **)&bound)) && bound) {
+                bound->SetCoreName(coreName);
+            }
+            instance->AddRef();
+            CoreServiceInstances()[CJvBSTR(coreName)][service] = instance;
+            if (bound)
+                bound->Release();
+        }
+        return hr;
+    }
+
+    return kNotFound;
+}
+
+void ClearObjectCreators()
+{
+    if (g_objectsCleared || !PlatformStopped())
+        return;
+    g_objectsCleared = true;
+    ObjectRegistry().clear();
+    CustomFactory() = nullptr;
+}
+
+void ReleaseCoreServices()
+{
+    std::map<CJvBSTR, InstanceMap> &cores = CoreServiceInstances();
+    for (auto &core : cores)
+        ReleaseAll(core.second);
+    cores.clear();
+}
+
+void ClearServices()
+{
+    if (!PlatformStopped() || g_servicesCleared)
+        return;
+    g_servicesCleared = true;
+    ReleaseAll(ServiceInstances());
+    ReleaseCoreServices();
+    ServiceRegistry().clear();
+    CoreServiceRegistry().clear();
+}
+
+void SetStopCreateCompoent()
+{
+    ClearObjectCreators();
+    ClearServices();
+}
+
+HRESULT GetPlatformCoreName(BSTR *out)
+{
+    IJvCore *core = nullptr;
+    if (SUCCEEDED(Util::Core::GetPlatformCore(&core)) && core) {
+        if (out)
+            core->GetName(out);
+        core->Release();
+    }
+    return 0;
+}
+
+BOOL GetServiceForGetter(REFGUID service, void **out)
+{
+    HRESULT hr;
+    if (GetCoreServiceGuids().count(service)) {
+        CJvBSTR coreName;
+        GetPlatformCoreName(&coreName);
+        hr = GetService(service, coreName, out);
+    } else {
+        hr = GetService(service, nullptr, out);
+    }
+    return SUCCEEDED(hr);
+}
+
+BOOL GetEnvironmentMgr(IFqEnvironmentMgr **out) { return GetServiceForGetter(IID_IFqEnvironmentMgr, (void **)out); }
+
+} // namespace Fq
+} // namespace Util

@@ -1,0 +1,49 @@
+// The object registry (creation key -> creator) and the two service registries (process-wide and
+// core-bound), with the cached service instances. Everything here is filled by static initialisers
+// before DllMain runs (FqRegistrar) and emptied by the stop step once the platform has stopped.
+//
+// No lock: registration runs on the loading thread; creation and look-up on the window thread.
+#pragma once
+
+#include <windows.h>
+
+#include <set>
+
+#include "fq/FqObjectApi.h"
+
+// Creates one instance of its class and stores the interface named by its registration key, holding one
+// reference, in *out; S_OK. E_FAIL and *out untouched when the instance cannot be made.
+typedef HRESULT (*FqObjectCreator)(void **out);
+
+struct FqGuidLess {
+    bool operator()(const GUID &a, const GUID &b) const { return memcmp(&a, &b, sizeof(GUID)) < 0; }
+};
+
+// GUIDs registered as core-bound services; never emptied.
+std::set<GUID, FqGuidLess> &GetCoreServiceGuids();
+
+namespace Util {
+namespace Fq {
+
+// A key registered again keeps the later creator. Each returns 0.
+int RegisterObjectCreator(REFGUID key, FqObjectCreator creator);
+int RegisterService(REFGUID service, FqObjectCreator creator);
+int RegisterCoreService(REFGUID service, FqObjectCreator creator);
+
+// Creates from the object registry alone; the object comes back as the key's interface whatever iid
+// says. The platform core centre's create-object factory.
+HRESULT CreateRegisteredObject(REFGUID key, REFIID iid, void **out);
+
+// An existing service instance with one more reference; 0x80070490 when none exists yet.
+HRESULT FindServiceInstance(REFGUID service, LPCWSTR coreName, void **out);
+
+// The two halves of the stop step; each acts once, and only after the platform has stopped.
+void ClearObjectCreators();
+void ClearServices();
+void ReleaseCoreServices();
+
+// The service getters' common part: passes the platform core's name for core-bound services.
+BOOL GetServiceForGetter(REFGUID service, void **out);
+
+} // namespace Fq
+} // namespace Util

@@ -1,0 +1,8 @@
+// Diagnostic exports of Fq.dll.
+#pragma once
+
+#include "fq/FqApi.h"
+
+// Counters of the module's custom memory accounting; nothing feeds them, so both are always 0.
+extern "C" FQ_API unsigned int __GetFqCustMemAlloc();
+extern "C" FQ_API unsigned int __GetFqCustMemNewed();

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mirrane/JvLog.h"
+#include "runtime/FqLog.h"
+
+namespace {
+
+std::vector<std::string> Split(const std::string &line, char separator)
+{
+    std::vector<std::string> fields;
+    std::stringstream stream(line);
+    std::string field;
+    while (std::getline(stream, field, separator))
+        fields.push_back(field);
+    return fields;
+}
+
+std::string Utf8(const std::wstring &text)
+{
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size > 0 ? size - 1 : 0, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
+    return out;
+}
+
+class Log : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        folder = std::wstring(temp) + L"fq_runtime_log_" + std::to_wstring(GetCurrentProcessId());
+        ASSERT_EQ(S_OK, JvLog::SetLogDirectory(folder.c_str()));
+    }
+    void TearDown() override
+    {
+        JvLog::SetLogDirectory(nullptr);
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW((folder + L"\\*.log").c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            do
+                DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+            while (FindNextFileW(find, &found));
+            FindClose(find);
+        }
+        RemoveDirectoryW(folder.c_str());
+    }
+
+    // The lines written so far, each split at its tabs.
+    std::vector<std::vector<std::string>> Lines()
+    {
+        std::wstring path = JvLog::GetLogFilePath().GetString();
+        JvLog::Close();
+        std::ifstream file(path.c_str());
+        std::vector<std::vector<std::string>> lines;
+        std::string line;
+        while (std::getline(file, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(Split(line, '\t'));
+        }
+        return lines;
+    }
+
+    std::wstring folder;
+};
+
+} // namespace
+
+TEST_F(Log, RecordFields)
+{
+    tagLogObj record;
+    memset(&record, 0xCC, sizeof(record));
+    DWORD tickBefore = GetTickCount();
+    __int64 timeBefore = _time64(nullptr);
+    FqFillLogRecord(record, L"file", 42, L"func", 3);
+    EXPECT_EQ(3, record.nLevel);
+    EXPECT_EQ(42, record.nLine);
+    EXPECT_STREQ(L"file", record.pszFile);
+    EXPECT_STREQ(L"func", record.pszFunc);
+    EXPECT_EQ(GetCurrentThreadId(), record.dwThreadId);
+    EXPECT_GE(record.dwTickCount, tickBefore);
+    EXPECT_LE(record.dwTickCount, GetTickCount());
+    EXPECT_GE(record.tTime, timeBefore);
+    EXPECT_LE(record.tTime, _time64(nullptr));
+    EXPECT_EQ(0, record.llPerfCounter) << "level 3 does not read the counter";
+    EXPECT_EQ(0u, record.dwReserved1);
+    EXPECT_EQ(0u, record.dwReserved2);
+    EXPECT_EQ(0u, record.dwReserved3);
+    EXPECT_EQ(0u, record.dwReserved4);
+
+    LARGE_INTEGER before;
+    QueryPerformanceCounter(&before);
+    FqFillLogRecord(record, L"file", 7, L"func", 4);
+    EXPECT_GE(record.llPerfCounter, before.QuadPart) << "level 4 does";
+}
+
+TEST_F(Log, PrintfAndStringWriteOneLineEach)
+{
+    LogPrintf(L"file", 120, L"func", 2, L"Assert", L"装载Fq配置文件%s失败", L"platform.xml");
+    LogString(L"file", 121, L"func", 3, L"Url", L"put_url = %s", CJvStringW(L"http://x/?a=100%25&b=%d%s"));
+    LogPrintf(L"file", 122, L"func", 2, L"Perf.Summary.Startup", L"%s\t%s\t%u", L"CFqCoThemeMgr::ParseThemeGroup",
+              L"theme.xml", 15u);
+
+    auto lines = Lines();
+    ASSERT_EQ(3u, lines.size());
+    // time, thread, level, category, file, function, line, text
+    for (const auto &fields : lines) {
+        ASSERT_GE(fields.size(), 8u);
+        EXPECT_EQ(std::to_string(GetCurrentThreadId()), fields[1]);
+        EXPECT_EQ("file", fields[4]);
+        EXPECT_EQ("func", fields[5]);
+    }
+    EXPECT_EQ("2", lines[0][2]);
+    EXPECT_EQ("Assert", lines[0][3]);
+    EXPECT_EQ("120", lines[0][6]);
+    EXPECT_EQ(Utf8(L"装载Fq配置文件platform.xml失败"), lines[0][7]);
+
+    EXPECT_EQ("3", lines[1][2]);
+    EXPECT_EQ("Url", lines[1][3]);
+    EXPECT_EQ("put_url = http://x/?a=100%25&b=%d%s", lines[1][7]) << "the text is an argument, not a format";
+
+    ASSERT_EQ(10u, lines[2].size()) << "tabs of the text stay in it";
+    EXPECT_EQ("Perf.Summary.Startup", lines[2][3]);
+    EXPECT_EQ("CFqCoThemeMgr::ParseThemeGroup", lines[2][7]);
+    EXPECT_EQ("theme.xml", lines[2][8]);
+    EXPECT_EQ("15", lines[2][9]);
+}
