@@ -4,9 +4,9 @@
 #include <wchar.h>
 #include <new>
 
-#include "CJvBuffer.h"
 #include "CJvDataNode.h"
 #include "JvDataBinaryIO.h"
+#include "JvValueAccess.h"
 
 namespace {
 // {0C3E5A77-61D4-4B0B-8C2A-5E7F1D9B3A44}
@@ -88,8 +88,15 @@ bool CJvDataArray::AppendCopiesOf(const CJvDataArray& src, int depth)
     return true;
 }
 
-HRESULT CJvDataArray::Replace(int index, JvValue&& v)
+HRESULT CJvDataArray::AddValue(HRESULT made, JvValue& v)
 {
+    if (FAILED(made)) return made;
+    return Append(static_cast<JvValue&&>(v)) ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CJvDataArray::Replace(int index, HRESULT made, JvValue& v)
+{
+    if (FAILED(made)) return made;
     if (index < 0 || (size_t)index >= m_items.size()) return E_INVALIDARG;
     JvValue old = static_cast<JvValue&&>(m_items[(size_t)index]);
     m_items[(size_t)index] = static_cast<JvValue&&>(v);
@@ -98,136 +105,31 @@ HRESULT CJvDataArray::Replace(int index, JvValue&& v)
 
 int CJvDataArray::GetCount() { return (int)m_items.size(); }
 
-HRESULT CJvDataArray::GetType(int index, DWORD* pType)
-{
-    if (!pType) return E_POINTER;
-    const JvValue* v = Item(index);
-    *pType = v ? v->type : JVDT_NONE;
-    return v ? S_OK : E_FAIL;
-}
-
-HRESULT CJvDataArray::GetBOOL(int index, BOOL* pValue)
-{
-    if (!pValue) return E_POINTER;
-    const JvValue* v = Item(index);
-    BOOL b;
-    if (!v || !v->ToBool(&b)) return E_FAIL;
-    *pValue = b;
-    return S_OK;
-}
-
-HRESULT CJvDataArray::GetInt(int index, int* pValue)
-{
-    if (!pValue) return E_POINTER;
-    const JvValue* v = Item(index);
-    long long i;
-    if (!v || !v->ToInt64(&i)) return E_FAIL;
-    *pValue = (int)i;
-    return S_OK;
-}
-
-HRESULT CJvDataArray::GetDWORD(int index, DWORD* pValue)
-{
-    if (!pValue) return E_POINTER;
-    const JvValue* v = Item(index);
-    long long i;
-    if (!v || !v->ToInt64(&i)) return E_FAIL;
-    *pValue = (DWORD)i;
-    return S_OK;
-}
-
-HRESULT CJvDataArray::GetDouble(int index, double* pValue)
-{
-    if (!pValue) return E_POINTER;
-    const JvValue* v = Item(index);
-    double d;
-    if (!v || !v->ToDouble(&d)) return E_FAIL;
-    *pValue = d;
-    return S_OK;
-}
-
-HRESULT CJvDataArray::GetGUID(int index, GUID* pValue)
-{
-    if (!pValue) return E_POINTER;
-    const JvValue* v = Item(index);
-    GUID g;
-    if (!v || !v->ToGuid(&g)) return E_FAIL;
-    *pValue = g;
-    return S_OK;
-}
-
-HRESULT CJvDataArray::GetString(int index, BSTR* pValue)
-{
-    if (!pValue) return E_POINTER;
-    const JvValue* v = Item(index);
-    if (!v || (v->type != JVDT_STRING && v->type != JVDT_NAME)) return E_FAIL;
-    BSTR b = SysAllocStringLen(v->Text(), v->TextLength());
-    if (!b) return E_OUTOFMEMORY;
-    *pValue = b;
-    return S_OK;
-}
+HRESULT CJvDataArray::GetType(int index, DWORD* pType) { return JvValueAccess::GetType(Item(index), pType); }
+HRESULT CJvDataArray::GetBOOL(int index, BOOL* pValue) { return JvValueAccess::GetBool(Item(index), pValue); }
+HRESULT CJvDataArray::GetInt(int index, int* pValue) { return JvValueAccess::GetIntegral(Item(index), pValue); }
+HRESULT CJvDataArray::GetDWORD(int index, DWORD* pValue) { return JvValueAccess::GetIntegral(Item(index), pValue); }
+HRESULT CJvDataArray::GetDouble(int index, double* pValue) { return JvValueAccess::GetDouble(Item(index), pValue); }
+HRESULT CJvDataArray::GetGUID(int index, GUID* pValue) { return JvValueAccess::GetGuid(Item(index), pValue); }
+HRESULT CJvDataArray::GetString(int index, BSTR* pValue) { return JvValueAccess::GetString(Item(index), pValue); }
 
 HRESULT CJvDataArray::GetStringRef(int index, LPCWSTR* ppValue, int* pLength)
 {
-    if (!ppValue) return E_POINTER;
-    const JvValue* v = Item(index);
-    if (!v || (v->type != JVDT_STRING && v->type != JVDT_NAME)) return E_FAIL;
-    *ppValue = v->Text();
-    if (pLength) *pLength = (int)v->TextLength();
-    return S_OK;
+    return JvValueAccess::GetStringRef(Item(index), ppValue, pLength);
 }
 
 HRESULT CJvDataArray::GetBuffer(int index, IJvBuffer** ppBuffer, DWORD* pFlags)
 {
-    if (!ppBuffer) return E_POINTER;
-    const JvValue* v = Item(index);
-    if (!v || (v->type != JVDT_BINARY && v->type != JVDT_NAME)) return E_FAIL;
-    CJvBuffer* b = CJvBuffer::Create();
-    if (!b) return E_OUTOFMEMORY;
-    if (v->bytes && v->bytes->cb && FAILED(b->SetData(v->bytes->data, v->bytes->cb))) {
-        b->Release();
-        return E_OUTOFMEMORY;
-    }
-    *ppBuffer = b;
-    if (pFlags) *pFlags = 0;
-    return S_OK;
+    return JvValueAccess::GetBuffer(Item(index), ppBuffer, pFlags);
 }
 
 HRESULT CJvDataArray::GetInterface(int index, REFIID riid, void** ppv)
 {
-    if (!ppv) return E_POINTER;
-    const JvValue* v = Item(index);
-    if (!v || v->type != JVDT_INTERFACE) return E_FAIL;
-    if (!v->itf->unk) {
-        *ppv = nullptr;
-        return S_OK;
-    }
-    void* p = nullptr;
-    HRESULT hr = v->itf->unk->QueryInterface(riid, &p);
-    if (FAILED(hr)) return hr;
-    *ppv = p;
-    return S_OK;
+    return JvValueAccess::GetInterface(Item(index), riid, ppv);
 }
 
-HRESULT CJvDataArray::GetData(int index, IJvData** ppData)
-{
-    if (!ppData) return E_POINTER;
-    const JvValue* v = Item(index);
-    if (!v || v->type != JVDT_DATA) return E_FAIL;
-    v->node->AddRef();
-    *ppData = v->node;
-    return S_OK;
-}
-
-HRESULT CJvDataArray::GetArray(int index, IJvArray** ppArray)
-{
-    if (!ppArray) return E_POINTER;
-    const JvValue* v = Item(index);
-    if (!v || v->type != JVDT_ARRAY) return E_FAIL;
-    v->array->AddRef();
-    *ppArray = v->array;
-    return S_OK;
-}
+HRESULT CJvDataArray::GetData(int index, IJvData** ppData) { return JvValueAccess::GetData(Item(index), ppData); }
+HRESULT CJvDataArray::GetArray(int index, IJvArray** ppArray) { return JvValueAccess::GetArray(Item(index), ppArray); }
 
 HRESULT CJvDataArray::CopyTo(IJvArray* pDest)
 {
@@ -242,55 +144,23 @@ HRESULT CJvDataArray::SaveBinary(IJvBuffer* pOut)
     return JvDataBinaryIO::SaveArray(*this, pOut);
 }
 
-#define JV_ADD(body)                                   \
-    {                                                  \
-        JvValue v;                                     \
-        body;                                          \
-        return Append(static_cast<JvValue&&>(v)) ? S_OK : E_OUTOFMEMORY; \
-    }
-
-HRESULT CJvDataArray::AddBOOL(BOOL value) JV_ADD(v.SetScalar(JVDT_BOOL, (DWORD)value))
-HRESULT CJvDataArray::AddInt(int value) JV_ADD(v.SetScalar(JVDT_INT, (DWORD)value))
-HRESULT CJvDataArray::AddDWORD(DWORD value) JV_ADD(v.SetScalar(JVDT_DWORD, value))
-HRESULT CJvDataArray::AddDouble(double value) JV_ADD(v.SetDouble(value))
-HRESULT CJvDataArray::AddGUID(REFGUID value) JV_ADD(if (!v.SetGuid(value)) return E_OUTOFMEMORY)
-HRESULT CJvDataArray::AddString(LPCWSTR value) JV_ADD(if (!v.SetText(JVDT_STRING, value, value ? (DWORD)wcslen(value) : 0)) return E_OUTOFMEMORY)
-HRESULT CJvDataArray::AddInterface(REFIID riid, IUnknown* pUnk) JV_ADD(if (!v.SetInterface(riid, pUnk)) return E_OUTOFMEMORY)
-
-HRESULT CJvDataArray::AddBinary(const void* pv, DWORD cb)
-{
-    if (!pv && cb) return E_INVALIDARG;
-    JvValue v;
-    if (!v.SetBinary(pv, cb)) return E_OUTOFMEMORY;
-    return Append(static_cast<JvValue&&>(v)) ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT CJvDataArray::AddData(IJvData* pData)
-{
-    CJvDataNode* n = CJvDataNode::FromInterface(pData);
-    if (!n) return pData ? E_NOINTERFACE : E_INVALIDARG;
-    JvValue v;
-    v.SetNode(n);
-    return Append(static_cast<JvValue&&>(v)) ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT CJvDataArray::AddArray(IJvArray* pArray)
-{
-    CJvDataArray* a = FromInterface(pArray);
-    if (!a) return pArray ? E_NOINTERFACE : E_INVALIDARG;
-    if (a == this) return E_INVALIDARG;
-    JvValue v;
-    v.SetArray(a);
-    return Append(static_cast<JvValue&&>(v)) ? S_OK : E_OUTOFMEMORY;
-}
+HRESULT CJvDataArray::AddBOOL(BOOL value) { JvValue v; return AddValue(JvValueAccess::MakeScalar(v, JVDT_BOOL, (DWORD)value), v); }
+HRESULT CJvDataArray::AddInt(int value) { JvValue v; return AddValue(JvValueAccess::MakeScalar(v, JVDT_INT, (DWORD)value), v); }
+HRESULT CJvDataArray::AddDWORD(DWORD value) { JvValue v; return AddValue(JvValueAccess::MakeScalar(v, JVDT_DWORD, value), v); }
+HRESULT CJvDataArray::AddDouble(double value) { JvValue v; return AddValue(JvValueAccess::MakeDouble(v, value), v); }
+HRESULT CJvDataArray::AddGUID(REFGUID value) { JvValue v; return AddValue(JvValueAccess::MakeGuid(v, value), v); }
+HRESULT CJvDataArray::AddString(LPCWSTR value) { JvValue v; return AddValue(JvValueAccess::MakeText(v, JVDT_STRING, value), v); }
+HRESULT CJvDataArray::AddBinary(const void* pv, DWORD cb) { JvValue v; return AddValue(JvValueAccess::MakeBinary(v, pv, cb), v); }
+HRESULT CJvDataArray::AddInterface(REFIID riid, IUnknown* pUnk) { JvValue v; return AddValue(JvValueAccess::MakeInterface(v, riid, pUnk), v); }
+HRESULT CJvDataArray::AddData(IJvData* pData) { JvValue v; return AddValue(JvValueAccess::MakeNode(v, pData, this), v); }
+HRESULT CJvDataArray::AddArray(IJvArray* pArray) { JvValue v; return AddValue(JvValueAccess::MakeArray(v, pArray, this), v); }
 
 HRESULT CJvDataArray::InsertData(int index, IJvData* pData)
 {
     if (index < 0 || (size_t)index > m_items.size()) return E_INVALIDARG;
-    CJvDataNode* n = CJvDataNode::FromInterface(pData);
-    if (!n) return pData ? E_NOINTERFACE : E_INVALIDARG;
     JvValue v;
-    v.SetNode(n);
+    HRESULT hr = JvValueAccess::MakeNode(v, pData, this);
+    if (FAILED(hr)) return hr;
     try {
         m_items.insert(m_items.begin() + index, static_cast<JvValue&&>(v));
     } catch (...) {
@@ -299,34 +169,14 @@ HRESULT CJvDataArray::InsertData(int index, IJvData* pData)
     return S_OK;
 }
 
-HRESULT CJvDataArray::SetData(int index, IJvData* pData)
-{
-    CJvDataNode* n = CJvDataNode::FromInterface(pData);
-    if (!n) return pData ? E_NOINTERFACE : E_INVALIDARG;
-    JvValue v;
-    v.SetNode(n);
-    return Replace(index, static_cast<JvValue&&>(v));
-}
-
-HRESULT CJvDataArray::SetString(int index, LPCWSTR value)
-{
-    JvValue v;
-    if (!v.SetText(JVDT_STRING, value, value ? (DWORD)wcslen(value) : 0)) return E_OUTOFMEMORY;
-    return Replace(index, static_cast<JvValue&&>(v));
-}
-
-HRESULT CJvDataArray::SetInt(int index, int value)
-{
-    JvValue v;
-    v.SetScalar(JVDT_INT, (DWORD)value);
-    return Replace(index, static_cast<JvValue&&>(v));
-}
+HRESULT CJvDataArray::SetData(int index, IJvData* pData) { JvValue v; return Replace(index, JvValueAccess::MakeNode(v, pData, this), v); }
+HRESULT CJvDataArray::SetString(int index, LPCWSTR value) { JvValue v; return Replace(index, JvValueAccess::MakeText(v, JVDT_STRING, value), v); }
+HRESULT CJvDataArray::SetInt(int index, int value) { JvValue v; return Replace(index, JvValueAccess::MakeScalar(v, JVDT_INT, (DWORD)value), v); }
 
 HRESULT CJvDataArray::SetInterface(int index, REFIID riid, IUnknown* pUnk)
 {
     JvValue v;
-    if (!v.SetInterface(riid, pUnk)) return E_OUTOFMEMORY;
-    return Replace(index, static_cast<JvValue&&>(v));
+    return Replace(index, JvValueAccess::MakeInterface(v, riid, pUnk), v);
 }
 
 HRESULT CJvDataArray::RemoveAt(int index)

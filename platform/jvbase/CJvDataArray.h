@@ -64,7 +64,9 @@ private:
     CJvDataArray();
     ~CJvDataArray();
     const JvValue* Item(int index) const;
-    HRESULT Replace(int index, JvValue&& v);
+    // Append / replace with (move in) a value a JvValueAccess::Make* call filled, or return the error it made.
+    HRESULT AddValue(HRESULT made, JvValue& v);
+    HRESULT Replace(int index, HRESULT made, JvValue& v);
 
     LONG m_refs;
     const void* m_module;   // identifies this module's copy of the class

@@ -4,10 +4,10 @@
 #include <wchar.h>
 #include <new>
 
-#include "CJvBuffer.h"
 #include "CJvDataArray.h"
 #include "CJvTypedValue.h"
 #include "JvDataBinaryIO.h"
+#include "JvValueAccess.h"
 #include "jv/JvDataBinary.h"
 
 namespace {
@@ -181,8 +181,9 @@ void CJvDataNode::Swap(CJvDataNode& other)
     m_index.swap(other.m_index);
 }
 
-HRESULT CJvDataNode::PutValue(LPCWSTR name, JvValue&& v)
+HRESULT CJvDataNode::PutValue(LPCWSTR name, HRESULT made, JvValue& v)
 {
+    if (FAILED(made)) return made;
     if (!name) return E_INVALIDARG;
     return Set(name, KeyLen(name), static_cast<JvValue&&>(v)) ? S_OK : E_OUTOFMEMORY;
 }
@@ -210,13 +211,7 @@ HRESULT CJvDataNode::GetNameRefAt(int index, LPCWSTR* ppName)
     return S_OK;
 }
 
-HRESULT CJvDataNode::GetType(LPCWSTR name, DWORD* pType)
-{
-    if (!pType) return E_POINTER;
-    const JvValue* v = Find(name);
-    *pType = v ? v->type : JVDT_NONE;
-    return v ? S_OK : E_FAIL;
-}
+HRESULT CJvDataNode::GetType(LPCWSTR name, DWORD* pType) { return JvValueAccess::GetType(Find(name), pType); }
 
 HRESULT CJvDataNode::GetTypeAt(int index, DWORD* pType)
 {
@@ -240,94 +235,24 @@ BOOL CJvDataNode::HasKey(LPCWSTR name) { return Find(name) != nullptr; }
 
 // ---- getters
 
-HRESULT CJvDataNode::GetIntegral(LPCWSTR name, long long* out)
-{
-    const JvValue* v = Find(name);
-    if (!v || !v->ToInt64(out)) return E_FAIL;
-    return S_OK;
-}
-
-#define JV_GET_INTEGRAL(Method, T)                       \
-    HRESULT CJvDataNode::Method(LPCWSTR name, T* pValue) \
-    {                                                    \
-        if (!pValue) return E_POINTER;                   \
-        long long v;                                     \
-        HRESULT hr = GetIntegral(name, &v);              \
-        if (SUCCEEDED(hr)) *pValue = (T)v;               \
-        return hr;                                       \
-    }
-
-JV_GET_INTEGRAL(GetChar, char)
-JV_GET_INTEGRAL(GetByte, BYTE)
-JV_GET_INTEGRAL(GetWORD, WORD)
-JV_GET_INTEGRAL(GetDWORD, DWORD)
-JV_GET_INTEGRAL(GetInt, int)
-
-HRESULT CJvDataNode::GetBOOL(LPCWSTR name, BOOL* pValue)
-{
-    if (!pValue) return E_POINTER;
-    const JvValue* v = Find(name);
-    BOOL b;
-    if (!v || !v->ToBool(&b)) return E_FAIL;
-    *pValue = b;
-    return S_OK;
-}
-
-HRESULT CJvDataNode::GetDouble(LPCWSTR name, double* pValue)
-{
-    if (!pValue) return E_POINTER;
-    const JvValue* v = Find(name);
-    double d;
-    if (!v || !v->ToDouble(&d)) return E_FAIL;
-    *pValue = d;
-    return S_OK;
-}
-
-HRESULT CJvDataNode::GetGUID(LPCWSTR name, GUID* pValue)
-{
-    if (!pValue) return E_POINTER;
-    const JvValue* v = Find(name);
-    GUID g;
-    if (!v || !v->ToGuid(&g)) return E_FAIL;
-    *pValue = g;
-    return S_OK;
-}
-
-HRESULT CJvDataNode::GetString(LPCWSTR name, BSTR* pValue)
-{
-    if (!pValue) return E_POINTER;
-    const JvValue* v = Find(name);
-    if (!v || (v->type != JVDT_STRING && v->type != JVDT_NAME)) return E_FAIL;
-    BSTR b = SysAllocStringLen(v->Text(), v->TextLength());
-    if (!b) return E_OUTOFMEMORY;
-    *pValue = b;
-    return S_OK;
-}
+HRESULT CJvDataNode::GetBOOL(LPCWSTR name, BOOL* pValue) { return JvValueAccess::GetBool(Find(name), pValue); }
+HRESULT CJvDataNode::GetChar(LPCWSTR name, char* pValue) { return JvValueAccess::GetIntegral(Find(name), pValue); }
+HRESULT CJvDataNode::GetByte(LPCWSTR name, BYTE* pValue) { return JvValueAccess::GetIntegral(Find(name), pValue); }
+HRESULT CJvDataNode::GetWORD(LPCWSTR name, WORD* pValue) { return JvValueAccess::GetIntegral(Find(name), pValue); }
+HRESULT CJvDataNode::GetDWORD(LPCWSTR name, DWORD* pValue) { return JvValueAccess::GetIntegral(Find(name), pValue); }
+HRESULT CJvDataNode::GetInt(LPCWSTR name, int* pValue) { return JvValueAccess::GetIntegral(Find(name), pValue); }
+HRESULT CJvDataNode::GetDouble(LPCWSTR name, double* pValue) { return JvValueAccess::GetDouble(Find(name), pValue); }
+HRESULT CJvDataNode::GetGUID(LPCWSTR name, GUID* pValue) { return JvValueAccess::GetGuid(Find(name), pValue); }
+HRESULT CJvDataNode::GetString(LPCWSTR name, BSTR* pValue) { return JvValueAccess::GetString(Find(name), pValue); }
 
 HRESULT CJvDataNode::GetStringRef(LPCWSTR name, LPCWSTR* ppValue, int* pLength)
 {
-    if (!ppValue) return E_POINTER;
-    const JvValue* v = Find(name);
-    if (!v || (v->type != JVDT_STRING && v->type != JVDT_NAME)) return E_FAIL;
-    *ppValue = v->Text();
-    if (pLength) *pLength = (int)v->TextLength();
-    return S_OK;
+    return JvValueAccess::GetStringRef(Find(name), ppValue, pLength);
 }
 
 HRESULT CJvDataNode::GetBuffer(LPCWSTR name, IJvBuffer** ppBuffer, DWORD* pFlags)
 {
-    if (!ppBuffer) return E_POINTER;
-    const JvValue* v = Find(name);
-    if (!v || (v->type != JVDT_BINARY && v->type != JVDT_NAME)) return E_FAIL;
-    CJvBuffer* b = CJvBuffer::Create();
-    if (!b) return E_OUTOFMEMORY;
-    if (v->bytes && v->bytes->cb && FAILED(b->SetData(v->bytes->data, v->bytes->cb))) {
-        b->Release();
-        return E_OUTOFMEMORY;
-    }
-    *ppBuffer = b;
-    if (pFlags) *pFlags = 0;
-    return S_OK;
+    return JvValueAccess::GetBuffer(Find(name), ppBuffer, pFlags);
 }
 
 HRESULT CJvDataNode::GetBinary(LPCWSTR name, void* pDest, DWORD cbDest, DWORD* pcbValue)
@@ -356,18 +281,7 @@ HRESULT CJvDataNode::GetTypedValue(LPCWSTR name, IJvTypedValue** ppValue)
 
 HRESULT CJvDataNode::GetInterface(LPCWSTR name, REFIID riid, void** ppv)
 {
-    if (!ppv) return E_POINTER;
-    const JvValue* v = Find(name);
-    if (!v || v->type != JVDT_INTERFACE) return E_FAIL;
-    if (!v->itf->unk) {
-        *ppv = nullptr;
-        return S_OK;
-    }
-    void* p = nullptr;
-    HRESULT hr = v->itf->unk->QueryInterface(riid, &p);
-    if (FAILED(hr)) return hr;
-    *ppv = p;
-    return S_OK;
+    return JvValueAccess::GetInterface(Find(name), riid, ppv);
 }
 
 HRESULT CJvDataNode::GetInterfaceIID(LPCWSTR name, IID* pIID)
@@ -379,25 +293,8 @@ HRESULT CJvDataNode::GetInterfaceIID(LPCWSTR name, IID* pIID)
     return S_OK;
 }
 
-HRESULT CJvDataNode::GetData(LPCWSTR name, IJvData** ppData)
-{
-    if (!ppData) return E_POINTER;
-    const JvValue* v = Find(name);
-    if (!v || v->type != JVDT_DATA) return E_FAIL;
-    v->node->AddRef();
-    *ppData = v->node;
-    return S_OK;
-}
-
-HRESULT CJvDataNode::GetArray(LPCWSTR name, IJvArray** ppArray)
-{
-    if (!ppArray) return E_POINTER;
-    const JvValue* v = Find(name);
-    if (!v || v->type != JVDT_ARRAY) return E_FAIL;
-    v->array->AddRef();
-    *ppArray = v->array;
-    return S_OK;
-}
+HRESULT CJvDataNode::GetData(LPCWSTR name, IJvData** ppData) { return JvValueAccess::GetData(Find(name), ppData); }
+HRESULT CJvDataNode::GetArray(LPCWSTR name, IJvArray** ppArray) { return JvValueAccess::GetArray(Find(name), ppArray); }
 
 // ---- whole node
 
@@ -468,20 +365,14 @@ HRESULT CJvDataNode::SaveBinary(IJvBuffer* pOut)
 
 // ---- putters
 
-HRESULT CJvDataNode::PutBOOL(LPCWSTR name, BOOL value) { JvValue v; v.SetScalar(JVDT_BOOL, (DWORD)value); return PutValue(name, static_cast<JvValue&&>(v)); }
-HRESULT CJvDataNode::PutChar(LPCWSTR name, char value) { JvValue v; v.SetScalar(JVDT_CHAR, (BYTE)value); return PutValue(name, static_cast<JvValue&&>(v)); }
-HRESULT CJvDataNode::PutByte(LPCWSTR name, BYTE value) { JvValue v; v.SetScalar(JVDT_BYTE, value); return PutValue(name, static_cast<JvValue&&>(v)); }
-HRESULT CJvDataNode::PutWORD(LPCWSTR name, WORD value) { JvValue v; v.SetScalar(JVDT_WORD, value); return PutValue(name, static_cast<JvValue&&>(v)); }
-HRESULT CJvDataNode::PutDWORD(LPCWSTR name, DWORD value) { JvValue v; v.SetScalar(JVDT_DWORD, value); return PutValue(name, static_cast<JvValue&&>(v)); }
-HRESULT CJvDataNode::PutInt(LPCWSTR name, int value) { JvValue v; v.SetScalar(JVDT_INT, (DWORD)value); return PutValue(name, static_cast<JvValue&&>(v)); }
-HRESULT CJvDataNode::PutDouble(LPCWSTR name, double value) { JvValue v; v.SetDouble(value); return PutValue(name, static_cast<JvValue&&>(v)); }
-
-HRESULT CJvDataNode::PutGUID(LPCWSTR name, REFGUID value)
-{
-    JvValue v;
-    if (!v.SetGuid(value)) return E_OUTOFMEMORY;
-    return PutValue(name, static_cast<JvValue&&>(v));
-}
+HRESULT CJvDataNode::PutBOOL(LPCWSTR name, BOOL value) { JvValue v; return PutValue(name, JvValueAccess::MakeScalar(v, JVDT_BOOL, (DWORD)value), v); }
+HRESULT CJvDataNode::PutChar(LPCWSTR name, char value) { JvValue v; return PutValue(name, JvValueAccess::MakeScalar(v, JVDT_CHAR, (BYTE)value), v); }
+HRESULT CJvDataNode::PutByte(LPCWSTR name, BYTE value) { JvValue v; return PutValue(name, JvValueAccess::MakeScalar(v, JVDT_BYTE, value), v); }
+HRESULT CJvDataNode::PutWORD(LPCWSTR name, WORD value) { JvValue v; return PutValue(name, JvValueAccess::MakeScalar(v, JVDT_WORD, value), v); }
+HRESULT CJvDataNode::PutDWORD(LPCWSTR name, DWORD value) { JvValue v; return PutValue(name, JvValueAccess::MakeScalar(v, JVDT_DWORD, value), v); }
+HRESULT CJvDataNode::PutInt(LPCWSTR name, int value) { JvValue v; return PutValue(name, JvValueAccess::MakeScalar(v, JVDT_INT, (DWORD)value), v); }
+HRESULT CJvDataNode::PutDouble(LPCWSTR name, double value) { JvValue v; return PutValue(name, JvValueAccess::MakeDouble(v, value), v); }
+HRESULT CJvDataNode::PutGUID(LPCWSTR name, REFGUID value) { JvValue v; return PutValue(name, JvValueAccess::MakeGuid(v, value), v); }
 
 HRESULT CJvDataNode::PutString(LPCWSTR name, LPCWSTR value)
 {
@@ -492,31 +383,26 @@ HRESULT CJvDataNode::PutStringLen(LPCWSTR name, LPCWSTR value, int length)
 {
     if (length < 0 || (!value && length > 0)) return E_INVALIDARG;
     JvValue v;
-    if (!v.SetText(JVDT_STRING, value, (DWORD)length)) return E_OUTOFMEMORY;
-    return PutValue(name, static_cast<JvValue&&>(v));
+    return PutValue(name, JvValueAccess::MakeText(v, JVDT_STRING, value, (DWORD)length), v);
 }
 
 HRESULT CJvDataNode::PutName(LPCWSTR name, LPCWSTR value)
 {
     JvValue v;
-    if (!v.SetText(JVDT_NAME, value, value ? (DWORD)wcslen(value) : 0)) return E_OUTOFMEMORY;
-    return PutValue(name, static_cast<JvValue&&>(v));
+    return PutValue(name, JvValueAccess::MakeText(v, JVDT_NAME, value), v);
 }
 
 HRESULT CJvDataNode::PutBuffer(LPCWSTR name, IJvBuffer* pBuffer)
 {
     JvValue v;
     bool ok = pBuffer ? v.SetBinary(pBuffer->GetData(), pBuffer->GetSize()) : v.SetBinary(nullptr, 0);
-    if (!ok) return E_OUTOFMEMORY;
-    return PutValue(name, static_cast<JvValue&&>(v));
+    return PutValue(name, ok ? S_OK : E_OUTOFMEMORY, v);
 }
 
 HRESULT CJvDataNode::PutBinary(LPCWSTR name, const void* pv, DWORD cb)
 {
-    if (!pv && cb) return E_INVALIDARG;
     JvValue v;
-    if (!v.SetBinary(pv, cb)) return E_OUTOFMEMORY;
-    return PutValue(name, static_cast<JvValue&&>(v));
+    return PutValue(name, JvValueAccess::MakeBinary(v, pv, cb), v);
 }
 
 HRESULT CJvDataNode::PutTypedValue(LPCWSTR name, IJvTypedValue* pValue)
@@ -528,27 +414,19 @@ HRESULT CJvDataNode::PutTypedValue(LPCWSTR name, IJvTypedValue* pValue)
 HRESULT CJvDataNode::PutInterface(LPCWSTR name, REFIID riid, IUnknown* pUnk)
 {
     JvValue v;
-    if (!v.SetInterface(riid, pUnk)) return E_OUTOFMEMORY;
-    return PutValue(name, static_cast<JvValue&&>(v));
+    return PutValue(name, JvValueAccess::MakeInterface(v, riid, pUnk), v);
 }
 
 HRESULT CJvDataNode::PutData(LPCWSTR name, IJvData* pData)
 {
-    CJvDataNode* n = FromInterface(pData);
-    if (!n) return pData ? E_NOINTERFACE : E_INVALIDARG;
-    if (n == this) return E_INVALIDARG;
     JvValue v;
-    v.SetNode(n);
-    return PutValue(name, static_cast<JvValue&&>(v));
+    return PutValue(name, JvValueAccess::MakeNode(v, pData, this), v);
 }
 
 HRESULT CJvDataNode::PutArray(LPCWSTR name, IJvArray* pArray)
 {
-    CJvDataArray* a = CJvDataArray::FromInterface(pArray);
-    if (!a) return pArray ? E_NOINTERFACE : E_INVALIDARG;
     JvValue v;
-    v.SetArray(a);
-    return PutValue(name, static_cast<JvValue&&>(v));
+    return PutValue(name, JvValueAccess::MakeArray(v, pArray, this), v);
 }
 
 HRESULT CJvDataNode::Remove(LPCWSTR name, DWORD type)

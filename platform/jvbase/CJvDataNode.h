@@ -94,8 +94,8 @@ private:
     ~CJvDataNode();
     int IndexOf(const wchar_t* name, size_t len, unsigned hash) const;
     void RebuildIndex();
-    HRESULT PutValue(LPCWSTR name, JvValue&& v);
-    HRESULT GetIntegral(LPCWSTR name, long long* out);
+    // Stores (moves in) a value a JvValueAccess::Make* call filled, or returns the error that call made.
+    HRESULT PutValue(LPCWSTR name, HRESULT made, JvValue& v);
 
     LONG m_refs;
     const void* m_module;   // identifies this module's copy of the class
