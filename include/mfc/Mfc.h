@@ -1,0 +1,20 @@
+// Umbrella header of the MFC-like class layer.
+#pragma once
+
+#include "mfc/MfcDefs.h"
+#include "mfc/CString.h"
+#include "mfc/MfcConvert.h"
+#include "mfc/CObject.h"
+#include "mfc/CArray.h"
+#include "mfc/CList.h"
+#include "mfc/CMap.h"
+#include "mfc/CSyncObject.h"
+#include "mfc/CGdi.h"
+#include "mfc/CCmdTarget.h"
+#include "mfc/CWnd.h"
+#include "mfc/CWinThread.h"
+#include "mfc/CCommandLineInfo.h"
+#include "mfc/CWinApp.h"
+#include "mfc/CDialog.h"
+#include "mfc/CPropertySheet.h"
+#include "mfc/CControls.h"

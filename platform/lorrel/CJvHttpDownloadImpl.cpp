@@ -1,0 +1,713 @@
+#include "CJvHttpDownloadImpl.h"
+
+#include "HttpFieldCodec.h"
+#include "mirrane/JvFileSystem.h"
+#include "mirrane/JvLog.h"
+
+#include <process.h>
+#include <wchar.h>
+
+namespace
+{
+
+const DWORD kDefaultIdleTimeout = 60000;
+const DWORD kReadChunk = 1024 * 1024;
+const size_t kMaxFields = 256;
+const size_t kMaxHeaderBytes = 64 * 1024;
+
+struct TempFolderState
+{
+    CRITICAL_SECTION cs;
+    std::wstring spec; // as given: a plain path or a path of the file system; empty: the system's
+    TempFolderState() { InitializeCriticalSection(&cs); }
+};
+
+TempFolderState& TempState()
+{
+    static TempFolderState s;
+    return s;
+}
+
+// The real path of a plain path or a path of the file system; false when refused or unknown.
+bool RealPath(LPCWSTR path, std::wstring* out)
+{
+    if (!path || !*path)
+        return false;
+    // Plain paths come back unchanged; unknown roots and escaping root paths are refused.
+    CJvStringW real;
+    if (FAILED(FS::ResolvePath(path, real)) || real.IsEmpty())
+        return false;
+    *out = real.GetString();
+    return true;
+}
+
+void CreateFolders(const std::wstring& folder)
+{
+    std::wstring cur;
+    for (size_t i = 0; i < folder.size(); ++i)
+    {
+        cur += folder[i];
+        if ((folder[i] == L'\\' || folder[i] == L'/') && cur.size() > 3)
+            CreateDirectoryW(cur.c_str(), nullptr);
+    }
+    CreateDirectoryW(folder.c_str(), nullptr);
+}
+
+bool WriteAll(HANDLE h, const BYTE* p, DWORD n)
+{
+    while (n)
+    {
+        DWORD done = 0;
+        if (!WriteFile(h, p, n, &done, nullptr) || done == 0)
+            return false;
+        p += done;
+        n -= done;
+    }
+    return true;
+}
+
+void Log(LPCWSTR func, LPCWSTR format, ...)
+{
+    tagLogObj rec = {};
+    rec.nLevel = 3;
+    rec.dwThreadId = GetCurrentThreadId();
+    rec.dwTickCount = GetTickCount();
+    rec.pszFile = L"JvHttpDownload";
+    rec.pszFunc = func;
+    va_list a;
+    va_start(a, format);
+    JvLog_DoJvLogVW(&rec, L"Lorrel", format, a);
+    va_end(a);
+}
+
+std::string Narrow(const std::wstring& w)
+{
+    std::string s;
+    s.reserve(w.size());
+    for (wchar_t c : w)
+    {
+        if (c < 0x80)
+        {
+            s += char(c);
+        }
+        else
+        {
+            char buf[8];
+            int n = WideCharToMultiByte(CP_UTF8, 0, &c, 1, buf, sizeof(buf), nullptr, nullptr);
+            s.append(buf, size_t(n > 0 ? n : 0));
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+CJvHttpDownloadImpl::CJvHttpDownloadImpl(CJvHttpDownload* owner)
+    : m_refs(1), m_owner(owner), m_sink(nullptr), m_mask(JVHTTP_EVENT_ALL),
+      m_idleTimeout(kDefaultIdleTimeout), m_status(0), m_received(0), m_bodyIsTemp(false), m_state(Idle),
+      m_pending(nullptr), m_current(nullptr), m_hThread(nullptr), m_threadId(0),
+      m_hWake(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      m_hCancel(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_quit(false), m_orphaned(false)
+{
+    InitializeCriticalSection(&m_cs);
+}
+
+CJvHttpDownloadImpl::~CJvHttpDownloadImpl()
+{
+    delete m_pending;
+    delete m_current;
+    if (m_hThread)
+        CloseHandle(m_hThread);
+    CloseHandle(m_hWake);
+    CloseHandle(m_hCancel);
+    DeleteCriticalSection(&m_cs);
+}
+
+void CJvHttpDownloadImpl::AddRef()
+{
+    InterlockedIncrement(&m_refs);
+}
+
+void CJvHttpDownloadImpl::Release()
+{
+    if (InterlockedDecrement(&m_refs) == 0)
+        delete this;
+}
+
+void CJvHttpDownloadImpl::SetSink(CJvHttpDownloadSink* sink)
+{
+    EnterCriticalSection(&m_cs);
+    if (!m_quit)
+        m_sink = sink;
+    LeaveCriticalSection(&m_cs);
+}
+
+CJvHttpDownloadSink* CJvHttpDownloadImpl::GetSink()
+{
+    EnterCriticalSection(&m_cs);
+    CJvHttpDownloadSink* s = m_sink;
+    LeaveCriticalSection(&m_cs);
+    return s;
+}
+
+void CJvHttpDownloadImpl::SetEventMask(DWORD mask)
+{
+    EnterCriticalSection(&m_cs);
+    m_mask = mask;
+    LeaveCriticalSection(&m_cs);
+}
+
+DWORD CJvHttpDownloadImpl::GetEventMask()
+{
+    EnterCriticalSection(&m_cs);
+    DWORD m = m_mask;
+    LeaveCriticalSection(&m_cs);
+    return m;
+}
+
+void CJvHttpDownloadImpl::SetIdleTimeout(DWORD ms)
+{
+    EnterCriticalSection(&m_cs);
+    m_idleTimeout = ms ? ms : kDefaultIdleTimeout;
+    LeaveCriticalSection(&m_cs);
+}
+
+void CJvHttpDownloadImpl::ClearFields()
+{
+    EnterCriticalSection(&m_cs);
+    m_fields.clear();
+    LeaveCriticalSection(&m_cs);
+}
+
+BOOL CJvHttpDownloadImpl::AddField(LPCWSTR name, const std::string& wire)
+{
+    if (!CHttpFieldCodec::IsValidName(name))
+        return FALSE;
+    EnterCriticalSection(&m_cs);
+    size_t bytes = 0;
+    Field* existing = nullptr;
+    for (Field& f : m_fields)
+    {
+        if (_wcsicmp(f.name.c_str(), name) == 0)
+            existing = &f;
+        else
+            bytes += f.name.size() + f.wire.size() + 9;
+    }
+    bytes += wcslen(name) + wire.size() + 9;
+    BOOL ok = FALSE;
+    if (bytes <= kMaxHeaderBytes && (existing || m_fields.size() < kMaxFields))
+    {
+        if (existing)
+            existing->wire = wire; // a field added again keeps its place
+        else
+            m_fields.push_back({name, wire});
+        ok = TRUE;
+    }
+    LeaveCriticalSection(&m_cs);
+    return ok;
+}
+
+int CJvHttpDownloadImpl::GetFieldCount()
+{
+    EnterCriticalSection(&m_cs);
+    int n = int(m_fields.size());
+    LeaveCriticalSection(&m_cs);
+    return n;
+}
+
+BOOL CJvHttpDownloadImpl::Start(LPCWSTR url, LPCWSTR ifModifiedSince, LPCWSTR targetFile, DWORD flags)
+{
+    if (!url || !*url || (flags & ~DWORD(JVHTTP_DOWNLOAD_NO_REDIRECT)))
+        return FALSE;
+    wchar_t scheme[16], host[256], user[256], pass[256], path[4096], extra[4096];
+    URL_COMPONENTSW uc = {};
+    uc.dwStructSize = sizeof(uc);
+    uc.lpszScheme = scheme;
+    uc.dwSchemeLength = 16;
+    uc.lpszHostName = host;
+    uc.dwHostNameLength = 256;
+    uc.lpszUserName = user;
+    uc.dwUserNameLength = 256;
+    uc.lpszPassword = pass;
+    uc.dwPasswordLength = 256;
+    uc.lpszUrlPath = path;
+    uc.dwUrlPathLength = 4096;
+    uc.lpszExtraInfo = extra;
+    uc.dwExtraInfoLength = 4096;
+    if (!InternetCrackUrlW(url, 0, 0, &uc))
+        return FALSE;
+    if (uc.nScheme != INTERNET_SCHEME_HTTP && uc.nScheme != INTERNET_SCHEME_HTTPS)
+        return FALSE;
+    if (uc.dwHostNameLength == 0)
+        return FALSE;
+
+    Job* job = new Job;
+    job->target.host.assign(host, uc.dwHostNameLength);
+    job->target.port = uc.nPort;
+    job->target.user.assign(user, uc.dwUserNameLength);
+    job->target.password.assign(pass, uc.dwPasswordLength);
+    job->target.pathAndQuery.assign(path, uc.dwUrlPathLength);
+    if (job->target.pathAndQuery.empty())
+        job->target.pathAndQuery = L"/";
+    job->target.pathAndQuery.append(extra, uc.dwExtraInfoLength);
+    job->target.secure = uc.nScheme == INTERNET_SCHEME_HTTPS;
+    job->url = std::wstring(uc.nScheme == INTERNET_SCHEME_HTTPS ? L"https://" : L"http://") +
+               job->target.host + L":" + std::to_wstring(job->target.port) +
+               std::wstring(path, uc.dwUrlPathLength);
+    job->flags = flags;
+    job->proxy = CProxyConfig::Current();
+    if (targetFile && *targetFile && !RealPath(targetFile, &job->targetFile))
+    {
+        delete job;
+        return FALSE;
+    }
+    if (ifModifiedSince && *ifModifiedSince)
+    {
+        if (wcspbrk(ifModifiedSince, L"\r\n"))
+        {
+            delete job;
+            return FALSE;
+        }
+        job->headers += L"If-Modified-Since: ";
+        job->headers += ifModifiedSince;
+        job->headers += L"\r\n";
+    }
+
+    EnterCriticalSection(&m_cs);
+    for (const Field& f : m_fields)
+    {
+        job->headers += CHttpFieldCodec::Prefix();
+        job->headers += f.name;
+        job->headers += L": ";
+        job->headers.append(f.wire.begin(), f.wire.end());
+        job->headers += L"\r\n";
+    }
+    job->idleTimeout = m_idleTimeout;
+    BOOL ok = FALSE;
+    if (!m_quit && m_state != Queued && m_state != Running)
+    {
+        if (!m_hThread)
+        {
+            unsigned id = 0;
+            AddRef(); // the worker's reference
+            uintptr_t h = _beginthreadex(nullptr, 0, ThreadMain, this, CREATE_SUSPENDED, &id);
+            if (h)
+            {
+                m_hThread = reinterpret_cast<HANDLE>(h);
+                m_threadId = id;
+                ResumeThread(m_hThread);
+            }
+            else
+            {
+                InterlockedDecrement(&m_refs);
+            }
+        }
+        if (m_hThread)
+        {
+            m_pending = job;
+            job = nullptr;
+            m_state = Queued;
+            SetEvent(m_hWake);
+            ok = TRUE;
+        }
+    }
+    LeaveCriticalSection(&m_cs);
+    delete job;
+    return ok;
+}
+
+BOOL CJvHttpDownloadImpl::Cancel()
+{
+    EnterCriticalSection(&m_cs);
+    Job* j = m_state == Running ? m_current : (m_state == Queued ? m_pending : nullptr);
+    if (j)
+    {
+        j->cancelled = true;
+        SetEvent(m_hCancel);
+    }
+    LeaveCriticalSection(&m_cs);
+    return j != nullptr;
+}
+
+BOOL CJvHttpDownloadImpl::IsBusy()
+{
+    EnterCriticalSection(&m_cs);
+    BOOL busy = m_state == Queued || m_state == Running;
+    LeaveCriticalSection(&m_cs);
+    return busy;
+}
+
+bool CJvHttpDownloadImpl::FindAnswer(LPCWSTR name, std::string* wire)
+{
+    if (!name)
+        return false;
+    bool found = false;
+    EnterCriticalSection(&m_cs);
+    for (const auto& a : m_answer)
+    {
+        if (_wcsicmp(a.first.c_str(), name) == 0)
+        {
+            *wire = a.second;
+            found = true;
+            break;
+        }
+    }
+    LeaveCriticalSection(&m_cs);
+    return found;
+}
+
+DWORD CJvHttpDownloadImpl::GetStatus()
+{
+    EnterCriticalSection(&m_cs);
+    DWORD s = m_status;
+    LeaveCriticalSection(&m_cs);
+    return s;
+}
+
+DWORD CJvHttpDownloadImpl::GetReceived()
+{
+    EnterCriticalSection(&m_cs);
+    DWORD s = m_received;
+    LeaveCriticalSection(&m_cs);
+    return s;
+}
+
+BOOL CJvHttpDownloadImpl::MoveBody(LPCWSTR path, BOOL bReplace)
+{
+    std::wstring target;
+    if (!RealPath(path, &target))
+        return FALSE;
+    EnterCriticalSection(&m_cs);
+    std::wstring body = (m_state == Queued || m_state == Running) ? std::wstring() : m_bodyPath;
+    LeaveCriticalSection(&m_cs);
+    if (body.empty())
+        return FALSE;
+    wchar_t a[MAX_PATH * 2], b[MAX_PATH * 2];
+    bool same = GetFullPathNameW(body.c_str(), MAX_PATH * 2, a, nullptr) &&
+                GetFullPathNameW(target.c_str(), MAX_PATH * 2, b, nullptr) && _wcsicmp(a, b) == 0;
+    if (!same && !MoveFileExW(body.c_str(), target.c_str(),
+                              (bReplace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_COPY_ALLOWED))
+        return FALSE;
+    EnterCriticalSection(&m_cs);
+    if (m_bodyPath == body)
+        m_bodyPath.clear();
+    LeaveCriticalSection(&m_cs);
+    return TRUE;
+}
+
+void CJvHttpDownloadImpl::Shutdown()
+{
+    EnterCriticalSection(&m_cs);
+    m_sink = nullptr;
+    m_quit = true;
+    if (m_current)
+        m_current->cancelled = true;
+    delete m_pending;
+    m_pending = nullptr;
+    SetEvent(m_hCancel);
+    SetEvent(m_hWake);
+    bool onWorker = m_hThread && m_threadId == GetCurrentThreadId();
+    if (onWorker)
+        m_orphaned = true;
+    HANDLE h = m_hThread;
+    m_hThread = nullptr;
+    LeaveCriticalSection(&m_cs);
+    if (h)
+    {
+        if (!onWorker)
+            WaitForSingleObject(h, INFINITE);
+        CloseHandle(h);
+    }
+    if (!onWorker)
+        DiscardBody();
+}
+
+BOOL CJvHttpDownloadImpl::SetTempFolder(LPCWSTR folder)
+{
+    std::wstring spec = folder ? folder : L"";
+    if (!spec.empty())
+    {
+        std::wstring real;
+        if (!RealPath(spec.c_str(), &real))
+            return FALSE;
+    }
+    TempFolderState& s = TempState();
+    EnterCriticalSection(&s.cs);
+    s.spec = spec;
+    LeaveCriticalSection(&s.cs);
+    return TRUE;
+}
+
+std::wstring CJvHttpDownloadImpl::ResolveTempFolder()
+{
+    TempFolderState& s = TempState();
+    EnterCriticalSection(&s.cs);
+    std::wstring spec = s.spec;
+    LeaveCriticalSection(&s.cs);
+    std::wstring real;
+    if (spec.empty() || !RealPath(spec.c_str(), &real))
+    {
+        wchar_t buf[MAX_PATH + 1];
+        DWORD n = GetTempPathW(MAX_PATH, buf);
+        real.assign(buf, n);
+    }
+    if (!real.empty() && real.back() != L'\\' && real.back() != L'/')
+        real += L'\\';
+    return real;
+}
+
+unsigned __stdcall CJvHttpDownloadImpl::ThreadMain(void* p)
+{
+    CJvHttpDownloadImpl* self = static_cast<CJvHttpDownloadImpl*>(p);
+    self->WorkerLoop();
+    EnterCriticalSection(&self->m_cs);
+    bool orphaned = self->m_orphaned;
+    LeaveCriticalSection(&self->m_cs);
+    if (orphaned)
+        self->DiscardBody();
+    self->Release();
+    return 0;
+}
+
+bool CJvHttpDownloadImpl::IsCancelled()
+{
+    return WaitForSingleObject(m_hCancel, 0) == WAIT_OBJECT_0;
+}
+
+bool CJvHttpDownloadImpl::Notify(DWORD bit, int kind, DWORD a, DWORD b)
+{
+    EnterCriticalSection(&m_cs);
+    CJvHttpDownloadSink* sink = m_sink;
+    DWORD mask = m_mask;
+    CJvHttpDownload* owner = m_owner;
+    LeaveCriticalSection(&m_cs);
+    if (sink && (mask & bit))
+    {
+        switch (kind)
+        {
+        case 1:
+            sink->OnDownloadConnecting(owner);
+            break;
+        case 2:
+            sink->OnDownloadConnected(owner);
+            break;
+        case 3:
+            sink->OnDownloadBegin(owner);
+            break;
+        case 4:
+            sink->OnDownloadProgress(owner, a, b);
+            break;
+        case 5:
+            sink->OnDownloadComplete(owner, int(a));
+            break;
+        default:
+            break;
+        }
+    }
+    return !IsCancelled();
+}
+
+void CJvHttpDownloadImpl::DiscardBody()
+{
+    EnterCriticalSection(&m_cs);
+    std::wstring body = m_bodyIsTemp ? m_bodyPath : std::wstring();
+    m_bodyPath.clear();
+    m_bodyIsTemp = false;
+    LeaveCriticalSection(&m_cs);
+    if (!body.empty())
+        DeleteFileW(body.c_str());
+}
+
+void CJvHttpDownloadImpl::StoreAnswer(DWORD status, const std::wstring& raw)
+{
+    std::vector<std::pair<std::wstring, std::string>> fields;
+    const std::wstring prefix = CHttpFieldCodec::Prefix();
+    size_t pos = 0;
+    while (pos < raw.size())
+    {
+        size_t end = raw.find(L"\r\n", pos);
+        if (end == std::wstring::npos)
+            end = raw.size();
+        std::wstring line = raw.substr(pos, end - pos);
+        pos = end + 2;
+        size_t colon = line.find(L':');
+        if (colon == std::wstring::npos || colon <= prefix.size())
+            continue;
+        if (_wcsnicmp(line.c_str(), prefix.c_str(), prefix.size()) != 0)
+            continue;
+        std::wstring name = line.substr(prefix.size(), colon - prefix.size());
+        std::wstring value = line.substr(colon + 1);
+        fields.emplace_back(name, Narrow(value));
+    }
+    EnterCriticalSection(&m_cs);
+    m_status = status;
+    m_answer.swap(fields);
+    LeaveCriticalSection(&m_cs);
+}
+
+void CJvHttpDownloadImpl::WorkerLoop()
+{
+    for (;;)
+    {
+        WaitForSingleObject(m_hWake, INFINITE);
+        for (;;)
+        {
+            EnterCriticalSection(&m_cs);
+            if (m_quit)
+            {
+                LeaveCriticalSection(&m_cs);
+                return;
+            }
+            Job* job = m_pending;
+            m_pending = nullptr;
+            if (!job)
+            {
+                LeaveCriticalSection(&m_cs);
+                break;
+            }
+            m_current = job;
+            m_state = Running;
+            ResetEvent(m_hCancel);
+            if (job->cancelled)
+                SetEvent(m_hCancel);
+            LeaveCriticalSection(&m_cs);
+
+            DiscardBody();
+            EnterCriticalSection(&m_cs);
+            m_answer.clear();
+            m_status = 0;
+            m_received = 0;
+            LeaveCriticalSection(&m_cs);
+
+            int code = RunJob(*job);
+            Log(L"Download", L"%s ended with %d, status %u, %u bytes", job->url.c_str(), code, GetStatus(),
+                GetReceived());
+
+            EnterCriticalSection(&m_cs);
+            m_current = nullptr;
+            m_state = Ending;
+            LeaveCriticalSection(&m_cs);
+            delete job;
+            Notify(JVHTTP_EVENT_COMPLETE, 5, DWORD(code));
+            EnterCriticalSection(&m_cs);
+            if (m_state == Ending)
+                m_state = Idle;
+            bool stop = m_orphaned || m_quit;
+            LeaveCriticalSection(&m_cs);
+            if (stop)
+                return;
+        }
+    }
+}
+
+int CJvHttpDownloadImpl::RunJob(Job& job)
+{
+    if (IsCancelled() || !Notify(JVHTTP_EVENT_CONNECTING, 1))
+        return JVHTTP_END_CANCELLED;
+    CWinInetRequest req(m_hCancel, job.idleTimeout);
+    if (!req.Open(job.target, job.proxy, job.headers, (job.flags & JVHTTP_DOWNLOAD_NO_REDIRECT) != 0))
+    {
+        Log(L"Download", L"%s: cannot open the request, error %u", job.url.c_str(), req.LastError());
+        return JVHTTP_END_CONNECT;
+    }
+    CWinInetRequest::Result r = req.Send([this] { Notify(JVHTTP_EVENT_CONNECTED, 2); });
+    if (r == CWinInetRequest::Cancelled || IsCancelled())
+        return JVHTTP_END_CANCELLED;
+    if (r == CWinInetRequest::TimedOut)
+        return JVHTTP_END_TIMEOUT;
+    if (r == CWinInetRequest::Failed)
+    {
+        Log(L"Download", L"%s: no answer, error %u", job.url.c_str(), req.LastError());
+        return req.LastError() == ERROR_INTERNET_TIMEOUT ? JVHTTP_END_TIMEOUT : JVHTTP_END_CONNECT;
+    }
+    DWORD status = req.StatusCode();
+    StoreAnswer(status, req.RawHeaders());
+    bool conditional = job.headers.compare(0, 18, L"If-Modified-Since:") == 0;
+    if (status == 304 && conditional)
+        return JVHTTP_END_NOT_MODIFIED;
+    if (status < 200 || status >= 300)
+        return JVHTTP_END_HTTP_STATUS;
+    long long length = req.ContentLength();
+
+    std::wstring bodyPath = job.targetFile;
+    bool isTemp = bodyPath.empty();
+    if (isTemp)
+    {
+        std::wstring folder = ResolveTempFolder();
+        CreateFolders(folder);
+        wchar_t buf[MAX_PATH + 1];
+        if (!GetTempFileNameW(folder.c_str(), L"jvd", 0, buf))
+            return JVHTTP_END_FILE;
+        bodyPath = buf;
+    }
+    HANDLE hFile = CreateFileW(bodyPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+    {
+        if (isTemp)
+            DeleteFileW(bodyPath.c_str());
+        return JVHTTP_END_FILE;
+    }
+    EnterCriticalSection(&m_cs);
+    m_bodyPath = bodyPath;
+    m_bodyIsTemp = isTemp;
+    LeaveCriticalSection(&m_cs);
+
+    int code = JVHTTP_END_OK;
+    unsigned long long done = 0;
+    DWORD total = (length >= 0 && length <= 0xFFFFFFFFll) ? DWORD(length) : 0;
+    if (!Notify(JVHTTP_EVENT_BEGIN, 3))
+    {
+        code = JVHTTP_END_CANCELLED;
+    }
+    else
+    {
+        for (;;)
+        {
+            const BYTE* data = nullptr;
+            DWORD n = 0;
+            r = req.Read(kReadChunk, &data, &n);
+            if (r == CWinInetRequest::Cancelled)
+            {
+                code = JVHTTP_END_CANCELLED;
+                break;
+            }
+            if (r == CWinInetRequest::TimedOut)
+            {
+                code = JVHTTP_END_TIMEOUT;
+                break;
+            }
+            if (r == CWinInetRequest::Failed)
+            {
+                code = req.LastError() == ERROR_INTERNET_TIMEOUT ? JVHTTP_END_TIMEOUT : JVHTTP_END_BROKEN;
+                break;
+            }
+            if (n == 0)
+                break;
+            if (!WriteAll(hFile, data, n))
+            {
+                code = JVHTTP_END_FILE;
+                break;
+            }
+            done += n;
+            EnterCriticalSection(&m_cs);
+            m_received = done > 0xFFFFFFFFull ? 0xFFFFFFFF : DWORD(done);
+            LeaveCriticalSection(&m_cs);
+            if (!Notify(JVHTTP_EVENT_PROGRESS, 4, DWORD(done), total))
+            {
+                code = JVHTTP_END_CANCELLED;
+                break;
+            }
+        }
+    }
+    if (!CloseHandle(hFile) && code == JVHTTP_END_OK)
+        code = JVHTTP_END_FILE;
+    if (code == JVHTTP_END_OK)
+    {
+        if (length >= 0 && done != (unsigned long long)length)
+            code = JVHTTP_END_BROKEN;
+        else if (length < 0)
+            code = JVHTTP_END_OK_UNSIZED;
+    }
+    return code;
+}

@@ -1,0 +1,34 @@
+// Unpacks an archive to a folder or to one file, all or nothing: entries go to temporary files that are
+// moved into place only when every entry checked out; on failure the temporary files and the folders
+// this run created are removed again.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CZipExtractor
+{
+public:
+    CZipExtractor();
+    ~CZipExtractor();
+
+    // Returns an NQZIP_E_* code.
+    int Unzip(const std::wstring& archive, const std::wstring& target);
+
+private:
+    struct Pending
+    {
+        std::wstring temp;
+        std::wstring final;
+    };
+    int UnzipToFolder(const std::wstring& folder);
+    int UnzipToFile(const std::wstring& file);
+    int EnsureFolder(const std::wstring& path);
+    int ExtractOne(size_t index, const std::wstring& finalPath);
+    int Commit();
+    void Rollback();
+
+    class CZipReader* m_reader;
+    std::vector<Pending> m_pending;
+    std::vector<std::wstring> m_createdDirs;
+};
