@@ -1,0 +1,30 @@
+// Settings of the deliverable that were once built into the program: the update query server, the
+// key of the query token and the key of the plug-in list. They are read from "Solvane.ini" beside the
+// program (section "Update"); a missing or malformed value gives the built-in default.
+//
+//   [Update]
+//   QueryServer=host or host:port       default update.oskarn.example (port 443)
+//   QueryKey=16 characters               default the shipped query key
+//   PluginListKey=32 hex digits          default 5c0e93a1d7b24f68e91a03c7b5d28f46
+#pragma once
+
+#include "EngineMfc.h"
+
+class CEngineSettings
+{
+public:
+    static CString GetSettingsFile();
+    // Another file (tests; an empty path returns to the default file).
+    static void SetSettingsFile(const CString& path);
+
+    static CString GetQueryServer();
+    static void GetQueryKey(BYTE key[16]);
+    static void GetPluginListKey(BYTE key[16]);
+
+    static const wchar_t kDefaultQueryServer[];
+    static const char kDefaultQueryKey[17];
+    static const BYTE kDefaultPluginListKey[16];
+
+private:
+    static CString ReadValue(LPCWSTR name);
+};

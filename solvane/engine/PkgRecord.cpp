@@ -1,0 +1,79 @@
+#include "PkgRecord.h"
+
+#include "DBOperation.h"
+
+BOOL ReadPkgRecord(IJvDataRead* node, tagUPDATEPKGINFO* r)
+{
+    if (!node || !r)
+        return FALSE;
+    GetDataChar(node, L"cPACKAGE_ASSISTFLAG", r->cPACKAGE_ASSISTFLAG);
+    GetDataChar(node, L"cPACKAGE_TYPE", r->cPACKAGE_TYPE);
+    GetDataString(node, L"strPACKAGE_GUID", r->strPACKAGE_GUID);
+    GetDataString(node, L"strPACKAGE_NAME", r->strPACKAGE_NAME);
+    GetDataDWord(node, L"dwPACKAGE_VERSION", r->dwPACKAGE_VERSION);
+    GetDataWord(node, L"wPACKAGE_WPATCHNUM", r->wPACKAGE_WPATCHNUM);
+    GetDataDWord(node, L"dwPACKAGE_KBNUM", r->dwPACKAGE_KBNUM);
+    GetDataString(node, L"strPACKAGE_DESCRIPTION", r->strPACKAGE_DESCRIPTION);
+    GetDataString(node, L"strPACKAGE_DEPENDENCYLIST", r->strPACKAGE_DEPENDENCYLIST);
+    GetDataString(node, L"strPACKAGE_REAL_DEPENDENCYLIST", r->strPACKAGE_REAL_DEPENDENCYLIST);
+    GetDataChar(node, L"cPACKAGE_MECHANISM", r->cPACKAGE_MECHANISM);
+    GetDataString(node, L"strPACKAGE_URL", r->strPACKAGE_URL);
+    GetDataString(node, L"strPACKAGE_PEERTCPIP", r->strPACKAGE_PEERTCPIP);
+    GetDataWord(node, L"wPACKAGE_PEERTCPPORT", r->wPACKAGE_PEERTCPPORT);
+    GetDataString(node, L"strPACKAGE_PEERUDPIP", r->strPACKAGE_PEERUDPIP);
+    GetDataWord(node, L"wPACKAGE_PEERUDPPORT", r->wPACKAGE_PEERUDPPORT);
+    GetDataString(node, L"strPACKAGE_STUNIP", r->strPACKAGE_STUNIP);
+    GetDataWord(node, L"wPACKAGE_STUNPORT", r->wPACKAGE_STUNPORT);
+    GetDataString(node, L"strPACKAGE_TORRENTURL", r->strPACKAGE_TORRENTURL);
+    GetDataDWord(node, L"dwPACKAGE_TARGETSHARERATE", r->dwPACKAGE_TARGETSHARERATE);
+    GetDataDWord(node, L"dwPACKAGE_HTTPCONNECTIONLIMIT", r->dwPACKAGE_HTTPCONNECTIONLIMIT);
+    GetDataDWord(node, L"dwPACKAGE_HTTPSPEEDLIMIT", r->dwPACKAGE_HTTPSPEEDLIMIT);
+    GetDataBuffer(node, L"bufPACKAGE_EURAHASH", r->bufPACKAGE_EURAHASH, 16);
+    GetDataString(node, L"strPACKAGE_EURAURL", r->strPACKAGE_EURAURL);
+    GetDataDWord(node, L"dwPACKAGE_FILESIZE", r->dwPACKAGE_FILESIZE);
+    GetDataBuffer(node, L"bufPACKAGE_FILEHASH", r->bufPACKAGE_FILEHASH, 16);
+    GetDataString(node, L"strPACKAGE_FILENAME", r->strPACKAGE_FILENAME);
+    GetDataString(node, L"strPACKAGE_MODULETYPEGUID", r->strPACKAGE_MODULETYPEGUID);
+    GetDataDWord(node, L"dwPACKAGE_MODULEBITMAPID", r->dwPACKAGE_MODULEBITMAPID);
+    GetDataChar(node, L"cPACKAGE_SELECTFLAG", r->cPACKAGE_SELECTFLAG);
+    GetDataChar(node, L"cPACKAGE_UPDATESTRATEGY", r->cPACKAGE_UPDATESTRATEGY);
+    return TRUE;
+}
+
+BOOL WritePkgRecord(const tagUPDATEPKGINFO* r, IJvData* node)
+{
+    if (!node || !r)
+        return FALSE;
+    node->PutChar(L"cPACKAGE_ASSISTFLAG", char(r->cPACKAGE_ASSISTFLAG));
+    node->PutChar(L"cPACKAGE_TYPE", char(r->cPACKAGE_TYPE));
+    node->PutString(L"strPACKAGE_GUID", r->strPACKAGE_GUID);
+    node->PutString(L"strPACKAGE_NAME", r->strPACKAGE_NAME);
+    node->PutDWORD(L"dwPACKAGE_VERSION", r->dwPACKAGE_VERSION);
+    node->PutWORD(L"wPACKAGE_WPATCHNUM", r->wPACKAGE_WPATCHNUM);
+    node->PutDWORD(L"dwPACKAGE_KBNUM", r->dwPACKAGE_KBNUM);
+    node->PutString(L"strPACKAGE_DESCRIPTION", r->strPACKAGE_DESCRIPTION);
+    node->PutString(L"strPACKAGE_DEPENDENCYLIST", r->strPACKAGE_DEPENDENCYLIST);
+    node->PutString(L"strPACKAGE_REAL_DEPENDENCYLIST", r->strPACKAGE_REAL_DEPENDENCYLIST);
+    node->PutChar(L"cPACKAGE_MECHANISM", char(r->cPACKAGE_MECHANISM));
+    node->PutString(L"strPACKAGE_URL", r->strPACKAGE_URL);
+    node->PutString(L"strPACKAGE_PEERTCPIP", r->strPACKAGE_PEERTCPIP);
+    node->PutWORD(L"wPACKAGE_PEERTCPPORT", r->wPACKAGE_PEERTCPPORT);
+    node->PutString(L"strPACKAGE_PEERUDPIP", r->strPACKAGE_PEERUDPIP);
+    node->PutWORD(L"wPACKAGE_PEERUDPPORT", r->wPACKAGE_PEERUDPPORT);
+    node->PutString(L"strPACKAGE_STUNIP", r->strPACKAGE_STUNIP);
+    node->PutWORD(L"wPACKAGE_STUNPORT", r->wPACKAGE_STUNPORT);
+    node->PutString(L"strPACKAGE_TORRENTURL", r->strPACKAGE_TORRENTURL);
+    node->PutDWORD(L"dwPACKAGE_TARGETSHARERATE", r->dwPACKAGE_TARGETSHARERATE);
+    node->PutDWORD(L"dwPACKAGE_HTTPCONNECTIONLIMIT", r->dwPACKAGE_HTTPCONNECTIONLIMIT);
+    node->PutDWORD(L"dwPACKAGE_HTTPSPEEDLIMIT", r->dwPACKAGE_HTTPSPEEDLIMIT);
+    node->PutBinary(L"bufPACKAGE_EURAHASH", r->bufPACKAGE_EURAHASH, 16);
+    node->PutString(L"strPACKAGE_EURAURL", r->strPACKAGE_EURAURL);
+    node->PutDWORD(L"dwPACKAGE_FILESIZE", r->dwPACKAGE_FILESIZE);
+    node->PutBinary(L"bufPACKAGE_FILEHASH", r->bufPACKAGE_FILEHASH, 16);
+    node->PutString(L"strPACKAGE_FILENAME", r->strPACKAGE_FILENAME);
+    node->PutString(L"strPACKAGE_MODULETYPEGUID", r->strPACKAGE_MODULETYPEGUID);
+    node->PutDWORD(L"dwPACKAGE_MODULEBITMAPID", r->dwPACKAGE_MODULEBITMAPID);
+    node->PutChar(L"cPACKAGE_SELECTFLAG", char(r->cPACKAGE_SELECTFLAG));
+    node->PutChar(L"cPACKAGE_UPDATESTRATEGY", char(r->cPACKAGE_UPDATESTRATEGY));
+    return TRUE;
+}

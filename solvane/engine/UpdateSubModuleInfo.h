@@ -1,0 +1,17 @@
+// One installed module other than the main module (a plug-in), kept in the data centre's module map.
+#pragma once
+
+#include "EngineMfc.h"
+
+struct tagUPDATESUBMODULEINFO
+{
+    tagUPDATESUBMODULEINFO() : nBitID(0), dwVersion(0), nSource(0) {}
+
+    CString strGUID;         // the map key
+    CString strVerFilePath;  // not filled by this engine
+    CString strAliasName;    // not filled by this engine
+    int nBitID;              // bit in the module bitmap of the update query (1-2047)
+    DWORD dwVersion;         // sent as SUB_MODULE<n>_VERSION
+    int nSource;             // origin marker; not filled by this engine
+    CString strPluginName;
+};
