@@ -1,0 +1,5 @@
+#include "CFqCoStateMachine.h"
+
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoStateMachine, IFqStateMachine);

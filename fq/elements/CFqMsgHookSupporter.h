@@ -1,0 +1,44 @@
+// The message-hook chain that every frame embeds, and one route step on one element: its hooks first,
+// then its own frame-message handler.
+#pragma once
+
+#include <vector>
+
+#include "FqElement.h"
+
+class CFqMsgHookSupporter {
+public:
+    CFqMsgHookSupporter() {}
+    ~CFqMsgHookSupporter();
+
+    // E_FAIL for a null hook or one already in the chain.
+    HRESULT AddMsgHook(IFqMsgHook *hook);
+    // E_FAIL for a null hook or one not in the chain.
+    HRESULT DelMsgHook(IFqMsgHook *hook);
+    HRESULT ClearMsgHooks();
+    // Offers the message to a snapshot of the chain in order; a hook that clears the pass-on flag stops
+    // the pass (and the caller's pass-on flag is cleared). The result is the last hook's, S_OK for an
+    // empty chain. A hook that clears only continue lets the rest of the chain run.
+    HRESULT PreviewMsgByHooks(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                              BOOL *continueRoute, BOOL *passOn);
+    HRESULT HandleMsgByHooks(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                             BOOL *continueRoute, BOOL *passOn);
+
+private:
+    CFqMsgHookSupporter(const CFqMsgHookSupporter &) = delete;
+    CFqMsgHookSupporter &operator=(const CFqMsgHookSupporter &) = delete;
+
+    HRESULT RunHooks(bool preview, IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                     BOOL *continueRoute, BOOL *passOn);
+
+    std::vector<IFqMsgHook *> m_hooks; // one reference each, in the order added
+};
+
+// One step of a route on element (any object that may answer IFqMsgHookSupporter and
+// IFqFrameMsgHandler): the hooks, then, unless they cleared continue or pass on, the element's own
+// handler. The step's HRESULT is the one that ended it, else S_OK; the route goes on while continue
+// stays TRUE.
+HRESULT PreviewFrameMsgAt(IUnknown *element, IFqFrame *target, tagBaseArg *record, BOOL *handled,
+                          LRESULT *result, BOOL *continueRoute);
+HRESULT HandleFrameMsgAt(IUnknown *element, IFqFrame *target, tagBaseArg *record, BOOL *handled,
+                         LRESULT *result, BOOL *continueRoute);

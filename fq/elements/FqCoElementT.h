@@ -1,0 +1,148 @@
+// The coclass wrapper pattern: a COM class embeds one implementation object by value and forwards each
+// interface method to it, to the virtual operation of the same role (so a derived implementation
+// changes behaviour by overriding) or to the non-virtual member of that name. The templates here
+// supply the forwarding; a coclass T provides GetImpl() (its implementation, a CFqElement or a class
+// derived from it) and, for the secondary interfaces, GetEventSupporter() and GetMsgHookSupporter().
+//
+//     class CFqCoElement : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
+//                          public atl::CComCoClass<CFqCoElement>,
+//                          public IFqElementImpl<CFqCoElement, IFqElement, &IID_IFqElement>,
+//                          public CFqProvideClassInfoImpl<FqClass_CFqCoElement> { ... };
+//
+// The constructor of the coclass sets the owner link of its implementation to itself (no reference):
+//     CFqCoElement() { m_impl.SetOwner(static_cast<IFqElement *>(this)); }
+#pragma once
+
+#include <ocidl.h>
+
+#include "atl/DispatchImpl.h"
+
+#include "FqProxyLib.h"
+#include "FqElement.h"
+#include "runtime/FqClassTable.h"
+#include "runtime/FqModule.h"
+
+// IFqElement's methods of an interface Itf of the chain (IFqElement or one derived from it).
+template <class T, class Itf, const IID *piid>
+class IFqElementImpl : public atl::IDispatchImpl<Itf, piid, &LIBID_FqProxyLib> {
+public:
+    STDMETHOD(AttachTo)(IFqElement *host, IJvData *metadata) override { return Impl().AttachTo(host, metadata); }
+    STDMETHOD(Init)() override { return Impl().Init(); }
+    STDMETHOD(Detach)() override { return Impl().Detach(); }
+    STDMETHOD(Uninit)() override { return Impl().Uninit(); }
+    STDMETHOD(IsValid)(BOOL *valid) override { return Impl().IsValid(valid); }
+    STDMETHOD(SetOwner)(IUnknown *owner) override { return Impl().SetOwner(owner); }
+    STDMETHOD(GetOwner)(IUnknown **owner) override { return Impl().GetOwner(owner); }
+    STDMETHOD(ParseAttributes)(IJvData *attributes) override { return Impl().ParseAttributes(attributes); }
+    STDMETHOD(ReservedOperation)(LONG_PTR reserved) override { return Impl().ReservedOperation(reserved); }
+    STDMETHOD(Lock)() override { return Impl().Lock(); }
+    STDMETHOD(Unlock)() override { return Impl().Unlock(); }
+    STDMETHOD(IsLocked)(BOOL *locked) override { return Impl().IsLocked(locked); }
+    STDMETHOD(AddAttached)(IFqElement *element, IJvData *attachParam) override
+    {
+        return Impl().AddAttached(element, attachParam);
+    }
+    STDMETHOD(RemoveAttached)(IFqElement *element) override { return Impl().RemoveAttached(element); }
+    STDMETHOD(GetAttached)(int index, IFqElement **element) override { return Impl().GetAttached(index, element); }
+    STDMETHOD(FindElementByName)(BSTR name, IFqElement **element) override
+    {
+        return Impl().FindElementByName(name, element);
+    }
+    STDMETHOD(GetAttachedCount)(int *count) override { return Impl().GetAttachedCount(count); }
+    STDMETHOD(GetHost)(IFqElement **host) override { return Impl().GetHost(host); }
+    STDMETHOD(AddDetachListener)(IFqDestroyListener *listener) override { return Impl().AddDetachListener(listener); }
+    STDMETHOD(RemoveDetachListener)(IFqDestroyListener *listener) override
+    {
+        return Impl().RemoveDetachListener(listener);
+    }
+    STDMETHOD(OnAttachedAdded)(IFqElement *element) override { return Impl().OnAttachedAdded(element); }
+    STDMETHOD(OnAttachedRemoved)(IFqElement *element) override { return Impl().OnAttachedRemoved(element); }
+    STDMETHOD(AddAttachListener)(IFqAttachListener *listener) override { return Impl().AddAttachListener(listener); }
+    STDMETHOD(RemoveAttachListener)(IFqAttachListener *listener) override
+    {
+        return Impl().RemoveAttachListener(listener);
+    }
+    STDMETHOD(get_name)(BSTR *name) override { return Impl().get_name(name); }
+    STDMETHOD(put_name)(BSTR name) override { return Impl().put_name(name); }
+    STDMETHOD(get_config)(BSTR *config) override { return Impl().get_config(config); }
+    STDMETHOD(put_config)(BSTR config) override { return Impl().put_config(config); }
+    STDMETHOD(put_itemData)(IJvData *data) override { return Impl().put_itemData(data); }
+    STDMETHOD(get_itemData)(IJvData **data) override { return Impl().get_itemData(data); }
+    STDMETHOD(GetScriptObject)(IDispatch **script) override { return Impl().GetScriptObject(script); }
+    STDMETHOD(GetDumpInfo)(BSTR *, LONG_PTR) override { return S_OK; }
+
+protected:
+    decltype(auto) Impl() { return static_cast<T *>(this)->GetImpl(); }
+};
+
+// IFqEventSupporter forwarded to the registry the implementation embeds.
+template <class T>
+class IFqEventSupporterImpl : public atl::IDispatchImpl<IFqEventSupporter, &IID_IFqEventSupporter, &LIBID_FqProxyLib> {
+public:
+    STDMETHOD(AddEventListener)(int eventId, IFqEventListener *listener) override
+    {
+        return Events().AddEventListener(eventId, listener);
+    }
+    STDMETHOD(AddEventListenerRange)(int first, int last, IFqEventListener *listener) override
+    {
+        return Events().AddEventListenerRange(first, last, listener);
+    }
+    STDMETHOD(AddAllEventListener)(IFqEventListener *listener) override { return Events().AddAllEventListener(listener); }
+    STDMETHOD(DelEventListener)(int eventId, IFqEventListener *listener) override
+    {
+        return Events().DelEventListener(eventId, listener);
+    }
+    STDMETHOD(DelEventListenerAnyId)(IFqEventListener *listener) override
+    {
+        return Events().DelEventListenerAnyId(listener);
+    }
+    STDMETHOD(DelEventListenersOfId)(int eventId) override { return Events().DelEventListenersOfId(eventId); }
+    STDMETHOD(DelAllEventListener)(IFqEventListener *listener) override { return Events().DelAllEventListener(listener); }
+    STDMETHOD(ClearEventListeners)() override { return Events().ClearEventListeners(); }
+    STDMETHOD(FireEvent)(int eventId, IJvData *args) override { return Events().FireEvent(eventId, args); }
+
+protected:
+    decltype(auto) Events() { return static_cast<T *>(this)->GetEventSupporter(); }
+};
+
+// IFqMsgHookSupporter forwarded to the hook chain the implementation embeds.
+template <class T>
+class IFqMsgHookSupporterImpl
+    : public atl::IDispatchImpl<IFqMsgHookSupporter, &IID_IFqMsgHookSupporter, &LIBID_FqProxyLib> {
+public:
+    STDMETHOD(AddMsgHook)(IFqMsgHook *hook) override { return Hooks().AddMsgHook(hook); }
+    STDMETHOD(DelMsgHook)(IFqMsgHook *hook) override { return Hooks().DelMsgHook(hook); }
+    STDMETHOD(ClearMsgHooks)() override { return Hooks().ClearMsgHooks(); }
+    STDMETHOD(PreviewMsgByHooks)(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                                 BOOL *continueRoute, BOOL *passOn) override
+    {
+        return Hooks().PreviewMsgByHooks(target, record, handled, result, continueRoute, passOn);
+    }
+    STDMETHOD(HandleMsgByHooks)(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                                BOOL *continueRoute, BOOL *passOn) override
+    {
+        return Hooks().HandleMsgByHooks(target, record, handled, result, continueRoute, passOn);
+    }
+
+protected:
+    decltype(auto) Hooks() { return static_cast<T *>(this)->GetMsgHookSupporter(); }
+};
+
+// IProvideClassInfo from the module's embedded type library, by the class's CLSID in the class table.
+template <FqClassId cls>
+class CFqProvideClassInfoImpl : public IProvideClassInfo {
+public:
+    STDMETHOD(GetClassInfo)(ITypeInfo **info) override
+    {
+        if (!info)
+            return E_POINTER;
+        *info = nullptr;
+        ITypeLib *library = nullptr;
+        HRESULT hr = _Module.LoadTypeLib(&library);
+        if (FAILED(hr) || !library)
+            return FAILED(hr) ? hr : E_FAIL;
+        hr = library->GetTypeInfoOfGuid(g_fqClasses[cls].clsid, info);
+        library->Release();
+        return hr;
+    }
+};

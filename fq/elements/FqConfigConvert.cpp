@@ -1,0 +1,216 @@
+// Conversion of a config metadata file into its ".cf" twin: each config node's "configProp" array of
+// ("field", "value") texts becomes a node of values typed by the type-definition service.
+#include "fq/FqMetadataApi.h"
+
+#include "fq/FqElementApi.h"
+#include "mirrane/JvFileSystem.h"
+
+#include "runtime/FqLog.h"
+
+namespace {
+
+const DWORD kOpenForReading = 2;
+const DWORD kCreateForWriting = 0x1002;
+
+// A file of the platform's file system; a plain path is taken under "OSRoot:".
+HRESULT OpenConfigFile(const CJvStringW &path, DWORD flags, IJvFile **file)
+{
+    *file = nullptr;
+    if (path.IsEmpty())
+        return E_INVALIDARG;
+    CJvStringW full = path;
+    if (!FS::IsFileSystemFile(path))
+        full = CJvStringW(L"OSRoot:") + path;
+    HRESULT hr = FS::CreateFileW(full, flags, file);
+    if (FAILED(hr)) {
+        *file = nullptr;
+        LogPrintf(L"file", __LINE__, L"func", 2, L"Assert", L"里个文件打不开： %s flag=%08X", path.GetString(),
+                  flags);
+    }
+    return hr;
+}
+
+void DeleteTwin(const CJvStringW &path)
+{
+    FS::DeleteFileW(FS::IsFileSystemFile(path) ? path : CJvStringW(L"OSRoot:") + path);
+}
+
+void LogConfigAssert(const CJvStringW &text)
+{
+    LogString(L"file", __LINE__, L"func", 2, L"Assert", L"%s", text);
+}
+
+// Explains every ("field", "value") of the array into out. lost counts the non-empty values that did
+// not reach out (an unknown field, a value the service could not explain, or no type definition at
+// all: then every non-empty value).
+HRESULT ConvertConfigProps(IJvArray *props, BSTR configType, IJvData *out, int &lost)
+{
+    IFqTypedefMgr *typedefs = nullptr;
+    IFqTypeDef *typeDef = nullptr;
+    if (Util::Fq::GetTypedefMgr(&typedefs) && typedefs) {
+        IUnknown *answer = nullptr;
+        if (SUCCEEDED(typedefs->GetTypeDef(configType, &answer)) && answer) {
+            if (FAILED(answer->QueryInterface(IID_IFqTypeDef, reinterpret_cast<void **>(&typeDef))))
+                typeDef = nullptr;
+            answer->Release();
+        }
+    }
+
+    const int count = props->GetCount();
+    if (!typeDef) {
+        CJvStringW text(L"configAgent:");
+        text += L"的configType";
+        text += CJvBSTR(configType).GetString();
+        text += L"不正确";
+        LogConfigAssert(text);
+        for (int i = 0; i < count; ++i) {
+            IJvData *item = nullptr;
+            CJvBSTR value;
+            if (SUCCEEDED(props->GetData(i, &item)) && item) {
+                if (item->GetString(L"value", &value) == S_OK && !value.IsEmpty())
+                    ++lost;
+                item->Release();
+            }
+        }
+        if (typedefs)
+            typedefs->Release();
+        return E_FAIL;
+    }
+
+    for (int i = 0; i < count; ++i) {
+        IJvData *item = nullptr;
+        if (FAILED(props->GetData(i, &item)) || !item)
+            continue;
+        CJvBSTR field;
+        CJvBSTR value;
+        item->GetString(L"field", &field);
+        item->GetString(L"value", &value);
+        item->Release();
+        if (value.IsEmpty())
+            continue;
+        CJvBSTR typeName;
+        if (FAILED(typeDef->GetFieldType(field, &typeName)) || typeName.IsEmpty()) {
+            CJvStringW text(L"configAgent:");
+            text += field.GetString();
+            text += L"属性不正确";
+            LogConfigAssert(text);
+            ++lost;
+            continue;
+        }
+        if (FAILED(typedefs->ExplainValue(field, value, typeName, out)))
+            ++lost;
+    }
+    typeDef->Release();
+    typedefs->Release();
+    return S_OK;
+}
+
+} // namespace
+
+namespace Util {
+namespace Metadata {
+
+HRESULT ConvertConfigMd(LPCWSTR path)
+{
+    CJvStringW source(path);
+    IJvFile *file = nullptr;
+    if (FAILED(OpenConfigFile(source, kOpenForReading, &file)) || !file)
+        return S_OK; // a missing file is no error to the callers
+    DWORD size = 0;
+    file->GetSize(&size);
+    if (size < 1) {
+        file->Release();
+        return S_FALSE;
+    }
+
+    IJvBuffer *bytes = nullptr;
+    IJvData *root = nullptr;
+    HRESULT hr = Util::Data::CreateJvBuffer(&bytes);
+    if (SUCCEEDED(hr))
+        hr = file->ReadAll(bytes);
+    file->Close();
+    file->Release();
+    if (SUCCEEDED(hr))
+        hr = Util::Data::CreateJvData(&root);
+    if (SUCCEEDED(hr))
+        hr = root->LoadBuffer(bytes);
+    if (bytes)
+        bytes->Release();
+    if (FAILED(hr)) {
+        // A damaged file would come out as an empty twin.
+        if (root)
+            root->Release();
+        return hr;
+    }
+
+    int lost = 0;
+    const int keys = root->GetCount();
+    for (int i = 0; i < keys; ++i) {
+        CJvBSTR key;
+        if (FAILED(root->GetNameAt(i, &key)))
+            continue;
+        IJvData *config = nullptr;
+        IJvData *properties = nullptr;
+        IJvArray *props = nullptr;
+        CJvBSTR configType;
+        if (SUCCEEDED(root->GetData(key, &config)) && config &&
+            SUCCEEDED(config->GetData(L"properties", &properties)) && properties &&
+            SUCCEEDED(properties->GetArray(L"configProp", &props)) && props &&
+            properties->GetString(L"configType", &configType) == S_OK) {
+            IJvData *converted = nullptr;
+            if (SUCCEEDED(Util::Data::CreateJvData(&converted))) {
+                ConvertConfigProps(props, configType, converted, lost);
+                properties->Remove(L"configProp", JVDT_ARRAY);
+                properties->PutData(L"configProp", converted);
+                converted->Release();
+            }
+        }
+        if (props)
+            props->Release();
+        if (properties)
+            properties->Release();
+        if (config)
+            config->Release();
+    }
+
+    if (lost > 0) {
+        // The twin would be read in place of the source and miss these values: write none.
+        root->Release();
+        return E_FAIL;
+    }
+
+    IJvBuffer *output = nullptr;
+    hr = Util::Data::CreateJvBuffer(&output);
+    if (SUCCEEDED(hr))
+        hr = root->SaveBinary(output);
+    root->Release();
+    if (FAILED(hr)) {
+        if (output)
+            output->Release();
+        return hr;
+    }
+
+    IJvFile *twin = nullptr;
+    hr = OpenConfigFile(source + L".cf", kCreateForWriting, &twin);
+    if (SUCCEEDED(hr) && twin) {
+        DWORD written = 0;
+        const DWORD length = output->GetSize();
+        hr = twin->Write(output->GetData(), length, &written);
+        if (SUCCEEDED(hr) && written != length)
+            hr = HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+        HRESULT closed = twin->Close();
+        if (SUCCEEDED(hr) && FAILED(closed))
+            hr = closed;
+        twin->Release();
+        // A twin cut short would be read as the whole configuration.
+        if (FAILED(hr))
+            DeleteTwin(source + L".cf");
+    } else if (SUCCEEDED(hr)) {
+        hr = E_FAIL;
+    }
+    output->Release();
+    return FAILED(hr) ? hr : S_OK;
+}
+
+} // namespace Metadata
+} // namespace Util

@@ -1,0 +1,231 @@
+#include "fq/FqElementApi.h"
+
+#include "fq/FqMetadataApi.h"
+#include "fq/FqObjectApi.h"
+#include "jv/JvUtil.h"
+#include "mirrane/JvCore.h"
+
+#include "runtime/FqRegistry.h"
+
+namespace {
+
+// Runs one creation inside a fresh environment of the calling thread, with the parent linked into the
+// metadata and locked meanwhile. element is in and out, as the explain service takes it.
+HRESULT ExplainInFreshEnvironment(IJvData *metadata, IFqElement **element, IFqElement *parent, LPCWSTR coreName)
+{
+    const bool linked = parent && metadata;
+    BOOL parentWasLocked = FALSE;
+    if (linked) {
+        metadata->PutInterface(L"parent", IID_IFqElement, parent);
+        parent->IsLocked(&parentWasLocked);
+        if (!parentWasLocked)
+            parent->Lock();
+    }
+
+    IFqEnvironment *environment = nullptr;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqEnvironment, IID_IFqEnvironment,
+                                      reinterpret_cast<void **>(&environment))))
+        environment = nullptr;
+    IFqEnvironmentMgr *manager = nullptr;
+    if (!Util::Fq::GetEnvironmentMgr(&manager))
+        manager = nullptr;
+    // Without a manager the tree is still built, only without an environment of its own.
+    if (manager)
+        manager->PushEnvironment(environment);
+
+    HRESULT hr = Util::Metadata::TransMd2FqElement(metadata, element, nullptr, coreName);
+
+    if (manager)
+        manager->PopEnvironment();
+    if (linked) {
+        metadata->Remove(L"parent", JVDT_INTERFACE);
+        if (!parentWasLocked)
+            parent->Unlock();
+    }
+    if (manager)
+        manager->Release();
+    if (environment)
+        environment->Release();
+    return hr;
+}
+
+// The name of a core (the platform core for null); empty when there is none.
+CJvBSTR CoreNameOf(IJvCore *core)
+{
+    CJvBSTR name;
+    if (core) {
+        core->AddRef();
+    } else if (FAILED(Util::Core::GetPlatformCore(&core))) {
+        core = nullptr;
+    }
+    if (core) {
+        core->GetName(&name);
+        core->Release();
+    }
+    return name;
+}
+
+HRESULT XtmlMetadata(LPCWSTR markupName, LPCWSTR coreName, IJvData **metadata)
+{
+    *metadata = nullptr;
+    IFqXtmlMgr *xtml = nullptr;
+    if (FAILED(Util::Fq::GetService(IID_IFqXtmlMgr, coreName, reinterpret_cast<void **>(&xtml))) || !xtml)
+        return E_FAIL;
+    CJvBSTR name(markupName);
+    HRESULT hr = xtml->GetXtmlMetadata(name, metadata);
+    xtml->Release();
+    if (FAILED(hr) || !*metadata) {
+        if (*metadata)
+            (*metadata)->Release();
+        *metadata = nullptr;
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+} // namespace
+
+namespace Util {
+namespace Fq {
+
+HRESULT RawCreateFqElementByMetadata(IJvData *metadata, IFqElement **element, IFqElement *parent, LPCWSTR coreName)
+{
+    if (!element)
+        return E_FAIL;
+    // The explain service reads a non-null element as one to fill, so the tree is built into a
+    // pointer of our own and handed out afterwards.
+    IFqElement *created = nullptr;
+    HRESULT hr = ExplainInFreshEnvironment(metadata, &created, parent, coreName);
+    if (SUCCEEDED(hr)) {
+        *element = created;
+    } else if (created) {
+        created->Release();
+    }
+    return hr;
+}
+
+HRESULT RawInitFqElementByMetadata(IJvData *metadata, IFqElement *element, IFqElement *parent, LPCWSTR coreName)
+{
+    IFqElement *filled = element;
+    HRESULT hr = ExplainInFreshEnvironment(metadata, &filled, parent, coreName);
+    if (filled && filled != element)
+        filled->Release();
+    return hr;
+}
+
+HRESULT RawCreateFqElementByXtml(LPCWSTR markupName, IFqElement **element, IFqElement *parent, LPCWSTR coreName)
+{
+    IJvData *metadata = nullptr;
+    if (FAILED(XtmlMetadata(markupName, coreName, &metadata)))
+        return E_FAIL;
+    HRESULT hr = RawCreateFqElementByMetadata(metadata, element, parent, coreName);
+    metadata->Release();
+    return hr;
+}
+
+HRESULT RawInitFqElementByXtml(LPCWSTR markupName, IFqElement *element, IFqElement *parent, LPCWSTR coreName)
+{
+    IJvData *metadata = nullptr;
+    if (FAILED(XtmlMetadata(markupName, coreName, &metadata)))
+        return E_FAIL;
+    HRESULT hr = RawInitFqElementByMetadata(metadata, element, parent, coreName);
+    metadata->Release();
+    return hr;
+}
+
+HRESULT RawCreateFqElementByMetadata(IJvData *metadata, IFqElement **element, IFqElement *parent, IJvCore *core)
+{
+    CJvBSTR name = CoreNameOf(core);
+    return RawCreateFqElementByMetadata(metadata, element, parent, static_cast<LPCWSTR>(name));
+}
+
+HRESULT RawInitFqElementByMetadata(IJvData *metadata, IFqElement *element, IFqElement *parent, IJvCore *core)
+{
+    CJvBSTR name = CoreNameOf(core);
+    return RawInitFqElementByMetadata(metadata, element, parent, static_cast<LPCWSTR>(name));
+}
+
+HRESULT RawCreateFqElementByXtml(LPCWSTR markupName, IFqElement **element, IFqElement *parent, IJvCore *core)
+{
+    CJvBSTR name = CoreNameOf(core);
+    return RawCreateFqElementByXtml(markupName, element, parent, static_cast<LPCWSTR>(name));
+}
+
+HRESULT RawInitFqElementByXtml(LPCWSTR markupName, IFqElement *element, IFqElement *parent, IJvCore *core)
+{
+    CJvBSTR name = CoreNameOf(core);
+    return RawInitFqElementByXtml(markupName, element, parent, static_cast<LPCWSTR>(name));
+}
+
+HRESULT RawCreateFqObjectByName(LPCWSTR className, IFqElement **element)
+{
+    if (!className || !element)
+        return E_FAIL;
+    CJvBSTR markup(L"<");
+    markup += className;
+    markup += L"/>";
+
+    IFqTypedefMgr *typedefs = nullptr;
+    if (!GetTypedefMgr(&typedefs) || !typedefs)
+        return E_FAIL;
+    HRESULT hr = E_FAIL;
+    IJvData *node = nullptr;
+    if (SUCCEEDED(Util::Data::CreateJvData(&node)) && node) {
+        CJvBSTR section(L"Element");
+        CJvBSTR type(className);
+        IJvData *described = nullptr;
+        CJvBSTR iidText;
+        GUID iid;
+        IUnknown *object = nullptr;
+        if (SUCCEEDED(typedefs->ExplainValue(section, markup, type, node)) &&
+            SUCCEEDED(node->GetData(L"Element", &described)) && described &&
+            described->GetString(L"iid", &iidText) == S_OK &&
+            SUCCEEDED(Util::Com::GuidFromString(iidText, &iid)) &&
+            SUCCEEDED(CreateObject(iid, iid, reinterpret_cast<void **>(&object))) && object) {
+            // The object comes back as its primary interface, which continues IFqElement.
+            *element = reinterpret_cast<IFqElement *>(object);
+            hr = S_OK;
+        }
+        if (described)
+            described->Release();
+        node->Release();
+    }
+    typedefs->Release();
+    return hr;
+}
+
+HRESULT RawCreateFqObjectByName(LPCWSTR className, IFqElement **element, IJvCore *)
+{
+    return RawCreateFqObjectByName(className, element);
+}
+
+void DumpFqElementInfo(IFqElement *element)
+{
+    if (!element)
+        return;
+    // Starts null: no class writes a dump text, and a null text must not reach the debugger output.
+    BSTR text = nullptr;
+    element->GetDumpInfo(&text, 0);
+    if (text) {
+        OutputDebugStringW(text);
+        SysFreeString(text);
+    }
+}
+
+BOOL GetMetadataExplain(IFqMetadataExplain **out)
+{
+    return GetServiceForGetter(IID_IFqMetadataExplain, reinterpret_cast<void **>(out));
+}
+
+BOOL GetTypedefMgr(IFqTypedefMgr **out)
+{
+    return GetServiceForGetter(IID_IFqTypedefMgr, reinterpret_cast<void **>(out));
+}
+
+BOOL GetConfigAgentMgr(IFqConfigAgentMgr **out)
+{
+    return GetServiceForGetter(IID_IFqConfigAgentMgr, reinterpret_cast<void **>(out));
+}
+
+} // namespace Fq
+} // namespace Util

@@ -1,0 +1,28 @@
+// Event ids of the base block, shared by all controls and windows. Each control family adds a block of
+// its own. Arguments travel in an IJvData bag whose field names carry their type: n signed 32-bit, dw
+// unsigned 32-bit, w 16-bit, b boolean, str string, p interface. A cancellable event is answered by a
+// listener writing its field back; the source reads it after every listener ran.
+#pragma once
+
+enum FQEVT_ID {
+    FQEVT_ATTACHED = 4097,       // no bag
+    FQEVT_DETACHED = 4098,       // no bag
+    FQEVT_COMMAND = 4099,        // controls: "nX", "nY" (the bag of 4100); buttons and menus add their own
+    FQEVT_LCLICK = 4100,         // "nX", "nY"
+    FQEVT_RCLICK = 4101,         // "nX", "nY"
+    FQEVT_MOUSEENTER = 4103,     // buttons only; no bag
+    FQEVT_MOUSELEAVE = 4104,     // buttons only; no bag
+    FQEVT_LBUTTONDOWN = 4105,    // "nX", "nY"
+    FQEVT_LBUTTONUP = 4106,      // "nX", "nY"
+    FQEVT_RBUTTONDOWN = 4107,    // "nX", "nY"
+    FQEVT_KEYDOWN = 4109,        // "dwVirtualKey", "nRepeat", "bDown", "dwFlags"
+    FQEVT_KEYUP = 4110,          // the same four
+    FQEVT_CHAR = 4111,           // "wChar", "nRepeat"
+    FQEVT_FOCUS = 4112,          // "bFocus"
+    FQEVT_ITEMDATACHANGE = 4113, // the bag is the new item-data node itself (null when cleared)
+
+    FQEVT_WINCLOSING = 288,      // "bCancelClose" (listeners may set it), "bExitProgram"
+    FQEVT_WINCLOSE = 289,        // the same bag, when the close was not cancelled
+    FQEVT_BEFOREHIDE = 480,      // "bCancelHide" (listeners may set it), "nX", "nY"
+    FQEVT_HIDDEN = 481,          // "nX", "nY"
+};
