@@ -1,0 +1,217 @@
+#include "CFqCoModeEdit.h"
+
+#include "FqFrameIids.h"
+#include "fq/FqFrameMsg.h"
+#include "pentrix/Pentrix.h"
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoModeEdit, IFqMode);
+
+CFqCoModeEdit::CFqCoModeEdit() : m_hot(nullptr), m_showRedLine(TRUE), m_showHideFrame(TRUE), m_showExtPart(TRUE) {}
+
+void CFqCoModeEdit::FinalRelease()
+{
+    if (m_hot) {
+        m_hot->Release();
+        m_hot = nullptr;
+    }
+}
+
+BOOL CFqCoModeEdit::OwnEditVisible(IFqFrame *frame)
+{
+    if (!frame)
+        return FALSE;
+    IJvData *data = nullptr;
+    frame->get_itemData(&data);
+    int value = 1;
+    if (data) {
+        data->GetInt(L"bEditVisible", &value);
+        data->Release();
+    }
+    return value != 0;
+}
+
+BOOL CFqCoModeEdit::EditVisible(IFqFrame *frame)
+{
+    if (!frame)
+        return FALSE;
+    frame->AddRef();
+    IFqFrame *current = frame;
+    BOOL visible = TRUE;
+    while (current) {
+        if (!OwnEditVisible(current)) {
+            visible = FALSE;
+            current->Release();
+            break;
+        }
+        IFqFrame *parent = nullptr;
+        current->GetParent(&parent);
+        current->Release();
+        current = parent;
+    }
+    return visible;
+}
+
+STDMETHODIMP CFqCoModeEdit::IsFrameReachable(IFqFrame *frame, BOOL *reachable)
+{
+    if (!reachable)
+        return E_FAIL;
+    *reachable = EditVisible(frame);
+    return S_OK;
+}
+
+STDMETHODIMP CFqCoModeEdit::FilterFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                                           BOOL *block)
+{
+    BOOL take = TRUE;
+    switch (record ? record->dwMsgId : 0) {
+    case FQMSG_MOUSEENTER:
+        if (target)
+            target->AddRef();
+        if (m_hot)
+            m_hot->Release();
+        m_hot = target;
+        if (target)
+            target->Invalidate(nullptr);
+        break;
+    case FQMSG_MOUSELEAVE:
+        if (m_hot) {
+            IFqFrame *former = m_hot;
+            m_hot = nullptr;
+            former->Invalidate(nullptr);
+            former->Release();
+        }
+        break;
+    case FQMSG_NCHITTEST:
+        if (handled)
+            *handled = TRUE;
+        if (result)
+            *result = HTCLIENT;
+        break;
+    case FQMSG_PAINT:
+    case FQMSG_ERASEBACKGROUND:
+    case FQMSG_PAINTOVER:
+    case FQMSG_PARENTCHANGE:
+    case FQMSG_LOCK:
+    case FQMSG_SIZECHANGE:
+    case FQMSG_LOCATIONCHANGE:
+        take = FALSE;
+        break;
+    default:
+        break;
+    }
+    if (block)
+        *block = take;
+    return S_OK;
+}
+
+void CFqCoModeEdit::ShowChildWindows(IFqFrame *frame, BOOL show)
+{
+    HWND own = nullptr, container = nullptr;
+    frame->GetHwnd2(&own);
+    frame->GetHwnd(&container);
+    if (own && own != container) {
+        BOOL visible = show && EditVisible(frame);
+        ::ShowWindow(own, visible ? SW_SHOWNA : SW_HIDE);
+        if (visible)
+            return;
+    }
+    int count = 0;
+    frame->GetChildCount(&count);
+    for (int i = 0; i < count; ++i) {
+        IFqFrame *child = nullptr;
+        if (SUCCEEDED(frame->GetChild(i, &child)) && child) {
+            ShowChildWindows(child, show);
+            child->Release();
+        }
+    }
+}
+
+STDMETHODIMP CFqCoModeEdit::CanPaintFrame(IFqFrame *frame, RECT dirty, BOOL *paint, RECT *clip)
+{
+    if (!frame)
+        return S_FALSE;
+    if (paint)
+        *paint = TRUE;
+    if (clip)
+        *clip = dirty;
+    if (!OwnEditVisible(frame)) {
+        ShowChildWindows(frame, FALSE);
+        if (paint)
+            *paint = FALSE;
+        return S_OK;
+    }
+    if (!m_showExtPart && clip) {
+        RECT own = {0, 0, 0, 0};
+        frame->GetWindowRect(&own);
+        IntersectRect(clip, &own, &dirty);
+        IFqFrame *parent = nullptr;
+        frame->GetParent(&parent);
+        if (parent) {
+            RECT pr = {0, 0, 0, 0};
+            parent->GetWindowRect(&pr);
+            IntersectRect(clip, clip, &pr);
+            parent->Release();
+        }
+    }
+    if (!paint || *paint)
+        ShowChildWindows(frame, TRUE);
+    return S_OK;
+}
+
+std::vector<FqOverlayLine> CFqCoModeEdit::PlanOverlay(IFqFrame *frame)
+{
+    std::vector<FqOverlayLine> lines;
+    if (!frame)
+        return lines;
+    RECT client = {0, 0, 0, 0};
+    frame->get_clientRect(&client);
+    BOOL visible = FALSE;
+    frame->IsVisible(&visible);
+    if (!OwnEditVisible(frame))
+        return lines;
+    int style = PS_SOLID;
+    if (!visible) {
+        if (!m_showHideFrame)
+            return lines;
+        style = PS_DOT;
+    }
+    // Grid panels add their cell lines in green here once the panel interface can be asked.
+    DWORD colour = frame == m_hot ? 0xFFFF0000 : 0xFF800000;
+    if (m_showRedLine || (!visible && m_showHideFrame))
+        lines.push_back({client, colour, style});
+    return lines;
+}
+
+STDMETHODIMP CFqCoModeEdit::DrawFrameOverlay(IFqFrame *frame, HANDLE canvas)
+{
+    std::vector<FqOverlayLine> lines = PlanOverlay(frame);
+    HDC dc = canvas ? GetCanvasHandle(reinterpret_cast<HPCANVAS>(canvas)) : nullptr;
+    if (!dc)
+        return S_OK;
+    for (const FqOverlayLine &line : lines) {
+        COLORREF rgb = RGB((line.argb >> 16) & 0xFF, (line.argb >> 8) & 0xFF, line.argb & 0xFF);
+        HPEN pen = CreatePen(line.penStyle, 1, rgb);
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        Rectangle(dc, line.rect.left, line.rect.top, line.rect.right, line.rect.bottom);
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+    }
+    return S_OK;
+}
+
+STDMETHODIMP CFqCoModeEdit::SetAttr(IJvData *attrs)
+{
+    if (!attrs)
+        return S_FALSE;
+    int value = 0;
+    if (SUCCEEDED(attrs->GetInt(L"bShowExtPart", &value)))
+        m_showExtPart = value;
+    if (SUCCEEDED(attrs->GetInt(L"bShowHideFrame", &value)))
+        m_showHideFrame = value;
+    if (SUCCEEDED(attrs->GetInt(L"bShowRedLine", &value)))
+        m_showRedLine = value;
+    return S_OK;
+}

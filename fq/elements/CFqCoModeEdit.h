@@ -1,0 +1,57 @@
+// The edit (design) overlay mode: every painted frame is outlined, hidden frames can be shown, the
+// frame under the mouse is highlighted, and no element gets input. An element whose item data has
+// "bEditVisible" 0 is neither painted nor reachable, nor is anything below it.
+#pragma once
+
+#include <vector>
+
+#include "atl/ComCoClass.h"
+#include "atl/ComObjectRoot.h"
+#include "atl/DispatchImpl.h"
+
+#include "FqFrame.h"
+#include "FqProxyLib.h"
+
+// One outline of the overlay: a rectangle in the frame's local coordinates, an ARGB colour and a GDI
+// pen style.
+struct FqOverlayLine {
+    RECT rect;
+    DWORD argb;
+    int penStyle;
+};
+
+class CFqCoModeEdit : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
+                      public atl::CComCoClass<CFqCoModeEdit>,
+                      public atl::IDispatchImpl<IFqMode, &IID_IFqMode, &LIBID_FqProxyLib> {
+public:
+    BEGIN_COM_MAP(CFqCoModeEdit)
+        COM_INTERFACE_ENTRY(IFqMode)
+        COM_INTERFACE_ENTRY(IDispatch)
+    END_COM_MAP()
+
+    CFqCoModeEdit();
+    void FinalRelease();
+
+    STDMETHOD(DrawFrameOverlay)(IFqFrame *frame, HANDLE canvas) override;
+    STDMETHOD(IsFrameReachable)(IFqFrame *frame, BOOL *reachable) override;
+    STDMETHOD(CanPaintFrame)(IFqFrame *frame, RECT dirty, BOOL *paint, RECT *clip) override;
+    STDMETHOD(FilterFrameMsg)(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                              BOOL *block) override;
+    STDMETHOD(SetAttr)(IJvData *attrs) override;
+
+    // The outlines DrawFrameOverlay draws for the frame, in drawing order.
+    std::vector<FqOverlayLine> PlanOverlay(IFqFrame *frame);
+    IFqFrame *HotElement() const { return m_hot; }
+
+    // "bEditVisible" of the frame's own item data (absent counts as 1), and of it and every ancestor.
+    static BOOL OwnEditVisible(IFqFrame *frame);
+    static BOOL EditVisible(IFqFrame *frame);
+
+private:
+    void ShowChildWindows(IFqFrame *frame, BOOL show);
+
+    IFqFrame *m_hot; // one reference
+    BOOL m_showRedLine;
+    BOOL m_showHideFrame;
+    BOOL m_showExtPart;
+};

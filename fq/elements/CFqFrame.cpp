@@ -1,0 +1,1208 @@
+#include "CFqFrame.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "CFqCoFrame.h"
+#include "FqElementIids.h"
+#include "FqFrameIids.h"
+#include "fq/FqFrameApi.h"
+#include "fq/FqFrameMsg.h"
+#include "runtime/FqComClass.h"
+#include "runtime/FqDrawSupport.h"
+
+FQ_COM_CLASS(CFqCoFrame, IFqFrame);
+
+const GUID kIidFqFrameImpl = FqGuid("5E0C7A94-2B61-4F3D-8C15-A9D47E20B6F1");
+
+namespace {
+
+float g_liveFrames = 0.0f;
+float g_totalFrames = 0.0f;
+
+bool SameRect(const RECT &a, const RECT &b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+RECT OffsetBy(RECT r, LONG dx, LONG dy)
+{
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
+    return r;
+}
+
+template <class T>
+void ReleaseInto(T *&p)
+{
+    if (p) {
+        T *old = p;
+        p = nullptr;
+        reinterpret_cast<IUnknown *>(old)->Release();
+    }
+}
+
+bool IsWindowFrame(IUnknown *frame)
+{
+    if (!frame)
+        return false;
+    IUnknown *win = nullptr;
+    if (SUCCEEDED(frame->QueryInterface(kIidFqWin, reinterpret_cast<void **>(&win))) && win) {
+        win->Release();
+        return true;
+    }
+    return false;
+}
+
+BOOL FrameVisible(IFqFrame *frame)
+{
+    BOOL v = FALSE;
+    if (frame)
+        frame->IsVisible(&v);
+    return v;
+}
+
+BOOL FrameEnabled(IFqFrame *frame)
+{
+    BOOL v = FALSE;
+    if (frame)
+        frame->IsEnabled(&v);
+    return v;
+}
+
+void SendSelf(IFqFrame *self, tagBaseArg *record, BOOL noRoute)
+{
+    if (!self)
+        return;
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    Util::Fq::DispatchFrameMsg(self, record, &handled, &result, noRoute);
+}
+
+} // namespace
+
+float FqFrameLiveCount() { return g_liveFrames; }
+float FqFrameTotalCount() { return g_totalFrames; }
+
+extern "C" FQ_API float GetFqFrameCount() { return g_liveFrames; }
+extern "C" FQ_API float GetTotalFqFrameCount() { return g_totalFrames; }
+
+CFqFrame *FqFrameImpl(IUnknown *frame)
+{
+    if (!frame)
+        return nullptr;
+    CFqFrame *impl = nullptr;
+    if (FAILED(frame->QueryInterface(kIidFqFrameImpl, reinterpret_cast<void **>(&impl))))
+        return nullptr;
+    return impl;
+}
+
+CFqFrame::CFqFrame()
+    : m_parent(nullptr), m_hidden(FALSE), m_shown(TRUE), m_enable(TRUE), m_parentEnable(TRUE),
+      m_oleDrag(FALSE), m_oleDrop(FALSE), m_dragMove(FALSE), m_fillPaddingDraw(FALSE), m_dragSizing(FALSE),
+      m_transparent(FALSE), m_auxFlag(FALSE), m_clipChild(4), m_layoutSuspended(FALSE), m_ncHitTest(2),
+      m_doubleClick(FALSE), m_hwndCache(nullptr), m_winHwndCache(nullptr), m_zOrder(10), m_cursor(nullptr),
+      m_background(nullptr), m_notifyWindowRect(FALSE), m_toolTipInitialTime(500), m_toolTipAutoPopTime(10000),
+      m_layoutGuard(FALSE), m_client(FALSE), m_colorizeBackground(TRUE), m_autoSizePending(TRUE),
+      m_autoSizeBusy(FALSE), m_autoWidth(FALSE), m_autoHeight(FALSE), m_paddingDraw(nullptr), m_opaque(FALSE),
+      m_alpha(255), m_markFlag(FALSE), m_drawCacheFlag(FALSE)
+{
+    m_rect = {0, 0, -1, -1};
+    m_windowRect = {0, 0, -1, -1};
+    m_location = {0, 0};
+    m_size = {-1, -1};
+    m_maxAutoSize = {-1, -1};
+    m_padding = {0, 0, 0, 0};
+    m_margin = {0, 0, 0, 0};
+    g_liveFrames += 1.0f;
+    g_totalFrames += 1.0f;
+}
+
+CFqFrame::~CFqFrame()
+{
+    LeavePendingSet();
+    DropToolTipText();
+    g_liveFrames -= 1.0f;
+    ReleaseInto(m_paddingDraw);
+    m_reportId.Empty();
+    ReleaseInto(m_background);
+    std::vector<IFqFrame *> children;
+    children.swap(m_children);
+    for (IFqFrame *child : children)
+        child->Release();
+    ReleaseInto(m_parent);
+}
+
+// ---- element overrides
+
+HRESULT CFqFrame::Uninit()
+{
+    m_hooks.ClearMsgHooks();
+    LeavePendingSet();
+    UpdateToolTip(FALSE);
+    DropToolTipText();
+    ReleaseInto(m_paddingDraw);
+    ReleaseInto(m_background);
+    std::vector<IFqFrame *> children;
+    children.swap(m_children);
+    for (IFqFrame *child : children)
+        child->Release();
+    if (m_parent) {
+        IFqFrame *parent = m_parent;
+        parent->AddRef();
+        parent->RemoveAttached(GetSelfElement());
+        // RemoveChild cleared the link through SetParent; a parent of another kind may not have.
+        ReleaseInto(m_parent);
+        parent->Release();
+    }
+    return CFqElement::Uninit();
+}
+
+HRESULT CFqFrame::Lock()
+{
+    if (m_locked)
+        return S_FALSE;
+    CFqElement::Lock();
+    Util::MsgEvt::DispatchMsg_Lock(GetSelfFrame(), TRUE);
+    return S_OK;
+}
+
+HRESULT CFqFrame::Unlock()
+{
+    if (!m_locked)
+        return S_FALSE;
+    CFqElement::Unlock();
+    Util::MsgEvt::DispatchMsg_Lock(GetSelfFrame(), FALSE);
+    UpdateAutoSize();
+    return S_OK;
+}
+
+HRESULT CFqFrame::AddAttached(IFqElement *element, IJvData *attachParam)
+{
+    if (!element)
+        return E_FAIL;
+    IFqFrame *frame = nullptr;
+    if (SUCCEEDED(element->QueryInterface(kIidFqFrame, reinterpret_cast<void **>(&frame))) && frame) {
+        IFqFrame *self = GetSelfFrame();
+        HRESULT hr = self ? self->InsertChild(frame, attachParam) : InsertChild(frame, attachParam);
+        frame->Release();
+        return hr;
+    }
+    return CFqElement::AddAttached(element, attachParam);
+}
+
+HRESULT CFqFrame::RemoveAttached(IFqElement *element)
+{
+    if (!element)
+        return S_FALSE;
+    IFqFrame *frame = nullptr;
+    if (SUCCEEDED(element->QueryInterface(kIidFqFrame, reinterpret_cast<void **>(&frame))) && frame) {
+        IFqFrame *self = GetSelfFrame();
+        HRESULT hr = self ? self->RemoveChild(frame) : RemoveChild(frame);
+        frame->Release();
+        return hr;
+    }
+    return CFqElement::RemoveAttached(element);
+}
+
+// ---- tree
+
+HRESULT CFqFrame::InsertChild(IFqFrame *child, IJvData *attachParam)
+{
+    if (child && std::find(m_children.begin(), m_children.end(), child) != m_children.end())
+        return S_FALSE;
+    IFqFrame *self = GetSelfFrame();
+    if (!child || child == self)
+        return E_FAIL;
+    IFqFrame *hisParent = nullptr;
+    child->GetParent(&hisParent);
+    if (hisParent) {
+        hisParent->Release();
+        return E_FAIL;
+    }
+
+    CFqElement::AddAttached(child, attachParam);
+
+    int z = 10;
+    child->get_zOrder(&z);
+    size_t pos = m_children.size();
+    while (pos > 0) {
+        int other = 10;
+        m_children[pos - 1]->get_zOrder(&other);
+        if (other >= z)
+            break;
+        --pos;
+    }
+    child->AddRef();
+    m_children.insert(m_children.begin() + pos, child);
+
+    child->SetParent(self);
+    BOOL visible = FALSE, enabled = FALSE;
+    if (self) {
+        self->IsVisible(&visible);
+        self->IsEnabled(&enabled);
+    } else {
+        IsVisible(&visible);
+        IsEnabled(&enabled);
+    }
+    child->put_shown(visible);
+    child->put_parentEnable(enabled);
+
+    if (IsWindowFrame(child)) {
+        HWND owner = nullptr, hwnd = nullptr;
+        if (self)
+            self->GetWinHwnd(&owner);
+        child->GetHwnd(&hwnd);
+        if (owner && hwnd) {
+            ::SetParent(hwnd, owner);
+            if (FrameVisible(child))
+                ::ShowWindow(hwnd, SW_SHOWNA);
+        }
+    }
+
+    tagParentChangeArg arg;
+    FqInitFrameMsg(&arg, FQMSG_PARENTCHANGE);
+    arg.pParent = self;
+    SendSelf(child, FqBaseArg(&arg), TRUE);
+    return S_OK;
+}
+
+HRESULT CFqFrame::RemoveChild(IFqFrame *child)
+{
+    auto it = child ? std::find(m_children.begin(), m_children.end(), child) : m_children.end();
+    if (it == m_children.end())
+        return S_FALSE;
+    child->AddRef();
+    child->SetParent(nullptr);
+    it = std::find(m_children.begin(), m_children.end(), child);
+    if (it != m_children.end()) {
+        m_children.erase(it);
+        child->Release();
+    }
+    for (auto at = m_attached.begin(); at != m_attached.end(); ++at) {
+        if (*at == static_cast<IFqElement *>(child)) {
+            m_attached.erase(at);
+            child->Release();
+            break;
+        }
+    }
+
+    tagParentChangeArg arg;
+    FqInitFrameMsg(&arg, FQMSG_PARENTCHANGE);
+    SendSelf(child, FqBaseArg(&arg), TRUE);
+
+    RECT covered = {0, 0, 0, 0};
+    child->get_rect(&covered);
+    HWND hwnd = nullptr;
+    IFqFrame *self = GetSelfFrame();
+    if (CheckValid() && self && SUCCEEDED(self->GetHwnd(&hwnd)) && hwnd && ::IsWindow(hwnd))
+        self->Invalidate(&covered);
+    child->Release();
+    return S_OK;
+}
+
+HRESULT CFqFrame::SetParent(IFqFrame *parent)
+{
+    if (m_parent && parent)
+        return E_FAIL;
+    if (parent)
+        parent->AddRef();
+    IFqFrame *old = m_parent;
+    m_parent = parent;
+    if (old)
+        old->Release();
+
+    if (parent)
+        parent->AddRef();
+    IFqElement *oldHost = m_host;
+    m_host = parent;
+    if (oldHost)
+        oldHost->Release();
+
+    if (parent) {
+        IFqFrame *self = GetSelfFrame();
+        if (self)
+            self->Relayout(FQRELAYOUT_PARENT);
+        else
+            Relayout(FQRELAYOUT_PARENT);
+    }
+    return S_OK;
+}
+
+HRESULT CFqFrame::GetChild(int index, IFqFrame **child)
+{
+    if (!child)
+        return E_FAIL;
+    if (index < 0 || index >= (int)m_children.size()) {
+        *child = nullptr;
+        return E_FAIL;
+    }
+    *child = m_children[index];
+    (*child)->AddRef();
+    return S_OK;
+}
+
+HRESULT CFqFrame::GetChildCount(int *count)
+{
+    if (!count)
+        return E_FAIL;
+    *count = (int)m_children.size();
+    return S_OK;
+}
+
+HRESULT CFqFrame::GetParent(IFqFrame **parent)
+{
+    if (!parent)
+        return E_FAIL;
+    *parent = m_parent;
+    if (m_parent)
+        m_parent->AddRef();
+    return S_OK;
+}
+
+HRESULT CFqFrame::GetRootFrame(IFqFrame **root)
+{
+    if (!root)
+        return E_FAIL;
+    IFqFrame *current = GetSelfFrame();
+    if (!current)
+        return E_FAIL;
+    current->AddRef();
+    for (;;) {
+        IFqFrame *parent = nullptr;
+        current->GetParent(&parent);
+        if (!parent)
+            break;
+        current->Release();
+        current = parent;
+    }
+    *root = current;
+    return S_OK;
+}
+
+// ---- rectangles
+
+RECT CFqFrame::GetRectInternal()
+{
+    UpdateAutoSize();
+    return m_rect;
+}
+
+void CFqFrame::SetRectInternal(RECT r)
+{
+    if (SameRect(r, m_rect))
+        return;
+    RECT oldRect = m_rect;
+    RECT oldWindow = m_windowRect;
+    m_rect = r;
+    m_location = {r.left, r.top};
+    m_size = {r.right - r.left, r.bottom - r.top};
+
+    IFqFrame *self = GetSelfFrame();
+    if (self)
+        self->UpdateWindowRect();
+    else
+        UpdateWindowRect();
+
+    SIZE oldSize = {oldRect.right - oldRect.left, oldRect.bottom - oldRect.top};
+    if (oldSize.cx != m_size.cx || oldSize.cy != m_size.cy) {
+        if (!m_layoutSuspended) {
+            if (self)
+                self->LayoutChild(nullptr);
+            else
+                LayoutChild(nullptr);
+        }
+        Util::MsgEvt::DispatchMsg_SizeChange(self, oldSize, m_size);
+    }
+    if (oldRect.left != r.left || oldRect.top != r.top)
+        Util::MsgEvt::DispatchMsg_LocationChange(self, {oldRect.left, oldRect.top}, {r.left, r.top});
+
+    HWND hwnd = nullptr;
+    BOOL visible = FALSE;
+    if (!self || FAILED(self->GetHwnd(&hwnd)) || !hwnd)
+        return;
+    self->IsVisible(&visible);
+    if (CheckLocked() || !visible)
+        return;
+
+    RECT newWindow = m_windowRect;
+    if (Util::Fq::IsPainting()) {
+        RECT painting = {0, 0, 0, 0};
+        Util::Fq::GetPaintingRect(&painting);
+        POINT tl = {newWindow.left, newWindow.top}, br = {newWindow.right, newWindow.bottom};
+        if (!PtInRect(&painting, tl) || !PtInRect(&painting, br))
+            ::InvalidateRect(hwnd, &newWindow, FALSE);
+        POINT otl = {oldWindow.left, oldWindow.top}, obr = {oldWindow.right, oldWindow.bottom};
+        if (!(PtInRect(&painting, otl) && PtInRect(&painting, obr)))
+            ::InvalidateRect(hwnd, &oldWindow, FALSE);
+        return;
+    }
+    if (m_parent) {
+        RECT parentWindow = {0, 0, 0, 0};
+        m_parent->GetWindowRect(&parentWindow);
+        IntersectRect(&oldWindow, &oldWindow, &parentWindow);
+        IntersectRect(&newWindow, &newWindow, &parentWindow);
+    }
+    ::InvalidateRect(hwnd, &oldWindow, FALSE);
+    ::InvalidateRect(hwnd, &newWindow, TRUE);
+}
+
+RECT CFqFrame::GetWindowRectInternal() { return m_windowRect; }
+
+void CFqFrame::SetWindowRectInternal(RECT r)
+{
+    if (SameRect(r, m_windowRect))
+        return;
+    RECT old = m_windowRect;
+    m_windowRect = r;
+    if (m_notifyWindowRect) {
+        tagRectChangeArg arg;
+        FqInitFrameMsg(&arg, FQMSG_WINDOWRECTCHANGE);
+        arg.rcOld = old;
+        arg.rcNew = r;
+        SendSelf(GetSelfFrame(), FqBaseArg(&arg), FALSE);
+    }
+}
+
+RECT CFqFrame::GetClientRect()
+{
+    UpdateAutoSize();
+    RECT r = {m_padding.left, m_padding.top, (m_rect.right - m_rect.left) - m_padding.right,
+              (m_rect.bottom - m_rect.top) - m_padding.bottom};
+    return r;
+}
+
+RECT CFqFrame::GetLocalRect()
+{
+    UpdateAutoSize();
+    RECT r = {0, 0, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top};
+    return r;
+}
+
+RECT CFqFrame::GetPaddingRect() { return m_padding; }
+
+void CFqFrame::StorePadding(int left, int top, int right, int bottom) { m_padding = {left, top, right, bottom}; }
+
+HRESULT CFqFrame::UpdateWindowRect()
+{
+    RECT r = m_rect;
+    if (m_parent) {
+        RECT parentWindow = {0, 0, 0, 0};
+        m_parent->GetWindowRect(&parentWindow);
+        r = OffsetBy(r, parentWindow.left, parentWindow.top);
+    }
+    SetWindowRectInternal(r);
+    return S_OK;
+}
+
+HRESULT CFqFrame::get_rect(RECT *rect)
+{
+    if (!rect)
+        return E_FAIL;
+    *rect = GetRectInternal();
+    return S_OK;
+}
+
+HRESULT CFqFrame::put_rect(RECT rect)
+{
+    SetRectInternal(rect);
+    return S_OK;
+}
+
+HRESULT CFqFrame::SetRect(RECT rect) { return put_rect(rect); }
+
+HRESULT CFqFrame::GetWindowRect(RECT *rect)
+{
+    if (!rect)
+        return E_FAIL;
+    *rect = GetWindowRectInternal();
+    return S_OK;
+}
+
+HRESULT CFqFrame::GetScreenRect(RECT *rect)
+{
+    if (!rect)
+        return E_FAIL;
+    RECT r = GetWindowRectInternal();
+    HWND hwnd = nullptr;
+    IFqFrame *self = GetSelfFrame();
+    if (self)
+        self->GetHwnd(&hwnd);
+    POINT tl = {r.left, r.top}, br = {r.right, r.bottom};
+    if (hwnd) {
+        ClientToScreen(hwnd, &tl);
+        ClientToScreen(hwnd, &br);
+    }
+    *rect = {tl.x, tl.y, br.x, br.y};
+    return S_OK;
+}
+
+HRESULT CFqFrame::RectToScreen(RECT *rect)
+{
+    if (!rect)
+        return E_FAIL;
+    RECT own = GetRectInternal();
+    *rect = OffsetBy(*rect, own.left, own.top);
+    HWND hwnd = nullptr;
+    IFqFrame *self = GetSelfFrame();
+    if (self)
+        self->GetHwnd(&hwnd);
+    POINT tl = {rect->left, rect->top}, br = {rect->right, rect->bottom};
+    if (hwnd) {
+        ClientToScreen(hwnd, &tl);
+        ClientToScreen(hwnd, &br);
+    }
+    *rect = {tl.x, tl.y, br.x, br.y};
+    return S_OK;
+}
+
+HRESULT CFqFrame::Invalidate(const RECT *rect)
+{
+    HWND hwnd = nullptr;
+    BOOL visible = FALSE;
+    IFqFrame *self = GetSelfFrame();
+    if (self) {
+        self->GetHwnd(&hwnd);
+        self->IsVisible(&visible);
+    } else {
+        GetHwnd(&hwnd);
+        IsVisible(&visible);
+    }
+    if (!visible)
+        return S_FALSE;
+    if (CheckLocked())
+        return S_OK;
+    if (!hwnd)
+        return S_FALSE;
+    RECT r = m_windowRect;
+    if (rect)
+        r = OffsetBy(*rect, m_windowRect.left, m_windowRect.top);
+    ::InvalidateRect(hwnd, &r, FALSE);
+    return S_OK;
+}
+
+// ---- native window look-up
+
+BOOL CFqFrame::FindSelfWindowHandle(bool winHandle, HWND *hwnd)
+{
+    HWND &cache = winHandle ? m_winHwndCache : m_hwndCache;
+    if (cache) {
+        if (!m_parent) {
+            *hwnd = cache;
+            return TRUE;
+        }
+        HWND parentHandle = nullptr;
+        if (winHandle)
+            m_parent->GetWinHwnd(&parentHandle);
+        else
+            m_parent->GetHwnd(&parentHandle);
+        if (parentHandle == cache) {
+            *hwnd = cache;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+HRESULT CFqFrame::GetHwnd(HWND *hwnd)
+{
+    if (!hwnd)
+        return E_FAIL;
+    if (FindSelfWindowHandle(false, hwnd))
+        return S_OK;
+    // A window frame answers its own handle through its override; the walk starts above this frame
+    // so that an override falling back to this one cannot recurse.
+    IFqFrame *current = m_parent;
+    if (current)
+        current->AddRef();
+    IFqFrame *top = nullptr;
+    while (current) {
+        if (IsWindowFrame(current)) {
+            HWND found = nullptr;
+            HRESULT hr = current->GetHwnd(&found);
+            current->Release();
+            if (top)
+                top->Release();
+            m_hwndCache = found;
+            *hwnd = found;
+            return hr;
+        }
+        if (top)
+            top->Release();
+        top = current;
+        top->AddRef();
+        IFqFrame *parent = nullptr;
+        current->GetParent(&parent);
+        current->Release();
+        current = parent;
+    }
+    if (top) {
+        HRESULT hr = top->GetHwnd(hwnd);
+        top->Release();
+        return hr;
+    }
+    *hwnd = nullptr;
+    return E_FAIL;
+}
+
+HRESULT CFqFrame::GetWinHwnd(HWND *hwnd)
+{
+    if (!hwnd)
+        return E_FAIL;
+    if (FindSelfWindowHandle(true, hwnd))
+        return S_OK;
+    IFqFrame *current = m_parent;
+    if (current)
+        current->AddRef();
+    IFqFrame *top = nullptr;
+    while (current) {
+        if (IsWindowFrame(current)) {
+            HWND found = nullptr;
+            HRESULT hr = current->GetWinHwnd(&found);
+            current->Release();
+            if (top)
+                top->Release();
+            m_winHwndCache = found;
+            *hwnd = found;
+            return hr;
+        }
+        if (top)
+            top->Release();
+        top = current;
+        top->AddRef();
+        IFqFrame *parent = nullptr;
+        current->GetParent(&parent);
+        current->Release();
+        current = parent;
+    }
+    if (top) {
+        HRESULT hr = top->GetWinHwnd(hwnd);
+        top->Release();
+        return hr;
+    }
+    *hwnd = nullptr;
+    return E_FAIL;
+}
+
+HRESULT CFqFrame::GetHwnd2(HWND *hwnd)
+{
+    IFqFrame *self = GetSelfFrame();
+    return self ? self->GetHwnd(hwnd) : GetHwnd(hwnd);
+}
+
+// ---- simple properties
+
+HRESULT CFqFrame::get_margin(RECT *margin)
+{
+    if (!margin)
+        return E_FAIL;
+    *margin = m_margin;
+    return S_OK;
+}
+
+HRESULT CFqFrame::get_padding(RECT *padding)
+{
+    if (!padding)
+        return E_FAIL;
+    *padding = GetPaddingRect();
+    return S_OK;
+}
+
+HRESULT CFqFrame::put_padding(RECT padding)
+{
+    StorePadding(padding.left, padding.top, padding.right, padding.bottom);
+    return S_OK;
+}
+
+HRESULT CFqFrame::get_maxAutoSize(SIZE *size)
+{
+    if (!size)
+        return E_FAIL;
+    *size = m_maxAutoSize;
+    return S_OK;
+}
+
+HRESULT CFqFrame::get_location(POINT *location)
+{
+    if (!location)
+        return E_FAIL;
+    *location = m_location;
+    return S_OK;
+}
+
+HRESULT CFqFrame::get_anchor(BSTR *anchor)
+{
+    if (!anchor)
+        return E_FAIL;
+    return m_anchor.GetAnchor(anchor);
+}
+
+#define FQ_FLAG_GETTER(fn, field)  \
+    HRESULT CFqFrame::fn(BOOL *v)  \
+    {                              \
+        if (!v)                    \
+            return E_FAIL;         \
+        *v = field ? TRUE : FALSE; \
+        return S_OK;               \
+    }
+#define FQ_FLAG_SETTER_ANY(fn, field) \
+    HRESULT CFqFrame::fn(BOOL v)      \
+    {                                 \
+        field = v ? TRUE : FALSE;     \
+        return S_OK;                  \
+    }
+#define FQ_FLAG_SETTER_ONE(fn, field) \
+    HRESULT CFqFrame::fn(BOOL v)      \
+    {                                 \
+        field = (v == 1);             \
+        return S_OK;                  \
+    }
+
+FQ_FLAG_GETTER(get_hidden, m_hidden)
+FQ_FLAG_GETTER(get_oleDrag, m_oleDrag)
+FQ_FLAG_GETTER(get_dragSizing, m_dragSizing)
+FQ_FLAG_GETTER(get_oleDrop, m_oleDrop)
+FQ_FLAG_GETTER(get_dragMove, m_dragMove)
+FQ_FLAG_GETTER(get_autoWidth, m_autoWidth)
+FQ_FLAG_GETTER(get_autoHeight, m_autoHeight)
+FQ_FLAG_GETTER(get_colorizeBackground, m_colorizeBackground)
+FQ_FLAG_GETTER(get_doubleClick, m_doubleClick)
+FQ_FLAG_GETTER(get_opaque, m_opaque)
+FQ_FLAG_GETTER(get_enable, m_enable)
+FQ_FLAG_GETTER(get_client, m_client)
+FQ_FLAG_GETTER(GetNotifyWindowRect, m_notifyWindowRect)
+FQ_FLAG_GETTER(get_fillPaddingDraw, m_fillPaddingDraw)
+FQ_FLAG_GETTER(GetMarkFlag, m_markFlag)
+FQ_FLAG_GETTER(get_transparent, m_transparent)
+FQ_FLAG_GETTER(GetAuxFlag, m_auxFlag)
+FQ_FLAG_GETTER(IsLayoutSuspended, m_layoutSuspended)
+FQ_FLAG_GETTER(get_parentEnable, m_parentEnable)
+FQ_FLAG_GETTER(get_drawCacheFlag, m_drawCacheFlag)
+
+FQ_FLAG_SETTER_ANY(put_dragSizing, m_dragSizing)
+FQ_FLAG_SETTER_ANY(put_transparent, m_transparent)
+FQ_FLAG_SETTER_ANY(put_colorizeBackground, m_colorizeBackground)
+FQ_FLAG_SETTER_ANY(put_drawCacheFlag, m_drawCacheFlag)
+FQ_FLAG_SETTER_ANY(SetAuxFlag, m_auxFlag)
+FQ_FLAG_SETTER_ANY(SuspendLayout, m_layoutSuspended)
+FQ_FLAG_SETTER_ONE(put_oleDrop, m_oleDrop)
+FQ_FLAG_SETTER_ONE(put_doubleClick, m_doubleClick)
+FQ_FLAG_SETTER_ONE(put_fillPaddingDraw, m_fillPaddingDraw)
+FQ_FLAG_SETTER_ONE(SetMarkFlag, m_markFlag)
+FQ_FLAG_SETTER_ONE(SetNotifyWindowRect, m_notifyWindowRect)
+
+HRESULT CFqFrame::put_oleDrag(BOOL v)
+{
+    m_oleDrag = v ? TRUE : FALSE;
+    if (m_oleDrag)
+        m_dragMove = FALSE;
+    return S_OK;
+}
+
+HRESULT CFqFrame::put_dragMove(BOOL v)
+{
+    m_dragMove = (v == 1);
+    if (m_dragMove)
+        m_oleDrag = FALSE;
+    return S_OK;
+}
+
+HRESULT CFqFrame::get_zOrder(int *z)
+{
+    if (!z)
+        return E_FAIL;
+    *z = m_zOrder;
+    return S_OK;
+}
+
+HRESULT CFqFrame::put_zOrder(int z)
+{
+    if (z == m_zOrder)
+        return S_OK;
+    m_zOrder = z;
+    tagZOrderChangeArg arg;
+    FqInitFrameMsg(&arg, FQMSG_ZORDERCHANGE);
+    arg.pFrame = GetSelfFrame();
+    SendSelf(arg.pFrame, FqBaseArg(&arg), FALSE);
+    return S_OK;
+}
+
+HRESULT CFqFrame::get_reportId(BSTR *id)
+{
+    if (!id)
+        return E_FAIL;
+    if (!m_reportId.IsEmpty())
+        *id = SysAllocString(m_reportId);
+    return S_OK;
+}
+
+HRESULT CFqFrame::put_reportId(BSTR id)
+{
+    m_reportId = id;
+    return S_OK;
+}
+
+HRESULT CFqFrame::get_ncHitTest(int *code)
+{
+    if (!code)
+        return E_FAIL;
+    *code = m_ncHitTest;
+    return S_OK;
+}
+
+HRESULT CFqFrame::put_ncHitTest(int code)
+{
+    m_ncHitTest = code;
+    return S_OK;
+}
+
+HRESULT CFqFrame::get_alpha(BYTE *alpha)
+{
+    if (!alpha)
+        return E_FAIL;
+    *alpha = m_alpha;
+    return S_OK;
+}
+
+HRESULT CFqFrame::get_shown(int *shown)
+{
+    if (!shown)
+        return E_FAIL;
+    *shown = m_shown ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT CFqFrame::put_clipChild(int value)
+{
+    m_clipChild = value;
+    return S_OK;
+}
+
+HRESULT CFqFrame::get_sizeAsParent(BOOL *) { return E_NOTIMPL; }
+
+HRESULT CFqFrame::put_toolTipInitialTime(UINT ms)
+{
+    m_toolTipInitialTime = ms;
+    return S_OK;
+}
+
+HRESULT CFqFrame::get_toolTipInitialTime(UINT *ms)
+{
+    if (!ms)
+        return E_FAIL;
+    *ms = m_toolTipInitialTime;
+    return S_OK;
+}
+
+HRESULT CFqFrame::put_toolTipAutoPopTime(UINT ms)
+{
+    m_toolTipAutoPopTime = ms;
+    return S_OK;
+}
+
+HRESULT CFqFrame::get_toolTipAutoPopTime(UINT *ms)
+{
+    if (!ms)
+        return E_FAIL;
+    *ms = m_toolTipAutoPopTime;
+    return S_OK;
+}
+
+HRESULT CFqFrame::SetShowState(UINT command)
+{
+    if (command > 11)
+        return E_FAIL;
+    IFqFrame *self = GetSelfFrame();
+    BOOL hide = command == SW_HIDE ? 1 : 0;
+    if (self)
+        self->put_hidden(hide);
+    else
+        put_hidden(hide);
+    return S_OK;
+}
+
+HRESULT CFqFrame::ReservedFrameOperation(void *, void *, void *, void *, void *, void *, void *, void *)
+{
+    return S_OK;
+}
+
+// ---- visibility and enable state
+
+HRESULT CFqFrame::IsVisible(BOOL *visible)
+{
+    if (!visible)
+        return E_FAIL;
+    *visible = (!m_hidden && m_shown && m_alpha != 0) ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT CFqFrame::IsEnabled(BOOL *enabled)
+{
+    if (!enabled)
+        return E_FAIL;
+    *enabled = (m_enable && m_parentEnable) ? TRUE : FALSE;
+    return S_OK;
+}
+
+void CFqFrame::PropagateState(bool enable)
+{
+    std::deque<IFqFrame *> queue; // one reference each
+    IFqFrame *self = GetSelfFrame();
+    if (!self)
+        return;
+    self->AddRef();
+    queue.push_back(self);
+    while (!queue.empty()) {
+        IFqFrame *frame = queue.front();
+        queue.pop_front();
+        BOOL v = enable ? FrameEnabled(frame) : FrameVisible(frame);
+        int count = 0;
+        frame->GetChildCount(&count);
+        for (int i = 0; i < count; ++i) {
+            IFqFrame *child = nullptr;
+            if (FAILED(frame->GetChild(i, &child)) || !child)
+                break;
+            int current = 0;
+            if (enable) {
+                BOOL pe = FALSE;
+                child->get_parentEnable(&pe);
+                current = pe;
+            } else {
+                child->get_shown(&current);
+            }
+            if ((current ? TRUE : FALSE) != v) {
+                BOOL before = enable ? FrameEnabled(child) : FrameVisible(child);
+                if (enable)
+                    child->put_parentEnable(v);
+                else
+                    child->put_shown(v);
+                BOOL after = enable ? FrameEnabled(child) : FrameVisible(child);
+                if (before != after) {
+                    child->AddRef();
+                    queue.push_back(child);
+                    if (IsWindowFrame(child)) {
+                        HWND hwnd = nullptr;
+                        child->GetHwnd(&hwnd);
+                        if (hwnd && ::IsWindow(hwnd)) {
+                            if (enable)
+                                ::EnableWindow(hwnd, after);
+                            else
+                                ::ShowWindow(hwnd, after ? SW_SHOWNA : SW_HIDE);
+                        }
+                    }
+                }
+            }
+            child->Release();
+        }
+        frame->Release();
+    }
+}
+
+HRESULT CFqFrame::put_hidden(BOOL hidden)
+{
+    if (hidden == (BOOL)m_hidden)
+        return S_OK;
+    m_hidden = (hidden == 1);
+    if (m_hidden)
+        UpdateToolTip(FALSE);
+    PropagateState(false);
+    tagStateChangeArg arg;
+    FqInitFrameMsg(&arg, FQMSG_HIDDENCHANGE);
+    arg.dwValue = m_hidden;
+    IFqFrame *self = GetSelfFrame();
+    SendSelf(self, FqBaseArg(&arg), FALSE);
+    HWND hwnd = nullptr;
+    if (self && SUCCEEDED(self->GetHwnd(&hwnd)) && hwnd)
+        ::InvalidateRect(hwnd, &m_windowRect, FALSE);
+    return S_OK;
+}
+
+HRESULT CFqFrame::put_shown(int shown)
+{
+    BYTE value = shown > 0 ? TRUE : FALSE;
+    if (value == m_shown)
+        return S_OK;
+    IFqFrame *self = GetSelfFrame();
+    BOOL before = FALSE, after = FALSE;
+    IsVisible(&before);
+    m_shown = value;
+    tagStateChangeArg arg;
+    FqInitFrameMsg(&arg, FQMSG_INHERITEDSHOWCHANGE);
+    arg.dwValue = (DWORD)shown;
+    SendSelf(self, FqBaseArg(&arg), TRUE);
+    if (self)
+        self->IsVisible(&after);
+    else
+        IsVisible(&after);
+    if (!after)
+        UpdateToolTip(FALSE);
+    if (before != after) {
+        std::vector<IFqFrame *> children(m_children);
+        for (IFqFrame *child : children)
+            child->AddRef();
+        for (IFqFrame *child : children) {
+            child->put_shown(after);
+            child->Release();
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CFqFrame::put_alpha(BYTE alpha)
+{
+    if (m_opaque)
+        return S_OK;
+    if (alpha == m_alpha)
+        return S_OK;
+    BYTE old = m_alpha;
+    m_alpha = alpha;
+    tagAlphaChangeArg arg;
+    FqInitFrameMsg(&arg, FQMSG_ALPHACHANGE);
+    arg.dwAlpha = alpha;
+    IFqFrame *self = GetSelfFrame();
+    SendSelf(self, FqBaseArg(&arg), FALSE);
+    if (old != 0 && alpha != 0)
+        return S_OK;
+    PropagateState(false);
+    HWND hwnd = nullptr;
+    if (self && SUCCEEDED(self->GetHwnd(&hwnd)) && hwnd)
+        ::InvalidateRect(hwnd, &m_windowRect, FALSE);
+    return S_OK;
+}
+
+HRESULT CFqFrame::put_opaque(BOOL value)
+{
+    if (value == 1 && m_alpha != 255) {
+        IFqFrame *self = GetSelfFrame();
+        if (self)
+            self->put_alpha(255);
+        else
+            put_alpha(255);
+    }
+    m_opaque = (value == 1);
+    return S_OK;
+}
+
+HRESULT CFqFrame::put_enable(BOOL enable)
+{
+    IFqFrame *self = GetSelfFrame();
+    if (enable != (BOOL)m_enable) {
+        m_enable = (enable == 1);
+        PropagateState(true);
+        tagStateChangeArg arg;
+        FqInitFrameMsg(&arg, FQMSG_ENABLECHANGE);
+        arg.dwValue = m_enable;
+        SendSelf(self, FqBaseArg(&arg), FALSE);
+    }
+    if (self)
+        self->Invalidate(nullptr);
+    else
+        Invalidate(nullptr);
+    return S_OK;
+}
+
+HRESULT CFqFrame::put_parentEnable(BOOL enable)
+{
+    m_parentEnable = (enable == 1);
+    tagStateChangeArg arg;
+    FqInitFrameMsg(&arg, FQMSG_INHERITEDENABLECHANGE);
+    arg.dwValue = (DWORD)enable;
+    SendSelf(GetSelfFrame(), FqBaseArg(&arg), TRUE);
+    return S_OK;
+}
+
+HRESULT CFqFrame::put_client(BOOL client)
+{
+    m_client = (client == 1);
+    IFqFrame *self = GetSelfFrame();
+    if (self)
+        self->Invalidate(nullptr);
+    else
+        Invalidate(nullptr);
+    return S_OK;
+}
+
+HRESULT CFqFrame::put_background(IFqDraw *draw)
+{
+    if (m_clipChild != 0 && m_clipChild != 1)
+        m_clipChild = 4;
+    if (draw != m_background) {
+        if (draw)
+            reinterpret_cast<IUnknown *>(draw)->AddRef();
+        IFqDraw *old = m_background;
+        m_background = draw;
+        if (old)
+            reinterpret_cast<IUnknown *>(old)->Release();
+    }
+    tagBaseArg40 arg;
+    InitBaseArg40(&arg);
+    arg.dwMsgId = FQMSG_BACKGROUNDCHANGE;
+    SendSelf(GetSelfFrame(), reinterpret_cast<tagBaseArg *>(&arg), FALSE);
+    return S_OK;
+}
+
+HRESULT CFqFrame::get_background(IFqDraw **draw)
+{
+    if (!draw)
+        return E_FAIL;
+    *draw = m_background;
+    if (m_background)
+        reinterpret_cast<IUnknown *>(m_background)->AddRef();
+    return S_OK;
+}
+
+HRESULT CFqFrame::put_paddingDraw(IFqDraw *draw)
+{
+    if (draw != m_paddingDraw) {
+        if (draw)
+            reinterpret_cast<IUnknown *>(draw)->AddRef();
+        IFqDraw *old = m_paddingDraw;
+        m_paddingDraw = draw;
+        if (old)
+            reinterpret_cast<IUnknown *>(old)->Release();
+    }
+    if (m_clipChild != 0 && m_clipChild != 1)
+        m_clipChild = 4;
+    return S_OK;
+}
+
+HRESULT CFqFrame::get_paddingDraw(IFqDraw **draw)
+{
+    if (!draw)
+        return E_INVALIDARG;
+    *draw = m_paddingDraw;
+    if (m_paddingDraw)
+        reinterpret_cast<IUnknown *>(m_paddingDraw)->AddRef();
+    return S_OK;
+}
+
+namespace {
+// Opacity class of a draw object for the clipChild decision: 2 covers opaquely, 3 does not, 4 not
+// known yet. The classification itself belongs to window painting; until it can be asked, a draw
+// object counts as not yet known.
+int DrawOpacityClass(IFqDraw *draw) { return draw ? 4 : 3; }
+} // namespace
+
+HRESULT CFqFrame::get_clipChild(int *value)
+{
+    if (!value)
+        return E_FAIL;
+    if (m_clipChild == 4) {
+        int a = DrawOpacityClass(m_background);
+        if (m_padding.left <= 0 && m_padding.top <= 0 && m_padding.right <= 0 && m_padding.bottom <= 0) {
+            m_clipChild = a;
+        } else {
+            int b = DrawOpacityClass(m_paddingDraw);
+            if (a == 4 || b == 4)
+                m_clipChild = 4;
+            else if (a == 2 && b == 2)
+                m_clipChild = 2;
+            else
+                m_clipChild = 3;
+        }
+    }
+    *value = m_clipChild;
+    return S_OK;
+}

@@ -1,0 +1,266 @@
+// The frame implementation: the rectangular element that every control, panel and window derives
+// from. Children are kept in non-increasing "zOrder" (painted first to last, hit-tested last to
+// first); the frame rectangle is in the parent's coordinates, the window rectangle in the client
+// coordinates of the hosting native window.
+//
+// The virtual table continues CFqElement's in the declaration order below; derived classes append to
+// it. Calls a frame makes on itself go through its own IFqFrame (GetSelfFrame) so that overrides of a
+// COM class count.
+#pragma once
+
+#include <vector>
+
+#include "jv/JvString.h"
+
+#include "CFqElement.h"
+#include "CFqMsgHookSupporter.h"
+#include "fq/FqAnchor.h"
+#include "FqFrame.h"
+
+// Relayout reasons handed on to the parent's OnChildLayoutChanged.
+enum FQ_RELAYOUT_REASON {
+    FQRELAYOUT_LOCATION = 0,
+    FQRELAYOUT_SIZE = 1,
+    FQRELAYOUT_ANCHOR = 2,
+    FQRELAYOUT_MARGIN = 3,
+    FQRELAYOUT_DRAGSIZE = 4,
+    FQRELAYOUT_PARENT = 5,
+};
+
+class CFqFrame : public CFqElement {
+public:
+    CFqFrame();
+    ~CFqFrame();
+
+    // Element overrides.
+    HRESULT Uninit() override;
+    HRESULT Lock() override;
+    HRESULT Unlock() override;
+    HRESULT ParseAttributes(IJvData *node) override;
+    HRESULT AddAttached(IFqElement *element, IJvData *attachParam) override;
+    HRESULT RemoveAttached(IFqElement *element) override;
+
+    // Appended slots, in order.
+    virtual HRESULT get_rect(RECT *rect);
+    virtual HRESULT put_rect(RECT rect);
+    virtual HRESULT get_margin(RECT *margin);
+    virtual HRESULT put_margin(RECT margin);
+    virtual HRESULT get_padding(RECT *padding);
+    virtual HRESULT put_padding(RECT padding);
+    virtual HRESULT put_paddingDraw(IFqDraw *draw);
+    virtual HRESULT get_paddingDraw(IFqDraw **draw);
+    virtual HRESULT put_size(SIZE size);
+    virtual HRESULT get_size(SIZE *size);
+    virtual HRESULT put_maxAutoSize(SIZE size);
+    virtual HRESULT get_maxAutoSize(SIZE *size);
+    virtual HRESULT put_location(POINT location);
+    virtual HRESULT get_location(POINT *location);
+    virtual HRESULT put_anchor(BSTR anchor);
+    virtual HRESULT get_anchor(BSTR *anchor);
+    virtual HRESULT get_hidden(BOOL *hidden);
+    virtual HRESULT put_hidden(BOOL hidden);
+    virtual HRESULT get_oleDrag(BOOL *value);
+    virtual HRESULT put_oleDrag(BOOL value);
+    virtual HRESULT get_dragSizing(BOOL *value);
+    virtual HRESULT put_dragSizing(BOOL value);
+    virtual HRESULT get_oleDrop(BOOL *value);
+    virtual HRESULT put_oleDrop(BOOL value);
+    virtual HRESULT get_dragMove(BOOL *value);
+    virtual HRESULT put_dragMove(BOOL value);
+    virtual HRESULT get_autoWidth(BOOL *value);
+    virtual HRESULT put_autoWidth(BOOL value);
+    virtual HRESULT get_autoHeight(BOOL *value);
+    virtual HRESULT put_autoHeight(BOOL value);
+    virtual HRESULT get_zOrder(int *z);
+    virtual HRESULT put_zOrder(int z);
+    virtual HRESULT get_sizeAsParent(BOOL *value);
+    virtual HRESULT put_sizeAsParent(BOOL value);
+    virtual HRESULT get_reportId(BSTR *id);
+    virtual HRESULT put_reportId(BSTR id);
+    virtual HRESULT get_colorizeBackground(BOOL *value);
+    virtual HRESULT put_colorizeBackground(BOOL value);
+    virtual HRESULT get_doubleClick(BOOL *value);
+    virtual HRESULT put_doubleClick(BOOL value);
+    virtual HRESULT get_opaque(BOOL *value);
+    virtual HRESULT put_opaque(BOOL value);
+    virtual HRESULT get_alpha(BYTE *alpha);
+    virtual HRESULT put_alpha(BYTE alpha);
+    virtual HRESULT put_background(IFqDraw *draw);
+    virtual HRESULT get_background(IFqDraw **draw);
+    virtual HRESULT put_enable(BOOL enable);
+    virtual HRESULT get_enable(BOOL *enable);
+    virtual HRESULT IsEnabled(BOOL *enabled);
+    virtual HRESULT put_client(BOOL client);
+    virtual HRESULT get_client(BOOL *client);
+    virtual HRESULT put_toolTip(BSTR text);
+    virtual HRESULT get_toolTip(BSTR *text);
+    virtual HRESULT put_toolTipInitialTime(UINT ms);
+    virtual HRESULT get_toolTipInitialTime(UINT *ms);
+    virtual HRESULT put_toolTipAutoPopTime(UINT ms);
+    virtual HRESULT get_toolTipAutoPopTime(UINT *ms);
+    virtual HRESULT GetNotifyWindowRect(BOOL *notify);
+    virtual HRESULT SetNotifyWindowRect(BOOL notify);
+    virtual HRESULT get_fillPaddingDraw(BOOL *value);
+    virtual HRESULT put_fillPaddingDraw(BOOL value);
+    virtual HRESULT get_ncHitTest(int *code);
+    virtual HRESULT put_ncHitTest(int code);
+    virtual HRESULT GetWindowRect(RECT *rect);
+    virtual HRESULT GetScreenRect(RECT *rect);
+    virtual HRESULT IsVisible(BOOL *visible);
+    virtual HRESULT GetHwnd(HWND *hwnd);
+    virtual HRESULT GetWinHwnd(HWND *hwnd);
+    virtual HRESULT GetHwnd2(HWND *hwnd);
+    virtual HRESULT SetMarkFlag(BOOL mark);
+    virtual HRESULT GetMarkFlag(BOOL *mark);
+    virtual HRESULT put_transparent(BOOL value);
+    virtual HRESULT get_transparent(BOOL *value);
+    virtual HRESULT SetAuxFlag(BOOL value);
+    virtual HRESULT GetAuxFlag(BOOL *value);
+    virtual HRESULT put_clipChild(int value);
+    virtual HRESULT get_clipChild(int *value);
+    virtual HRESULT SuspendLayout(BOOL suspend);
+    virtual HRESULT IsLayoutSuspended(BOOL *suspended);
+    virtual HRESULT SetParent(IFqFrame *parent);
+    virtual HRESULT put_shown(int shown);
+    virtual HRESULT get_shown(int *shown);
+    virtual HRESULT put_parentEnable(BOOL enable);
+    virtual HRESULT get_parentEnable(BOOL *enable);
+    virtual HRESULT SetRect(RECT rect);
+    virtual HRESULT LayoutChild(IFqFrame *child);
+    virtual HRESULT GetLayoutInfo(tagFqLayoutInfo *info);
+    virtual HRESULT OnChildLayoutChanged(IFqFrame *child, int reason);
+    virtual HRESULT Relayout(int reason);
+    virtual HRESULT CalcAnchoredSize(int width, int height, SIZE *size);
+    virtual HRESULT SetShowState(UINT command);
+    virtual HRESULT InsertChild(IFqFrame *child, IJvData *attachParam);
+    virtual HRESULT RemoveChild(IFqFrame *child);
+    virtual HRESULT UpdateWindowRect();
+    virtual HRESULT ReservedFrameOperation(void *, void *, void *, void *, void *, void *, void *, void *);
+    virtual RECT GetRectInternal();
+    virtual void SetRectInternal(RECT rect);
+    virtual RECT GetWindowRectInternal();
+    virtual void SetWindowRectInternal(RECT rect);
+    virtual RECT GetClientRect();
+    virtual RECT GetLocalRect();
+    virtual RECT GetPaddingRect();
+    virtual void StorePadding(int left, int top, int right, int bottom);
+    // Measures the content for the hints (-1: unconstrained); the plain frame ignores the hints and
+    // answers the bounds of its shown children.
+    virtual HRESULT CalcSize(int widthHint, int heightHint, SIZE *size);
+
+    // Not virtual.
+    HRESULT Invalidate(const RECT *rect);
+    HRESULT GetRootFrame(IFqFrame **root);
+    HRESULT GetChild(int index, IFqFrame **child);
+    HRESULT GetChildCount(int *count);
+    HRESULT GetParent(IFqFrame **parent);
+    HRESULT PlaceInRect(RECT container);
+    HRESULT UpdateAutoSize();
+    HRESULT InvalidateAutoSize();
+    HRESULT RefreshAutoSize();
+    HRESULT put_drawCacheFlag(BOOL cached);
+    HRESULT get_drawCacheFlag(BOOL *cached);
+    HRESULT put_cursor(BSTR name);
+    HRESULT RectToScreen(RECT *rect);
+    // The padded measuring behind IFqCalcSizeSupporter::CalcSize of the COM object.
+    HRESULT CalcSizeWithPadding(int widthHint, int heightHint, SIZE *size);
+    // Tool tips: show (TRUE) creates the shared tip window for this frame, FALSE removes it when this
+    // frame owns it.
+    void UpdateToolTip(BOOL show);
+    void RelayToolTipMouse();
+    // The frame's own two steps of a route.
+    HRESULT HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                           BOOL *continueRoute);
+    HRESULT PreviewFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                            BOOL *continueRoute);
+
+    CFqMsgHookSupporter &HookSupporter() { return m_hooks; }
+    HCURSOR GetCursorHandle() const { return m_cursor; }
+    BOOL GetAutoSizePending() const { return m_autoSizePending; }
+
+    // Pending auto-sizes: settled on the pre-paint notice.
+    static void ProcessPendingAutoSizes();
+    static size_t GetPendingAutoSizeCount();
+
+protected:
+    // The erase-background step of the paint pass; returns 0.
+    LRESULT EraseBackground(tagBaseArg *record);
+    // Updates the window rectangles of the frames below, stopping at window frames.
+    void WalkWindowRects();
+    void OnSetCursor(tagBaseArg *record, BOOL *handled);
+    void OnDragSizing(tagBaseArg *record);
+    void OnDragMove(tagBaseArg *record);
+    // Breadth-first hand-down of the visibility (enable = FALSE) or enable state (enable = TRUE).
+    void PropagateState(bool enable);
+    void LeavePendingSet();
+    void DropToolTipText();
+    BOOL HasCalcSizeSupporter();
+    BOOL FindSelfWindowHandle(bool winHandle, HWND *hwnd);
+
+    CFqMsgHookSupporter m_hooks;
+    IFqFrame *m_parent;                 // one reference
+    std::vector<IFqFrame *> m_children; // one reference each, non-increasing zOrder
+    BYTE m_hidden;
+    BYTE m_shown;
+    BYTE m_enable;
+    BYTE m_parentEnable;
+    BYTE m_oleDrag;
+    BYTE m_oleDrop;
+    BYTE m_dragMove;
+    BYTE m_fillPaddingDraw;
+    BYTE m_dragSizing;
+    BYTE m_transparent;
+    BYTE m_auxFlag;
+    int m_clipChild;
+    BYTE m_layoutSuspended;
+    int m_ncHitTest;
+    BYTE m_doubleClick;
+    HWND m_hwndCache;
+    HWND m_winHwndCache;
+    CFqFrameAnchorHelper m_anchor;
+    RECT m_rect;
+    POINT m_location;
+    SIZE m_size;
+    SIZE m_maxAutoSize;
+    int m_zOrder;
+    HCURSOR m_cursor;
+    IFqDraw *m_background; // one reference
+    BYTE m_notifyWindowRect;
+    CJvBSTR m_reportId;
+    UINT m_toolTipInitialTime;
+    UINT m_toolTipAutoPopTime;
+    BYTE m_layoutGuard;
+    BYTE m_client;
+    BYTE m_colorizeBackground;
+    RECT m_windowRect;
+    BYTE m_autoSizePending;
+    BYTE m_autoSizeBusy;
+    BYTE m_autoWidth;
+    BYTE m_autoHeight;
+    RECT m_padding;
+    RECT m_margin;
+    IFqDraw *m_paddingDraw; // one reference
+    BYTE m_opaque;
+    BYTE m_alpha;
+    BYTE m_markFlag;
+    BYTE m_drawCacheFlag;
+};
+
+// The size the anchor arithmetic uses for a frame: the stored size, or the padded measure of its
+// auto dimensions while an auto-size is pending.
+class CFqFrameCalcSizeSupporter : public VCalcSizeSupporter {
+public:
+    explicit CFqFrameCalcSizeSupporter(IFqFrame *frame);
+    ~CFqFrameCalcSizeSupporter();
+    SIZE CalcSize(int widthHint, int heightHint) override;
+
+private:
+    IFqFrame *m_frame; // one reference
+};
+
+// The implementation behind a frame COM object, or null when the object is not one of ours.
+CFqFrame *FqFrameImpl(IUnknown *frame);
+
+// Live and ever-constructed frame counters.
+float FqFrameLiveCount();
+float FqFrameTotalCount();

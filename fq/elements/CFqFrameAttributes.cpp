@@ -1,0 +1,152 @@
+// The frame's markup attributes, read and applied in a fixed order (later ones may override earlier
+// ones: "sizeAsParent" after "anchor", "dragMove" after "oleDrag", "alpha" after "opaque").
+#include "CFqFrame.h"
+#include "FqFrameIids.h"
+#include "fq/FqMetadataApi.h"
+
+namespace {
+
+constexpr GUID kIidFqDraw = FqGuid("A75AA927-727A-4F97-85EF-71565B3D6840");
+
+// A value stored as a typed value of the given kind (16 rectangle, 8 integer pair).
+IJvTypedValue *TypedValue(IJvData *node, LPCWSTR name, DWORD kind)
+{
+    DWORD type = 0;
+    if (FAILED(node->GetType(name, &type)) || type != 9)
+        return nullptr;
+    IJvTypedValue *value = nullptr;
+    if (FAILED(node->GetTypedValue(name, &value)) || !value)
+        return nullptr;
+    if (value->GetKind() != kind) {
+        value->Release();
+        return nullptr;
+    }
+    return value;
+}
+
+HRESULT ReadRect(IJvData *node, LPCWSTR name, RECT *out)
+{
+    IJvTypedValue *value = TypedValue(node, name, 16);
+    if (!value)
+        return E_FAIL;
+    HRESULT hr = value->GetRect(out);
+    value->Release();
+    return hr;
+}
+
+// A stored interface used as a draw object; anything else is skipped.
+IFqDraw *ReadDraw(IJvData *node, LPCWSTR name)
+{
+    IUnknown *object = nullptr;
+    if (FAILED(node->GetInterface(name, IID_IUnknown, reinterpret_cast<void **>(&object))) || !object)
+        return nullptr;
+    IFqDraw *draw = nullptr;
+    object->QueryInterface(kIidFqDraw, reinterpret_cast<void **>(&draw));
+    object->Release();
+    return draw;
+}
+
+} // namespace
+
+HRESULT GetMetadataSize(IJvData *node, LPCWSTR name, int *first, int *second)
+{
+    if (!node || !first || !second)
+        return E_FAIL;
+    IJvTypedValue *value = TypedValue(node, name, 8);
+    if (!value)
+        return E_FAIL;
+    int a = 0, b = 0;
+    HRESULT hr = value->GetIntPair(&a, &b);
+    value->Release();
+    if (FAILED(hr))
+        return E_FAIL;
+    *first = a;
+    *second = b;
+    return S_OK;
+}
+
+HRESULT CFqFrame::ParseAttributes(IJvData *node)
+{
+    if (!node)
+        return S_FALSE;
+    CFqElement::ParseAttributes(node);
+    IFqFrame *self = GetSelfFrame();
+    if (!self)
+        return S_OK;
+
+    RECT r;
+    int a = 0, b = 0;
+    BOOL flag = FALSE;
+    auto readBool = [&](LPCWSTR name, HRESULT (STDMETHODCALLTYPE IFqFrame::*setter)(BOOL)) {
+        BOOL v = FALSE;
+        if (SUCCEEDED(Util::Metadata::GetBOOL(node, name, &v)))
+            (self->*setter)(v);
+    };
+    auto readString = [&](LPCWSTR name, HRESULT (STDMETHODCALLTYPE IFqFrame::*setter)(BSTR)) {
+        wchar_t *text = nullptr;
+        if (SUCCEEDED(Util::Metadata::Get(node, name, &text)) && text) {
+            BSTR value = SysAllocString(text);
+            (self->*setter)(value);
+            SysFreeString(value);
+            Util::Metadata::FreeData(text);
+        }
+    };
+
+    if (SUCCEEDED(ReadRect(node, L"rect", &r)))
+        self->put_rect(r);
+    if (SUCCEEDED(ReadRect(node, L"margin", &r)))
+        self->put_margin(r);
+    if (SUCCEEDED(ReadRect(node, L"padding", &r)))
+        self->put_padding(r);
+    if (IFqDraw *draw = ReadDraw(node, L"paddingDraw")) {
+        self->put_paddingDraw(draw);
+        reinterpret_cast<IUnknown *>(draw)->Release();
+    }
+    if (SUCCEEDED(GetMetadataSize(node, L"location", &a, &b)))
+        self->put_location({a, b});
+    if (SUCCEEDED(GetMetadataSize(node, L"size", &a, &b)))
+        self->put_size({a, b});
+    if (SUCCEEDED(GetMetadataSize(node, L"maxAutoSize", &a, &b)))
+        self->put_maxAutoSize({a, b});
+    readString(L"anchor", &IFqFrame::put_anchor);
+    readBool(L"hidden", &IFqFrame::put_hidden);
+    readBool(L"oleDrop", &IFqFrame::put_oleDrop);
+    readBool(L"oleDrag", &IFqFrame::put_oleDrag);
+    readBool(L"dragMove", &IFqFrame::put_dragMove);
+    readBool(L"sizeAsParent", &IFqFrame::put_sizeAsParent);
+    readBool(L"autoWidth", &IFqFrame::put_autoWidth);
+    readBool(L"autoHeight", &IFqFrame::put_autoHeight);
+    readBool(L"colorizeBackground", &IFqFrame::put_colorizeBackground);
+    int n = 0;
+    if (SUCCEEDED(Util::Metadata::Get(node, L"zOrder", &n)))
+        self->put_zOrder(n);
+    if (SUCCEEDED(Util::Metadata::Get(node, L"ncHitTest", &n)))
+        self->put_ncHitTest(n);
+    readBool(L"doubleClick", &IFqFrame::put_doubleClick);
+    readBool(L"opaque", &IFqFrame::put_opaque);
+    BYTE alpha = 0;
+    if (SUCCEEDED(Util::Metadata::Get(node, L"alpha", &alpha)))
+        self->put_alpha(alpha);
+    readBool(L"sizeAsParent", &IFqFrame::put_sizeAsParent);
+    if (IFqDraw *draw = ReadDraw(node, L"background")) {
+        self->put_background(draw);
+        reinterpret_cast<IUnknown *>(draw)->Release();
+    }
+    readBool(L"enable", &IFqFrame::put_enable);
+    readBool(L"client", &IFqFrame::put_client);
+    readString(L"toolTip", &IFqFrame::put_toolTip);
+    readString(L"cursor", &IFqFrame::put_cursor);
+    unsigned int ms = 0;
+    if (SUCCEEDED(Util::Metadata::Get(node, L"toolTipInitialTime", &ms)))
+        self->put_toolTipInitialTime(ms);
+    if (SUCCEEDED(Util::Metadata::Get(node, L"toolTipAutoPopTime", &ms)))
+        self->put_toolTipAutoPopTime(ms);
+    readBool(L"fillPaddingDraw", &IFqFrame::put_fillPaddingDraw);
+    readString(L"reportId", &IFqFrame::put_reportId);
+    readBool(L"transparent", &IFqFrame::put_transparent);
+    readBool(L"dragSizing", &IFqFrame::put_dragSizing);
+    if (SUCCEEDED(Util::Metadata::Get(node, L"clipChild", &n)))
+        self->put_clipChild(n);
+    (void)flag;
+    return S_OK;
+}

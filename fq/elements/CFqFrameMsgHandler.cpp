@@ -1,0 +1,346 @@
+// A frame's own steps of a frame-message route: tool-tip feeding, cursor, hit-test answer, child
+// reordering, window-rectangle updates, and resizing and moving by dragging.
+#include <algorithm>
+#include <deque>
+
+#include "CFqFrame.h"
+#include "FqElementIids.h"
+#include "FqFrameIids.h"
+#include "fq/FqFrameApi.h"
+#include "fq/FqFrameMsg.h"
+
+void FqDestroyToolTipWindow();
+bool FqToolTipWindowExists();
+
+namespace {
+
+struct SizingDrag {
+    RECT start;
+    POINT point;
+    int zone;
+    BOOL limited;
+    RECT limits;
+};
+struct MoveDrag {
+    RECT start;
+    POINT point;
+    BOOL limited;
+    RECT limits;
+};
+SizingDrag g_sizing = {};
+MoveDrag g_move = {};
+
+} // namespace
+
+// Sizing zone of a local point: edge bits left 1, top 2, right 4, bottom 8; 0 outside the ring.
+int FqFrameSizingZone(const RECT &padding, int w, int h, POINT pt, const wchar_t **cursorName)
+{
+    struct Box {
+        RECT r;
+        int zone;
+        const wchar_t *cursor;
+    };
+    const LONG pl = padding.left, pt_ = padding.top, pr = padding.right, pb = padding.bottom;
+    const Box boxes[] = {
+        {{0, 0, pl, pt_}, 3, L"sizeNWSE"},
+        {{w - pr, h - pb, w, h}, 12, L"sizeNWSE"},
+        {{w - pr, 0, w, pt_}, 6, L"sizeNESW"},
+        {{0, h - pb, pl, h}, 9, L"sizeNESW"},
+        {{pl, 0, w - pr, pt_}, 2, L"sizeNS"},
+        {{0, pt_, pl, h - pb}, 1, L"sizeWE"},
+        {{pl, h - pb, w - pr, h}, 8, L"sizeNS"},
+        {{w - pr, pt_, w, h - pb}, 4, L"sizeWE"},
+    };
+    for (const Box &box : boxes) {
+        if (PtInRect(&box.r, pt)) {
+            if (cursorName)
+                *cursorName = box.cursor;
+            return box.zone;
+        }
+    }
+    return 0;
+}
+
+HRESULT CFqFrame::PreviewFrameMsg(IFqFrame *, tagBaseArg *record, BOOL *, LRESULT *, BOOL *)
+{
+    if (record && record->dwMsgId == FQMSG_LBUTTONDOWN)
+        FqDestroyToolTipWindow();
+    return S_OK;
+}
+
+void CFqFrame::WalkWindowRects()
+{
+    std::deque<IFqFrame *> queue; // one reference each
+    for (IFqFrame *child : m_children) {
+        child->AddRef();
+        queue.push_back(child);
+    }
+    while (!queue.empty()) {
+        IFqFrame *frame = queue.front();
+        queue.pop_front();
+        frame->UpdateWindowRect();
+        IUnknown *win = nullptr;
+        if (SUCCEEDED(frame->QueryInterface(kIidFqWin, reinterpret_cast<void **>(&win))) && win) {
+            win->Release();
+        } else {
+            int count = 0;
+            frame->GetChildCount(&count);
+            for (int i = 0; i < count; ++i) {
+                IFqFrame *child = nullptr;
+                if (SUCCEEDED(frame->GetChild(i, &child)) && child)
+                    queue.push_back(child);
+            }
+        }
+        frame->Release();
+    }
+}
+
+void CFqFrame::OnSetCursor(tagBaseArg *record, BOOL *handled)
+{
+    if (m_cursor) {
+        if (handled)
+            *handled = TRUE;
+        ::SetCursor(m_cursor);
+    }
+    if (!m_dragSizing)
+        return;
+    const tagSetCursorArg *arg = reinterpret_cast<const tagSetCursorArg *>(record);
+    RECT screen = {0, 0, 0, 0};
+    IFqFrame *self = GetSelfFrame();
+    if (self)
+        self->GetScreenRect(&screen);
+    POINT local = {arg->x - screen.left, arg->y - screen.top};
+    const wchar_t *name = nullptr;
+    if (!FqFrameSizingZone(m_padding, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, local, &name))
+        return;
+    // The sizing cursors come from the cursor manager, which the drawing layer provides.
+    HCURSOR cursor = nullptr;
+    if (!lstrcmpW(name, L"sizeNWSE"))
+        cursor = ::LoadCursorW(nullptr, (LPCWSTR)IDC_SIZENWSE);
+    else if (!lstrcmpW(name, L"sizeNESW"))
+        cursor = ::LoadCursorW(nullptr, (LPCWSTR)IDC_SIZENESW);
+    else if (!lstrcmpW(name, L"sizeNS"))
+        cursor = ::LoadCursorW(nullptr, (LPCWSTR)IDC_SIZENS);
+    else
+        cursor = ::LoadCursorW(nullptr, (LPCWSTR)IDC_SIZEWE);
+    ::SetCursor(cursor);
+    if (handled)
+        *handled = TRUE;
+}
+
+void CFqFrame::OnDragSizing(tagBaseArg *record)
+{
+    if (record->dwMsgId == FQMSG_DRAGBEGIN) {
+        const tagDragBeginArg *arg = reinterpret_cast<const tagDragBeginArg *>(record);
+        g_sizing.start = GetRectInternal();
+        g_sizing.point = {arg->x, arg->y};
+        g_sizing.limited = arg->dwLimitsValid;
+        g_sizing.limits = arg->rcLimits;
+        RECT screen = {0, 0, 0, 0};
+        IFqFrame *self = GetSelfFrame();
+        if (self)
+            self->GetScreenRect(&screen);
+        POINT local = {arg->x - screen.left, arg->y - screen.top};
+        g_sizing.zone = FqFrameSizingZone(m_padding, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, local,
+                                          nullptr);
+        return;
+    }
+    const tagDragMoveArg *arg = reinterpret_cast<const tagDragMoveArg *>(record);
+    if (!arg->dwActive)
+        return;
+    LONG dx = arg->x - g_sizing.point.x, dy = arg->y - g_sizing.point.y;
+    RECT r = g_sizing.start;
+    if (g_sizing.zone & 1) {
+        r.left += dx;
+        r.left = std::min(r.left, r.right - 20);
+    }
+    if (g_sizing.zone & 4) {
+        r.right += dx;
+        r.right = std::max(r.right, r.left + 20);
+    }
+    if (g_sizing.zone & 2) {
+        r.top += dy;
+        r.top = std::min(r.top, r.bottom - 20);
+    }
+    if (g_sizing.zone & 8) {
+        r.bottom += dy;
+        r.bottom = std::max(r.bottom, r.top + 20);
+    }
+    if (m_parent) {
+        RECT pc = {0, 0, 0, 0};
+        m_parent->get_clientRect(&pc);
+        IntersectRect(&r, &r, &pc);
+    }
+    if (g_sizing.limited)
+        IntersectRect(&r, &r, &g_sizing.limits);
+    m_location = {r.left, r.top};
+    m_size = {r.right - r.left, r.bottom - r.top};
+    IFqFrame *self = GetSelfFrame();
+    if (self)
+        self->Relayout(FQRELAYOUT_DRAGSIZE);
+    HWND hwnd = nullptr;
+    if (self && SUCCEEDED(self->GetHwnd(&hwnd)) && hwnd)
+        ::InvalidateRect(hwnd, &m_windowRect, FALSE);
+}
+
+void CFqFrame::OnDragMove(tagBaseArg *record)
+{
+    if (record->dwMsgId == FQMSG_TRACKBEGIN) {
+        const tagTrackBeginArg *arg = reinterpret_cast<const tagTrackBeginArg *>(record);
+        g_move.start = GetRectInternal();
+        g_move.point = {arg->x, arg->y};
+        g_move.limited = arg->dwLimitsValid;
+        g_move.limits = arg->rcLimits;
+        return;
+    }
+    const tagTrackMoveArg *arg = reinterpret_cast<const tagTrackMoveArg *>(record);
+    if (!arg->dwActive)
+        return;
+    LONG dx = arg->x - g_move.point.x, dy = arg->y - g_move.point.y;
+    const RECT &s = g_move.start;
+    auto clamp = [&](const RECT &c) {
+        if (s.left + dx < c.left)
+            dx = c.left - s.left;
+        else if (s.right + dx > c.right)
+            dx = c.right - s.right;
+        if (s.top + dy < c.top)
+            dy = c.top - s.top;
+        else if (s.bottom + dy > c.bottom)
+            dy = c.bottom - s.bottom;
+    };
+    if (m_parent) {
+        RECT pc = {0, 0, 0, 0};
+        m_parent->get_clientRect(&pc);
+        clamp(pc);
+    }
+    if (g_move.limited)
+        clamp(g_move.limits);
+    RECT oldWindow = m_windowRect;
+    RECT moved = {s.left + dx, s.top + dy, s.right + dx, s.bottom + dy};
+    SetRectInternal(moved);
+    HWND hwnd = nullptr;
+    IFqFrame *self = GetSelfFrame();
+    if (self && SUCCEEDED(self->GetHwnd(&hwnd)) && hwnd) {
+        ::InvalidateRect(hwnd, &oldWindow, FALSE);
+        ::InvalidateRect(hwnd, &m_windowRect, FALSE);
+    }
+}
+
+LRESULT CFqFrame::EraseBackground(tagBaseArg *)
+{
+    // The padding and background draws paint through the drawing interfaces; until those exist the
+    // step paints nothing and lets children and later steps paint.
+    return 0;
+}
+
+HRESULT CFqFrame::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                                 BOOL *continueRoute)
+{
+    if (!record)
+        return S_OK;
+    IFqFrame *self = GetSelfFrame();
+    if (record->dwMsgId == FQMSG_ZORDERCHANGE && target) {
+        IFqFrame *targetParent = nullptr;
+        target->GetParent(&targetParent);
+        if (targetParent) {
+            bool mine = targetParent == self;
+            targetParent->Release();
+            if (mine) {
+                IFqFrame *moved = reinterpret_cast<tagZOrderChangeArg *>(record)->pFrame;
+                auto it = std::find(m_children.begin(), m_children.end(), moved);
+                if (it != m_children.end()) {
+                    m_children.erase(it);
+                    int z = 10;
+                    moved->get_zOrder(&z);
+                    size_t pos = m_children.size();
+                    while (pos > 0) {
+                        int other = 10;
+                        m_children[pos - 1]->get_zOrder(&other);
+                        if (other >= z)
+                            break;
+                        --pos;
+                    }
+                    m_children.insert(m_children.begin() + pos, moved);
+                }
+                return S_OK;
+            }
+        }
+    }
+    if (target != self)
+        return S_OK;
+
+    switch (record->dwMsgId) {
+    case FQMSG_MOUSEMOVE:
+        if (FqToolTipWindowExists())
+            RelayToolTipMouse();
+        break;
+    case FQMSG_MOUSEENTER:
+        UpdateToolTip(TRUE);
+        break;
+    case FQMSG_MOUSELEAVE:
+        UpdateToolTip(FALSE);
+        break;
+    case FQMSG_SETCURSOR:
+        OnSetCursor(record, handled);
+        break;
+    case FQMSG_DRAGBEGIN:
+    case FQMSG_DRAGEND:
+    case FQMSG_DRAGMOVE:
+        OnDragSizing(record);
+        break;
+    case FQMSG_TRACKBEGIN:
+    case FQMSG_TRACKEND:
+    case FQMSG_TRACKMOVE:
+        OnDragMove(record);
+        break;
+    case FQMSG_OLEDRAGENTER:
+        if (!m_oleDrop) {
+            DWORD *effect = reinterpret_cast<tagOleDragEnterArg *>(record)->pdwEffect;
+            if (effect)
+                *effect = DROPEFFECT_NONE;
+        }
+        break;
+    case FQMSG_OLEDRAGOVER:
+        if (!m_oleDrop) {
+            DWORD *effect = reinterpret_cast<tagOleDragOverArg *>(record)->pdwEffect;
+            if (effect)
+                *effect = DROPEFFECT_NONE;
+        }
+        break;
+    case FQMSG_NCHITTEST:
+        if (handled)
+            *handled = TRUE;
+        if (result)
+            *result = (m_dragMove || m_oleDrag || m_oleDrop || m_client || m_dragSizing) ? HTCLIENT : m_ncHitTest;
+        if (continueRoute)
+            *continueRoute = FALSE;
+        break;
+    case FQMSG_ERASEBACKGROUND:
+        return (HRESULT)EraseBackground(record);
+    case FQMSG_PARENTCHANGE:
+        if (self)
+            self->UpdateWindowRect();
+        WalkWindowRects();
+        break;
+    case FQMSG_ALPHACHANGE:
+        if (self)
+            self->Invalidate(nullptr);
+        break;
+    case FQMSG_PREPAINT:
+        ProcessPendingAutoSizes();
+        break;
+    case FQMSG_FOCUSCHANGE:
+        if (reinterpret_cast<tagControlArg *>(record)->dwValue) {
+            HWND hwnd = nullptr;
+            if (self && SUCCEEDED(self->GetHwnd2(&hwnd)) && hwnd)
+                ::SetFocus(hwnd);
+        }
+        break;
+    case FQMSG_LOCATIONCHANGE:
+        WalkWindowRects();
+        break;
+    default:
+        break;
+    }
+    return S_OK;
+}

@@ -1,0 +1,254 @@
+// Tool tips: one native tip window for the whole process, owned by the frame the mouse last entered;
+// each frame's text lives in a process-wide table. Also the frame's cursor.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <map>
+#include <string>
+
+#include "CFqFrame.h"
+#include "FqFrameIids.h"
+#include "fq/FqFrameApi.h"
+
+namespace {
+
+std::map<CFqFrame *, CJvStringW> &ToolTipTable()
+{
+    static std::map<CFqFrame *, CJvStringW> table;
+    return table;
+}
+HWND g_tipWindow = nullptr;
+CFqFrame *g_tipOwner = nullptr;
+
+const UINT_PTR kToolId = 100000;
+
+HINSTANCE ModuleInstance()
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&ToolTipTable), &module);
+    return module;
+}
+
+void DestroyTipWindow()
+{
+    if (!g_tipWindow)
+        return;
+    if (!::IsWindow(g_tipWindow) || ::DestroyWindow(g_tipWindow))
+        g_tipWindow = nullptr;
+}
+
+} // namespace
+
+void FqDestroyToolTipWindow() { DestroyTipWindow(); }
+bool FqToolTipWindowExists() { return g_tipWindow != nullptr; }
+HWND FqToolTipWindow() { return g_tipWindow; }
+CFqFrame *FqToolTipOwner() { return g_tipOwner; }
+
+// Carriage returns dropped; pieces of what fits in 290 pixels (at least one character), broken at the
+// character where the width runs out; at most 51 pieces.
+std::wstring FqWrapToolTipText(HDC dc, const std::wstring &source)
+{
+    std::wstring text;
+    text.reserve(source.size());
+    for (wchar_t c : source)
+        if (c != L'\r')
+            text.push_back(c);
+    std::wstring out;
+    size_t pos = 0;
+    for (int piece = 0; piece < 51 && pos < text.size(); ++piece) {
+        int fit = 0;
+        SIZE extent = {0, 0};
+        GetTextExtentExPointW(dc, text.c_str() + pos, (int)(text.size() - pos), 290, &fit, nullptr, &extent);
+        size_t lf = text.find(L'\n', pos);
+        if (lf == std::wstring::npos || (int)(lf - pos + 1) > fit) {
+            size_t take = (size_t)std::max(fit, 1);
+            take = std::min(take, text.size() - pos);
+            out.append(text, pos, take);
+            pos += take;
+            if (pos < text.size())
+                out.push_back(L'\n');
+        } else {
+            size_t n = lf - pos + 1;
+            out.append(text, pos, n);
+            pos += n;
+        }
+    }
+    return out;
+}
+
+void CFqFrame::DropToolTipText()
+{
+    ToolTipTable().erase(this);
+    if (g_tipOwner == this)
+        g_tipOwner = nullptr;
+}
+
+HRESULT CFqFrame::put_toolTip(BSTR text)
+{
+    std::map<CFqFrame *, CJvStringW> &table = ToolTipTable();
+    auto it = table.find(this);
+    LPCWSTR value = text ? text : L"";
+    if (it != table.end() && lstrcmpW(it->second, value) == 0)
+        return S_OK;
+    if (!*value) {
+        if (g_tipOwner == this)
+            UpdateToolTip(FALSE);
+        table.erase(this);
+        return S_OK;
+    }
+    table[this] = CJvStringW(value);
+
+    IFqFrame *self = GetSelfFrame();
+    if (!self)
+        return S_OK;
+    POINT cursor = {0, 0};
+    GetCursorPos(&cursor);
+    RECT screen = {0, 0, 0, 0};
+    self->GetScreenRect(&screen);
+    BOOL visible = FALSE;
+    self->IsVisible(&visible);
+    if (!PtInRect(&screen, cursor) || !visible)
+        return S_OK;
+    IFqFrame *root = nullptr;
+    self->GetRootFrame(&root);
+    IFqElement *hit = nullptr;
+    if (root) {
+        FrameFromPoint(root, &cursor, &hit);
+        root->Release();
+    }
+    bool mine = hit == static_cast<IFqElement *>(self);
+    if (hit)
+        hit->Release();
+    if (!mine)
+        return S_OK;
+    if (g_tipOwner == this && g_tipWindow && m_hwndCache && ::IsWindowVisible(g_tipWindow)) {
+        TOOLINFOW info = {};
+        info.cbSize = 44;
+        info.hwnd = m_hwndCache;
+        info.uId = kToolId;
+        info.hinst = ModuleInstance();
+        info.lpszText = const_cast<LPWSTR>(value);
+        ::SendMessageW(g_tipWindow, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+        return S_OK;
+    }
+    UpdateToolTip(FALSE);
+    UpdateToolTip(TRUE);
+    return S_OK;
+}
+
+HRESULT CFqFrame::get_toolTip(BSTR *text)
+{
+    if (!text)
+        return E_INVALIDARG;
+    auto it = ToolTipTable().find(this);
+    if (it != ToolTipTable().end())
+        *text = SysAllocString(it->second);
+    return S_OK;
+}
+
+void CFqFrame::UpdateToolTip(BOOL show)
+{
+    if (!show) {
+        if (!g_tipWindow || g_tipOwner != this)
+            return;
+        if (m_hwndCache && ::IsWindow(g_tipWindow)) {
+            TOOLINFOW info = {};
+            info.cbSize = 44;
+            info.hwnd = m_hwndCache;
+            info.uId = kToolId;
+            ::SendMessageW(g_tipWindow, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        }
+        DestroyTipWindow();
+        g_tipOwner = nullptr;
+        return;
+    }
+
+    auto it = ToolTipTable().find(this);
+    if (it == ToolTipTable().end())
+        return;
+    std::wstring text = static_cast<LPCWSTR>(it->second);
+    DestroyTipWindow();
+
+    HWND host = nullptr;
+    IFqFrame *self = GetSelfFrame();
+    if (self && SUCCEEDED(self->GetHwnd(&host)) && host)
+        g_tipWindow = ::CreateWindowExW(0, L"tooltips_class32", nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, host, nullptr,
+                                        ModuleInstance(), nullptr);
+    if (!g_tipWindow)
+        return;
+
+    // The configured default font comes from a font object of the drawing layer; without one the tip
+    // keeps its own font.
+    HDC dc = ::GetDC(g_tipWindow);
+    std::wstring wrapped = FqWrapToolTipText(dc, text);
+    ::ReleaseDC(g_tipWindow, dc);
+
+    TOOLINFOW info = {};
+    info.cbSize = 44;
+    info.uFlags = 0;
+    info.hwnd = host;
+    info.uId = kToolId;
+    info.rect = {0, 0, 9999, 9999};
+    info.hinst = ModuleInstance();
+    info.lpszText = const_cast<LPWSTR>(wrapped.c_str());
+    ::SendMessageW(g_tipWindow, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    ::SendMessageW(g_tipWindow, TTM_SETMAXTIPWIDTH, 0, 300);
+    ::SendMessageW(g_tipWindow, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(m_toolTipInitialTime & 0xFFFF, 0));
+    ::SendMessageW(g_tipWindow, TTM_SETDELAYTIME, TTDT_RESHOW, 0);
+    ::SendMessageW(g_tipWindow, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(m_toolTipAutoPopTime & 0xFFFF, 0));
+    ::SendMessageW(g_tipWindow, TTM_ACTIVATE, TRUE, 0);
+    RelayToolTipMouse();
+    g_tipOwner = this;
+}
+
+void CFqFrame::RelayToolTipMouse()
+{
+    auto it = ToolTipTable().find(this);
+    if (it == ToolTipTable().end())
+        return;
+    if (it->second.IsEmpty()) {
+        ToolTipTable().erase(it);
+        return;
+    }
+    HWND hwnd = nullptr;
+    IFqFrame *self = GetSelfFrame();
+    if (self)
+        self->GetHwnd(&hwnd);
+    POINT cursor = {0, 0};
+    GetCursorPos(&cursor);
+    MSG msg = {};
+    msg.hwnd = hwnd;
+    msg.message = WM_MOUSEMOVE;
+    msg.wParam = 0;
+    msg.lParam = MAKELPARAM(cursor.x, cursor.y);
+    msg.time = GetTickCount();
+    msg.pt = cursor;
+    if (g_tipWindow && ::IsWindow(g_tipWindow))
+        ::SendMessageW(g_tipWindow, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+}
+
+HRESULT CFqFrame::put_cursor(BSTR name)
+{
+    // The named cursors are kept by the cursor manager of the drawing layer; until it can be asked
+    // the system cursors of the standard names are used (never destroyed).
+    struct Named {
+        LPCWSTR name;
+        LPCWSTR id;
+    };
+    static const Named kNamed[] = {
+        {L"arrow", (LPCWSTR)IDC_ARROW},       {L"hand", (LPCWSTR)IDC_HAND},
+        {L"ibeam", (LPCWSTR)IDC_IBEAM},       {L"wait", (LPCWSTR)IDC_WAIT},
+        {L"sizeNS", (LPCWSTR)IDC_SIZENS},     {L"sizeWE", (LPCWSTR)IDC_SIZEWE},
+        {L"sizeNESW", (LPCWSTR)IDC_SIZENESW}, {L"sizeNWSE", (LPCWSTR)IDC_SIZENWSE},
+        {L"sizeAll", (LPCWSTR)IDC_SIZEALL},   {L"cross", (LPCWSTR)IDC_CROSS},
+    };
+    m_cursor = nullptr;
+    if (name) {
+        for (const Named &n : kNamed)
+            if (!lstrcmpiW(n.name, name))
+                m_cursor = ::LoadCursorW(nullptr, n.id);
+    }
+    return m_cursor ? S_OK : E_FAIL;
+}

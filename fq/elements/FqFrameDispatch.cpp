@@ -1,0 +1,374 @@
+// Frame-message dispatch (mode manager, preview, target, bubble), the geometry and lock notices, and
+// the hit tests.
+#include <vector>
+
+#include "CFqFrame.h"
+#include "CFqMsgHookSupporter.h"
+#include "FqFrameIids.h"
+#include "fq/FqFrameApi.h"
+#include "fq/FqFrameMsg.h"
+#include "fq/FqObjectApi.h"
+
+namespace {
+
+BOOL IsFrameValid(IFqFrame *frame)
+{
+    BOOL valid = FALSE;
+    return frame && SUCCEEDED(frame->IsValid(&valid)) && valid;
+}
+
+IFqModeMgr *GetModeMgr()
+{
+    IFqModeMgr *mgr = nullptr;
+    if (FAILED(Util::Fq::GetService(IID_IFqModeMgr, nullptr, reinterpret_cast<void **>(&mgr))))
+        return nullptr;
+    return mgr;
+}
+
+} // namespace
+
+namespace Util {
+namespace Fq {
+
+HRESULT DispatchFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL noRoute)
+{
+    if (!IsFrameValid(target))
+        return E_FAIL;
+
+    if (IFqModeMgr *mgr = GetModeMgr()) {
+        BOOL block = FALSE;
+        HRESULT hr = mgr->FilterFrameMsg(target, record, handled, result, &block);
+        mgr->Release();
+        if (block)
+            return hr;
+    }
+
+    std::vector<IFqFrame *> ancestors; // nearest parent first; one reference each
+    ancestors.reserve(8);
+    if (!noRoute) {
+        IFqFrame *current = target;
+        current->AddRef();
+        for (;;) {
+            IFqFrame *parent = nullptr;
+            current->GetParent(&parent);
+            current->Release();
+            if (!parent)
+                break;
+            if (IsFrameValid(parent)) {
+                parent->AddRef();
+                ancestors.push_back(parent);
+            }
+            current = parent;
+        }
+    }
+    struct Releaser {
+        std::vector<IFqFrame *> &list;
+        ~Releaser()
+        {
+            for (IFqFrame *frame : list)
+                frame->Release();
+        }
+    } releaser{ancestors};
+
+    BOOL continueRoute = TRUE;
+    for (size_t i = ancestors.size(); i-- > 0;) {
+        continueRoute = TRUE;
+        HRESULT hr = PreviewFrameMsgAt(ancestors[i], target, record, handled, result, &continueRoute);
+        if (!continueRoute)
+            return hr;
+    }
+
+    continueRoute = TRUE;
+    HRESULT last = HandleFrameMsgAt(target, target, record, handled, result, &continueRoute);
+    if (!continueRoute || noRoute)
+        return last;
+
+    for (IFqFrame *ancestor : ancestors) {
+        continueRoute = TRUE;
+        last = HandleFrameMsgAt(ancestor, target, record, handled, result, &continueRoute);
+        if (!continueRoute)
+            return last;
+    }
+    return last;
+}
+
+int GetCurrentModeId()
+{
+    IFqModeMgr *mgr = GetModeMgr();
+    if (!mgr)
+        return -1;
+    int id = -1;
+    mgr->GetCurrentModeId(&id);
+    mgr->Release();
+    return id;
+}
+
+BOOL IsFrameReachable(IFqFrame *frame)
+{
+    IFqModeMgr *mgr = GetModeMgr();
+    if (!mgr)
+        return TRUE;
+    BOOL reachable = TRUE;
+    mgr->IsFrameReachable(frame, &reachable);
+    mgr->Release();
+    return reachable;
+}
+
+HRESULT SetCurrentMode(int id)
+{
+    IFqModeMgr *mgr = GetModeMgr();
+    if (!mgr)
+        return E_FAIL;
+    HRESULT hr = mgr->SetCurrentMode(id);
+    mgr->Release();
+    return hr;
+}
+
+HRESULT SetModeAttr(int id, IJvData *attrs)
+{
+    IFqModeMgr *mgr = GetModeMgr();
+    if (!mgr)
+        return E_FAIL;
+    HRESULT hr = mgr->SetModeAttr(id, attrs);
+    mgr->Release();
+    return hr;
+}
+
+} // namespace Fq
+
+namespace MsgEvt {
+
+namespace {
+LRESULT SendChange(IFqFrame *frame, DWORD id, const LONG *words, int count)
+{
+    tagBaseArg48 arg;
+    InitBaseArg48(&arg);
+    arg.dwMsgId = id;
+    for (int i = 0; i < count; ++i)
+        arg.dwParam[i] = (DWORD)words[i];
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    Util::Fq::DispatchFrameMsg(frame, reinterpret_cast<tagBaseArg *>(&arg), &handled, &result, FALSE);
+    return result;
+}
+} // namespace
+
+LRESULT DispatchMsg_SizeChange(IFqFrame *frame, tagSIZE oldSize, tagSIZE newSize)
+{
+    if (!frame || (oldSize.cx == newSize.cx && oldSize.cy == newSize.cy))
+        return 0;
+    const LONG words[] = {oldSize.cx, oldSize.cy, newSize.cx, newSize.cy};
+    return SendChange(frame, FQMSG_SIZECHANGE, words, 4);
+}
+
+LRESULT DispatchMsg_LocationChange(IFqFrame *frame, tagPOINT oldPoint, tagPOINT newPoint)
+{
+    if (!frame || (oldPoint.x == newPoint.x && oldPoint.y == newPoint.y))
+        return 0;
+    const LONG words[] = {oldPoint.x, oldPoint.y, newPoint.x, newPoint.y};
+    return SendChange(frame, FQMSG_LOCATIONCHANGE, words, 4);
+}
+
+LRESULT DispatchMsg_PaddingChange(IFqFrame *frame, tagRECT oldRect, tagRECT newRect)
+{
+    if (!frame || EqualRect(&oldRect, &newRect))
+        return 0;
+    const LONG words[] = {oldRect.left, oldRect.top,  oldRect.right, oldRect.bottom,
+                          newRect.left, newRect.top, newRect.right, newRect.bottom};
+    return SendChange(frame, FQMSG_PADDINGCHANGE, words, 8);
+}
+
+LRESULT DispatchMsg_Lock(IFqFrame *frame, int lock)
+{
+    if (!frame)
+        return 0;
+    tagBaseArg40 arg;
+    InitBaseArg40(&arg);
+    arg.dwMsgId = FQMSG_LOCK;
+    arg.dwParam[0] = (DWORD)lock;
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    Util::Fq::DispatchFrameMsg(frame, reinterpret_cast<tagBaseArg *>(&arg), &handled, &result, FALSE);
+    return result;
+}
+
+} // namespace MsgEvt
+} // namespace Util
+
+// ---- hit testing
+
+namespace {
+
+bool ContainsWindowPoint(IFqFrame *frame, POINT client)
+{
+    RECT r = {0, 0, 0, 0};
+    frame->GetWindowRect(&r);
+    return PtInRect(&r, client) != FALSE;
+}
+
+// The topmost-of-all visit: every frame in paint order whose screen rectangle holds the point and
+// that is reachable goes to the front.
+void VisitAll(IFqFrame *frame, POINT screen, std::deque<IFqFrame *> &out)
+{
+    RECT r = {0, 0, 0, 0};
+    frame->GetScreenRect(&r);
+    if (PtInRect(&r, screen) && Util::Fq::IsFrameReachable(frame)) {
+        frame->AddRef();
+        out.push_front(frame);
+    }
+    int count = 0;
+    frame->GetChildCount(&count);
+    for (int i = 0; i < count; ++i) {
+        IFqFrame *child = nullptr;
+        if (FAILED(frame->GetChild(i, &child)) || !child)
+            continue;
+        VisitAll(child, screen, out);
+        child->Release();
+    }
+}
+
+} // namespace
+
+HRESULT FrameFromPoint(IFqFrame *root, const POINT *screenPoint, IFqElement **out)
+{
+    if (!root || !screenPoint || !out)
+        return E_FAIL;
+    *out = nullptr;
+
+    if (Util::Fq::GetCurrentModeId() != 1) {
+        std::deque<IFqFrame *> found;
+        VisitAll(root, *screenPoint, found);
+        HRESULT hr = E_FAIL;
+        if (!found.empty()) {
+            *out = found.front();
+            found.pop_front();
+            hr = S_OK;
+        }
+        for (IFqFrame *frame : found)
+            frame->Release();
+        return hr;
+    }
+
+    HWND hwnd = nullptr;
+    root->GetHwnd(&hwnd);
+    POINT client = *screenPoint;
+    ScreenToClient(hwnd, &client);
+    if (!ContainsWindowPoint(root, client) || !Util::Fq::IsFrameReachable(root))
+        return E_FAIL;
+
+    IFqFrame *current = root;
+    current->AddRef();
+    for (;;) {
+        int count = 0;
+        current->GetChildCount(&count);
+        IFqFrame *next = nullptr;
+        for (int i = count - 1; i >= 0 && !next; --i) {
+            IFqFrame *child = nullptr;
+            if (FAILED(current->GetChild(i, &child)) || !child)
+                continue;
+            if (ContainsWindowPoint(child, client) && Util::Fq::IsFrameReachable(child))
+                next = child;
+            else
+                child->Release();
+        }
+        if (!next)
+            break;
+        current->Release();
+        current = next;
+    }
+
+    for (;;) {
+        int code = HTCLIENT;
+        current->get_ncHitTest(&code);
+        if (code == HTCLIENT)
+            break;
+        if (code == HTCAPTION) {
+            tagNcHitTestArg arg;
+            FqInitFrameMsg(&arg, FQMSG_NCHITTEST);
+            arg.x = screenPoint->x;
+            arg.y = screenPoint->y;
+            BOOL handled = FALSE;
+            LRESULT result = HTCAPTION;
+            Util::Fq::DispatchFrameMsg(current, FqBaseArg(&arg), &handled, &result, TRUE);
+            if (handled)
+                break;
+        }
+        IFqFrame *parent = nullptr;
+        current->GetParent(&parent);
+        if (!parent)
+            break;
+        current->Release();
+        current = parent;
+    }
+    *out = current; // IFqFrame is an IFqElement
+    return S_OK;
+}
+
+void CollectFramesFromPoint(IFqFrame *root, const POINT *screenPoint, std::deque<IFqFrame *> &frames)
+{
+    if (!root || !screenPoint)
+        return;
+    if (Util::Fq::GetCurrentModeId() != 1) {
+        VisitAll(root, *screenPoint, frames);
+        return;
+    }
+    HWND hwnd = nullptr;
+    root->GetHwnd(&hwnd);
+    POINT client = *screenPoint;
+    ScreenToClient(hwnd, &client);
+    if (!ContainsWindowPoint(root, client) || !Util::Fq::IsFrameReachable(root))
+        return;
+    struct Entry {
+        IFqFrame *frame;
+        int index;
+    };
+    std::vector<Entry> stack;
+    int count = 0;
+    root->GetChildCount(&count);
+    root->AddRef();
+    stack.push_back({root, count});
+    while (!stack.empty()) {
+        Entry &top = stack.back();
+        --top.index;
+        IFqFrame *child = nullptr;
+        if (top.index >= 0 && SUCCEEDED(top.frame->GetChild(top.index, &child)) && child) {
+            if (ContainsWindowPoint(child, client) && Util::Fq::IsFrameReachable(child)) {
+                int childCount = 0;
+                child->GetChildCount(&childCount);
+                stack.push_back({child, childCount});
+            } else {
+                child->Release();
+            }
+            continue;
+        }
+        frames.push_back(top.frame);
+        stack.pop_back();
+    }
+}
+
+BOOL IsWindowInForeground(IFqFrame *frame)
+{
+    if (!frame)
+        return FALSE;
+    IUnknown *menu = nullptr;
+    if (SUCCEEDED(frame->QueryInterface(kIidFqMenuWindow, reinterpret_cast<void **>(&menu))) && menu) {
+        menu->Release();
+        return FALSE;
+    }
+    HWND hwnd = nullptr;
+    frame->GetHwnd(&hwnd);
+    if (!hwnd)
+        return FALSE;
+    HWND active = GetActiveWindow(), foreground = GetForegroundWindow();
+    if (hwnd == active || hwnd == foreground)
+        return TRUE;
+    if (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)
+        return (active && IsChild(active, hwnd)) || (foreground && IsChild(foreground, hwnd));
+    return FALSE;
+}
+
+std::multimap<HWND, HWND> &GetModalOwnerMap()
+{
+    static std::multimap<HWND, HWND> map;
+    return map;
+}

@@ -1,0 +1,2 @@
+/* The interface ids of the frame interface file, generated beside its header. */
+#include "FqFrame_i.c"

@@ -1,0 +1,12 @@
+// Interface ids the frame code asks objects for before those interfaces are declared here (windows,
+// menus and panels are declared with their own classes).
+#pragma once
+
+#include <windows.h>
+
+#include "runtime/FqGuid.h"
+
+constexpr GUID kIidFqWin = FqGuid("070D8469-C7A1-489A-ADCD-B234CE528731");
+constexpr GUID kIidFqMenuWindow = FqGuid("5FABB7E5-75CC-4306-857C-06492B3F626C");
+constexpr GUID kIidFqGridPanel = FqGuid("CB72BBA9-E038-45BE-ABFE-9E56394054BB");
+constexpr GUID kSidFqCursorMgr = FqGuid("9F414A8A-1D5E-4AFF-A60E-CFD65155ABB6");

@@ -1,0 +1,389 @@
+// Route order, stop flags, hit testing, hit-test codes, sizing zones, modes and tool tips.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "FrameTestSupport.h"
+#include "elements/CFqCoModeEdit.h"
+#include "fq/FqObjectApi.h"
+
+int FqFrameSizingZone(const RECT &padding, int w, int h, POINT pt, const wchar_t **cursorName);
+std::wstring FqWrapToolTipText(HDC dc, const std::wstring &source);
+HWND FqToolTipWindow();
+CFqFrame *FqToolTipOwner();
+
+namespace {
+
+struct Chain {
+    std::vector<SeenMsg> log;
+    IFqFrame *f[3] = {};
+    RecordingHook *hook[3] = {};
+    Chain()
+    {
+        for (int i = 0; i < 3; ++i) {
+            f[i] = NewFrame({0, 0, 100, 100});
+            hook[i] = new RecordingHook(f[i], &log);
+            IFqMsgHookSupporter *hs = nullptr;
+            f[i]->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hs));
+            hs->AddMsgHook(hook[i]);
+            hs->Release();
+            if (i)
+                f[i - 1]->InsertChild(f[i], nullptr);
+        }
+        log.clear();
+    }
+    ~Chain()
+    {
+        for (int i = 2; i >= 0; --i) {
+            hook[i]->Release();
+            f[i]->Detach();
+            f[i]->Release();
+        }
+    }
+    HRESULT Send(DWORD id, BOOL noRoute = FALSE, BOOL *handledOut = nullptr, LRESULT *resultOut = nullptr)
+    {
+        tagBaseArg arg;
+        InitBaseArg(&arg);
+        arg.dwMsgId = id;
+        BOOL handled = FALSE;
+        LRESULT result = 0;
+        HRESULT hr = Util::Fq::DispatchFrameMsg(f[2], &arg, &handled, &result, noRoute);
+        if (handledOut)
+            *handledOut = handled;
+        if (resultOut)
+            *resultOut = result;
+        return hr;
+    }
+    std::string Route()
+    {
+        std::string s;
+        for (auto &m : log)
+            s += (m.preview ? "p" : "h") + std::to_string(m.at == f[0] ? 0 : m.at == f[1] ? 1 : 2) + " ";
+        return s;
+    }
+};
+
+} // namespace
+
+TEST(FrameDispatch, PreviewTargetBubbleOrderAndStopFlags)
+{
+    Chain c;
+    EXPECT_EQ(S_OK, c.Send(FQMSG_MOUSEMOVE));
+    EXPECT_EQ("p0 p1 h2 h1 h0 ", c.Route());
+
+    c.log.clear();
+    c.Send(FQMSG_MOUSEMOVE, TRUE);
+    EXPECT_EQ("h2 ", c.Route());
+
+    c.log.clear();
+    c.hook[0]->stopPreviewId = FQMSG_MOUSEMOVE;
+    c.Send(FQMSG_MOUSEMOVE);
+    EXPECT_EQ("p0 ", c.Route());
+    c.hook[0]->stopPreviewId = 0;
+
+    // The target's handler answers the hit test and stops the route; its hook spoke first.
+    c.log.clear();
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    c.Send(FQMSG_NCHITTEST, FALSE, &handled, &result);
+    EXPECT_EQ("p0 p1 h2 ", c.Route());
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(HTCAPTION, result);
+
+    // A hook that clears pass on keeps the handler out but lets the bubble run.
+    c.log.clear();
+    c.hook[2]->passOffId = FQMSG_NCHITTEST;
+    c.Send(FQMSG_NCHITTEST, FALSE, &handled, &result);
+    EXPECT_EQ("p0 p1 h2 h1 h0 ", c.Route());
+    EXPECT_FALSE(handled);
+    c.hook[2]->passOffId = 0;
+
+    EXPECT_EQ(E_FAIL, Util::Fq::DispatchFrameMsg(nullptr, nullptr, nullptr, nullptr, FALSE));
+}
+
+TEST(FrameDispatch, NcHitTestCodes)
+{
+    IFqFrame *f = NewFrame();
+    struct Case {
+        int code;
+        BOOL client;
+        LRESULT expect;
+    } cases[] = {{2, FALSE, HTCAPTION}, {0, FALSE, 0}, {0, TRUE, HTCLIENT}};
+    for (const Case &c : cases) {
+        f->put_ncHitTest(c.code);
+        f->put_client(c.client);
+        tagNcHitTestArg arg;
+        FqInitFrameMsg(&arg, FQMSG_NCHITTEST);
+        BOOL handled = FALSE;
+        LRESULT result = 99;
+        Util::Fq::DispatchFrameMsg(f, FqBaseArg(&arg), &handled, &result, TRUE);
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(c.expect, result);
+    }
+    f->Detach();
+    f->Release();
+}
+
+TEST(FrameDispatch, SizingZonesAndDragging)
+{
+    RECT pad = {4, 4, 4, 4};
+    struct Case {
+        POINT pt;
+        int zone;
+        const wchar_t *cursor;
+    } cases[] = {{{2, 2}, 3, L"sizeNWSE"}, {{50, 2}, 2, L"sizeNS"}, {{98, 25}, 4, L"sizeWE"},
+                 {{50, 25}, 0, nullptr},   {{98, 48}, 12, L"sizeNWSE"}, {{2, 48}, 9, L"sizeNESW"}};
+    for (const Case &c : cases) {
+        const wchar_t *name = nullptr;
+        EXPECT_EQ(c.zone, FqFrameSizingZone(pad, 100, 50, c.pt, &name));
+        if (c.cursor) {
+            EXPECT_STREQ(c.cursor, name);
+        }
+    }
+    RECT none = {0, 0, 0, 0};
+    EXPECT_EQ(0, FqFrameSizingZone(none, 100, 50, {0, 0}, nullptr));
+
+    IFqFrame *parent = NewFrame({0, 0, 300, 300});
+    IFqFrame *f = NewFrame({0, 0, 100, 50});
+    parent->InsertChild(f, nullptr);
+    f->put_size({100, 50});
+    f->put_padding(pad);
+    f->put_dragSizing(1);
+    tagDragBeginArg begin;
+    FqInitFrameMsg(&begin, FQMSG_DRAGBEGIN);
+    begin.x = 98;
+    begin.y = 25;
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    Util::Fq::DispatchFrameMsg(f, FqBaseArg(&begin), &handled, &result, TRUE);
+    tagDragMoveArg move;
+    FqInitFrameMsg(&move, FQMSG_DRAGMOVE);
+    move.x = -102;
+    move.y = 25;
+    move.dwActive = 1;
+    Util::Fq::DispatchFrameMsg(f, FqBaseArg(&move), &handled, &result, TRUE);
+    RECT r = {};
+    f->get_rect(&r);
+    EXPECT_EQ(20, r.right - r.left);
+    move.x = 500; // past the parent's client area: clipped there
+    Util::Fq::DispatchFrameMsg(f, FqBaseArg(&move), &handled, &result, TRUE);
+    f->get_rect(&r);
+    EXPECT_EQ(300, r.right);
+
+    // Moving past the bottom stops on the edge.
+    IFqFrame *m = NewFrame({10, 10, 60, 60});
+    parent->InsertChild(m, nullptr);
+    m->put_size({50, 50});
+    m->put_location({10, 10});
+    m->put_dragMove(1);
+    tagTrackBeginArg tb;
+    FqInitFrameMsg(&tb, FQMSG_TRACKBEGIN);
+    tb.x = 20;
+    tb.y = 20;
+    Util::Fq::DispatchFrameMsg(m, FqBaseArg(&tb), &handled, &result, TRUE);
+    tagTrackMoveArg tm;
+    FqInitFrameMsg(&tm, FQMSG_TRACKMOVE);
+    tm.x = 20;
+    tm.y = 900;
+    tm.dwActive = 1;
+    Util::Fq::DispatchFrameMsg(m, FqBaseArg(&tm), &handled, &result, TRUE);
+    m->get_rect(&r);
+    EXPECT_EQ(300, r.bottom);
+    EXPECT_EQ(10, r.left);
+    parent->Detach();
+    f->Release();
+    m->Release();
+    parent->Release();
+}
+
+TEST(FrameHitTest, DescentSkipsHiddenDisabledAndTransparentFrames)
+{
+    HWND hwnd = CreateTestWindow(300, 300);
+    ASSERT_TRUE(hwnd);
+    IFqFrame *root = NewWindowFrame(hwnd, {0, 0, 300, 300});
+    root->put_ncHitTest(HTCLIENT);
+    IFqFrame *a = NewFrame({0, 0, 100, 100}), *b = NewFrame({50, 50, 150, 150});
+    root->InsertChild(a, nullptr);
+    root->InsertChild(b, nullptr);
+    a->put_rect({0, 0, 100, 100});
+    b->put_rect({50, 50, 150, 150});
+    auto hit = [&](int x, int y) {
+        POINT pt = {x, y};
+        ClientToScreen(hwnd, &pt);
+        IFqElement *e = nullptr;
+        FrameFromPoint(root, &pt, &e);
+        if (e)
+            e->Release();
+        return e;
+    };
+    EXPECT_EQ(static_cast<IFqElement *>(b), hit(75, 75)); // the later child is on top
+    b->put_hidden(1);
+    EXPECT_EQ(static_cast<IFqElement *>(a), hit(75, 75));
+    b->put_hidden(0);
+    b->put_enable(0);
+    EXPECT_EQ(static_cast<IFqElement *>(a), hit(75, 75));
+    b->put_enable(1);
+    b->put_transparent(1);
+    EXPECT_EQ(static_cast<IFqElement *>(a), hit(75, 75));
+    b->put_transparent(0);
+    // Neither client nor caption: the nearest client ancestor answers.
+    b->put_ncHitTest(HTBORDER);
+    EXPECT_EQ(static_cast<IFqElement *>(root), hit(120, 120));
+    EXPECT_EQ(nullptr, hit(400, 400));
+
+    // In the edit mode a child outside its parent is found.
+    IFqFrame *out = NewFrame({200, 200, 290, 290});
+    a->InsertChild(out, nullptr);
+    out->put_rect({200, 200, 290, 290});
+    EXPECT_EQ(static_cast<IFqElement *>(root), hit(250, 250));
+    ASSERT_EQ(S_OK, Util::Fq::SetCurrentMode(2));
+    EXPECT_EQ(static_cast<IFqElement *>(out), hit(250, 250));
+    Util::Fq::SetCurrentMode(1);
+
+    root->Detach();
+    out->Release();
+    a->Release();
+    b->Release();
+    root->Release();
+    DestroyWindow(hwnd);
+}
+
+TEST(FrameModes, ManagerRulesAndEditOverlay)
+{
+    IFqModeMgr *mgr = nullptr;
+    ASSERT_EQ(S_OK, Util::Fq::GetService(IID_IFqModeMgr, nullptr, reinterpret_cast<void **>(&mgr)));
+    EXPECT_EQ(1, Util::Fq::GetCurrentModeId());
+    EXPECT_EQ(E_FAIL, mgr->SetCurrentMode(3));
+    IFqMode *edit = nullptr;
+    mgr->GetMode(2, &edit);
+    EXPECT_EQ(E_FAIL, mgr->RegisterMode(1, edit));
+    EXPECT_EQ(E_FAIL, mgr->UnregisterMode(2));
+    EXPECT_EQ(S_OK, mgr->RegisterMode(3, edit));
+    EXPECT_EQ(S_OK, mgr->SetCurrentMode(3));
+    EXPECT_EQ(S_OK, mgr->UnregisterMode(3));
+    EXPECT_EQ(1, Util::Fq::GetCurrentModeId());
+    EXPECT_EQ(S_FALSE, mgr->SetModeAttr(7, nullptr));
+
+    // Edit mode takes input but lets layout notices through.
+    Chain c;
+    mgr->SetCurrentMode(2);
+    c.Send(FQMSG_LBUTTONDOWN);
+    EXPECT_EQ("", c.Route());
+    c.Send(FQMSG_SIZECHANGE);
+    EXPECT_EQ("p0 p1 h2 h1 h0 ", c.Route());
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    c.log.clear();
+    c.Send(FQMSG_NCHITTEST, FALSE, &handled, &result);
+    EXPECT_EQ(HTCLIENT, result);
+    EXPECT_EQ("", c.Route());
+
+    CFqCoModeEdit *em = static_cast<CFqCoModeEdit *>(edit);
+    auto lines = em->PlanOverlay(c.f[2]);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(0xFF800000u, lines[0].argb);
+    c.Send(FQMSG_MOUSEENTER);
+    lines = em->PlanOverlay(c.f[2]);
+    EXPECT_EQ(0xFFFF0000u, lines[0].argb);
+    c.Send(FQMSG_MOUSELEAVE);
+    EXPECT_EQ(nullptr, em->HotElement());
+    c.f[1]->put_hidden(1);
+    IJvData *attrs = nullptr;
+    Util::Data::CreateJvData(&attrs);
+    attrs->PutInt(L"bShowRedLine", 0);
+    EXPECT_EQ(S_OK, mgr->SetModeAttr(2, attrs));
+    EXPECT_TRUE(em->PlanOverlay(c.f[0]).empty());
+    lines = em->PlanOverlay(c.f[2]);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(PS_DOT, lines[0].penStyle);
+    attrs->PutInt(L"bShowRedLine", 1);
+    mgr->SetModeAttr(2, attrs);
+    attrs->Release();
+
+    // bEditVisible 0 hides the subtree from the edit mode.
+    IJvData *item = nullptr;
+    Util::Data::CreateJvData(&item);
+    item->PutInt(L"bEditVisible", 0);
+    c.f[1]->put_itemData(item);
+    item->Release();
+    EXPECT_FALSE(Util::Fq::IsFrameReachable(c.f[2]));
+    EXPECT_TRUE(em->PlanOverlay(c.f[1]).empty());
+    BOOL paint = TRUE;
+    RECT clip = {};
+    mgr->CanPaintFrame(c.f[1], {0, 0, 10, 10}, &paint, &clip);
+    EXPECT_FALSE(paint);
+    mgr->SetCurrentMode(1);
+    edit->Release();
+    mgr->Release();
+}
+
+TEST(FrameToolTip, WrappingRules)
+{
+    HDC dc = GetDC(nullptr);
+    std::wstring longLine(1000, L'W');
+    std::wstring wrapped = FqWrapToolTipText(dc, longLine);
+    int pieces = 1;
+    for (wchar_t ch : wrapped)
+        if (ch == L'\n')
+            ++pieces;
+    EXPECT_LE(pieces, 51);
+    EXPECT_GT(pieces, 1);
+    size_t start = 0;
+    while (start < wrapped.size()) {
+        size_t end = wrapped.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = wrapped.size();
+        SIZE s = {};
+        GetTextExtentPoint32W(dc, wrapped.c_str() + start, (int)(end - start), &s);
+        EXPECT_LE(s.cx, 290);
+        start = end + 1;
+    }
+    EXPECT_EQ(L"one\ntwo", FqWrapToolTipText(dc, L"one\r\ntwo"));
+    ReleaseDC(nullptr, dc);
+}
+
+TEST(FrameToolTip, SharedWindowDelaysAndOwner)
+{
+    HWND hwnd = CreateTestWindow(200, 200);
+    IFqFrame *root = NewWindowFrame(hwnd, {0, 0, 200, 200});
+    IFqFrame *a = NewFrame({0, 0, 50, 50}), *b = NewFrame({60, 60, 100, 100});
+    root->InsertChild(a, nullptr);
+    root->InsertChild(b, nullptr);
+    BSTR ta = SysAllocString(L"tip A"), tb = SysAllocString(L"tip B");
+    a->put_toolTip(ta);
+    b->put_toolTip(tb);
+    a->put_toolTipInitialTime(70000);
+    tagBaseArg arg;
+    InitBaseArg(&arg);
+    arg.dwMsgId = FQMSG_MOUSEENTER;
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    Util::Fq::DispatchFrameMsg(a, &arg, &handled, &result, FALSE);
+    HWND tipA = FqToolTipWindow();
+    ASSERT_TRUE(tipA);
+    EXPECT_EQ(Impl(a), FqToolTipOwner());
+    EXPECT_EQ(4464, (int)SendMessageW(tipA, TTM_GETDELAYTIME, TTDT_INITIAL, 0));
+    Util::Fq::DispatchFrameMsg(b, &arg, &handled, &result, FALSE);
+    EXPECT_FALSE(IsWindow(tipA));
+    EXPECT_EQ(Impl(b), FqToolTipOwner());
+    arg.dwMsgId = FQMSG_MOUSELEAVE;
+    Util::Fq::DispatchFrameMsg(a, &arg, &handled, &result, FALSE); // A no longer owns it
+    EXPECT_TRUE(FqToolTipWindow());
+    BSTR got = nullptr;
+    BSTR empty = SysAllocString(L"");
+    b->put_toolTip(empty);
+    EXPECT_EQ(nullptr, FqToolTipWindow());
+    b->get_toolTip(&got);
+    EXPECT_EQ(nullptr, got);
+    SysFreeString(ta);
+    SysFreeString(tb);
+    SysFreeString(empty);
+    root->Detach();
+    a->Release();
+    b->Release();
+    root->Release();
+    DestroyWindow(hwnd);
+}

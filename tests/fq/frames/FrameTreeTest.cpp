@@ -1,0 +1,227 @@
+// Tree, geometry, notices, visibility, layout and counters of frames.
+#include <gtest/gtest.h>
+
+#include "FrameTestSupport.h"
+
+namespace {
+
+struct Tree {
+    std::vector<SeenMsg> log;
+    IFqFrame *parent = nullptr;
+    std::vector<IFqFrame *> owned;
+    IFqFrame *Make(RECT r = {0, 0, 100, 100})
+    {
+        IFqFrame *f = NewFrame(r);
+        RecordingHook *hook = new RecordingHook(f, &log);
+        IFqMsgHookSupporter *hs = nullptr;
+        f->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hs));
+        hs->AddMsgHook(hook);
+        hs->Release();
+        hook->Release();
+        owned.push_back(f);
+        return f;
+    }
+    ~Tree()
+    {
+        for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+            (*it)->Detach();
+            (*it)->Release();
+        }
+    }
+    size_t Count(IFqFrame *at, DWORD id)
+    {
+        size_t n = 0;
+        for (auto &m : log)
+            if (m.at == at && m.id == id && !m.preview)
+                ++n;
+        return n;
+    }
+};
+
+int Z(IFqFrame *f)
+{
+    int z = 0;
+    f->get_zOrder(&z);
+    return z;
+}
+
+} // namespace
+
+TEST(FrameTree, ChildrenKeepNonIncreasingZOrderAndInsertionOrderAmongEquals)
+{
+    Tree t;
+    IFqFrame *p = t.Make();
+    int zs[] = {10, 20, 10, 5};
+    IFqFrame *c[4];
+    for (int i = 0; i < 4; ++i) {
+        c[i] = t.Make();
+        c[i]->put_zOrder(zs[i]);
+        ASSERT_EQ(S_OK, p->InsertChild(c[i], nullptr));
+    }
+    IFqFrame *expect[] = {c[1], c[0], c[2], c[3]};
+    for (int i = 0; i < 4; ++i) {
+        IFqFrame *got = nullptr;
+        ASSERT_EQ(S_OK, p->GetChild(i, &got));
+        EXPECT_EQ(expect[i], got) << i;
+        got->Release();
+    }
+    // zOrder 10 -> 30 moves the child before the one of 20 when the notice bubbles to the parent.
+    c[2]->put_zOrder(30);
+    IFqFrame *first = nullptr;
+    p->GetChild(0, &first);
+    EXPECT_EQ(c[2], first);
+    first->Release();
+    EXPECT_EQ(1u, t.Count(p, FQMSG_ZORDERCHANGE));
+    // Removal and the errors.
+    EXPECT_EQ(S_FALSE, p->InsertChild(c[0], nullptr));
+    IFqFrame *other = t.Make();
+    EXPECT_EQ(E_FAIL, other->InsertChild(c[0], nullptr));
+    EXPECT_EQ(E_FAIL, p->InsertChild(nullptr, nullptr));
+    EXPECT_EQ(E_FAIL, p->InsertChild(p, nullptr));
+    EXPECT_EQ(E_FAIL, c[0]->SetParent(other));
+    EXPECT_EQ(S_OK, p->RemoveChild(c[0]));
+    EXPECT_EQ(S_FALSE, p->RemoveChild(c[0]));
+    int count = 0;
+    p->GetChildCount(&count);
+    EXPECT_EQ(3, count);
+    IFqFrame *none = reinterpret_cast<IFqFrame *>(1);
+    c[0]->GetParent(&none);
+    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(S_OK, other->InsertChild(c[0], nullptr));
+}
+
+TEST(FrameTree, ParentChangeGoesToTheChildAloneAndGeometryNoticesAreRouted)
+{
+    Tree t;
+    IFqFrame *p = t.Make();
+    IFqFrame *c = t.Make({0, 0, 10, 10});
+    p->InsertChild(c, nullptr);
+    EXPECT_EQ(1u, t.Count(c, FQMSG_PARENTCHANGE));
+    EXPECT_EQ(0u, t.Count(p, FQMSG_PARENTCHANGE));
+
+    t.log.clear();
+    c->put_rect({5, 5, 15, 15}); // moved only
+    EXPECT_EQ(1u, t.Count(p, FQMSG_LOCATIONCHANGE));
+    EXPECT_EQ(0u, t.Count(p, FQMSG_SIZECHANGE));
+    c->put_rect({5, 5, 25, 15}); // resized only
+    EXPECT_EQ(1u, t.Count(p, FQMSG_SIZECHANGE));
+    EXPECT_EQ(1u, t.Count(p, FQMSG_LOCATIONCHANGE));
+    RECT wr = {};
+    c->GetWindowRect(&wr);
+    EXPECT_EQ(5, wr.left);
+
+    t.log.clear();
+    c->put_hidden(1);
+    EXPECT_EQ(1u, t.Count(p, FQMSG_HIDDENCHANGE));
+    c->put_enable(0);
+    EXPECT_EQ(1u, t.Count(p, FQMSG_ENABLECHANGE));
+    c->put_background(nullptr);
+    EXPECT_EQ(1u, t.Count(p, FQMSG_BACKGROUNDCHANGE));
+    c->put_alpha(100);
+    EXPECT_EQ(1u, t.Count(p, FQMSG_ALPHACHANGE));
+
+    IFqFrame *g = t.Make();
+    c->InsertChild(g, nullptr);
+    t.log.clear();
+    c->put_hidden(0); // visible again: the grandchild's inherited show notice stays with it
+    EXPECT_EQ(1u, t.Count(g, FQMSG_INHERITEDSHOWCHANGE));
+    EXPECT_EQ(0u, t.Count(c, FQMSG_INHERITEDSHOWCHANGE));
+    c->put_enable(1);
+    EXPECT_EQ(1u, t.Count(g, FQMSG_INHERITEDENABLECHANGE));
+    EXPECT_EQ(0u, t.Count(p, FQMSG_INHERITEDENABLECHANGE));
+
+    t.log.clear();
+    p->RemoveChild(c);
+    EXPECT_EQ(1u, t.Count(c, FQMSG_PARENTCHANGE));
+    EXPECT_EQ(0u, t.Count(p, FQMSG_PARENTCHANGE));
+}
+
+TEST(FrameVisibility, HiddenAlphaAndEnableWalks)
+{
+    Tree t;
+    IFqFrame *p = t.Make(), *c = t.Make(), *g = t.Make();
+    p->InsertChild(c, nullptr);
+    c->InsertChild(g, nullptr);
+    p->put_hidden(1);
+    int shown = 1;
+    g->get_shown(&shown);
+    EXPECT_EQ(0, shown);
+    BOOL v = TRUE;
+    g->IsVisible(&v);
+    EXPECT_FALSE(v);
+    p->put_hidden(-1); // only 1 means TRUE
+    g->IsVisible(&v);
+    EXPECT_TRUE(v);
+
+    t.log.clear();
+    p->put_alpha(100);
+    EXPECT_EQ(0u, t.Count(c, FQMSG_INHERITEDSHOWCHANGE));
+    p->put_alpha(0);
+    g->IsVisible(&v);
+    EXPECT_FALSE(v);
+    p->put_alpha(255);
+    p->put_opaque(1);
+    p->put_alpha(0);
+    p->IsVisible(&v);
+    EXPECT_TRUE(v);
+
+    p->put_enable(0);
+    BOOL e = TRUE;
+    g->IsEnabled(&e);
+    EXPECT_FALSE(e);
+    p->put_enable(1);
+    g->IsEnabled(&e);
+    EXPECT_TRUE(e);
+
+    // Under a disabled frame only the inserted child takes the state; under an invisible one the
+    // whole inserted subtree hides.
+    IFqFrame *q = t.Make(), *qc = t.Make();
+    q->InsertChild(qc, nullptr);
+    p->put_enable(0);
+    p->InsertChild(q, nullptr);
+    BOOL pe = TRUE;
+    q->get_parentEnable(&pe);
+    EXPECT_FALSE(pe);
+    qc->get_parentEnable(&pe);
+    EXPECT_TRUE(pe);
+    IFqFrame *r = t.Make(), *rc = t.Make();
+    r->InsertChild(rc, nullptr);
+    p->put_hidden(1);
+    p->InsertChild(r, nullptr);
+    rc->IsVisible(&v);
+    EXPECT_FALSE(v);
+}
+
+TEST(FrameCounters, LiveAndTotal)
+{
+    float live = GetFqFrameCount(), total = GetTotalFqFrameCount();
+    IFqFrame *f = NewFrame();
+    EXPECT_EQ(live + 1.0f, GetFqFrameCount());
+    EXPECT_EQ(total + 1.0f, GetTotalFqFrameCount());
+    f->Detach();
+    f->Release();
+    EXPECT_EQ(live, GetFqFrameCount());
+    EXPECT_EQ(total + 1.0f, GetTotalFqFrameCount());
+}
+
+TEST(FrameGeometry, SetShowStateAndFlagSetters)
+{
+    Tree t;
+    IFqFrame *f = t.Make();
+    EXPECT_EQ(E_FAIL, f->SetShowState(12));
+    f->put_hidden(1);
+    EXPECT_EQ(S_OK, f->SetShowState(SW_SHOWNA));
+    BOOL b = TRUE;
+    f->get_hidden(&b);
+    EXPECT_FALSE(b);
+    f->put_oleDrag(1);
+    f->put_dragMove(1);
+    f->get_oleDrag(&b);
+    EXPECT_FALSE(b);
+    f->put_oleDrop(-1);
+    f->get_oleDrop(&b);
+    EXPECT_FALSE(b);
+    f->put_transparent(-1);
+    f->get_transparent(&b);
+    EXPECT_TRUE(b);
+}
