@@ -168,6 +168,44 @@ TEST(Element, CoclassAnswersItsInterfacesAndStartsWithOneReference)
     EXPECT_EQ(0u, element->Release());
 }
 
+// Scripts reach elements by name: the element's interfaces are in the module's type library.
+TEST(Element, ScriptsSetAndReadTheNameThroughDispatch)
+{
+    IFqElement *element = nullptr;
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqElement, IID_IFqElement, reinterpret_cast<void **>(&element)));
+    CComPtr<IDispatch> dispatch;
+    ASSERT_EQ(S_OK, element->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&dispatch)));
+    OLECHAR name[] = L"name";
+    LPOLESTR names[] = {name};
+    DISPID id = DISPID_UNKNOWN;
+    ASSERT_EQ(S_OK, dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+
+    VARIANT arg;
+    VariantInit(&arg);
+    arg.vt = VT_BSTR;
+    arg.bstrVal = SysAllocString(L"按钮1");
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS put = {&arg, &named, 1, 1};
+    EXPECT_EQ(S_OK, dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &put, nullptr,
+                                     nullptr, nullptr));
+    VariantClear(&arg);
+
+    VARIANT result;
+    VariantInit(&result);
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    EXPECT_EQ(S_OK, dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result,
+                                     nullptr, nullptr));
+    ASSERT_EQ(VT_BSTR, result.vt);
+    EXPECT_STREQ(L"按钮1", result.bstrVal);
+    VariantClear(&result);
+
+    OLECHAR unknown[] = L"noSuchMember";
+    names[0] = unknown;
+    EXPECT_EQ(DISP_E_UNKNOWNNAME, dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+    dispatch.Release();
+    element->Release();
+}
+
 TEST(Element, LiveCountRisesAndFalls)
 {
     const unsigned int before = GetFqElementCount();
