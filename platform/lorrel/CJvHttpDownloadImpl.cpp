@@ -18,7 +18,7 @@ const size_t kMaxHeaderBytes = 64 * 1024;
 struct TempFolderState
 {
     CRITICAL_SECTION cs;
-    std::wstring spec; // as given: a plain path or a path of the file system; empty: the system's
+    std::wstring given; // as given: a plain path or a path of the file system; empty: the system's
     TempFolderState() { InitializeCriticalSection(&cs); }
 };
 
@@ -424,16 +424,16 @@ void CJvHttpDownloadImpl::Shutdown()
 
 BOOL CJvHttpDownloadImpl::SetTempFolder(LPCWSTR folder)
 {
-    std::wstring spec = folder ? folder : L"";
-    if (!spec.empty())
+    std::wstring given = folder ? folder : L"";
+    if (!given.empty())
     {
         std::wstring real;
-        if (!RealPath(spec.c_str(), &real))
+        if (!RealPath(given.c_str(), &real))
             return FALSE;
     }
     TempFolderState& s = TempState();
     EnterCriticalSection(&s.cs);
-    s.spec = spec;
+    s.given = given;
     LeaveCriticalSection(&s.cs);
     return TRUE;
 }
@@ -442,10 +442,10 @@ std::wstring CJvHttpDownloadImpl::ResolveTempFolder()
 {
     TempFolderState& s = TempState();
     EnterCriticalSection(&s.cs);
-    std::wstring spec = s.spec;
+    std::wstring given = s.given;
     LeaveCriticalSection(&s.cs);
     std::wstring real;
-    if (spec.empty() || !RealPath(spec.c_str(), &real))
+    if (given.empty() || !RealPath(given.c_str(), &real))
     {
         wchar_t buf[MAX_PATH + 1];
         DWORD n = GetTempPathW(MAX_PATH, buf);
