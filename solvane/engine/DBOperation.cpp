@@ -1,5 +1,7 @@
 #include "DBOperation.h"
 
+#include "FileUtil.h"
+
 #include <vector>
 
 namespace {
@@ -23,6 +25,30 @@ bool HasType(IJvDataRead* node, LPCWSTR key, DWORD type)
 CString TempPathFor(const CString& path)
 {
     return path + L".tmp";
+}
+
+// Copies the text (a null BSTR is empty) and frees it.
+CString TakeBstr(BSTR text)
+{
+    CString value(text ? text : L"", text ? int(SysStringLen(text)) : 0);
+    SysFreeString(text);
+    return value;
+}
+
+// One scalar value of exactly the given type; on a failed read the output is zeroed.
+template <typename Stored, typename Out, typename Getter>
+BOOL GetScalar(IJvDataRead* node, LPCWSTR key, DWORD type, Getter get, Out& value)
+{
+    if (!HasType(node, key, type))
+        return FALSE;
+    Stored v = 0;
+    if (FAILED((node->*get)(key, &v)))
+    {
+        value = 0;
+        return FALSE;
+    }
+    value = Out(v);
+    return TRUE;
 }
 
 }  // namespace
@@ -269,6 +295,41 @@ BOOL CDBOperation::SetArray(LPCWSTR key, IJvArray* array)
     return m_current && array && SUCCEEDED(m_current->PutArray(key, array));
 }
 
+BOOL CDBOperation::GetStringList(LPCWSTR key, CStringList& list) const
+{
+    IJvArray* array = nullptr;
+    if (!GetArray(key, &array))
+        return FALSE;
+    const int count = array->GetCount();
+    for (int i = 0; i < count; ++i)
+    {
+        BSTR text = nullptr;
+        if (SUCCEEDED(array->GetString(i, &text)))
+            list.AddTail(TakeBstr(text));
+    }
+    array->Release();
+    return TRUE;
+}
+
+BOOL CDBOperation::SetStringList(LPCWSTR key, const CStringList& list, BOOL append)
+{
+    IJvArray* array = nullptr;
+    if (!append || !GetArray(key, &array))
+    {
+        if (FAILED(Util::Data::CreateJvArray(&array)) || !array)
+            return FALSE;
+    }
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+    {
+        const CString& item = list.GetNext(pos);
+        if (!item.IsEmpty())
+            array->AddString(item);
+    }
+    BOOL ok = SetArray(key, array);
+    array->Release();
+    return ok;
+}
+
 BOOL CDBOperation::RemoveKey(LPCWSTR key)
 {
     if (!m_current || !key)
@@ -283,72 +344,27 @@ BOOL CDBOperation::RemoveKey(LPCWSTR key)
 
 BOOL GetDataBool(IJvDataRead* node, LPCWSTR key, BOOL& value)
 {
-    if (!HasType(node, key, JVDT_BOOL))
-        return FALSE;
-    BOOL v = 0;
-    if (FAILED(node->GetBOOL(key, &v)))
-    {
-        value = 0;
-        return FALSE;
-    }
-    value = v;
-    return TRUE;
+    return GetScalar<BOOL>(node, key, JVDT_BOOL, &IJvDataRead::GetBOOL, value);
 }
 
 BOOL GetDataChar(IJvDataRead* node, LPCWSTR key, BYTE& value)
 {
-    if (!HasType(node, key, JVDT_CHAR))
-        return FALSE;
-    char v = 0;
-    if (FAILED(node->GetChar(key, &v)))
-    {
-        value = 0;
-        return FALSE;
-    }
-    value = BYTE(v);
-    return TRUE;
+    return GetScalar<char>(node, key, JVDT_CHAR, &IJvDataRead::GetChar, value);
 }
 
 BOOL GetDataWord(IJvDataRead* node, LPCWSTR key, WORD& value)
 {
-    if (!HasType(node, key, JVDT_WORD))
-        return FALSE;
-    WORD v = 0;
-    if (FAILED(node->GetWORD(key, &v)))
-    {
-        value = 0;
-        return FALSE;
-    }
-    value = v;
-    return TRUE;
+    return GetScalar<WORD>(node, key, JVDT_WORD, &IJvDataRead::GetWORD, value);
 }
 
 BOOL GetDataDWord(IJvDataRead* node, LPCWSTR key, DWORD& value)
 {
-    if (!HasType(node, key, JVDT_DWORD))
-        return FALSE;
-    DWORD v = 0;
-    if (FAILED(node->GetDWORD(key, &v)))
-    {
-        value = 0;
-        return FALSE;
-    }
-    value = v;
-    return TRUE;
+    return GetScalar<DWORD>(node, key, JVDT_DWORD, &IJvDataRead::GetDWORD, value);
 }
 
 BOOL GetDataInt(IJvDataRead* node, LPCWSTR key, int& value)
 {
-    if (!HasType(node, key, JVDT_INT))
-        return FALSE;
-    int v = 0;
-    if (FAILED(node->GetInt(key, &v)))
-    {
-        value = 0;
-        return FALSE;
-    }
-    value = v;
-    return TRUE;
+    return GetScalar<int>(node, key, JVDT_INT, &IJvDataRead::GetInt, value);
 }
 
 BOOL GetDataString(IJvDataRead* node, LPCWSTR key, CString& value)
@@ -361,8 +377,7 @@ BOOL GetDataString(IJvDataRead* node, LPCWSTR key, CString& value)
         value.Empty();
         return FALSE;
     }
-    value = CString(text ? text : L"", text ? int(SysStringLen(text)) : 0);
-    SysFreeString(text);
+    value = TakeBstr(text);
     return TRUE;
 }
 
@@ -376,5 +391,42 @@ BOOL GetDataBuffer(IJvDataRead* node, LPCWSTR key, void* dest, int size)
     DWORD copy = stored < DWORD(size) ? stored : DWORD(size);
     if (copy > 0 && FAILED(node->GetBinary(key, dest, copy, nullptr)))
         return FALSE;
+    return TRUE;
+}
+
+// Files kept at a remembered path
+
+BOOL OpenDbFile(CDBOperation& db, const CString& path, CString& openedPath)
+{
+    openedPath = path;
+    if (!db.Open(path))
+    {
+        openedPath.Empty();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL PrepareDbSave(const CString& path, CString& savePath)
+{
+    if (!path.IsEmpty())
+        savePath = path;
+    if (savePath.IsEmpty())
+        return FALSE;
+    if (!EnsureFolders(savePath))
+    {
+        savePath.Empty();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL SaveDbFile(CDBOperation& db, CString& savePath)
+{
+    if (!db.Save(savePath))
+    {
+        savePath.Empty();
+        return FALSE;
+    }
     return TRUE;
 }

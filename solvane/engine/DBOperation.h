@@ -53,6 +53,10 @@ public:
     // out: a new reference the caller releases.
     BOOL GetArray(LPCWSTR key, IJvArray** array) const;
     BOOL SetArray(LPCWSTR key, IJvArray* array);
+    // A string array: Get appends every entry to list (FALSE when there is no array under key); Set
+    // stores the non-empty items, after the stored ones (append) or in place of them.
+    BOOL GetStringList(LPCWSTR key, CStringList& list) const;
+    BOOL SetStringList(LPCWSTR key, const CStringList& list, BOOL append);
     BOOL RemoveKey(LPCWSTR key);
 
     // Replaces the low-level write for tests that need a short or failing write. Null restores it.
@@ -79,3 +83,10 @@ BOOL GetDataInt(IJvDataRead* node, LPCWSTR key, int& value);
 BOOL GetDataString(IJvDataRead* node, LPCWSTR key, CString& value);
 // Copies at most size bytes of a buffer value.
 BOOL GetDataBuffer(IJvDataRead* node, LPCWSTR key, void* dest, int size);
+
+// A ".db" file at a path its owner remembers; the remembered path is cleared when the file cannot be
+// read or written. The save is two steps so an owner can fix values up once the target is known.
+BOOL OpenDbFile(CDBOperation& db, const CString& path, CString& openedPath);
+// A given path replaces savePath; FALSE without a path or when its folders cannot be made.
+BOOL PrepareDbSave(const CString& path, CString& savePath);
+BOOL SaveDbFile(CDBOperation& db, CString& savePath);

@@ -163,17 +163,23 @@ CString ShortPath(const wchar_t* path)
 
 // Programs
 
-int RunCommandLine(wchar_t* commandLine, int showCmd)
+OSVERSIONINFOW GetWindowsVersion()
 {
-    if (!commandLine)
-        return 0;
-
     OSVERSIONINFOW version = {};
     version.dwOSVersionInfoSize = sizeof(version);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     GetVersionExW(&version);
 #pragma GCC diagnostic pop
+    return version;
+}
+
+int RunCommandLine(wchar_t* commandLine, int showCmd)
+{
+    if (!commandLine)
+        return 0;
+
+    const OSVERSIONINFOW version = GetWindowsVersion();
 
     if (version.dwMajorVersion < 6)
     {

@@ -4,6 +4,9 @@
 
 #include "EngineMfc.h"
 
+// The running Windows version; the version numbers are zero when it cannot be read.
+OSVERSIONINFOW GetWindowsVersion();
+
 // Programs. 33 on success; 0, 2, 3 or 11 on failure (callers treat > 31 as success).
 int RunCommandLine(wchar_t* commandLine, int showCmd);
 

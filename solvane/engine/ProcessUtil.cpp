@@ -1,6 +1,7 @@
 #include "ProcessUtil.h"
 
 #include "EngineLog.h"
+#include "FileUtil.h"
 
 namespace {
 
@@ -24,12 +25,7 @@ CProcessUtil::CProcessUtil()
       m_getModuleBaseName(nullptr), m_getModuleFileNameEx(nullptr), m_createSnapshot(nullptr),
       m_process32First(nullptr), m_process32Next(nullptr), m_module32First(nullptr), m_module32Next(nullptr)
 {
-    OSVERSIONINFOW version = {};
-    version.dwOSVersionInfoSize = sizeof(version);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    GetVersionExW(&version);
-#pragma GCC diagnostic pop
+    const OSVERSIONINFOW version = GetWindowsVersion();
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wcast-function-type"
     if (version.dwPlatformId == VER_PLATFORM_WIN32_NT)

@@ -1,6 +1,5 @@
 #include "SysInfoIO.h"
 
-#include "FileUtil.h"
 #include "UserDataProtection.h"
 
 namespace {
@@ -23,35 +22,17 @@ CSysInfoIO::~CSysInfoIO() {}
 
 BOOL CSysInfoIO::Open(const CString& path)
 {
-    m_path = path;
-    if (!m_db.Open(path))
-    {
-        m_path.Empty();
-        return FALSE;
-    }
-    return TRUE;
+    return OpenDbFile(m_db, path, m_path);
 }
 
 BOOL CSysInfoIO::Save(const CString& path)
 {
-    if (!path.IsEmpty())
-        m_path = path;
-    if (m_path.IsEmpty())
+    if (!PrepareDbSave(path, m_path))
         return FALSE;
-    if (!EnsureFolders(m_path))
-    {
-        m_path.Empty();
-        return FALSE;
-    }
     // A password must never go back to disk in clear.
     if (!ProtectStoredPassword(kCurrent.password) || !ProtectStoredPassword(kDefault.password))
         return FALSE;
-    if (!m_db.Save(m_path))
-    {
-        m_path.Empty();
-        return FALSE;
-    }
-    return TRUE;
+    return SaveDbFile(m_db, m_path);
 }
 
 BOOL CSysInfoIO::ProtectStoredPassword(LPCWSTR key)
@@ -161,40 +142,12 @@ BOOL CSysInfoIO::SetDefProxyAuth(BOOL authentic, LPCWSTR user, LPCWSTR password)
 
 BOOL CSysInfoIO::AddCancelledPkgs(const CStringList& guids)
 {
-    IJvArray* array = nullptr;
-    if (!m_db.GetArray(kCancelList, &array))
-    {
-        if (FAILED(Util::Data::CreateJvArray(&array)) || !array)
-            return FALSE;
-    }
-    for (POSITION pos = guids.GetHeadPosition(); pos;)
-    {
-        const CString& guid = guids.GetNext(pos);
-        if (!guid.IsEmpty())
-            array->AddString(guid);
-    }
-    BOOL ok = m_db.SetArray(kCancelList, array);
-    array->Release();
-    return ok;
+    return m_db.SetStringList(kCancelList, guids, TRUE);
 }
 
 BOOL CSysInfoIO::GetCancelledPkgs(CStringList& guids) const
 {
-    IJvArray* array = nullptr;
-    if (!m_db.GetArray(kCancelList, &array))
-        return FALSE;
-    const int count = array->GetCount();
-    for (int i = 0; i < count; ++i)
-    {
-        BSTR text = nullptr;
-        if (SUCCEEDED(array->GetString(i, &text)))
-        {
-            guids.AddTail(CString(text ? text : L"", text ? int(SysStringLen(text)) : 0));
-            SysFreeString(text);
-        }
-    }
-    array->Release();
-    return TRUE;
+    return m_db.GetStringList(kCancelList, guids);
 }
 
 BOOL CSysInfoIO::ClearCancelledPkgs()

@@ -34,14 +34,7 @@ CUIProxy::~CUIProxy()
 {
     delete m_heap;
     m_heap = nullptr;
-    for (POSITION pos = m_handlersByName.GetStartPosition(); pos;)
-    {
-        CString name;
-        void* handler = nullptr;
-        m_handlersByName.GetNextAssoc(pos, name, handler);
-        delete static_cast<CUIInterfaceTypeInterface*>(handler);
-    }
-    m_handlersByName.RemoveAll();
+    DeleteSharedObjects<CUIInterfaceTypeInterface>(m_handlersByName);
     m_handlerBySender.RemoveAll();
     m_targetBySender.RemoveAll();
     if (m_hWnd)
@@ -78,25 +71,10 @@ CUIProxy* CUIProxy::GetInstance()
 BOOL CUIProxy::RegisterSender(CRuntimeClass* handlerClass, void* sender)
 {
     CSingleLock lock(&ProxyLock(), TRUE);
-    if (!handlerClass || !handlerClass->m_lpszClassName)
+    void* handler = FindOrCreateSharedObject<CUIInterfaceTypeInterface>(m_handlersByName, handlerClass,
+                                                                        RUNTIME_CLASS(CUIInterfaceTypeInterface));
+    if (!handler)
         return FALSE;
-    wchar_t name[31] = {};
-    MultiByteToWideChar(CP_ACP, 0, handlerClass->m_lpszClassName, -1, name, 30);
-    name[30] = 0;
-    void* handler = nullptr;
-    if (!m_handlersByName.Lookup(name, handler))
-    {
-        CObject* object = handlerClass->CreateObject();
-        if (!object)
-            return FALSE;
-        if (!object->IsKindOf(RUNTIME_CLASS(CUIInterfaceTypeInterface)))
-        {
-            delete object;
-            return FALSE;
-        }
-        handler = static_cast<CUIInterfaceTypeInterface*>(object);
-        m_handlersByName.SetAt(name, handler);
-    }
     m_handlerBySender.SetAt(sender, handler);
     return TRUE;
 }
@@ -114,16 +92,7 @@ BOOL CUIProxy::SetHandler(void* sender, void* target)
 BOOL CUIProxy::Post(UINT message, void* sender, const void* payload, SIZE_T length)
 {
     CSingleLock lock(&ProxyLock(), TRUE);
-    if ((payload || length) && !IsAccessibleBlock(payload, length, TRUE))
-        return FALSE;
-    void* copy = nullptr;
-    if (length && (!m_heap || !m_heap->Alloc(payload, length, &copy)))
-        return FALSE;
-    if (::PostMessageW(m_hWnd, message, WPARAM(sender), LPARAM(copy)))
-        return TRUE;
-    if (m_heap)
-        m_heap->Free(copy);
-    return FALSE;
+    return PostPayloadCopy(m_hWnd, m_heap, message, WPARAM(sender), payload, length, TRUE);
 }
 
 LRESULT CUIProxy::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,6 +1,5 @@
 #include "UpdateTaskIO.h"
 
-#include "FileUtil.h"
 #include "PkgRecord.h"
 
 namespace {
@@ -22,27 +21,12 @@ CUpdateTaskIO::~CUpdateTaskIO() {}
 
 BOOL CUpdateTaskIO::Open(const CString& path)
 {
-    m_path = path;
-    if (!m_db.Open(path))
-    {
-        m_path.Empty();
-        return FALSE;
-    }
-    return TRUE;
+    return OpenDbFile(m_db, path, m_path);
 }
 
 BOOL CUpdateTaskIO::Save(const CString& path)
 {
-    if (!path.IsEmpty())
-        m_path = path;
-    if (m_path.IsEmpty())
-        return FALSE;
-    if (!EnsureFolders(m_path) || !m_db.Save(m_path))
-    {
-        m_path.Empty();
-        return FALSE;
-    }
-    return TRUE;
+    return PrepareDbSave(path, m_path) && SaveDbFile(m_db, m_path);
 }
 
 BOOL CUpdateTaskIO::SetCurrentActivity(BYTE activity) { return m_db.SetChar(kActivity, activity); }
@@ -120,35 +104,10 @@ BOOL CUpdateTaskIO::ReadPkgInfos(CUpdatePkgInfoMap& map) const
 
 BOOL CUpdateTaskIO::WriteGuidList(const CStringList& guids)
 {
-    IJvArray* array = nullptr;
-    if (FAILED(Util::Data::CreateJvArray(&array)) || !array)
-        return FALSE;
-    for (POSITION pos = guids.GetHeadPosition(); pos;)
-    {
-        const CString& guid = guids.GetNext(pos);
-        if (!guid.IsEmpty())
-            array->AddString(guid);
-    }
-    BOOL ok = m_db.SetArray(kGuidList, array);
-    array->Release();
-    return ok;
+    return m_db.SetStringList(kGuidList, guids, FALSE);
 }
 
 BOOL CUpdateTaskIO::ReadGuidList(CStringList& guids) const
 {
-    IJvArray* array = nullptr;
-    if (!m_db.GetArray(kGuidList, &array))
-        return FALSE;
-    const int count = array->GetCount();
-    for (int i = 0; i < count; ++i)
-    {
-        BSTR text = nullptr;
-        if (SUCCEEDED(array->GetString(i, &text)))
-        {
-            guids.AddTail(CString(text ? text : L"", text ? int(SysStringLen(text)) : 0));
-            SysFreeString(text);
-        }
-    }
-    array->Release();
-    return TRUE;
+    return m_db.GetStringList(kGuidList, guids);
 }

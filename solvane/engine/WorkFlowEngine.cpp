@@ -82,6 +82,21 @@ void CProcessHeapMgr::Free(void* p)
         HeapFree(m_heap, 0, p);
 }
 
+BOOL PostPayloadCopy(HWND wnd, CProcessHeapMgr* heap, UINT message, WPARAM wParam, const void* payload,
+                     SIZE_T length, BOOL write)
+{
+    if ((payload || length) && !IsAccessibleBlock(payload, length, write))
+        return FALSE;
+    void* copy = nullptr;
+    if (length && (!heap || !heap->Alloc(payload, length, &copy)))
+        return FALSE;
+    if (::PostMessageW(wnd, message, wParam, LPARAM(copy)))
+        return TRUE;
+    if (heap)
+        heap->Free(copy);
+    return FALSE;
+}
+
 namespace {
 
 // Owns the engine until the process ends.
@@ -109,14 +124,7 @@ CWorkFlowEngine::~CWorkFlowEngine()
 {
     delete m_heap;
     m_heap = nullptr;
-    for (POSITION pos = m_driversByName.GetStartPosition(); pos;)
-    {
-        CString name;
-        void* driver = nullptr;
-        m_driversByName.GetNextAssoc(pos, name, driver);
-        delete static_cast<IWorkFlowDriverType*>(driver);
-    }
-    m_driversByName.RemoveAll();
+    DeleteSharedObjects<IWorkFlowDriverType>(m_driversByName);
     m_driversByFlow.RemoveAll();
     if (m_hWnd)
         DestroyWindow();
@@ -151,44 +159,17 @@ CWorkFlowEngine* CWorkFlowEngine::GetInstance()
 
 BOOL CWorkFlowEngine::RegisterWorkFlow(CRuntimeClass* driverClass, IWorkFlowBase* flow)
 {
-    if (!driverClass || !driverClass->m_lpszClassName)
+    void* driver =
+        FindOrCreateSharedObject<IWorkFlowDriverType>(m_driversByName, driverClass, RUNTIME_CLASS(IWorkFlowDriverType));
+    if (!driver)
         return FALSE;
-    wchar_t name[31] = {};
-    MultiByteToWideChar(CP_ACP, 0, driverClass->m_lpszClassName, -1, name, 30);
-    name[30] = 0;
-    void* driver = nullptr;
-    if (!m_driversByName.Lookup(name, driver))
-    {
-        CObject* object = driverClass->CreateObject();
-        if (!object)
-            return FALSE;
-        if (!object->IsKindOf(RUNTIME_CLASS(IWorkFlowDriverType)))
-        {
-            delete object;
-            return FALSE;
-        }
-        driver = static_cast<IWorkFlowDriverType*>(object);
-        m_driversByName.SetAt(name, driver);
-    }
     m_driversByFlow.SetAt(flow, driver);
     return TRUE;
 }
 
 BOOL CWorkFlowEngine::PostWorkFlowMessage(IWorkFlowBase* flow, UINT message, const void* payload, SIZE_T length)
 {
-    if ((payload || length) && !IsAccessibleBlock(payload, length, FALSE))
-        return FALSE;
-    void* copy = nullptr;
-    if (length)
-    {
-        if (!m_heap || !m_heap->Alloc(payload, length, &copy))
-            return FALSE;
-    }
-    if (::PostMessageW(m_hWnd, message, WPARAM(flow), LPARAM(copy)))
-        return TRUE;
-    if (m_heap)
-        m_heap->Free(copy);
-    return FALSE;
+    return PostPayloadCopy(m_hWnd, m_heap, message, WPARAM(flow), payload, length, FALSE);
 }
 
 LRESULT CWorkFlowEngine::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

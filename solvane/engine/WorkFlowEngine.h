@@ -70,6 +70,52 @@ private:
 // TRUE when every byte of the block can be read (and, with write, written) without a fault.
 BOOL IsAccessibleBlock(const void* p, SIZE_T length, BOOL write);
 
+// Posts message to wnd with a copy of the payload from heap (no copy for an empty one), which the
+// receiver frees. FALSE, nothing left allocated, for a payload that is not readable (and, with write,
+// writable), a failed copy or a failed post.
+BOOL PostPayloadCopy(HWND wnd, CProcessHeapMgr* heap, UINT message, WPARAM wParam, const void* payload,
+                     SIZE_T length, BOOL write);
+
+// Handler objects shared by class: byName holds one object of each class under its class name and
+// owns it. The held one, or a new one of cls; null when cls is not creatable or does not derive from
+// base (the class record of Base).
+template <class Base>
+void* FindOrCreateSharedObject(CMapStringToPtr& byName, CRuntimeClass* cls, CRuntimeClass* base)
+{
+    if (!cls || !cls->m_lpszClassName)
+        return nullptr;
+    wchar_t name[31] = {};
+    MultiByteToWideChar(CP_ACP, 0, cls->m_lpszClassName, -1, name, 30);
+    name[30] = 0;
+    void* held = nullptr;
+    if (byName.Lookup(name, held))
+        return held;
+    CObject* object = cls->CreateObject();
+    if (!object)
+        return nullptr;
+    if (!object->IsKindOf(base))
+    {
+        delete object;
+        return nullptr;
+    }
+    held = static_cast<Base*>(object);
+    byName.SetAt(name, held);
+    return held;
+}
+
+template <class Base>
+void DeleteSharedObjects(CMapStringToPtr& byName)
+{
+    for (POSITION pos = byName.GetStartPosition(); pos;)
+    {
+        CString name;
+        void* held = nullptr;
+        byName.GetNextAssoc(pos, name, held);
+        delete static_cast<Base*>(held);
+    }
+    byName.RemoveAll();
+}
+
 class CWorkFlowEngine : public CWnd
 {
 public:
