@@ -44,17 +44,7 @@ void ReleaseInto(T *&p)
     }
 }
 
-bool IsWindowFrame(IUnknown *frame)
-{
-    if (!frame)
-        return false;
-    IUnknown *win = nullptr;
-    if (SUCCEEDED(frame->QueryInterface(kIidFqWin, reinterpret_cast<void **>(&win))) && win) {
-        win->Release();
-        return true;
-    }
-    return false;
-}
+bool IsWindowFrame(IUnknown *frame) { return FqSupports(frame, kIidFqWin); }
 
 BOOL FrameVisible(IFqFrame *frame)
 {
@@ -99,6 +89,29 @@ CFqFrame *FqFrameImpl(IUnknown *frame)
     return impl;
 }
 
+bool FqSupports(IUnknown *object, REFGUID iid)
+{
+    if (!object)
+        return false;
+    IUnknown *answer = nullptr;
+    if (SUCCEEDED(object->QueryInterface(iid, reinterpret_cast<void **>(&answer))) && answer) {
+        answer->Release();
+        return true;
+    }
+    return false;
+}
+
+bool FqFrameStepUp(IFqFrame *&current)
+{
+    IFqFrame *parent = nullptr;
+    current->GetParent(&parent);
+    if (!parent)
+        return false;
+    current->Release();
+    current = parent;
+    return true;
+}
+
 CFqFrame::CFqFrame()
     : m_parent(nullptr), m_hidden(FALSE), m_shown(TRUE), m_enable(TRUE), m_parentEnable(TRUE),
       m_oleDrag(FALSE), m_oleDrop(FALSE), m_dragMove(FALSE), m_fillPaddingDraw(FALSE), m_dragSizing(FALSE),
@@ -128,11 +141,16 @@ CFqFrame::~CFqFrame()
     ReleaseInto(m_paddingDraw);
     m_reportId.Empty();
     ReleaseInto(m_background);
+    ReleaseChildren();
+    ReleaseInto(m_parent);
+}
+
+void CFqFrame::ReleaseChildren()
+{
     std::vector<IFqFrame *> children;
     children.swap(m_children);
     for (IFqFrame *child : children)
         child->Release();
-    ReleaseInto(m_parent);
 }
 
 // ---- element overrides
@@ -145,10 +163,7 @@ HRESULT CFqFrame::Uninit()
     DropToolTipText();
     ReleaseInto(m_paddingDraw);
     ReleaseInto(m_background);
-    std::vector<IFqFrame *> children;
-    children.swap(m_children);
-    for (IFqFrame *child : children)
-        child->Release();
+    ReleaseChildren();
     if (m_parent) {
         IFqFrame *parent = m_parent;
         parent->AddRef();
@@ -179,12 +194,22 @@ HRESULT CFqFrame::Unlock()
     return S_OK;
 }
 
+namespace {
+// The element as a frame (one reference), or null.
+IFqFrame *QueryFrame(IFqElement *element)
+{
+    IFqFrame *frame = nullptr;
+    if (FAILED(element->QueryInterface(kIidFqFrame, reinterpret_cast<void **>(&frame))))
+        return nullptr;
+    return frame;
+}
+} // namespace
+
 HRESULT CFqFrame::AddAttached(IFqElement *element, IJvData *attachParam)
 {
     if (!element)
         return E_FAIL;
-    IFqFrame *frame = nullptr;
-    if (SUCCEEDED(element->QueryInterface(kIidFqFrame, reinterpret_cast<void **>(&frame))) && frame) {
+    if (IFqFrame *frame = QueryFrame(element)) {
         IFqFrame *self = GetSelfFrame();
         HRESULT hr = self ? self->InsertChild(frame, attachParam) : InsertChild(frame, attachParam);
         frame->Release();
@@ -197,8 +222,7 @@ HRESULT CFqFrame::RemoveAttached(IFqElement *element)
 {
     if (!element)
         return S_FALSE;
-    IFqFrame *frame = nullptr;
-    if (SUCCEEDED(element->QueryInterface(kIidFqFrame, reinterpret_cast<void **>(&frame))) && frame) {
+    if (IFqFrame *frame = QueryFrame(element)) {
         IFqFrame *self = GetSelfFrame();
         HRESULT hr = self ? self->RemoveChild(frame) : RemoveChild(frame);
         frame->Release();
@@ -225,18 +249,8 @@ HRESULT CFqFrame::InsertChild(IFqFrame *child, IJvData *attachParam)
 
     CFqElement::AddAttached(child, attachParam);
 
-    int z = 10;
-    child->get_zOrder(&z);
-    size_t pos = m_children.size();
-    while (pos > 0) {
-        int other = 10;
-        m_children[pos - 1]->get_zOrder(&other);
-        if (other >= z)
-            break;
-        --pos;
-    }
+    InsertByZOrder(child);
     child->AddRef();
-    m_children.insert(m_children.begin() + pos, child);
 
     child->SetParent(self);
     BOOL visible = FALSE, enabled = FALSE;
@@ -303,6 +317,21 @@ HRESULT CFqFrame::RemoveChild(IFqFrame *child)
     return S_OK;
 }
 
+void CFqFrame::InsertByZOrder(IFqFrame *child)
+{
+    int z = 10;
+    child->get_zOrder(&z);
+    size_t pos = m_children.size();
+    while (pos > 0) {
+        int other = 10;
+        m_children[pos - 1]->get_zOrder(&other);
+        if (other >= z)
+            break;
+        --pos;
+    }
+    m_children.insert(m_children.begin() + pos, child);
+}
+
 HRESULT CFqFrame::SetParent(IFqFrame *parent)
 {
     if (m_parent && parent)
@@ -321,13 +350,8 @@ HRESULT CFqFrame::SetParent(IFqFrame *parent)
     if (oldHost)
         oldHost->Release();
 
-    if (parent) {
-        IFqFrame *self = GetSelfFrame();
-        if (self)
-            self->Relayout(FQRELAYOUT_PARENT);
-        else
-            Relayout(FQRELAYOUT_PARENT);
-    }
+    if (parent)
+        RelayoutSelf(FQRELAYOUT_PARENT);
     return S_OK;
 }
 
@@ -370,13 +394,7 @@ HRESULT CFqFrame::GetRootFrame(IFqFrame **root)
     if (!current)
         return E_FAIL;
     current->AddRef();
-    for (;;) {
-        IFqFrame *parent = nullptr;
-        current->GetParent(&parent);
-        if (!parent)
-            break;
-        current->Release();
-        current = parent;
+    while (FqFrameStepUp(current)) {
     }
     *root = current;
     return S_OK;
@@ -525,7 +543,21 @@ HRESULT CFqFrame::GetScreenRect(RECT *rect)
 {
     if (!rect)
         return E_FAIL;
-    RECT r = GetWindowRectInternal();
+    *rect = WindowToScreen(GetWindowRectInternal());
+    return S_OK;
+}
+
+HRESULT CFqFrame::RectToScreen(RECT *rect)
+{
+    if (!rect)
+        return E_FAIL;
+    RECT own = GetRectInternal();
+    *rect = WindowToScreen(OffsetBy(*rect, own.left, own.top));
+    return S_OK;
+}
+
+RECT CFqFrame::WindowToScreen(RECT r)
+{
     HWND hwnd = nullptr;
     IFqFrame *self = GetSelfFrame();
     if (self)
@@ -535,27 +567,28 @@ HRESULT CFqFrame::GetScreenRect(RECT *rect)
         ClientToScreen(hwnd, &tl);
         ClientToScreen(hwnd, &br);
     }
-    *rect = {tl.x, tl.y, br.x, br.y};
-    return S_OK;
+    return {tl.x, tl.y, br.x, br.y};
 }
 
-HRESULT CFqFrame::RectToScreen(RECT *rect)
+HRESULT CFqFrame::RelayoutSelf(int reason)
 {
-    if (!rect)
-        return E_FAIL;
-    RECT own = GetRectInternal();
-    *rect = OffsetBy(*rect, own.left, own.top);
-    HWND hwnd = nullptr;
     IFqFrame *self = GetSelfFrame();
+    return self ? self->Relayout(reason) : Relayout(reason);
+}
+
+void CFqFrame::InvalidateSelf(IFqFrame *self)
+{
     if (self)
-        self->GetHwnd(&hwnd);
-    POINT tl = {rect->left, rect->top}, br = {rect->right, rect->bottom};
-    if (hwnd) {
-        ClientToScreen(hwnd, &tl);
-        ClientToScreen(hwnd, &br);
-    }
-    *rect = {tl.x, tl.y, br.x, br.y};
-    return S_OK;
+        self->Invalidate(nullptr);
+    else
+        Invalidate(nullptr);
+}
+
+void CFqFrame::InvalidateWindowRect(IFqFrame *self)
+{
+    HWND hwnd = nullptr;
+    if (self && SUCCEEDED(self->GetHwnd(&hwnd)) && hwnd)
+        ::InvalidateRect(hwnd, &m_windowRect, FALSE);
 }
 
 HRESULT CFqFrame::Invalidate(const RECT *rect)
@@ -585,33 +618,19 @@ HRESULT CFqFrame::Invalidate(const RECT *rect)
 
 // ---- native window look-up
 
-BOOL CFqFrame::FindSelfWindowHandle(bool winHandle, HWND *hwnd)
-{
-    HWND &cache = winHandle ? m_winHwndCache : m_hwndCache;
-    if (cache) {
-        if (!m_parent) {
-            *hwnd = cache;
-            return TRUE;
-        }
-        HWND parentHandle = nullptr;
-        if (winHandle)
-            m_parent->GetWinHwnd(&parentHandle);
-        else
-            m_parent->GetHwnd(&parentHandle);
-        if (parentHandle == cache) {
-            *hwnd = cache;
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
-
-HRESULT CFqFrame::GetHwnd(HWND *hwnd)
+HRESULT CFqFrame::FindWindowHandle(HRESULT (STDMETHODCALLTYPE IFqFrame::*query)(HWND *), HWND &cache, HWND *hwnd)
 {
     if (!hwnd)
         return E_FAIL;
-    if (FindSelfWindowHandle(false, hwnd))
-        return S_OK;
+    if (cache) {
+        HWND parentHandle = nullptr;
+        if (m_parent)
+            (m_parent->*query)(&parentHandle);
+        if (!m_parent || parentHandle == cache) {
+            *hwnd = cache;
+            return S_OK;
+        }
+    }
     // A window frame answers its own handle through its override; the walk starts above this frame
     // so that an override falling back to this one cannot recurse.
     IFqFrame *current = m_parent;
@@ -621,11 +640,11 @@ HRESULT CFqFrame::GetHwnd(HWND *hwnd)
     while (current) {
         if (IsWindowFrame(current)) {
             HWND found = nullptr;
-            HRESULT hr = current->GetHwnd(&found);
+            HRESULT hr = (current->*query)(&found);
             current->Release();
             if (top)
                 top->Release();
-            m_hwndCache = found;
+            cache = found;
             *hwnd = found;
             return hr;
         }
@@ -639,7 +658,7 @@ HRESULT CFqFrame::GetHwnd(HWND *hwnd)
         current = parent;
     }
     if (top) {
-        HRESULT hr = top->GetHwnd(hwnd);
+        HRESULT hr = (top->*query)(hwnd);
         top->Release();
         return hr;
     }
@@ -647,44 +666,9 @@ HRESULT CFqFrame::GetHwnd(HWND *hwnd)
     return E_FAIL;
 }
 
-HRESULT CFqFrame::GetWinHwnd(HWND *hwnd)
-{
-    if (!hwnd)
-        return E_FAIL;
-    if (FindSelfWindowHandle(true, hwnd))
-        return S_OK;
-    IFqFrame *current = m_parent;
-    if (current)
-        current->AddRef();
-    IFqFrame *top = nullptr;
-    while (current) {
-        if (IsWindowFrame(current)) {
-            HWND found = nullptr;
-            HRESULT hr = current->GetWinHwnd(&found);
-            current->Release();
-            if (top)
-                top->Release();
-            m_winHwndCache = found;
-            *hwnd = found;
-            return hr;
-        }
-        if (top)
-            top->Release();
-        top = current;
-        top->AddRef();
-        IFqFrame *parent = nullptr;
-        current->GetParent(&parent);
-        current->Release();
-        current = parent;
-    }
-    if (top) {
-        HRESULT hr = top->GetWinHwnd(hwnd);
-        top->Release();
-        return hr;
-    }
-    *hwnd = nullptr;
-    return E_FAIL;
-}
+HRESULT CFqFrame::GetHwnd(HWND *hwnd) { return FindWindowHandle(&IFqFrame::GetHwnd, m_hwndCache, hwnd); }
+
+HRESULT CFqFrame::GetWinHwnd(HWND *hwnd) { return FindWindowHandle(&IFqFrame::GetWinHwnd, m_winHwndCache, hwnd); }
 
 HRESULT CFqFrame::GetHwnd2(HWND *hwnd)
 {
@@ -693,14 +677,6 @@ HRESULT CFqFrame::GetHwnd2(HWND *hwnd)
 }
 
 // ---- simple properties
-
-HRESULT CFqFrame::get_margin(RECT *margin)
-{
-    if (!margin)
-        return E_FAIL;
-    *margin = m_margin;
-    return S_OK;
-}
 
 HRESULT CFqFrame::get_padding(RECT *padding)
 {
@@ -713,22 +689,6 @@ HRESULT CFqFrame::get_padding(RECT *padding)
 HRESULT CFqFrame::put_padding(RECT padding)
 {
     StorePadding(padding.left, padding.top, padding.right, padding.bottom);
-    return S_OK;
-}
-
-HRESULT CFqFrame::get_maxAutoSize(SIZE *size)
-{
-    if (!size)
-        return E_FAIL;
-    *size = m_maxAutoSize;
-    return S_OK;
-}
-
-HRESULT CFqFrame::get_location(POINT *location)
-{
-    if (!location)
-        return E_FAIL;
-    *location = m_location;
     return S_OK;
 }
 
@@ -759,6 +719,35 @@ HRESULT CFqFrame::get_anchor(BSTR *anchor)
         field = (v == 1);             \
         return S_OK;                  \
     }
+
+#define FQ_VALUE_GETTER(fn, type, field) \
+    HRESULT CFqFrame::fn(type *v)        \
+    {                                    \
+        if (!v)                          \
+            return E_FAIL;               \
+        *v = field;                      \
+        return S_OK;                     \
+    }
+#define FQ_VALUE_SETTER(fn, type, field) \
+    HRESULT CFqFrame::fn(type v)         \
+    {                                    \
+        field = v;                       \
+        return S_OK;                     \
+    }
+
+FQ_VALUE_GETTER(get_margin, RECT, m_margin)
+FQ_VALUE_GETTER(get_maxAutoSize, SIZE, m_maxAutoSize)
+FQ_VALUE_GETTER(get_location, POINT, m_location)
+FQ_VALUE_GETTER(get_zOrder, int, m_zOrder)
+FQ_VALUE_GETTER(get_ncHitTest, int, m_ncHitTest)
+FQ_VALUE_GETTER(get_alpha, BYTE, m_alpha)
+FQ_VALUE_GETTER(get_toolTipInitialTime, UINT, m_toolTipInitialTime)
+FQ_VALUE_GETTER(get_toolTipAutoPopTime, UINT, m_toolTipAutoPopTime)
+
+FQ_VALUE_SETTER(put_ncHitTest, int, m_ncHitTest)
+FQ_VALUE_SETTER(put_clipChild, int, m_clipChild)
+FQ_VALUE_SETTER(put_toolTipInitialTime, UINT, m_toolTipInitialTime)
+FQ_VALUE_SETTER(put_toolTipAutoPopTime, UINT, m_toolTipAutoPopTime)
 
 FQ_FLAG_GETTER(get_hidden, m_hidden)
 FQ_FLAG_GETTER(get_oleDrag, m_oleDrag)
@@ -809,14 +798,6 @@ HRESULT CFqFrame::put_dragMove(BOOL v)
     return S_OK;
 }
 
-HRESULT CFqFrame::get_zOrder(int *z)
-{
-    if (!z)
-        return E_FAIL;
-    *z = m_zOrder;
-    return S_OK;
-}
-
 HRESULT CFqFrame::put_zOrder(int z)
 {
     if (z == m_zOrder)
@@ -844,28 +825,6 @@ HRESULT CFqFrame::put_reportId(BSTR id)
     return S_OK;
 }
 
-HRESULT CFqFrame::get_ncHitTest(int *code)
-{
-    if (!code)
-        return E_FAIL;
-    *code = m_ncHitTest;
-    return S_OK;
-}
-
-HRESULT CFqFrame::put_ncHitTest(int code)
-{
-    m_ncHitTest = code;
-    return S_OK;
-}
-
-HRESULT CFqFrame::get_alpha(BYTE *alpha)
-{
-    if (!alpha)
-        return E_FAIL;
-    *alpha = m_alpha;
-    return S_OK;
-}
-
 HRESULT CFqFrame::get_shown(int *shown)
 {
     if (!shown)
@@ -874,41 +833,7 @@ HRESULT CFqFrame::get_shown(int *shown)
     return S_OK;
 }
 
-HRESULT CFqFrame::put_clipChild(int value)
-{
-    m_clipChild = value;
-    return S_OK;
-}
-
 HRESULT CFqFrame::get_sizeAsParent(BOOL *) { return E_NOTIMPL; }
-
-HRESULT CFqFrame::put_toolTipInitialTime(UINT ms)
-{
-    m_toolTipInitialTime = ms;
-    return S_OK;
-}
-
-HRESULT CFqFrame::get_toolTipInitialTime(UINT *ms)
-{
-    if (!ms)
-        return E_FAIL;
-    *ms = m_toolTipInitialTime;
-    return S_OK;
-}
-
-HRESULT CFqFrame::put_toolTipAutoPopTime(UINT ms)
-{
-    m_toolTipAutoPopTime = ms;
-    return S_OK;
-}
-
-HRESULT CFqFrame::get_toolTipAutoPopTime(UINT *ms)
-{
-    if (!ms)
-        return E_FAIL;
-    *ms = m_toolTipAutoPopTime;
-    return S_OK;
-}
 
 HRESULT CFqFrame::SetShowState(UINT command)
 {
@@ -1013,9 +938,7 @@ HRESULT CFqFrame::put_hidden(BOOL hidden)
     arg.dwValue = m_hidden;
     IFqFrame *self = GetSelfFrame();
     SendSelf(self, FqBaseArg(&arg), FALSE);
-    HWND hwnd = nullptr;
-    if (self && SUCCEEDED(self->GetHwnd(&hwnd)) && hwnd)
-        ::InvalidateRect(hwnd, &m_windowRect, FALSE);
+    InvalidateWindowRect(self);
     return S_OK;
 }
 
@@ -1066,9 +989,7 @@ HRESULT CFqFrame::put_alpha(BYTE alpha)
     if (old != 0 && alpha != 0)
         return S_OK;
     PropagateState(false);
-    HWND hwnd = nullptr;
-    if (self && SUCCEEDED(self->GetHwnd(&hwnd)) && hwnd)
-        ::InvalidateRect(hwnd, &m_windowRect, FALSE);
+    InvalidateWindowRect(self);
     return S_OK;
 }
 
@@ -1096,10 +1017,7 @@ HRESULT CFqFrame::put_enable(BOOL enable)
         arg.dwValue = m_enable;
         SendSelf(self, FqBaseArg(&arg), FALSE);
     }
-    if (self)
-        self->Invalidate(nullptr);
-    else
-        Invalidate(nullptr);
+    InvalidateSelf(self);
     return S_OK;
 }
 
@@ -1116,26 +1034,39 @@ HRESULT CFqFrame::put_parentEnable(BOOL enable)
 HRESULT CFqFrame::put_client(BOOL client)
 {
     m_client = (client == 1);
-    IFqFrame *self = GetSelfFrame();
-    if (self)
-        self->Invalidate(nullptr);
-    else
-        Invalidate(nullptr);
+    InvalidateSelf(GetSelfFrame());
     return S_OK;
 }
+
+namespace {
+void ReplaceDraw(IFqDraw *&slot, IFqDraw *draw)
+{
+    if (draw == slot)
+        return;
+    if (draw)
+        reinterpret_cast<IUnknown *>(draw)->AddRef();
+    IFqDraw *old = slot;
+    slot = draw;
+    if (old)
+        reinterpret_cast<IUnknown *>(old)->Release();
+}
+
+HRESULT CopyDraw(IFqDraw *draw, IFqDraw **out, HRESULT noOut)
+{
+    if (!out)
+        return noOut;
+    *out = draw;
+    if (draw)
+        reinterpret_cast<IUnknown *>(draw)->AddRef();
+    return S_OK;
+}
+} // namespace
 
 HRESULT CFqFrame::put_background(IFqDraw *draw)
 {
     if (m_clipChild != 0 && m_clipChild != 1)
         m_clipChild = 4;
-    if (draw != m_background) {
-        if (draw)
-            reinterpret_cast<IUnknown *>(draw)->AddRef();
-        IFqDraw *old = m_background;
-        m_background = draw;
-        if (old)
-            reinterpret_cast<IUnknown *>(old)->Release();
-    }
+    ReplaceDraw(m_background, draw);
     tagBaseArg40 arg;
     InitBaseArg40(&arg);
     arg.dwMsgId = FQMSG_BACKGROUNDCHANGE;
@@ -1145,24 +1076,12 @@ HRESULT CFqFrame::put_background(IFqDraw *draw)
 
 HRESULT CFqFrame::get_background(IFqDraw **draw)
 {
-    if (!draw)
-        return E_FAIL;
-    *draw = m_background;
-    if (m_background)
-        reinterpret_cast<IUnknown *>(m_background)->AddRef();
-    return S_OK;
+    return CopyDraw(m_background, draw, E_FAIL);
 }
 
 HRESULT CFqFrame::put_paddingDraw(IFqDraw *draw)
 {
-    if (draw != m_paddingDraw) {
-        if (draw)
-            reinterpret_cast<IUnknown *>(draw)->AddRef();
-        IFqDraw *old = m_paddingDraw;
-        m_paddingDraw = draw;
-        if (old)
-            reinterpret_cast<IUnknown *>(old)->Release();
-    }
+    ReplaceDraw(m_paddingDraw, draw);
     if (m_clipChild != 0 && m_clipChild != 1)
         m_clipChild = 4;
     return S_OK;
@@ -1170,12 +1089,7 @@ HRESULT CFqFrame::put_paddingDraw(IFqDraw *draw)
 
 HRESULT CFqFrame::get_paddingDraw(IFqDraw **draw)
 {
-    if (!draw)
-        return E_INVALIDARG;
-    *draw = m_paddingDraw;
-    if (m_paddingDraw)
-        reinterpret_cast<IUnknown *>(m_paddingDraw)->AddRef();
-    return S_OK;
+    return CopyDraw(m_paddingDraw, draw, E_INVALIDARG);
 }
 
 namespace {

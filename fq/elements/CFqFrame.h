@@ -195,7 +195,22 @@ protected:
     void LeavePendingSet();
     void DropToolTipText();
     BOOL HasCalcSizeSupporter();
-    BOOL FindSelfWindowHandle(bool winHandle, HWND *hwnd);
+    // GetHwnd and GetWinHwnd: the handle the query answers for the nearest window frame above (kept
+    // in cache while the parent still answers it), else the topmost frame's answer.
+    HRESULT FindWindowHandle(HRESULT (STDMETHODCALLTYPE IFqFrame::*query)(HWND *), HWND &cache, HWND *hwnd);
+    void ReleaseChildren();
+    // Places the child after the children of equal or higher zOrder; takes no reference.
+    void InsertByZOrder(IFqFrame *child);
+    // Client corners of the hosting window to screen coordinates.
+    RECT WindowToScreen(RECT rect);
+    // Self calls through the own IFqFrame (this frame when there is none).
+    HRESULT RelayoutSelf(int reason);
+    void InvalidateSelf(IFqFrame *self);
+    // Repaints the window rectangle in the hosting window, if there is one.
+    void InvalidateWindowRect(IFqFrame *self);
+    // The sizing zone under a screen point (see FqFrameSizingZone).
+    int SizingZoneAt(LONG x, LONG y, const wchar_t **cursorName);
+    HRESULT PutAutoSize(BYTE &flag, BOOL value);
 
     CFqMsgHookSupporter m_hooks;
     IFqFrame *m_parent;                 // one reference
@@ -260,6 +275,11 @@ private:
 
 // The implementation behind a frame COM object, or null when the object is not one of ours.
 CFqFrame *FqFrameImpl(IUnknown *frame);
+
+// Whether the object (may be null) answers the interface.
+bool FqSupports(IUnknown *object, REFGUID iid);
+// Moves current (one reference) to its parent; false, leaving current as it is, at the top.
+bool FqFrameStepUp(IFqFrame *&current);
 
 // Live and ever-constructed frame counters.
 float FqFrameLiveCount();

@@ -76,7 +76,6 @@ HRESULT CFqFrame::ParseAttributes(IJvData *node)
 
     RECT r;
     int a = 0, b = 0;
-    BOOL flag = FALSE;
     auto readBool = [&](LPCWSTR name, HRESULT (STDMETHODCALLTYPE IFqFrame::*setter)(BOOL)) {
         BOOL v = FALSE;
         if (SUCCEEDED(Util::Metadata::GetBOOL(node, name, &v)))
@@ -91,6 +90,12 @@ HRESULT CFqFrame::ParseAttributes(IJvData *node)
             Util::Metadata::FreeData(text);
         }
     };
+    auto readDraw = [&](LPCWSTR name, HRESULT (STDMETHODCALLTYPE IFqFrame::*setter)(IFqDraw *)) {
+        if (IFqDraw *draw = ReadDraw(node, name)) {
+            (self->*setter)(draw);
+            reinterpret_cast<IUnknown *>(draw)->Release();
+        }
+    };
 
     if (SUCCEEDED(ReadRect(node, L"rect", &r)))
         self->put_rect(r);
@@ -98,10 +103,7 @@ HRESULT CFqFrame::ParseAttributes(IJvData *node)
         self->put_margin(r);
     if (SUCCEEDED(ReadRect(node, L"padding", &r)))
         self->put_padding(r);
-    if (IFqDraw *draw = ReadDraw(node, L"paddingDraw")) {
-        self->put_paddingDraw(draw);
-        reinterpret_cast<IUnknown *>(draw)->Release();
-    }
+    readDraw(L"paddingDraw", &IFqFrame::put_paddingDraw);
     if (SUCCEEDED(GetMetadataSize(node, L"location", &a, &b)))
         self->put_location({a, b});
     if (SUCCEEDED(GetMetadataSize(node, L"size", &a, &b)))
@@ -128,10 +130,7 @@ HRESULT CFqFrame::ParseAttributes(IJvData *node)
     if (SUCCEEDED(Util::Metadata::Get(node, L"alpha", &alpha)))
         self->put_alpha(alpha);
     readBool(L"sizeAsParent", &IFqFrame::put_sizeAsParent);
-    if (IFqDraw *draw = ReadDraw(node, L"background")) {
-        self->put_background(draw);
-        reinterpret_cast<IUnknown *>(draw)->Release();
-    }
+    readDraw(L"background", &IFqFrame::put_background);
     readBool(L"enable", &IFqFrame::put_enable);
     readBool(L"client", &IFqFrame::put_client);
     readString(L"toolTip", &IFqFrame::put_toolTip);
@@ -147,6 +146,5 @@ HRESULT CFqFrame::ParseAttributes(IJvData *node)
     readBool(L"dragSizing", &IFqFrame::put_dragSizing);
     if (SUCCEEDED(Util::Metadata::Get(node, L"clipChild", &n)))
         self->put_clipChild(n);
-    (void)flag;
     return S_OK;
 }

@@ -232,13 +232,8 @@ HRESULT CFqFrame::UpdateAutoSize()
     CFqFrameCalcSizeSupporter supporter(GetSelfFrame());
     m_size = supporter.CalcSize(-1, -1);
     m_autoSizePending = FALSE;
-    if (old.cx != m_size.cx || old.cy != m_size.cy) {
-        IFqFrame *self = GetSelfFrame();
-        if (self)
-            self->Relayout(FQRELAYOUT_SIZE);
-        else
-            Relayout(FQRELAYOUT_SIZE);
-    }
+    if (old.cx != m_size.cx || old.cy != m_size.cy)
+        RelayoutSelf(FQRELAYOUT_SIZE);
     if (!g_processingPending)
         PendingSet().erase(this);
     m_autoSizeBusy = FALSE;
@@ -282,39 +277,25 @@ void CFqFrame::ProcessPendingAutoSizes()
 
 BOOL CFqFrame::HasCalcSizeSupporter()
 {
-    if (!m_owner)
-        return FALSE;
-    IFqCalcSizeSupporter *measure = nullptr;
-    if (SUCCEEDED(m_owner->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) && measure) {
-        measure->Release();
-        return TRUE;
-    }
-    return FALSE;
+    return FqSupports(m_owner, IID_IFqCalcSizeSupporter) ? TRUE : FALSE;
 }
 
-HRESULT CFqFrame::put_autoWidth(BOOL value)
+// put_autoWidth and put_autoHeight: only a frame that can measure itself sizes automatically.
+HRESULT CFqFrame::PutAutoSize(BYTE &flag, BOOL value)
 {
     if (!HasCalcSizeSupporter()) {
-        m_autoWidth = FALSE;
+        flag = FALSE;
         return E_FAIL;
     }
-    m_autoWidth = (value == 1);
+    flag = (value == 1);
     if (value == 1)
         InvalidateAutoSize();
     return S_OK;
 }
 
-HRESULT CFqFrame::put_autoHeight(BOOL value)
-{
-    if (!HasCalcSizeSupporter()) {
-        m_autoHeight = FALSE;
-        return E_FAIL;
-    }
-    m_autoHeight = (value == 1);
-    if (value == 1)
-        InvalidateAutoSize();
-    return S_OK;
-}
+HRESULT CFqFrame::put_autoWidth(BOOL value) { return PutAutoSize(m_autoWidth, value); }
+
+HRESULT CFqFrame::put_autoHeight(BOOL value) { return PutAutoSize(m_autoHeight, value); }
 
 HRESULT CFqFrame::get_size(SIZE *size)
 {
@@ -335,13 +316,8 @@ HRESULT CFqFrame::put_size(SIZE size)
     CFqFrameCalcSizeSupporter supporter(GetSelfFrame());
     m_size = supporter.CalcSize(size.cx, size.cy);
     if (m_rect.right - m_rect.left != m_size.cx || m_rect.bottom - m_rect.top != m_size.cy ||
-        m_size.cx != before.cx || m_size.cy != before.cy) {
-        IFqFrame *self = GetSelfFrame();
-        if (self)
-            self->Relayout(FQRELAYOUT_SIZE);
-        else
-            Relayout(FQRELAYOUT_SIZE);
-    }
+        m_size.cx != before.cx || m_size.cy != before.cy)
+        RelayoutSelf(FQRELAYOUT_SIZE);
     return S_OK;
 }
 
@@ -359,9 +335,7 @@ HRESULT CFqFrame::put_location(POINT location)
     if (flags || (location.x == m_location.x && location.y == m_location.y))
         return S_OK;
     m_location = location;
-    IFqFrame *self = GetSelfFrame();
-    HRESULT hr = self ? self->Relayout(FQRELAYOUT_LOCATION) : Relayout(FQRELAYOUT_LOCATION);
-    if (hr != S_OK)
+    if (RelayoutSelf(FQRELAYOUT_LOCATION) != S_OK)
         m_location = {m_rect.left, m_rect.top};
     return S_OK;
 }
@@ -371,22 +345,14 @@ HRESULT CFqFrame::put_margin(RECT margin)
     if (EqualRect(&margin, &m_margin))
         return S_OK;
     m_margin = margin;
-    IFqFrame *self = GetSelfFrame();
-    if (self)
-        self->Relayout(FQRELAYOUT_MARGIN);
-    else
-        Relayout(FQRELAYOUT_MARGIN);
+    RelayoutSelf(FQRELAYOUT_MARGIN);
     return S_OK;
 }
 
 HRESULT CFqFrame::put_anchor(BSTR anchor)
 {
     HRESULT hr = m_anchor.SetAnchor(anchor ? anchor : L"");
-    IFqFrame *self = GetSelfFrame();
-    if (self)
-        self->Relayout(FQRELAYOUT_ANCHOR);
-    else
-        Relayout(FQRELAYOUT_ANCHOR);
+    RelayoutSelf(FQRELAYOUT_ANCHOR);
     return hr;
 }
 

@@ -14,21 +14,31 @@ bool FqToolTipWindowExists();
 
 namespace {
 
-struct SizingDrag {
-    RECT start;
-    POINT point;
-    int zone;
-    BOOL limited;
-    RECT limits;
-};
-struct MoveDrag {
+struct Drag {
     RECT start;
     POINT point;
     BOOL limited;
     RECT limits;
+    int zone; // sizing only
 };
-SizingDrag g_sizing = {};
-MoveDrag g_move = {};
+Drag g_sizing = {};
+Drag g_move = {};
+
+// The begin notices of sizing and moving carry the same fields.
+template <class Arg>
+void BeginDrag(Drag &drag, const RECT &start, const Arg *arg)
+{
+    drag.start = start;
+    drag.point = {arg->x, arg->y};
+    drag.limited = arg->dwLimitsValid;
+    drag.limits = arg->rcLimits;
+}
+
+void RefuseDrop(DWORD *effect)
+{
+    if (effect)
+        *effect = DROPEFFECT_NONE;
+}
 
 } // namespace
 
@@ -79,10 +89,7 @@ void CFqFrame::WalkWindowRects()
         IFqFrame *frame = queue.front();
         queue.pop_front();
         frame->UpdateWindowRect();
-        IUnknown *win = nullptr;
-        if (SUCCEEDED(frame->QueryInterface(kIidFqWin, reinterpret_cast<void **>(&win))) && win) {
-            win->Release();
-        } else {
+        if (!FqSupports(frame, kIidFqWin)) {
             int count = 0;
             frame->GetChildCount(&count);
             for (int i = 0; i < count; ++i) {
@@ -105,13 +112,8 @@ void CFqFrame::OnSetCursor(tagBaseArg *record, BOOL *handled)
     if (!m_dragSizing)
         return;
     const tagSetCursorArg *arg = reinterpret_cast<const tagSetCursorArg *>(record);
-    RECT screen = {0, 0, 0, 0};
-    IFqFrame *self = GetSelfFrame();
-    if (self)
-        self->GetScreenRect(&screen);
-    POINT local = {arg->x - screen.left, arg->y - screen.top};
     const wchar_t *name = nullptr;
-    if (!FqFrameSizingZone(m_padding, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, local, &name))
+    if (!SizingZoneAt(arg->x, arg->y, &name))
         return;
     // The sizing cursors come from the cursor manager, which the drawing layer provides.
     HCURSOR cursor = nullptr;
@@ -128,21 +130,22 @@ void CFqFrame::OnSetCursor(tagBaseArg *record, BOOL *handled)
         *handled = TRUE;
 }
 
+int CFqFrame::SizingZoneAt(LONG x, LONG y, const wchar_t **cursorName)
+{
+    RECT screen = {0, 0, 0, 0};
+    IFqFrame *self = GetSelfFrame();
+    if (self)
+        self->GetScreenRect(&screen);
+    POINT local = {x - screen.left, y - screen.top};
+    return FqFrameSizingZone(m_padding, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, local, cursorName);
+}
+
 void CFqFrame::OnDragSizing(tagBaseArg *record)
 {
     if (record->dwMsgId == FQMSG_DRAGBEGIN) {
         const tagDragBeginArg *arg = reinterpret_cast<const tagDragBeginArg *>(record);
-        g_sizing.start = GetRectInternal();
-        g_sizing.point = {arg->x, arg->y};
-        g_sizing.limited = arg->dwLimitsValid;
-        g_sizing.limits = arg->rcLimits;
-        RECT screen = {0, 0, 0, 0};
-        IFqFrame *self = GetSelfFrame();
-        if (self)
-            self->GetScreenRect(&screen);
-        POINT local = {arg->x - screen.left, arg->y - screen.top};
-        g_sizing.zone = FqFrameSizingZone(m_padding, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, local,
-                                          nullptr);
+        BeginDrag(g_sizing, GetRectInternal(), arg);
+        g_sizing.zone = SizingZoneAt(arg->x, arg->y, nullptr);
         return;
     }
     const tagDragMoveArg *arg = reinterpret_cast<const tagDragMoveArg *>(record);
@@ -178,19 +181,13 @@ void CFqFrame::OnDragSizing(tagBaseArg *record)
     IFqFrame *self = GetSelfFrame();
     if (self)
         self->Relayout(FQRELAYOUT_DRAGSIZE);
-    HWND hwnd = nullptr;
-    if (self && SUCCEEDED(self->GetHwnd(&hwnd)) && hwnd)
-        ::InvalidateRect(hwnd, &m_windowRect, FALSE);
+    InvalidateWindowRect(self);
 }
 
 void CFqFrame::OnDragMove(tagBaseArg *record)
 {
     if (record->dwMsgId == FQMSG_TRACKBEGIN) {
-        const tagTrackBeginArg *arg = reinterpret_cast<const tagTrackBeginArg *>(record);
-        g_move.start = GetRectInternal();
-        g_move.point = {arg->x, arg->y};
-        g_move.limited = arg->dwLimitsValid;
-        g_move.limits = arg->rcLimits;
+        BeginDrag(g_move, GetRectInternal(), reinterpret_cast<const tagTrackBeginArg *>(record));
         return;
     }
     const tagTrackMoveArg *arg = reinterpret_cast<const tagTrackMoveArg *>(record);
@@ -250,17 +247,7 @@ HRESULT CFqFrame::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *han
                 auto it = std::find(m_children.begin(), m_children.end(), moved);
                 if (it != m_children.end()) {
                     m_children.erase(it);
-                    int z = 10;
-                    moved->get_zOrder(&z);
-                    size_t pos = m_children.size();
-                    while (pos > 0) {
-                        int other = 10;
-                        m_children[pos - 1]->get_zOrder(&other);
-                        if (other >= z)
-                            break;
-                        --pos;
-                    }
-                    m_children.insert(m_children.begin() + pos, moved);
+                    InsertByZOrder(moved);
                 }
                 return S_OK;
             }
@@ -294,18 +281,12 @@ HRESULT CFqFrame::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *han
         OnDragMove(record);
         break;
     case FQMSG_OLEDRAGENTER:
-        if (!m_oleDrop) {
-            DWORD *effect = reinterpret_cast<tagOleDragEnterArg *>(record)->pdwEffect;
-            if (effect)
-                *effect = DROPEFFECT_NONE;
-        }
+        if (!m_oleDrop)
+            RefuseDrop(reinterpret_cast<tagOleDragEnterArg *>(record)->pdwEffect);
         break;
     case FQMSG_OLEDRAGOVER:
-        if (!m_oleDrop) {
-            DWORD *effect = reinterpret_cast<tagOleDragOverArg *>(record)->pdwEffect;
-            if (effect)
-                *effect = DROPEFFECT_NONE;
-        }
+        if (!m_oleDrop)
+            RefuseDrop(reinterpret_cast<tagOleDragOverArg *>(record)->pdwEffect);
         break;
     case FQMSG_NCHITTEST:
         if (handled)

@@ -30,6 +30,16 @@ HINSTANCE ModuleInstance()
     return module;
 }
 
+// The one tool of the tip window, on the given host window.
+TOOLINFOW ToolInfo(HWND host)
+{
+    TOOLINFOW info = {};
+    info.cbSize = 44;
+    info.hwnd = host;
+    info.uId = kToolId;
+    return info;
+}
+
 void DestroyTipWindow()
 {
     if (!g_tipWindow)
@@ -123,10 +133,7 @@ HRESULT CFqFrame::put_toolTip(BSTR text)
     if (!mine)
         return S_OK;
     if (g_tipOwner == this && g_tipWindow && m_hwndCache && ::IsWindowVisible(g_tipWindow)) {
-        TOOLINFOW info = {};
-        info.cbSize = 44;
-        info.hwnd = m_hwndCache;
-        info.uId = kToolId;
+        TOOLINFOW info = ToolInfo(m_hwndCache);
         info.hinst = ModuleInstance();
         info.lpszText = const_cast<LPWSTR>(value);
         ::SendMessageW(g_tipWindow, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
@@ -153,10 +160,7 @@ void CFqFrame::UpdateToolTip(BOOL show)
         if (!g_tipWindow || g_tipOwner != this)
             return;
         if (m_hwndCache && ::IsWindow(g_tipWindow)) {
-            TOOLINFOW info = {};
-            info.cbSize = 44;
-            info.hwnd = m_hwndCache;
-            info.uId = kToolId;
+            TOOLINFOW info = ToolInfo(m_hwndCache);
             ::SendMessageW(g_tipWindow, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
         }
         DestroyTipWindow();
@@ -185,11 +189,7 @@ void CFqFrame::UpdateToolTip(BOOL show)
     std::wstring wrapped = FqWrapToolTipText(dc, text);
     ::ReleaseDC(g_tipWindow, dc);
 
-    TOOLINFOW info = {};
-    info.cbSize = 44;
-    info.uFlags = 0;
-    info.hwnd = host;
-    info.uId = kToolId;
+    TOOLINFOW info = ToolInfo(host);
     info.rect = {0, 0, 9999, 9999};
     info.hinst = ModuleInstance();
     info.lpszText = const_cast<LPWSTR>(wrapped.c_str());

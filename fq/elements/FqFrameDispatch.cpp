@@ -139,6 +139,15 @@ HRESULT SetModeAttr(int id, IJvData *attrs)
 namespace MsgEvt {
 
 namespace {
+// A routed notice; its result.
+LRESULT Send(IFqFrame *frame, tagBaseArg *record)
+{
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    Util::Fq::DispatchFrameMsg(frame, record, &handled, &result, FALSE);
+    return result;
+}
+
 LRESULT SendChange(IFqFrame *frame, DWORD id, const LONG *words, int count)
 {
     tagBaseArg48 arg;
@@ -146,10 +155,7 @@ LRESULT SendChange(IFqFrame *frame, DWORD id, const LONG *words, int count)
     arg.dwMsgId = id;
     for (int i = 0; i < count; ++i)
         arg.dwParam[i] = (DWORD)words[i];
-    BOOL handled = FALSE;
-    LRESULT result = 0;
-    Util::Fq::DispatchFrameMsg(frame, reinterpret_cast<tagBaseArg *>(&arg), &handled, &result, FALSE);
-    return result;
+    return Send(frame, reinterpret_cast<tagBaseArg *>(&arg));
 }
 } // namespace
 
@@ -186,10 +192,7 @@ LRESULT DispatchMsg_Lock(IFqFrame *frame, int lock)
     InitBaseArg40(&arg);
     arg.dwMsgId = FQMSG_LOCK;
     arg.dwParam[0] = (DWORD)lock;
-    BOOL handled = FALSE;
-    LRESULT result = 0;
-    Util::Fq::DispatchFrameMsg(frame, reinterpret_cast<tagBaseArg *>(&arg), &handled, &result, FALSE);
-    return result;
+    return Send(frame, reinterpret_cast<tagBaseArg *>(&arg));
 }
 
 } // namespace MsgEvt
@@ -204,6 +207,17 @@ bool ContainsWindowPoint(IFqFrame *frame, POINT client)
     RECT r = {0, 0, 0, 0};
     frame->GetWindowRect(&r);
     return PtInRect(&r, client) != FALSE;
+}
+
+// The screen point in the client coordinates of the root's window; false when the root, or its
+// window rectangle, does not take it.
+bool RootTakesPoint(IFqFrame *root, POINT screen, POINT *client)
+{
+    HWND hwnd = nullptr;
+    root->GetHwnd(&hwnd);
+    *client = screen;
+    ScreenToClient(hwnd, client);
+    return ContainsWindowPoint(root, *client) && Util::Fq::IsFrameReachable(root);
 }
 
 // The topmost-of-all visit: every frame in paint order whose screen rectangle holds the point and
@@ -249,11 +263,8 @@ HRESULT FrameFromPoint(IFqFrame *root, const POINT *screenPoint, IFqElement **ou
         return hr;
     }
 
-    HWND hwnd = nullptr;
-    root->GetHwnd(&hwnd);
-    POINT client = *screenPoint;
-    ScreenToClient(hwnd, &client);
-    if (!ContainsWindowPoint(root, client) || !Util::Fq::IsFrameReachable(root))
+    POINT client;
+    if (!RootTakesPoint(root, *screenPoint, &client))
         return E_FAIL;
 
     IFqFrame *current = root;
@@ -293,12 +304,8 @@ HRESULT FrameFromPoint(IFqFrame *root, const POINT *screenPoint, IFqElement **ou
             if (handled)
                 break;
         }
-        IFqFrame *parent = nullptr;
-        current->GetParent(&parent);
-        if (!parent)
+        if (!FqFrameStepUp(current))
             break;
-        current->Release();
-        current = parent;
     }
     *out = current; // IFqFrame is an IFqElement
     return S_OK;
@@ -312,11 +319,8 @@ void CollectFramesFromPoint(IFqFrame *root, const POINT *screenPoint, std::deque
         VisitAll(root, *screenPoint, frames);
         return;
     }
-    HWND hwnd = nullptr;
-    root->GetHwnd(&hwnd);
-    POINT client = *screenPoint;
-    ScreenToClient(hwnd, &client);
-    if (!ContainsWindowPoint(root, client) || !Util::Fq::IsFrameReachable(root))
+    POINT client;
+    if (!RootTakesPoint(root, *screenPoint, &client))
         return;
     struct Entry {
         IFqFrame *frame;
@@ -350,11 +354,8 @@ BOOL IsWindowInForeground(IFqFrame *frame)
 {
     if (!frame)
         return FALSE;
-    IUnknown *menu = nullptr;
-    if (SUCCEEDED(frame->QueryInterface(kIidFqMenuWindow, reinterpret_cast<void **>(&menu))) && menu) {
-        menu->Release();
+    if (FqSupports(frame, kIidFqMenuWindow))
         return FALSE;
-    }
     HWND hwnd = nullptr;
     frame->GetHwnd(&hwnd);
     if (!hwnd)
