@@ -1,0 +1,15 @@
+#include "CFqCoWin.h"
+
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoWin, IFqWin);
+
+CFqWin *FqWinImpl(IUnknown *window)
+{
+    IFqWin *asWin = nullptr;
+    if (!window || FAILED(window->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&asWin))))
+        return nullptr;
+    asWin->Release();
+    // Other objects answer IFqWin too (stand-ins, derived windows): only a CFqWin frame counts.
+    return dynamic_cast<CFqWin *>(FqFrameImpl(window));
+}

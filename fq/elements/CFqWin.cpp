@@ -1,0 +1,653 @@
+#include "CFqWin.h"
+
+#include <new>
+
+#include "fq/FqFrameApi.h"
+#include "fq/FqFrameMsg.h"
+#include "fq/FqObjectApi.h"
+
+namespace {
+
+template <class T>
+void SafeRelease(T *&p)
+{
+    if (p) {
+        T *old = p;
+        p = nullptr;
+        old->Release();
+    }
+}
+
+template <class T>
+void Assign(T *&field, T *value)
+{
+    if (value)
+        value->AddRef();
+    T *old = field;
+    field = value;
+    if (old)
+        old->Release();
+}
+
+bool SameRect(const RECT &a, const RECT &b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A focus or default notice: a 24-byte record whose first payload word is the value.
+void SendValueMsg(IFqControl *frame, DWORD id, DWORD value)
+{
+    if (!frame)
+        return;
+    tagBaseArg24 record;
+    InitBaseArg24(&record);
+    record.dwMsgId = id;
+    record.dwParam[0] = value;
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    Util::Fq::DispatchFrameMsg(frame, reinterpret_cast<tagBaseArg *>(&record), &handled, &result, FALSE);
+}
+
+int StateOf(IFqControl *frame)
+{
+    int state = 0;
+    if (frame)
+        frame->get_state(&state);
+    return state;
+}
+
+BOOL AcceptsFocus(IFqControl *frame)
+{
+    BOOL accept = FALSE;
+    return frame && SUCCEEDED(frame->get_acceptFocus(&accept)) && accept;
+}
+
+} // namespace
+
+CFqWin::CFqWin()
+    : m_receiver(nullptr), m_route(nullptr), m_border{5, 5, 5, 5}, m_minSize{-1, -1}, m_focusFrame(nullptr),
+      m_defaultFrame(nullptr), m_fixSize(FALSE), m_fixPosition(FALSE), m_fastRgn(TRUE), m_ownerDraw(FALSE),
+      m_ownWindow(FALSE), m_modalRunning(FALSE), m_shortcuts(nullptr), m_backgroundColor(0)
+{
+    if (FAILED(Util::Fq::CreateObject(IID_IFqShortcutMgr, IID_IFqShortcutMgr, reinterpret_cast<void **>(&m_shortcuts))))
+        m_shortcuts = nullptr;
+}
+
+CFqWin::~CFqWin()
+{
+    SafeRelease(m_shortcuts);
+    SafeRelease(m_defaultFrame);
+    SafeRelease(m_focusFrame);
+    ReleaseRoute();
+    // A receiver still held here has no window left to serve this element.
+    ForgetReceiver();
+}
+
+void CFqWin::ForgetReceiver()
+{
+    CFqWinMsgReceiver *receiver = m_receiver;
+    m_receiver = nullptr;
+    if (receiver)
+        receiver->Abandon();
+}
+
+void CFqWin::ReleaseRoute()
+{
+    SafeRelease(m_route);
+}
+
+// ---- creation and take-over
+
+HRESULT CFqWin::CreateWin(HWND parent, DWORD style, DWORD exStyle, LPCWSTR name, int x, int y, int cx, int cy,
+                          HMENU menuOrId, void *createParam)
+{
+    if (m_receiver)
+        return E_FAIL;
+    IFqWinMsgRoute *route = FqCreateWinMsgRoute();
+    if (!route)
+        return E_FAIL;
+    ReleaseRoute();
+    m_route = route;
+    m_route->SetRootFrame(GetSelfFrame());
+
+    CFqWinMsgReceiver *receiver = new (std::nothrow) CFqWinMsgReceiver();
+    if (!receiver) {
+        if (m_route)
+            m_route->SetRootFrame(nullptr);
+        ReleaseRoute();
+        return E_OUTOFMEMORY;
+    }
+    receiver->SetRoute(m_route);
+    m_receiver = receiver;
+
+    RECT rect = {x, y, x + cx, y + cy};
+    HWND hwnd = receiver->Create(parent, &rect, name, style, exStyle, atl::MenuOrId(menuOrId), createParam);
+    if (!hwnd) {
+        m_receiver = nullptr;
+        delete receiver;
+        if (m_route)
+            m_route->SetRootFrame(nullptr);
+        ReleaseRoute();
+        return E_FAIL;
+    }
+    m_ownerDraw = TRUE;
+    m_ownWindow = TRUE;
+    SetWindowRect(rect);
+    // Fails quietly where the thread has no OLE.
+    IDropTarget *target = nullptr;
+    if (IUnknown *owner = GetSelfFrame())
+        owner->QueryInterface(IID_IDropTarget, reinterpret_cast<void **>(&target));
+    if (target) {
+        m_receiver->RegisterDropTarget(TRUE, target);
+        target->Release();
+    }
+    return S_OK;
+}
+
+HRESULT CFqWin::SubclassWindow(HWND hwnd)
+{
+    if (m_receiver && m_receiver->GetLiveHwnd())
+        return E_FAIL;
+    if (!::IsWindow(hwnd))
+        return E_FAIL;
+    if (!m_receiver) {
+        m_receiver = new (std::nothrow) CFqWinMsgReceiver();
+        if (!m_receiver)
+            return E_OUTOFMEMORY;
+    }
+    if (!m_receiver->SubclassWindow(hwnd))
+        return E_FAIL;
+    IFqWinMsgRoute *route = FqCreateWinMsgRoute();
+    if (!route)
+        return E_FAIL; // the window stays subclassed, its messages go to the previous procedure
+    ReleaseRoute();
+    m_route = route;
+    m_route->SetRootFrame(GetSelfFrame());
+    m_receiver->SetRoute(m_route);
+    return S_OK;
+}
+
+HRESULT CFqWin::AttachTo(IFqElement *host, IJvData *metadata)
+{
+    RECT rect = GetRectInternal();
+    HWND parent = nullptr;
+    if (host) {
+        IFqFrame *hostFrame = nullptr;
+        if (SUCCEEDED(host->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&hostFrame))) && hostFrame) {
+            hostFrame->GetWinHwnd(&parent);
+            hostFrame->Release();
+        }
+    }
+    BSTR name = nullptr;
+    get_name(&name);
+    CreateWin(parent, WS_CHILD | WS_VISIBLE, 0, name, rect.left, rect.top, rect.right - rect.left,
+              rect.bottom - rect.top, nullptr, nullptr);
+    ::SysFreeString(name);
+    return CFqControl::AttachTo(host, metadata);
+}
+
+HRESULT CFqWin::Uninit()
+{
+    if (m_shortcuts) {
+        m_shortcuts->ClearShortcuts();
+        SafeRelease(m_shortcuts);
+    }
+    if (HWND hwnd = GetLiveHwnd())
+        ::DestroyWindow(hwnd);
+    ForgetReceiver();
+    m_ownerDraw = FALSE;
+    m_ownWindow = FALSE;
+    m_modalRunning = FALSE;
+    SafeRelease(m_focusFrame);
+    ReleaseRoute();
+    return CFqControl::Uninit();
+}
+
+// ---- handles, showing, geometry
+
+HRESULT CFqWin::GetHwnd(HWND *hwnd)
+{
+    if (!hwnd)
+        return E_POINTER;
+    *hwnd = GetLiveHwnd();
+    return S_OK;
+}
+
+HRESULT CFqWin::GetWinHwnd(HWND *hwnd)
+{
+    return GetHwnd(hwnd);
+}
+
+HRESULT CFqWin::SetShowState(UINT command)
+{
+    CFqFrame::SetShowState(command);
+    if (HWND hwnd = GetLiveHwnd()) {
+        ::ShowWindow(hwnd, command);
+        if (command == SW_SHOW || command == SW_SHOWNORMAL)
+            ::SetForegroundWindow(hwnd);
+        Invalidate(nullptr);
+        if (command != SW_HIDE)
+            ::UpdateWindow(hwnd);
+    }
+    return S_OK;
+}
+
+HRESULT CFqWin::AnimateWindow(DWORD time, DWORD flags)
+{
+    HWND hwnd = GetLiveHwnd();
+    if (!hwnd)
+        return E_FAIL;
+    BOOL ok = ::AnimateWindow(hwnd, time, flags);
+    CFqFrame::SetShowState((flags & AW_HIDE) ? SW_HIDE : SW_SHOW);
+    return ok ? S_OK : E_FAIL;
+}
+
+void CFqWin::MoveNativeWindow(UINT flags)
+{
+    HWND hwnd = GetLiveHwnd();
+    if (!hwnd)
+        return;
+    RECT r = m_rect;
+    if (m_parent) {
+        RECT parentWindow = {0, 0, 0, 0};
+        m_parent->GetWindowRect(&parentWindow);
+        OffsetRect(&r, parentWindow.left, parentWindow.top);
+    }
+    ::SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
+}
+
+void CFqWin::SetRectInternal(RECT rect)
+{
+    if (SameRect(rect, m_rect))
+        return;
+    if (m_minSize.cx != -1 && rect.right - rect.left < m_minSize.cx)
+        rect.right = rect.left + m_minSize.cx;
+    if (m_minSize.cy != -1 && rect.bottom - rect.top < m_minSize.cy)
+        rect.bottom = rect.top + m_minSize.cy;
+    // The frame's store recomputes the window rectangle (moving the native window through
+    // UpdateWindowRect) and announces the change.
+    CFqFrame::SetRectInternal(rect);
+}
+
+HRESULT CFqWin::UpdateWindowRect()
+{
+    HWND own = GetLiveHwnd();
+    if (m_parent && own) {
+        HWND parentHwnd = nullptr;
+        m_parent->GetHwnd(&parentHwnd);
+        if (parentHwnd && parentHwnd != own && ::GetParent(own) != parentHwnd)
+            ::SetParent(own, parentHwnd);
+    }
+    CFqFrame::UpdateWindowRect();
+    MoveNativeWindow(SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
+    return S_OK;
+}
+
+HRESULT CFqWin::SetWindowRect(RECT rect)
+{
+    RECT old = m_rect;
+    m_rect = rect;
+    m_location = {rect.left, rect.top};
+    m_size = {rect.right - rect.left, rect.bottom - rect.top};
+    IFqFrame *self = GetSelfFrame();
+    SIZE oldSize = {old.right - old.left, old.bottom - old.top};
+    if (oldSize.cx != m_size.cx || oldSize.cy != m_size.cy)
+        Util::MsgEvt::DispatchMsg_SizeChange(self, oldSize, m_size);
+    if (old.left != rect.left || old.top != rect.top)
+        Util::MsgEvt::DispatchMsg_LocationChange(self, {old.left, old.top}, {rect.left, rect.top});
+    return S_OK;
+}
+
+// ---- messages
+
+HRESULT CFqWin::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ProcessWindowMessageEx(message, wParam, lParam, nullptr, nullptr);
+}
+
+HRESULT CFqWin::ProcessWindowMessageEx(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result, BOOL *handled)
+{
+    if (!GetLiveHwnd())
+        return E_FAIL;
+    LRESULT r = 0;
+    BOOL h = m_receiver->HandleOnWinMsg(message, wParam, lParam, &r);
+    if (result)
+        *result = r;
+    if (handled)
+        *handled = h;
+    return S_OK;
+}
+
+HRESULT CFqWin::ModifyReflect(UINT, BOOL)
+{
+    // The message-reflection registry is not part of this module yet.
+    return GetLiveHwnd() ? E_NOTIMPL : E_FAIL;
+}
+
+HRESULT CFqWin::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags)
+{
+    HWND hwnd = GetLiveHwnd();
+    if (!hwnd)
+        return E_FAIL;
+    atl::CWindow(hwnd).ModifyStyle(remove, add, swpFlags);
+    return S_OK;
+}
+
+HRESULT CFqWin::ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags)
+{
+    HWND hwnd = GetLiveHwnd();
+    if (!hwnd)
+        return E_FAIL;
+    atl::CWindow(hwnd).ModifyStyleEx(remove, add, swpFlags);
+    return S_OK;
+}
+
+HRESULT CFqWin::SetWindowRgn(HRGN region)
+{
+    HWND hwnd = GetLiveHwnd();
+    if (!hwnd)
+        return E_FAIL;
+    return ::SetWindowRgn(hwnd, region, TRUE) ? S_OK : E_FAIL;
+}
+
+// ---- simple attributes
+
+HRESULT CFqWin::SetWindowText(BSTR text)
+{
+    HWND hwnd = GetLiveHwnd();
+    if (!hwnd)
+        return E_FAIL;
+    return ::SetWindowTextW(hwnd, text ? text : L"") ? S_OK : E_FAIL;
+}
+
+HRESULT CFqWin::SetIcon(WPARAM kind, HICON icon)
+{
+    HWND hwnd = GetLiveHwnd();
+    if (!hwnd)
+        return E_FAIL;
+    ::SendMessageW(hwnd, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
+    return S_OK;
+}
+
+#define FQ_WIN_BOOL_PROPERTY(name, field)           \
+    HRESULT CFqWin::get_##name(BOOL *value)         \
+    {                                               \
+        if (!value)                                 \
+            return E_POINTER;                       \
+        *value = field ? TRUE : FALSE;              \
+        return S_OK;                                \
+    }                                               \
+    HRESULT CFqWin::put_##name(BOOL value)          \
+    {                                               \
+        field = value ? TRUE : FALSE;               \
+        return S_OK;                                \
+    }
+FQ_WIN_BOOL_PROPERTY(ownerDraw, m_ownerDraw)
+FQ_WIN_BOOL_PROPERTY(fixSize, m_fixSize)
+FQ_WIN_BOOL_PROPERTY(fixPosition, m_fixPosition)
+FQ_WIN_BOOL_PROPERTY(fastRgn, m_fastRgn)
+#undef FQ_WIN_BOOL_PROPERTY
+
+HRESULT CFqWin::IsOwnWindow(BOOL *own)
+{
+    if (!own)
+        return E_POINTER;
+    *own = m_ownWindow ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT CFqWin::get_border(int *left, int *top, int *right, int *bottom)
+{
+    if (!left || !top || !right || !bottom)
+        return E_POINTER;
+    *left = m_border.left;
+    *top = m_border.top;
+    *right = m_border.right;
+    *bottom = m_border.bottom;
+    return S_OK;
+}
+
+HRESULT CFqWin::put_border(int left, int top, int right, int bottom)
+{
+    m_border = {left, top, right, bottom};
+    return S_OK;
+}
+
+HRESULT CFqWin::get_minSize(int *cx, int *cy)
+{
+    if (!cx || !cy)
+        return E_POINTER;
+    *cx = m_minSize.cx;
+    *cy = m_minSize.cy;
+    return S_OK;
+}
+
+HRESULT CFqWin::put_minSize(int cx, int cy)
+{
+    m_minSize = {cx, cy};
+    return S_OK;
+}
+
+HRESULT CFqWin::get_topmost(BOOL *value)
+{
+    HWND hwnd = GetLiveHwnd();
+    if (!value || !hwnd)
+        return E_FAIL;
+    *value = (::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT CFqWin::put_topmost(BOOL value)
+{
+    HWND hwnd = GetLiveHwnd();
+    if (!hwnd)
+        return E_FAIL;
+    ::SetWindowPos(hwnd, value ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return S_OK;
+}
+
+HRESULT CFqWin::get_toolWindow(BOOL *value)
+{
+    HWND hwnd = GetLiveHwnd();
+    if (!value || !hwnd)
+        return E_FAIL;
+    *value = (::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT CFqWin::put_toolWindow(BOOL value)
+{
+    return ModifyStyleEx(value ? 0 : WS_EX_TOOLWINDOW, value ? WS_EX_TOOLWINDOW : 0, 0);
+}
+
+HRESULT CFqWin::Reserved(void *)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CFqWin::CenterIf(BOOL center)
+{
+    return center ? CenterWindow() : S_OK;
+}
+
+HRESULT CFqWin::get_backgroundColor(DWORD *argb)
+{
+    if (!argb)
+        return E_POINTER;
+    *argb = m_backgroundColor;
+    return S_OK;
+}
+
+HRESULT CFqWin::put_backgroundColor(DWORD argb)
+{
+    m_backgroundColor = argb;
+    return S_OK;
+}
+
+HRESULT CFqWin::AddShortcut(BSTR text, IFqControl *control)
+{
+    return m_shortcuts ? m_shortcuts->AddShortcut(text, control) : E_FAIL;
+}
+
+HRESULT CFqWin::RemoveShortcut(IFqControl *control)
+{
+    return m_shortcuts ? m_shortcuts->RemoveShortcut(control) : E_FAIL;
+}
+
+HRESULT CFqWin::FindShortcut(WORD virtualKey, IFqControl **control)
+{
+    return m_shortcuts ? m_shortcuts->FindShortcut(virtualKey, control) : E_FAIL;
+}
+
+HRESULT CFqWin::CenterWindow()
+{
+    HWND hwnd = GetLiveHwnd();
+    if (!hwnd)
+        return E_FAIL;
+    RECT own = {0, 0, 0, 0}, area = {0, 0, 0, 0};
+    ::GetWindowRect(hwnd, &own);
+    HWND over = (::GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) ? ::GetParent(hwnd) : ::GetWindow(hwnd, GW_OWNER);
+    if (over)
+        ::GetWindowRect(over, &area);
+    else
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    POINT pos = {area.left + ((area.right - area.left) - (own.right - own.left)) / 2,
+                 area.top + ((area.bottom - area.top) - (own.bottom - own.top)) / 2};
+    if (HWND parent = (::GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) ? ::GetParent(hwnd) : nullptr)
+        ::ScreenToClient(parent, &pos);
+    return ::SetWindowPos(hwnd, nullptr, pos.x, pos.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) ? S_OK : E_FAIL;
+}
+
+HRESULT CFqWin::BringWindowToTop()
+{
+    HWND hwnd = GetLiveHwnd();
+    if (!hwnd)
+        return E_FAIL;
+    return ::BringWindowToTop(hwnd) ? S_OK : E_FAIL;
+}
+
+HRESULT CFqWin::ClearMouseFrame()
+{
+    return m_route ? m_route->ClearMouseFrames() : E_FAIL;
+}
+
+HRESULT CFqWin::HitTestSizingBorder(POINT, int *code)
+{
+    // The window's own non-client handling decides; none here yet.
+    if (code)
+        *code = HTCLIENT;
+    return S_OK;
+}
+
+// ---- focus and default frames
+
+HRESULT CFqWin::SetFocusFrame(IFqControl *frame)
+{
+    if (frame == m_focusFrame)
+        return S_OK;
+    if (frame) {
+        BOOL visible = FALSE, enabled = FALSE;
+        if (FAILED(frame->IsVisible(&visible)) || !visible || FAILED(frame->IsEnabled(&enabled)) || !enabled)
+            return S_OK;
+        frame->AddRef();
+    }
+    // The old focus frame hears of it only after it stopped being the focus frame.
+    IFqControl *old = m_focusFrame;
+    m_focusFrame = frame;
+    if (old) {
+        SendValueMsg(old, FQMSG_FOCUSCHANGE, 0);
+        if (StateOf(old) & FQSTATE_DEFAULT)
+            SendValueMsg(old, FQMSG_DEFAULTCHANGE, 0);
+        old->Release();
+    }
+    if (frame) {
+        // Keep it through the notices: a handler may move the focus on.
+        frame->AddRef();
+        SendValueMsg(frame, FQMSG_FOCUSCHANGE, 1);
+    }
+    if (frame && AcceptsFocus(frame)) {
+        SendValueMsg(frame, FQMSG_DEFAULTCHANGE, 1);
+        if (m_defaultFrame && m_defaultFrame != frame && (StateOf(m_defaultFrame) & FQSTATE_DEFAULT))
+            SendValueMsg(m_defaultFrame, FQMSG_DEFAULTCHANGE, 0);
+    } else if (m_defaultFrame && !(StateOf(m_defaultFrame) & FQSTATE_DEFAULT)) {
+        BOOL enable = FALSE;
+        if (SUCCEEDED(m_defaultFrame->get_enable(&enable)) && enable)
+            SendValueMsg(m_defaultFrame, FQMSG_DEFAULTCHANGE, 1);
+    }
+    if (frame)
+        frame->Release();
+    return S_OK;
+}
+
+HRESULT CFqWin::GetFocusFrame(IFqControl **frame)
+{
+    if (!frame)
+        return E_POINTER;
+    if (m_focusFrame) {
+        m_focusFrame->AddRef();
+        *frame = m_focusFrame;
+    }
+    return S_OK;
+}
+
+HRESULT CFqWin::SetDefaultFrame(IFqControl *frame)
+{
+    Assign(m_defaultFrame, frame);
+    if (m_focusFrame && !AcceptsFocus(m_focusFrame)) {
+        SendValueMsg(m_focusFrame, FQMSG_DEFAULTCHANGE, 0);
+        if (frame && !(StateOf(frame) & FQSTATE_DEFAULT))
+            SendValueMsg(frame, FQMSG_DEFAULTCHANGE, 1);
+    }
+    return S_OK;
+}
+
+HRESULT CFqWin::GetDefaultFrame(IFqControl **frame)
+{
+    if (!frame)
+        return E_POINTER;
+    if (m_defaultFrame) {
+        m_defaultFrame->AddRef();
+        *frame = m_defaultFrame;
+    }
+    return S_OK;
+}
+
+HRESULT CFqWin::PutFocusFrame(IFqControl *frame)
+{
+    Assign(m_focusFrame, frame);
+    return S_OK;
+}
+
+// ---- OLE drop target
+
+HRESULT CFqWin::DragEnter(IDataObject *data, DWORD keys, POINTL point, DWORD *effect)
+{
+    if (!data || !effect || !m_route)
+        return E_FAIL;
+    m_route->OnOleDragEnter(data, keys, point, effect);
+    return S_OK;
+}
+
+HRESULT CFqWin::DragOver(DWORD keys, POINTL point, DWORD *effect)
+{
+    if (!effect || !m_route)
+        return E_FAIL;
+    m_route->OnOleDragOver(keys, point, effect);
+    return S_OK;
+}
+
+HRESULT CFqWin::DragLeave()
+{
+    if (!m_route)
+        return E_FAIL;
+    m_route->OnOleDragLeave();
+    return S_OK;
+}
+
+HRESULT CFqWin::Drop(IDataObject *data, DWORD keys, POINTL point, DWORD *effect)
+{
+    if (!data || !effect || !m_route)
+        return E_FAIL;
+    m_route->OnOleDragDrop(data, keys, point, effect);
+    return S_OK;
+}
