@@ -12,6 +12,7 @@
 #include "FqWin.h"
 #include "jv/JvData.h"
 #include "runtime/FqGuid.h"
+#include "atl/ComPtr.h"
 
 namespace {
 
@@ -25,23 +26,6 @@ void SafeRelease(T *&p)
         p = nullptr;
         reinterpret_cast<IUnknown *>(old)->Release();
     }
-}
-
-bool SameObject(IUnknown *a, IUnknown *b)
-{
-    if (a == b)
-        return true;
-    if (!a || !b)
-        return false;
-    IUnknown *ua = nullptr, *ub = nullptr;
-    a->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&ua));
-    b->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&ub));
-    bool same = ua && ua == ub;
-    if (ua)
-        ua->Release();
-    if (ub)
-        ub->Release();
-    return same;
 }
 
 IFqControl *AsControl(IUnknown *object)
@@ -244,7 +228,7 @@ HRESULT CFqControl::GetNextChildControl(IFqControl *current, IFqControl **next)
     size_t start = 0;
     if (current) {
         size_t i = 0;
-        while (i < m_attached.size() && !SameObject(m_attached[i], current))
+        while (i < m_attached.size() && !atl::IsSameObject(m_attached[i], current))
             ++i;
         if (i == m_attached.size())
             return E_NOTIMPL;
@@ -380,7 +364,7 @@ BOOL CFqControl::HasFocus()
     IFqControl *frame = nullptr;
     focus->GetFocusFrame(&frame);
     focus->Release();
-    BOOL mine = frame && SameObject(frame, GetSelfControl());
+    BOOL mine = frame && atl::IsSameObject(frame, GetSelfControl());
     if (frame)
         frame->Release();
     return mine;
@@ -614,7 +598,7 @@ HRESULT CFqControl::get_acceptFocus(BOOL *accept)
 HRESULT CFqControl::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
                                    BOOL *continueRoute)
 {
-    if (!record || !target || !SameObject(target, GetSelfFrame()))
+    if (!record || !target || !atl::IsSameObject(target, GetSelfFrame()))
         return CFqFrame::HandleFrameMsg(target, record, handled, result, continueRoute);
 
     auto firePoint = [&](std::initializer_list<int> events) {
@@ -699,7 +683,7 @@ HRESULT CFqControl::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *h
             if (IFqWinFocus *focus = GetWinFocus()) {
                 IFqControl *frame = nullptr;
                 focus->GetFocusFrame(&frame);
-                if (frame && SameObject(frame, GetSelfControl()))
+                if (frame && atl::IsSameObject(frame, GetSelfControl()))
                     focus->SetFocusFrame(nullptr);
                 SafeRelease(frame);
                 focus->Release();

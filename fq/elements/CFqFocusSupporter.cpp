@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "runtime/FqComClass.h"
+#include "atl/ComPtr.h"
 
 FQ_COM_CLASS(CFqFocusSupporter, IFqFocusSupporter);
 
@@ -45,23 +46,6 @@ bool Eligible(IFqFocusSupporter *supporter)
     owner->IsEnabled(&enabled);
     owner->Release();
     return visible && enabled;
-}
-
-bool SameObject(IUnknown *a, IUnknown *b)
-{
-    if (a == b)
-        return true;
-    if (!a || !b)
-        return false;
-    IUnknown *ua = nullptr, *ub = nullptr;
-    a->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&ua));
-    b->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&ub));
-    bool same = ua && ua == ub;
-    if (ua)
-        ua->Release();
-    if (ub)
-        ub->Release();
-    return same;
 }
 
 // The walk's test: a tab stop whose control is visible, enabled and not transparent (the first four)
@@ -418,7 +402,7 @@ IFqFocusSupporter *CFqFocusSupporter::Walk(bool forward)
         current = nullptr;
         if (FAILED(hr) || !candidate)
             return nullptr;
-        if (Acceptable(candidate, SameObject(candidate, Self())))
+        if (Acceptable(candidate, atl::IsSameObject(candidate, Self())))
             return candidate;
         current = candidate;
     }
@@ -457,7 +441,7 @@ STDMETHODIMP CFqFocusSupporter::MoveFocusByArrow(int virtualKey)
     GetParentSupporter(&ourParent);
     found->GetParentSupporter(&theirParent);
     BOOL group = FALSE;
-    bool sameGroup = ourParent && theirParent && SameObject(ourParent, theirParent) &&
+    bool sameGroup = ourParent && theirParent && atl::IsSameObject(ourParent, theirParent) &&
                      SUCCEEDED(ourParent->get_tabGroup(&group)) && group == 1;
     if (ourParent)
         ourParent->Release();

@@ -124,4 +124,23 @@ public:
     }
 };
 
+// COM identity: two interface pointers name one object when their IUnknowns are the same pointer.
+inline bool IsSameObject(IUnknown* a, IUnknown* b)
+{
+    if (a == b)
+        return true;
+    if (!a || !b)
+        return false;
+    IUnknown* ua = nullptr;
+    IUnknown* ub = nullptr;
+    a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ua));
+    b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ub));
+    bool same = ua && ua == ub;
+    if (ua)
+        ua->Release();
+    if (ub)
+        ub->Release();
+    return same;
+}
+
 }  // namespace atl
