@@ -14,7 +14,10 @@ fq_need_setup() {
   done
   [ -d /usr/src/googletest ] || return 0
   [ -f /usr/i686-w64-mingw32/include/zlib.h ] || return 0
-  dpkg-query -W -f='${Status}' wine32:i386 fonts-wine fonts-wqy-microhei 2>/dev/null | grep -vq 'install ok installed' && return 0
+  local pkg
+  for pkg in wine32:i386 fonts-wine fonts-wqy-microhei xauth; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || return 0
+  done
   return 1
 }
 
