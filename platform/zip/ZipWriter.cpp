@@ -130,6 +130,19 @@ int CZipWriter::AddFolder(const std::wstring& name)
     c.name = ToUtf8(name);
     c.dosDate = 0x21;
     c.extAttr = FILE_ATTRIBUTE_DIRECTORY;
+    int rc = WriteLocalHeader(c);
+    if (rc != NQZIP_E_NONE)
+        return rc;
+    m_central.push_back(c);
+    return NQZIP_E_NONE;
+}
+
+// Writes the local header of c at the current end and records its offset. Sizes and CRC are 0 here;
+// a file's are patched once its data is written.
+int CZipWriter::WriteLocalHeader(Central& c)
+{
+    if (c.name.size() > 0xFFFF)
+        return NQZIP_E_TOO_LARGE;
     uint64_t off = Tell();
     if (off >= 0xFFFFFFFFull)
         return NQZIP_E_TOO_LARGE;
@@ -138,7 +151,7 @@ int CZipWriter::AddFolder(const std::wstring& name)
     Put32(h, 0x04034b50);
     Put16(h, 20);
     Put16(h, 0x0800);
-    Put16(h, 0);
+    Put16(h, c.method);
     Put16(h, c.dosTime);
     Put16(h, c.dosDate);
     Put32(h, 0);
@@ -147,10 +160,7 @@ int CZipWriter::AddFolder(const std::wstring& name)
     Put16(h, uint16_t(c.name.size()));
     Put16(h, 0);
     h.insert(h.end(), c.name.begin(), c.name.end());
-    if (!Write(h.data(), DWORD(h.size())))
-        return NQZIP_E_WRITE;
-    m_central.push_back(c);
-    return NQZIP_E_NONE;
+    return Write(h.data(), DWORD(h.size())) ? NQZIP_E_NONE : NQZIP_E_WRITE;
 }
 
 int CZipWriter::AddFile(const std::wstring& path, const std::wstring& name)
@@ -172,32 +182,12 @@ int CZipWriter::AddFile(const std::wstring& path, const std::wstring& name)
 
     Central c = {};
     c.name = ToUtf8(name);
-    if (c.name.size() > 0xFFFF)
-        return NQZIP_E_TOO_LARGE;
     c.method = 8;
     DosTime(info.ftLastWriteTime, &c.dosTime, &c.dosDate);
     c.extAttr = info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
-    uint64_t off = Tell();
-    if (off >= 0xFFFFFFFFull)
-        return NQZIP_E_TOO_LARGE;
-    c.offset = uint32_t(off);
-
-    // Header with sizes left at 0; patched once the data is written.
-    std::vector<uint8_t> h;
-    Put32(h, 0x04034b50);
-    Put16(h, 20);
-    Put16(h, 0x0800);
-    Put16(h, 8);
-    Put16(h, c.dosTime);
-    Put16(h, c.dosDate);
-    Put32(h, 0);
-    Put32(h, 0);
-    Put32(h, 0);
-    Put16(h, uint16_t(c.name.size()));
-    Put16(h, 0);
-    h.insert(h.end(), c.name.begin(), c.name.end());
-    if (!Write(h.data(), DWORD(h.size())))
-        return NQZIP_E_WRITE;
+    int rc = WriteLocalHeader(c);
+    if (rc != NQZIP_E_NONE)
+        return rc;
     uint64_t dataStart = Tell();
 
     std::unique_ptr<uint8_t[]> ibuf(new (std::nothrow) uint8_t[kChunk]);

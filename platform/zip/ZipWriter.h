@@ -32,6 +32,7 @@ private:
     int Collect(const std::wstring& folder, const std::wstring& rel);
     int AddFile(const std::wstring& path, const std::wstring& name);
     int AddFolder(const std::wstring& name);
+    int WriteLocalHeader(Central& c);
     int Finish();
     bool Write(const void* p, DWORD n);
     uint64_t Tell();
