@@ -213,6 +213,8 @@ protected:
     void FreeData();
     // Straight B, G, R, A of row y (0 = bottom) into out (GetWidth() entries).
     void GetRowBGRA(DWORD y, RGBQUAD* out) const;
+    // Frame number, count, delay, disposal and JPEG quality: what a derived image keeps of its source.
+    void CopyFrameInfo(CxImage& dst) const;
     friend class CxImageCodec;
 
     BYTE* m_bits;

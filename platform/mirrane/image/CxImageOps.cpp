@@ -224,11 +224,7 @@ bool CxImage::Resample(long newx, long newy, int mode, CxImage* out) {
     }
     dst.m_transIndex = m_transIndex;  // kept for a later DecreaseBpp even when the result has alpha
     dst.m_transColor = GetTransColor();
-    dst.m_numFrames = m_numFrames;
-    dst.m_frame = m_frame;
-    dst.m_frameDelay = m_frameDelay;
-    dst.m_disposal = m_disposal;
-    dst.m_jpegQuality = m_jpegQuality;
+    CopyFrameInfo(dst);
     if (out)
         out->Transfer(dst);
     else
@@ -332,11 +328,7 @@ bool CxImage::Crop(long left, long top, long right, long bottom, CxImage* out) {
     }
     dst.m_transIndex = m_transIndex;
     dst.m_transColor = m_transColor;
-    dst.m_numFrames = m_numFrames;
-    dst.m_frame = m_frame;
-    dst.m_frameDelay = m_frameDelay;
-    dst.m_disposal = m_disposal;
-    dst.m_jpegQuality = m_jpegQuality;
+    CopyFrameInfo(dst);
     if (out)
         out->Transfer(dst);
     else
@@ -429,11 +421,7 @@ bool CxImage::DecreaseBpp(DWORD nbit, bool errordiffusion, const RGBQUAD* ppal, 
     }
     dst.m_transIndex = trans;
     dst.m_transColor = trans >= 0 ? pal[trans] : m_transColor;
-    dst.m_numFrames = m_numFrames;
-    dst.m_frame = m_frame;
-    dst.m_frameDelay = m_frameDelay;
-    dst.m_disposal = m_disposal;
-    dst.m_jpegQuality = m_jpegQuality;
+    CopyFrameInfo(dst);
     Transfer(dst);
     return true;
 }
@@ -463,11 +451,7 @@ bool CxImage::IncreaseBpp(DWORD nbit) {
         }
     }
     dst.m_transColor = GetTransColor();
-    dst.m_numFrames = m_numFrames;
-    dst.m_frame = m_frame;
-    dst.m_frameDelay = m_frameDelay;
-    dst.m_disposal = m_disposal;
-    dst.m_jpegQuality = m_jpegQuality;
+    CopyFrameInfo(dst);
     dst.m_transIndex = -1;
     Transfer(dst);
     return true;
@@ -546,4 +530,12 @@ bool CxImage::Mirror() {
         }
     }
     return true;
+}
+
+void CxImage::CopyFrameInfo(CxImage& dst) const {
+    dst.m_numFrames = m_numFrames;
+    dst.m_frame = m_frame;
+    dst.m_frameDelay = m_frameDelay;
+    dst.m_disposal = m_disposal;
+    dst.m_jpegQuality = m_jpegQuality;
 }
