@@ -57,7 +57,7 @@ protected:
     void TearDown() override
     {
         CJvHttpDownload::InitDownloadTempDirectory(nullptr);
-        RemoveFolder(temp);
+        fqtest::RemoveTree(temp);
     }
     int TempFileCount()
     {

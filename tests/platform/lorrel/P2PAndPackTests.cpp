@@ -110,7 +110,7 @@ TEST(P2PStandIn, DownloadsTheFileUrlAndReportsAsP2P)
     EXPECT_TRUE(p2p.IsShareTimeoutEnabled(&ms));
     EXPECT_EQ(ms, 15000u);
     EXPECT_EQ(ReadWholeFile(local).size(), 3000000u);
-    RemoveFolder(dir);
+    fqtest::RemoveTree(dir);
 }
 
 TEST(P2PStandIn, AbortFailureAndRefusedParameters)
@@ -147,7 +147,7 @@ TEST(P2PStandIn, AbortFailureAndRefusedParameters)
         EXPECT_FALSE(FileExists(dir + L"\\x.zip"));
         p2p.SetUIInterface(nullptr);
     }
-    RemoveFolder(dir);
+    fqtest::RemoveTree(dir);
 }
 
 TEST(CommPack, FieldsInCallOrderInBothByteOrders)
@@ -392,5 +392,5 @@ TEST(LorrelServices, FileSystemRootsBundlesNlsAndTheLoggerOrdinal)
     JvLog::Close();
     JvLog::SetLogDirectory(nullptr);
     FS::RemoveFileSystem(L"RootUpdate:");
-    RemoveFolder(dir);
+    fqtest::RemoveTree(dir);
 }

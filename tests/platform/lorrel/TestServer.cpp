@@ -132,35 +132,13 @@ std::wstring FromUtf8(const std::string& s)
     return w;
 }
 
-void RemoveFolder(const std::wstring& path)
-{
-    WIN32_FIND_DATAW fd;
-    HANDLE f = FindFirstFileW((path + L"\\*").c_str(), &fd);
-    if (f != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
-            std::wstring n = fd.cFileName;
-            if (n == L"." || n == L"..")
-                continue;
-            std::wstring p = path + L"\\" + n;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveFolder(p);
-            else
-                DeleteFileW(p.c_str());
-        } while (FindNextFileW(f, &fd));
-        FindClose(f);
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
 std::wstring TempFolder(const std::wstring& name)
 {
     wchar_t buf[MAX_PATH];
     GetTempPathW(MAX_PATH, buf);
     std::wstring p =
         std::wstring(buf) + L"lorrel_tests_" + std::to_wstring(GetCurrentProcessId()) + L"_" + name;
-    RemoveFolder(p);
+    fqtest::RemoveTree(p);
     CreateDirectoryW(p.c_str(), nullptr);
     return p;
 }

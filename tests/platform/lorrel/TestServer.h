@@ -3,6 +3,8 @@
 // directly, never the library under test.
 #pragma once
 
+#include "TestFiles.h"
+
 #include <windows.h>
 
 #include <string>
@@ -38,6 +40,5 @@ private:
 std::string ToUtf8(const std::wstring& w);
 std::wstring FromUtf8(const std::string& s);
 std::wstring TempFolder(const std::wstring& name); // a fresh folder below %TEMP%
-void RemoveFolder(const std::wstring& path);
 std::string ReadWholeFile(const std::wstring& path);
 bool FileExists(const std::wstring& path);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
+
 namespace
 {
 
@@ -52,28 +54,6 @@ std::wstring TempRoot()
         CreateDirectoryW(root.c_str(), nullptr);
     }
     return root;
-}
-
-void RemoveTree(const std::wstring& path)
-{
-    WIN32_FIND_DATAW fd;
-    HANDLE f = FindFirstFileW((path + L"\\*").c_str(), &fd);
-    if (f != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
-            std::wstring n = fd.cFileName;
-            if (n == L"." || n == L"..")
-                continue;
-            std::wstring p = path + L"\\" + n;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(p);
-            else
-                DeleteFileW(p.c_str());
-        } while (FindNextFileW(f, &fd));
-        FindClose(f);
-    }
-    RemoveDirectoryW(path.c_str());
 }
 
 // Every file below a folder, as relative path -> bytes ("dir/" for empty folders).
@@ -268,10 +248,10 @@ protected:
         ASSERT_NE(Lib().h, nullptr) << "NqZip.dll did not load";
         ASSERT_TRUE(Lib().zip && Lib().unzip && Lib().zipW && Lib().unzipW && Lib().lastError);
         dir = TempRoot() + L"\\" + std::to_wstring(++counter);
-        RemoveTree(dir);
+        fqtest::RemoveTree(dir);
         ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
     }
-    void TearDown() override { RemoveTree(dir); }
+    void TearDown() override { fqtest::RemoveTree(dir); }
 
     // Unzips into a folder that does not exist yet; on failure nothing may be left anywhere in dir.
     void ExpectRefused(const std::string& archiveBytes, int expectedError, const char* what)

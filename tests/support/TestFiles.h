@@ -1,0 +1,31 @@
+// File helpers for test programs.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace fqtest {
+
+// Deletes a folder and everything below it; missing folders are fine.
+inline void RemoveTree(const std::wstring& path)
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE f = FindFirstFileW((path + L"\\*").c_str(), &fd);
+    if (f != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring n = fd.cFileName;
+            if (n == L"." || n == L"..")
+                continue;
+            std::wstring p = path + L"\\" + n;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(p);
+            else
+                DeleteFileW(p.c_str());
+        } while (FindNextFileW(f, &fd));
+        FindClose(f);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+} // namespace fqtest
