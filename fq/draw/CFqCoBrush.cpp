@@ -1,0 +1,5 @@
+#include "CFqCoBrush.h"
+
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoBrush, IFqBrush);

@@ -1,0 +1,5 @@
+#include "CFqCoShape.h"
+
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoShape, IFqShape);
