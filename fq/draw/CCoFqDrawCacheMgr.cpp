@@ -1,0 +1,79 @@
+#include "CCoFqDrawCacheMgr.h"
+
+#include "fq/FqObjectApi.h"
+#include "runtime/FqComClass.h"
+#include "runtime/FqRegistry.h"
+
+#include "FqDrawCacheApi.h"
+
+FQ_COM_CLASS(CCoFqDrawCacheMgr, IFqDrawCacheMgr);
+
+void CCoFqDrawCacheMgr::FinalRelease()
+{
+    std::map<IFqFrame *, IFqDrawCache *> caches;
+    caches.swap(m_caches);
+    for (auto &item : caches)
+        item.second->Release();
+}
+
+STDMETHODIMP CCoFqDrawCacheMgr::GetDrawCache(IFqFrame *frame, IFqDrawCache **cache)
+{
+    if (!cache)
+        return E_POINTER;
+    auto it = m_caches.find(frame);
+    if (it == m_caches.end())
+        return S_FALSE;
+    it->second->AddRef();
+    *cache = it->second;
+    return S_OK;
+}
+
+STDMETHODIMP CCoFqDrawCacheMgr::RemoveDrawCache(IFqFrame *frame)
+{
+    auto it = m_caches.find(frame);
+    if (it == m_caches.end())
+        return S_FALSE;
+    IFqDrawCache *cache = it->second;
+    m_caches.erase(it);
+    cache->Release();
+    frame->put_drawCacheFlag(FALSE);
+    return S_OK;
+}
+
+STDMETHODIMP CCoFqDrawCacheMgr::CreateDrawCache(IFqFrame *frame)
+{
+    if (!frame)
+        return E_INVALIDARG;
+    if (m_caches.count(frame))
+        return S_FALSE;
+    IFqDrawCache *cache = nullptr;
+    HRESULT hr = Util::Fq::CreateObject(IID_IFqDrawCache, IID_IFqDrawCache, reinterpret_cast<void **>(&cache));
+    if (FAILED(hr) || !cache)
+        return FAILED(hr) ? hr : E_FAIL;
+    m_caches[frame] = cache;
+    frame->put_drawCacheFlag(TRUE);
+    return S_OK;
+}
+
+namespace Util {
+namespace Fq {
+
+BOOL GetDrawCacheMgr(IFqDrawCacheMgr **out)
+{
+    if (!out)
+        return FALSE;
+    IUnknown *service = nullptr;
+    if (!GetServiceForGetter(IID_IFqDrawCacheMgr, reinterpret_cast<void **>(&service)) || !service)
+        return FALSE;
+    // The registry hands out the registration's interface; ask for ours to be sure of the type.
+    IFqDrawCacheMgr *mgr = nullptr;
+    HRESULT hr = service->QueryInterface(IID_IFqDrawCacheMgr, reinterpret_cast<void **>(&mgr));
+    service->Release();
+    if (FAILED(hr) || !mgr)
+        return FALSE;
+    *out = mgr;
+    return TRUE;
+}
+
+} // namespace Fq
+} // namespace Util
