@@ -1,0 +1,237 @@
+#include "CFqBlendDraw.h"
+
+#include "fq/FqMetadataApi.h"
+#include "mirrane/JvTimer.h"
+
+#include "CFqDrawTimerSink.h"
+#include "FqDrawAttributes.h"
+#include "FqFrame.h"
+
+namespace {
+
+void Replace(IFqDraw *&held, IFqDraw *value)
+{
+    if (value)
+        value->AddRef();
+    IFqDraw *old = held;
+    held = value;
+    if (old)
+        old->Release();
+}
+
+SIZE MeasureOf(IFqDraw *draw, int widthHint, int heightHint)
+{
+    SIZE size = {0, 0};
+    if (!draw)
+        return size;
+    IFqCalcSizeSupporter *measure = nullptr;
+    if (SUCCEEDED(draw->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) && measure) {
+        SIZE measured = {0, 0};
+        if (SUCCEEDED(measure->CalcSize(widthHint, heightHint, &measured)))
+            size = measured;
+        measure->Release();
+    }
+    return size;
+}
+
+} // namespace
+
+CFqBlendDraw::CFqBlendDraw()
+    : m_foreground(nullptr), m_background(nullptr), m_alpha(255), m_currentAlpha(255.0), m_rising(false), m_time(0),
+      m_lastTick(0), m_sink(nullptr)
+{
+    m_sink = CFqDrawTimerSink::Create(this, static_cast<CFqDrawTimerSink::Callback>(&CFqBlendDraw::OnTimer));
+}
+
+CFqBlendDraw::~CFqBlendDraw()
+{
+    if (m_sink) {
+        JvTimer::EraseTimerCallback(m_sink, 0);
+        m_sink->SetOwner(nullptr, nullptr);
+        m_sink->Release();
+        m_sink = nullptr;
+    }
+    Replace(m_foreground, nullptr);
+    Replace(m_background, nullptr);
+}
+
+HRESULT CFqBlendDraw::ParseAttributes(IJvData *node)
+{
+    if (!node)
+        return S_FALSE;
+    DWORD time = 0;
+    if (SUCCEEDED(Util::Metadata::Get(node, L"time", &time)))
+        put_time(time);
+    ParseAnimateAttributes(node);
+    IFqDraw *draw = nullptr;
+    if (SUCCEEDED(FqReadDrawAttribute(node, L"foreground", &draw)) && draw) {
+        Replace(m_foreground, draw);
+        draw->Release();
+    }
+    draw = nullptr;
+    if (SUCCEEDED(FqReadDrawAttribute(node, L"background", &draw)) && draw) {
+        Replace(m_background, draw);
+        draw->Release();
+    }
+    BYTE alpha = 0;
+    if (SUCCEEDED(Util::Metadata::Get(node, L"alpha", &alpha)))
+        put_alpha(alpha);
+    return S_OK;
+}
+
+HRESULT CFqBlendDraw::Draw(HPCANVAS canvas, const RECT *rect)
+{
+    if (!canvas || !rect)
+        return E_INVALIDARG;
+    if (!m_foreground && !m_background)
+        return S_OK;
+    const int w = rect->right - rect->left, h = rect->bottom - rect->top;
+    // The foreground paints over a copy of what lies under it, so the mix shows the old content too.
+    HPCANVAS temporary = (w > 0 && h > 0) ? CreateCanvas(w, h, canvas) : 0;
+    const RECT local = {0, 0, w, h};
+    if (temporary)
+        BlendCanvas(temporary, &local, canvas, rect, 255);
+    if (m_background)
+        m_background->Draw(canvas, rect);
+    if (temporary) {
+        if (m_foreground)
+            m_foreground->Draw(temporary, &local);
+        int alpha = static_cast<int>(m_currentAlpha);
+        alpha = alpha < 0 ? 0 : alpha > 255 ? 255 : alpha;
+        BlendCanvas(canvas, rect, temporary, &local, alpha);
+        DeleteCanvas(temporary);
+    }
+    RememberTarget(canvas, rect);
+    m_redrawPending = 1;
+    return S_OK;
+}
+
+HRESULT CFqBlendDraw::Play()
+{
+    m_lastTick = GetTickCount();
+    if (m_sink) {
+        JvTimer::EraseTimerCallback(m_sink, 0);
+        JvTimer::SetInterval(kTimerInterval, m_sink, kTimerId);
+    }
+    return S_OK;
+}
+
+HRESULT CFqBlendDraw::Stop()
+{
+    if (m_sink)
+        JvTimer::EraseTimerCallback(m_sink, 0);
+    m_currentAlpha = m_alpha;
+    ResetPlayedCount();
+    return S_OK;
+}
+
+HRESULT CFqBlendDraw::Pause()
+{
+    if (m_sink)
+        JvTimer::EraseTimerCallback(m_sink, 0);
+    return S_OK;
+}
+
+void CFqBlendDraw::OnTimer(UINT) { StepAt(GetTickCount()); }
+
+void CFqBlendDraw::StepAt(DWORD now)
+{
+    if (m_time == 0)
+        return;
+    const DWORD elapsed = now - m_lastTick;
+    // At most twenty changes per fade.
+    if (m_time / 20 >= elapsed)
+        return;
+    m_lastTick = now;
+    const double sign = m_rising ? 1.0 : -1.0;
+    const double next = m_currentAlpha + sign * elapsed * 255.0 / m_time;
+    m_played += static_cast<double>(elapsed) / m_time;
+    if (next <= 0) {
+        m_currentAlpha = 0;
+        m_rising = true;
+    } else if (next >= 255) {
+        m_currentAlpha = 255;
+        m_rising = false;
+    } else {
+        m_currentAlpha = static_cast<int>(next);
+    }
+    if (m_playCount > 0 && m_played >= m_playCount) {
+        const long whole = static_cast<long>(m_playCount);
+        m_currentAlpha = (whole % 2 == 1) ? 255 - m_alpha : m_alpha;
+        Pause();
+    }
+    InvalidateTarget(FALSE);
+}
+
+HRESULT CFqBlendDraw::CalcSize(int widthHint, int heightHint, SIZE *size)
+{
+    if (!size)
+        return E_POINTER;
+    SIZE back = MeasureOf(m_background, widthHint, heightHint);
+    SIZE fore = MeasureOf(m_foreground, widthHint, heightHint);
+    size->cx = back.cx > fore.cx ? back.cx : fore.cx;
+    size->cy = back.cy > fore.cy ? back.cy : fore.cy;
+    return S_OK;
+}
+
+HRESULT CFqBlendDraw::get_foreground(IFqDraw **value)
+{
+    if (!value)
+        return E_POINTER;
+    *value = m_foreground;
+    if (m_foreground)
+        m_foreground->AddRef();
+    return S_OK;
+}
+
+HRESULT CFqBlendDraw::put_foreground(IFqDraw *value)
+{
+    Replace(m_foreground, value);
+    return S_OK;
+}
+
+HRESULT CFqBlendDraw::get_background(IFqDraw **value)
+{
+    if (!value)
+        return E_POINTER;
+    *value = m_background;
+    if (m_background)
+        m_background->AddRef();
+    return S_OK;
+}
+
+HRESULT CFqBlendDraw::put_background(IFqDraw *value)
+{
+    Replace(m_background, value);
+    return S_OK;
+}
+
+HRESULT CFqBlendDraw::get_alpha(BYTE *value)
+{
+    if (!value)
+        return E_POINTER;
+    *value = m_alpha;
+    return S_OK;
+}
+
+HRESULT CFqBlendDraw::put_alpha(BYTE value)
+{
+    m_alpha = value;
+    m_currentAlpha = value;
+    return S_OK;
+}
+
+HRESULT CFqBlendDraw::get_time(DWORD *value)
+{
+    if (!value)
+        return E_POINTER;
+    *value = m_time;
+    return S_OK;
+}
+
+HRESULT CFqBlendDraw::put_time(DWORD value)
+{
+    m_time = value;
+    Play();
+    return S_OK;
+}

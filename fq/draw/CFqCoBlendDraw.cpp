@@ -1,0 +1,5 @@
+#include "CFqCoBlendDraw.h"
+
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoBlendDraw, IFqBlendDraw);

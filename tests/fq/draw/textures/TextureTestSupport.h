@@ -1,0 +1,71 @@
+// Helpers of the texture tests: small image files written by the tests themselves, canvases read back
+// pixel by pixel, draw objects made through the object registry, and a stand-in skin manager service.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FqDraw.h"
+#include "FqFrame.h"
+#include "atl/ComPtr.h"
+#include "jv/JvData.h"
+#include "pentrix/Pentrix.h"
+
+using atl::CComPtr;
+
+// A rectangle argument written in place: RectArg(0, 0, 4, 4) where a const RECT* is taken.
+struct RectArg {
+    RECT r;
+    RectArg(LONG left, LONG top, LONG right, LONG bottom) : r{left, top, right, bottom} {}
+    operator const RECT *() const { return &r; }
+};
+
+// The colour of pixel (x, y) of the 4x4 test pattern: all sixteen differ; opaque 0xAARRGGBB.
+DWORD PatternPixel(int x, int y);
+
+// A folder of its own for this run's image files (made on first use).
+std::wstring FixtureDir();
+// Writes the 4x4 pattern as a 24-bit BMP.
+std::wstring WritePattern(const std::wstring &name);
+// Writes a 24-bit BMP of width x height, pixels given top row first as 0x00RRGGBB.
+std::wstring WriteBmp(const std::wstring &name, int width, int height, const std::vector<DWORD> &pixels);
+// Writes a 32-bit PNG with straight alpha, pixels 0xAARRGGBB top row first.
+std::wstring WritePngAlpha(const std::wstring &name, int width, int height, const std::vector<DWORD> &pixels);
+// Writes an 8-bit GIF: palette entries 0x00RRGGBB, pixels as palette indices top row first, and the
+// transparent index (-1 for none).
+std::wstring WriteGif(const std::wstring &name, int width, int height, const std::vector<DWORD> &palette,
+                      const std::vector<BYTE> &indices, int transIndex);
+
+// A cleared offscreen canvas (transparent black) and its pixels.
+class TestCanvas {
+public:
+    TestCanvas(int width, int height);
+    ~TestCanvas();
+    HPCANVAS Get() const { return m_canvas; }
+    // Premultiplied 0xAARRGGBB at device (x, y); 0xDEADBEEF when the canvas cannot be read.
+    DWORD At(int x, int y) const;
+
+private:
+    HPCANVAS m_canvas;
+    int m_width;
+    int m_height;
+};
+
+CComPtr<IFqTexture> NewTexture(const std::wstring &file = L"");
+// A brush filling with one opaque colour.
+CComPtr<IFqDraw> NewSolid(DWORD argb);
+CComPtr<IJvData> NewNode();
+// A raw 32-byte value of four doubles, as markup stores "texCoord".
+void PutRectPair(IJvData *node, LPCWSTR name, double l, double t, double r, double b);
+
+// The stand-in skin manager, registered as the skin manager service for the whole test program.
+struct FakeSkin {
+    // File name (last path component) -> replacement path.
+    static std::map<std::wstring, std::wstring> replacements;
+    static int ListenerCount();
+    // Tells every listener, as a skin change does.
+    static void Notify();
+};
