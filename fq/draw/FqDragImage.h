@@ -7,12 +7,8 @@
 
 #include "FqFrame.h"
 #include "FqPopupWin.h"
+#include "fq/FqDragImageApi.h"
 
-// Shows the drag image of the frame; (x, y) is the pointer in screen coordinates. Nothing while one is
-// shown. Always 0.
-int BeginDragImage(IFqFrame *frame, int x, int y);
-// Removes the window, the mouse hook and the frame's draw cache. Nothing when none is shown. Always 0.
-int EndDragImage();
 // The thread mouse hook: moves the window with the pointer, ends the image when the left button is
 // released.
 LRESULT CALLBACK DragImageMouseProc(int code, WPARAM message, LPARAM mouse);

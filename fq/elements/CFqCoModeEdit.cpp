@@ -1,7 +1,9 @@
 #include "CFqCoModeEdit.h"
 
+#include "FqDraw.h"
 #include "FqFrameIids.h"
 #include "fq/FqFrameMsg.h"
+#include "fq/FqObjectApi.h"
 #include "pentrix/Pentrix.h"
 #include "runtime/FqComClass.h"
 
@@ -176,7 +178,8 @@ std::vector<FqOverlayLine> CFqCoModeEdit::PlanOverlay(IFqFrame *frame)
             return lines;
         style = PS_DOT;
     }
-    // Grid panels add their cell lines in green here once the panel interface can be asked.
+    // Grid panels would add their cell lines in green here; the grid panel's interface belongs to the
+    // layout family and is not declared yet, so its cells cannot be asked for.
     DWORD colour = frame == m_hot ? 0xFFFF0000 : 0xFF800000;
     if (m_showRedLine || (!visible && m_showHideFrame))
         lines.push_back({client, colour, style});
@@ -186,19 +189,25 @@ std::vector<FqOverlayLine> CFqCoModeEdit::PlanOverlay(IFqFrame *frame)
 STDMETHODIMP CFqCoModeEdit::DrawFrameOverlay(IFqFrame *frame, HANDLE canvas)
 {
     std::vector<FqOverlayLine> lines = PlanOverlay(frame);
-    HDC dc = canvas ? GetCanvasHandle(reinterpret_cast<HPCANVAS>(canvas)) : nullptr;
-    if (!dc)
+    if (lines.empty() || !canvas)
         return S_OK;
+    IFqShape *shape = nullptr;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqShape, IID_IFqShape, reinterpret_cast<void **>(&shape))) || !shape)
+        return S_OK;
+    shape->put_shape(0);
+    // The gaps of a dotted outline must show the frame, not the device context's background colour.
+    HDC dc = GetCanvasHandle(reinterpret_cast<HPCANVAS>(canvas));
+    int oldMode = dc ? SetBkMode(dc, TRANSPARENT) : 0;
     for (const FqOverlayLine &line : lines) {
-        COLORREF rgb = RGB((line.argb >> 16) & 0xFF, (line.argb >> 8) & 0xFF, line.argb & 0xFF);
-        HPEN pen = CreatePen(line.penStyle, 1, rgb);
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        Rectangle(dc, line.rect.left, line.rect.top, line.rect.right, line.rect.bottom);
-        SelectObject(dc, oldBrush);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
+        // A solid line keeps the shape's own pen style.
+        if (line.penStyle != PS_SOLID)
+            shape->put_borderStyle(line.penStyle);
+        shape->put_clrBorder(line.argb);
+        shape->Draw(reinterpret_cast<UINT_PTR>(canvas), &line.rect);
     }
+    if (oldMode)
+        SetBkMode(dc, oldMode);
+    shape->Release();
     return S_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "CFqCoModeNormal.h"
 
 #include "FqFrameIids.h"
+#include "FqWin.h"
 #include "runtime/FqComClass.h"
 
 FQ_COM_CLASS(CFqCoModeNormal, IFqMode);
@@ -36,11 +37,9 @@ STDMETHODIMP CFqCoModeNormal::CanPaintFrame(IFqFrame *frame, RECT dirty, BOOL *p
     BOOL any = IntersectRect(&r, &own, &dirty);
     IFqFrame *parent = nullptr;
     frame->GetParent(&parent);
-    IUnknown *win = nullptr;
-    bool isWindow = SUCCEEDED(frame->QueryInterface(kIidFqWin, reinterpret_cast<void **>(&win))) && win;
-    if (win)
-        win->Release();
-    if (parent && !isWindow) {
+    IFqWin *win = nullptr;
+    frame->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win));
+    if (parent && !win) {
         RECT pr = {0, 0, 0, 0};
         parent->GetWindowRect(&pr);
         any = IntersectRect(&r, &r, &pr);
@@ -49,9 +48,14 @@ STDMETHODIMP CFqCoModeNormal::CanPaintFrame(IFqFrame *frame, RECT dirty, BOOL *p
         parent->Release();
     if (clip)
         *clip = r;
-    // A window element paints itself only when it is owner-drawn; the window family decides that in
-    // its own override of this answer.
     *paint = any ? TRUE : FALSE;
+    // A window element that is not owner-drawn is painted by its native window, not by the frames.
+    if (win) {
+        BOOL ownerDraw = FALSE;
+        if (*paint && (FAILED(win->get_ownerDraw(&ownerDraw)) || !ownerDraw))
+            *paint = FALSE;
+        win->Release();
+    }
     return S_OK;
 }
 

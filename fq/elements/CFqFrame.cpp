@@ -6,6 +6,7 @@
 #include "CFqCoFrame.h"
 #include "FqElementIids.h"
 #include "FqFrameIids.h"
+#include "FqDrawOpacity.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "runtime/FqComClass.h"
@@ -40,7 +41,7 @@ void ReleaseInto(T *&p)
     if (p) {
         T *old = p;
         p = nullptr;
-        reinterpret_cast<IUnknown *>(old)->Release();
+        old->Release();
     }
 }
 
@@ -1044,11 +1045,11 @@ void ReplaceDraw(IFqDraw *&slot, IFqDraw *draw)
     if (draw == slot)
         return;
     if (draw)
-        reinterpret_cast<IUnknown *>(draw)->AddRef();
+        draw->AddRef();
     IFqDraw *old = slot;
     slot = draw;
     if (old)
-        reinterpret_cast<IUnknown *>(old)->Release();
+        old->Release();
 }
 
 HRESULT CopyDraw(IFqDraw *draw, IFqDraw **out, HRESULT noOut)
@@ -1057,7 +1058,7 @@ HRESULT CopyDraw(IFqDraw *draw, IFqDraw **out, HRESULT noOut)
         return noOut;
     *out = draw;
     if (draw)
-        reinterpret_cast<IUnknown *>(draw)->AddRef();
+        draw->AddRef();
     return S_OK;
 }
 } // namespace
@@ -1093,10 +1094,9 @@ HRESULT CFqFrame::get_paddingDraw(IFqDraw **draw)
 }
 
 namespace {
-// Opacity class of a draw object for the clipChild decision: 2 covers opaquely, 3 does not, 4 not
-// known yet. The classification itself belongs to window painting; until it can be asked, a draw
-// object counts as not yet known.
-int DrawOpacityClass(IFqDraw *draw) { return draw ? 4 : 3; }
+// Opacity class of a draw object for the clipChild decision (window painting classifies): 2 covers
+// opaquely, 3 does not (also no draw), 4 not known yet.
+int DrawOpacityClass(IFqDraw *draw) { return GetDrawOpacityClass(draw); }
 } // namespace
 
 HRESULT CFqFrame::get_clipChild(int *value)

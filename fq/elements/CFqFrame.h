@@ -281,6 +281,10 @@ bool FqSupports(IUnknown *object, REFGUID iid);
 // Moves current (one reference) to its parent; false, leaving current as it is, at the top.
 bool FqFrameStepUp(IFqFrame *&current);
 
+// A number or enumeration attribute: an integer field or a typed value of one int (kind 4). A negative
+// result, the output untouched, when it is absent or stored in another form.
+HRESULT ReadEnumAttribute(IJvDataRead *node, LPCWSTR name, int *value);
+
 // Live and ever-constructed frame counters.
 float FqFrameLiveCount();
 float FqFrameTotalCount();

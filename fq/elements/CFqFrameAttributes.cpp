@@ -3,6 +3,7 @@
 #include "CFqFrame.h"
 #include "FqFrameIids.h"
 #include "fq/FqMetadataApi.h"
+#include "fq/FqObjectApi.h"
 
 namespace {
 
@@ -34,16 +35,53 @@ HRESULT ReadRect(IJvData *node, LPCWSTR name, RECT *out)
     return hr;
 }
 
-// A stored interface used as a draw object; anything else is skipped.
+IFqDraw *AsDraw(IUnknown *object)
+{
+    IFqDraw *draw = nullptr;
+    if (object) {
+        object->QueryInterface(kIidFqDraw, reinterpret_cast<void **>(&draw));
+        object->Release();
+    }
+    return draw;
+}
+
+// An element-valued attribute used as a draw object: a stored interface, a nested markup node built
+// into an element, or a name of the thread's current environment. Anything that is not a draw object
+// is skipped.
 IFqDraw *ReadDraw(IJvData *node, LPCWSTR name)
 {
-    IUnknown *object = nullptr;
-    if (FAILED(node->GetInterface(name, IID_IUnknown, reinterpret_cast<void **>(&object))) || !object)
+    DWORD type = 0;
+    if (FAILED(node->GetType(name, &type)))
         return nullptr;
-    IFqDraw *draw = nullptr;
-    object->QueryInterface(kIidFqDraw, reinterpret_cast<void **>(&draw));
-    object->Release();
-    return draw;
+    IUnknown *object = nullptr;
+    switch (type) {
+    case JVDT_INTERFACE:
+        node->GetInterface(name, IID_IUnknown, reinterpret_cast<void **>(&object));
+        break;
+    case JVDT_DATA: {
+        IJvData *markup = nullptr;
+        if (SUCCEEDED(node->GetData(name, &markup)) && markup) {
+            IFqElement *element = nullptr;
+            if (SUCCEEDED(Util::Metadata::TransMd2FqElement(markup, &element, nullptr, nullptr)))
+                object = element;
+            markup->Release();
+        }
+        break;
+    }
+    case JVDT_NAME: {
+        CJvBSTR key;
+        IFqEnvironmentMgr *environments = nullptr;
+        if (SUCCEEDED(node->GetString(name, &key)) && Util::Fq::GetEnvironmentMgr(&environments) &&
+            environments) {
+            environments->GetObject(key.GetString(), &object);
+            environments->Release();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return AsDraw(object);
 }
 
 } // namespace
@@ -93,7 +131,7 @@ HRESULT CFqFrame::ParseAttributes(IJvData *node)
     auto readDraw = [&](LPCWSTR name, HRESULT (STDMETHODCALLTYPE IFqFrame::*setter)(IFqDraw *)) {
         if (IFqDraw *draw = ReadDraw(node, name)) {
             (self->*setter)(draw);
-            reinterpret_cast<IUnknown *>(draw)->Release();
+            draw->Release();
         }
     };
 
@@ -144,7 +182,7 @@ HRESULT CFqFrame::ParseAttributes(IJvData *node)
     readString(L"reportId", &IFqFrame::put_reportId);
     readBool(L"transparent", &IFqFrame::put_transparent);
     readBool(L"dragSizing", &IFqFrame::put_dragSizing);
-    if (SUCCEEDED(Util::Metadata::Get(node, L"clipChild", &n)))
+    if (SUCCEEDED(ReadEnumAttribute(node, L"clipChild", &n)))
         self->put_clipChild(n);
     return S_OK;
 }

@@ -8,9 +8,11 @@
 #include "FqFrameIids.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
+#include "pentrix/Pentrix.h"
 
 void FqDestroyToolTipWindow();
 bool FqToolTipWindowExists();
+HCURSOR FqNamedCursor(LPCWSTR name);
 
 namespace {
 
@@ -115,16 +117,18 @@ void CFqFrame::OnSetCursor(tagBaseArg *record, BOOL *handled)
     const wchar_t *name = nullptr;
     if (!SizingZoneAt(arg->x, arg->y, &name))
         return;
-    // The sizing cursors come from the cursor manager, which the drawing layer provides.
-    HCURSOR cursor = nullptr;
-    if (!lstrcmpW(name, L"sizeNWSE"))
-        cursor = ::LoadCursorW(nullptr, (LPCWSTR)IDC_SIZENWSE);
-    else if (!lstrcmpW(name, L"sizeNESW"))
-        cursor = ::LoadCursorW(nullptr, (LPCWSTR)IDC_SIZENESW);
-    else if (!lstrcmpW(name, L"sizeNS"))
-        cursor = ::LoadCursorW(nullptr, (LPCWSTR)IDC_SIZENS);
-    else
-        cursor = ::LoadCursorW(nullptr, (LPCWSTR)IDC_SIZEWE);
+    // The sizing cursors come from the cursor manager; the system ones stand in when there is none.
+    HCURSOR cursor = FqNamedCursor(name);
+    if (!cursor) {
+        LPCWSTR id = (LPCWSTR)IDC_SIZEWE;
+        if (!lstrcmpW(name, L"sizeNWSE"))
+            id = (LPCWSTR)IDC_SIZENWSE;
+        else if (!lstrcmpW(name, L"sizeNESW"))
+            id = (LPCWSTR)IDC_SIZENESW;
+        else if (!lstrcmpW(name, L"sizeNS"))
+            id = (LPCWSTR)IDC_SIZENS;
+        cursor = ::LoadCursorW(nullptr, id);
+    }
     ::SetCursor(cursor);
     if (handled)
         *handled = TRUE;
@@ -223,10 +227,82 @@ void CFqFrame::OnDragMove(tagBaseArg *record)
     }
 }
 
-LRESULT CFqFrame::EraseBackground(tagBaseArg *)
+namespace {
+
+// A draw that does not colorize by itself follows the frame's "colorizeBackground".
+void ApplyColorizeRule(IFqDraw *draw, BYTE colorizeBackground)
 {
-    // The padding and background draws paint through the drawing interfaces; until those exist the
-    // step paints nothing and lets children and later steps paint.
+    BOOL colorize = TRUE;
+    draw->get_colorize(&colorize);
+    if (!colorize)
+        draw->put_colorize(colorizeBackground ? TRUE : FALSE);
+}
+
+RECT ToDevice(HDC dc, RECT logical)
+{
+    LPtoDP(dc, reinterpret_cast<POINT *>(&logical), 2);
+    return logical;
+}
+
+// Limits drawing to the padding ring inside the paint rectangle: (clip XOR inner) AND paint, in device
+// coordinates. Without a clip region the paint rectangle stands for the whole surface.
+void ClipToPaddingRing(HDC dc, const RECT &innerLocal, const RECT &paintWindow)
+{
+    POINT viewport = {0, 0};
+    GetViewportOrgEx(dc, &viewport);
+    RECT paint = paintWindow;
+    OffsetRect(&paint, viewport.x, viewport.y);
+    RECT inner = ToDevice(dc, innerLocal);
+
+    HRGN paintRgn = CreateRectRgnIndirect(&paint);
+    HRGN innerRgn = CreateRectRgnIndirect(&inner);
+    if (paintRgn && innerRgn) {
+        HRGN current = CreateRectRgn(0, 0, 0, 0);
+        if (current && GetClipRgn(dc, current) != 1)
+            SelectClipRgn(dc, paintRgn);
+        if (current)
+            DeleteObject(current);
+        ExtSelectClipRgn(dc, innerRgn, RGN_XOR);
+        ExtSelectClipRgn(dc, paintRgn, RGN_AND);
+    }
+    if (paintRgn)
+        DeleteObject(paintRgn);
+    if (innerRgn)
+        DeleteObject(innerRgn);
+}
+
+} // namespace
+
+LRESULT CFqFrame::EraseBackground(tagBaseArg *record)
+{
+    if (!record || record->dwSize < sizeof(tagPaintArg))
+        return 0;
+    const tagPaintArg *arg = reinterpret_cast<const tagPaintArg *>(record);
+    HPCANVAS canvas = reinterpret_cast<HPCANVAS>(arg->hCanvas);
+    if (!canvas)
+        return 0;
+
+    // Held through the step: a draw may call back into the frame and replace itself.
+    if (IFqDraw *padding = m_paddingDraw) {
+        padding->AddRef();
+        ApplyColorizeRule(padding, m_colorizeBackground);
+        HDC dc = GetCanvasHandle(canvas);
+        int saved = dc ? SaveDC(dc) : 0;
+        if (dc && !m_fillPaddingDraw)
+            ClipToPaddingRing(dc, GetClientRect(), arg->rcPaint);
+        RECT local = GetLocalRect();
+        padding->Draw(canvas, &local);
+        if (saved)
+            RestoreDC(dc, saved);
+        padding->Release();
+    }
+    if (IFqDraw *background = m_background) {
+        background->AddRef();
+        ApplyColorizeRule(background, m_colorizeBackground);
+        RECT client = GetClientRect();
+        background->Draw(canvas, &client);
+        background->Release();
+    }
     return 0;
 }
 

@@ -7,8 +7,11 @@
 #include <string>
 
 #include "CFqFrame.h"
+#include "FqDraw.h"
+#include "FqFont.h"
 #include "FqFrameIids.h"
 #include "fq/FqFrameApi.h"
+#include "fq/FqObjectApi.h"
 
 namespace {
 
@@ -19,6 +22,9 @@ std::map<CFqFrame *, CJvStringW> &ToolTipTable()
 }
 HWND g_tipWindow = nullptr;
 CFqFrame *g_tipOwner = nullptr;
+// The font object whose handle the tip window uses; kept while the window lives so that the font
+// cache cannot drop the handle under it.
+IFqFont *g_tipFont = nullptr;
 
 const UINT_PTR kToolId = 100000;
 
@@ -44,8 +50,35 @@ void DestroyTipWindow()
 {
     if (!g_tipWindow)
         return;
-    if (!::IsWindow(g_tipWindow) || ::DestroyWindow(g_tipWindow))
+    if (!::IsWindow(g_tipWindow) || ::DestroyWindow(g_tipWindow)) {
         g_tipWindow = nullptr;
+        if (g_tipFont) {
+            g_tipFont->Release();
+            g_tipFont = nullptr;
+        }
+    }
+}
+
+// A fresh font object of the configured default font; its handle goes to the tip window.
+void SetTipFont(HWND tip)
+{
+    IFqFont *font = nullptr;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqFont, IID_IFqFont, reinterpret_cast<void **>(&font))) || !font)
+        return;
+    HFONT handle = nullptr;
+    if (SUCCEEDED(font->GetHFont(&handle)) && handle)
+        ::SendMessageW(tip, WM_SETFONT, reinterpret_cast<WPARAM>(handle), TRUE);
+    if (g_tipFont)
+        g_tipFont->Release();
+    g_tipFont = font;
+}
+
+IFqCursorMgr *CursorMgr()
+{
+    IFqCursorMgr *mgr = nullptr;
+    if (FAILED(Util::Fq::GetService(kSidFqCursorMgr, nullptr, reinterpret_cast<void **>(&mgr))))
+        return nullptr;
+    return mgr;
 }
 
 } // namespace
@@ -183,8 +216,7 @@ void CFqFrame::UpdateToolTip(BOOL show)
     if (!g_tipWindow)
         return;
 
-    // The configured default font comes from a font object of the drawing layer; without one the tip
-    // keeps its own font.
+    SetTipFont(g_tipWindow);
     HDC dc = ::GetDC(g_tipWindow);
     std::wstring wrapped = FqWrapToolTipText(dc, text);
     ::ReleaseDC(g_tipWindow, dc);
@@ -231,24 +263,23 @@ void CFqFrame::RelayToolTipMouse()
 
 HRESULT CFqFrame::put_cursor(BSTR name)
 {
-    // The named cursors are kept by the cursor manager of the drawing layer; until it can be asked
-    // the system cursors of the standard names are used (never destroyed).
-    struct Named {
-        LPCWSTR name;
-        LPCWSTR id;
-    };
-    static const Named kNamed[] = {
-        {L"arrow", (LPCWSTR)IDC_ARROW},       {L"hand", (LPCWSTR)IDC_HAND},
-        {L"ibeam", (LPCWSTR)IDC_IBEAM},       {L"wait", (LPCWSTR)IDC_WAIT},
-        {L"sizeNS", (LPCWSTR)IDC_SIZENS},     {L"sizeWE", (LPCWSTR)IDC_SIZEWE},
-        {L"sizeNESW", (LPCWSTR)IDC_SIZENESW}, {L"sizeNWSE", (LPCWSTR)IDC_SIZENWSE},
-        {L"sizeAll", (LPCWSTR)IDC_SIZEALL},   {L"cross", (LPCWSTR)IDC_CROSS},
-    };
-    m_cursor = nullptr;
-    if (name) {
-        for (const Named &n : kNamed)
-            if (!lstrcmpiW(n.name, name))
-                m_cursor = ::LoadCursorW(nullptr, n.id);
+    // The manager keeps the cursors; the frame never destroys them.
+    IFqCursorMgr *mgr = CursorMgr();
+    if (mgr) {
+        HCURSOR cursor = nullptr;
+        mgr->GetCursor(name ? name : L"", &cursor);
+        m_cursor = cursor;
+        mgr->Release();
     }
     return m_cursor ? S_OK : E_FAIL;
+}
+
+HCURSOR FqNamedCursor(LPCWSTR name)
+{
+    HCURSOR cursor = nullptr;
+    if (IFqCursorMgr *mgr = CursorMgr()) {
+        mgr->GetCursor(name, &cursor);
+        mgr->Release();
+    }
+    return cursor;
 }

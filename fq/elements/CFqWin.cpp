@@ -29,6 +29,21 @@ void Assign(T *&field, T *value)
         old->Release();
 }
 
+// The route of a new window (one reference), or null when none can be made.
+IFqMessageRoute *CreateRoute()
+{
+    IUnknown *object = nullptr;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqMessageRoute, IID_IFqMessageRoute, reinterpret_cast<void **>(&object))) ||
+        !object)
+        return nullptr;
+    // The registry hands out the key's interface, a custom factory whatever it likes: ask again.
+    IFqMessageRoute *route = nullptr;
+    if (FAILED(object->QueryInterface(IID_IFqMessageRoute, reinterpret_cast<void **>(&route))))
+        route = nullptr;
+    object->Release();
+    return route;
+}
+
 bool SameRect(const RECT &a, const RECT &b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -103,7 +118,7 @@ HRESULT CFqWin::CreateWin(HWND parent, DWORD style, DWORD exStyle, LPCWSTR name,
 {
     if (m_receiver)
         return E_FAIL;
-    IFqWinMsgRoute *route = FqCreateWinMsgRoute();
+    IFqMessageRoute *route = CreateRoute();
     if (!route)
         return E_FAIL;
     ReleaseRoute();
@@ -138,7 +153,7 @@ HRESULT CFqWin::CreateWin(HWND parent, DWORD style, DWORD exStyle, LPCWSTR name,
     if (IUnknown *owner = GetSelfFrame())
         owner->QueryInterface(IID_IDropTarget, reinterpret_cast<void **>(&target));
     if (target) {
-        m_receiver->RegisterDropTarget(TRUE, target);
+        m_receiver->RegisterDropTarget(true, target);
         target->Release();
     }
     return S_OK;
@@ -157,7 +172,7 @@ HRESULT CFqWin::SubclassWindow(HWND hwnd)
     }
     if (!m_receiver->SubclassWindow(hwnd))
         return E_FAIL;
-    IFqWinMsgRoute *route = FqCreateWinMsgRoute();
+    IFqMessageRoute *route = CreateRoute();
     if (!route)
         return E_FAIL; // the window stays subclassed, its messages go to the previous procedure
     ReleaseRoute();
@@ -278,7 +293,10 @@ HRESULT CFqWin::UpdateWindowRect()
         if (parentHwnd && parentHwnd != own && ::GetParent(own) != parentHwnd)
             ::SetParent(own, parentHwnd);
     }
-    CFqFrame::UpdateWindowRect();
+    // The window hosts its own frames: in its own coordinates it starts at (0, 0). Were it its frame
+    // rectangle, a window away from the screen origin would be hit-tested and painted off by its
+    // own position.
+    SetWindowRectInternal(RECT{0, 0, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top});
     MoveNativeWindow(SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
     return S_OK;
 }
@@ -289,6 +307,7 @@ HRESULT CFqWin::SetWindowRect(RECT rect)
     m_rect = rect;
     m_location = {rect.left, rect.top};
     m_size = {rect.right - rect.left, rect.bottom - rect.top};
+    SetWindowRectInternal(RECT{0, 0, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top});
     IFqFrame *self = GetSelfFrame();
     SIZE oldSize = {old.right - old.left, old.bottom - old.top};
     if (oldSize.cx != m_size.cx || oldSize.cy != m_size.cy)
@@ -309,8 +328,8 @@ HRESULT CFqWin::ProcessWindowMessageEx(UINT message, WPARAM wParam, LPARAM lPara
 {
     if (!GetLiveHwnd())
         return E_FAIL;
-    LRESULT r = 0;
-    BOOL h = m_receiver->HandleOnWinMsg(message, wParam, lParam, &r);
+    BOOL h = FALSE;
+    LRESULT r = m_receiver->HandleOnWinMsg(message, wParam, lParam, &h);
     if (result)
         *result = r;
     if (handled)
@@ -624,7 +643,7 @@ HRESULT CFqWin::DragEnter(IDataObject *data, DWORD keys, POINTL point, DWORD *ef
 {
     if (!data || !effect || !m_route)
         return E_FAIL;
-    m_route->OnOleDragEnter(data, keys, point, effect);
+    m_route->OnOleDragEnter(data, keys, point.x, point.y, effect);
     return S_OK;
 }
 
@@ -632,7 +651,7 @@ HRESULT CFqWin::DragOver(DWORD keys, POINTL point, DWORD *effect)
 {
     if (!effect || !m_route)
         return E_FAIL;
-    m_route->OnOleDragOver(keys, point, effect);
+    m_route->OnOleDragOver(keys, point.x, point.y, effect);
     return S_OK;
 }
 
@@ -648,6 +667,6 @@ HRESULT CFqWin::Drop(IDataObject *data, DWORD keys, POINTL point, DWORD *effect)
 {
     if (!data || !effect || !m_route)
         return E_FAIL;
-    m_route->OnOleDragDrop(data, keys, point, effect);
+    m_route->OnOleDragDrop(data, keys, point.x, point.y, effect);
     return S_OK;
 }

@@ -5,7 +5,7 @@
 
 #include "CFqControl.h"
 #include "CFqWinMsgReceiver.h"
-#include "CFqWinRoute.h"
+#include "FqMessageRoute.h"
 #include "FqShortcut.h"
 #include "FqWin.h"
 
@@ -83,6 +83,7 @@ public:
     // The native window while it lives, else null.
     HWND GetLiveHwnd() const { return m_receiver ? m_receiver->GetLiveHwnd() : nullptr; }
     BOOL GetModalRunning() const { return m_modalRunning; }
+    CFqWinMsgReceiver *GetReceiver() const { return m_receiver; }
 
 protected:
     void ForgetReceiver();
@@ -91,7 +92,7 @@ protected:
     void MoveNativeWindow(UINT flags);
 
     CFqWinMsgReceiver *m_receiver; // see CFqWinMsgReceiver.h for ownership
-    IFqWinMsgRoute *m_route;       // one reference
+    IFqMessageRoute *m_route;      // one reference
     RECT m_border;
     SIZE m_minSize;
     IFqControl *m_focusFrame;   // one reference

@@ -1,5 +1,7 @@
 // The per-window receiver of a window element: the native window object of the class "JvFqbase"
-// whose procedure hands every message to the window's route.
+// (or the procedure put on a window taken over). It cracks each native message into its parts and
+// calls the message route's operation for it, and answers a few messages itself (creation, close,
+// Alt and F10, capture and leave tracking, drop-target registration).
 //
 // Ownership: the element owns the receiver while it holds it (a receiver whose window is gone can be
 // reused for a new subclassing). When the element lets go (Abandon), a receiver without a window or
@@ -7,10 +9,12 @@
 // the window's last message.
 #pragma once
 
+#include <ole2.h>
+
 #include "atl/ComLayer.h"
 #include "atl/WindowImpl.h"
 
-#include "CFqWinRoute.h"
+#include "FqMessageRoute.h"
 
 class CFqWinMsgReceiver : public atl::CWindowImpl<CFqWinMsgReceiver> {
 public:
@@ -19,19 +23,19 @@ public:
     CFqWinMsgReceiver();
     ~CFqWinMsgReceiver();
 
-    // Takes one reference on the route (null drops it).
-    void SetRoute(IFqWinMsgRoute *route);
-    IFqWinMsgRoute *GetRoute() const { return m_route; }
+    // Takes one reference on the route and drops the previous one (null drops it).
+    void SetRoute(IFqMessageRoute *route);
 
     // The live window handle, or null when there is none (or it is no longer a window).
     HWND GetLiveHwnd() const;
 
-    // One message fed to the route outside any window procedure.
-    BOOL HandleOnWinMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result);
+    // The cracker. Called from the window procedure, or directly by the element to feed key and wheel
+    // messages (a direct call lets only those through). handled may be null.
+    LRESULT HandleOnWinMsg(UINT message, WPARAM wParam, LPARAM lParam, BOOL *handled);
 
-    // Registers (TRUE) or revokes the window as an OLE drop target; a registration is revoked when the
-    // window is destroyed. The result of the OLE call.
-    HRESULT RegisterDropTarget(BOOL reg, IDropTarget *target);
+    // Registers (true) the window as an OLE drop target once, or revokes a registration (false); a
+    // registration is revoked with WM_DESTROY.
+    void RegisterDropTarget(bool enable, IDropTarget *target);
 
     // The element lets go of the receiver.
     void Abandon();
@@ -41,8 +45,17 @@ public:
     void OnFinalMessage(HWND hWnd) override;
 
 private:
-    IFqWinMsgRoute *m_route; // one reference
+    LRESULT Crack(IFqMessageRoute *route, UINT message, WPARAM wParam, LPARAM lParam, BOOL *handled);
+    LRESULT CrackMouse(IFqMessageRoute *route, UINT message, WPARAM wParam, LPARAM lParam, BOOL *handled);
+    LRESULT CrackReflected(IFqMessageRoute *route, UINT message, WPARAM wParam, LPARAM lParam, BOOL *handled);
+    // Message reflection to child controls; FALSE when the message was not reflected.
+    BOOL Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result);
+    void ArmMouseLeave();
+
+    IFqMessageRoute *m_route; // one reference
+    BYTE m_mouseLeaveArmed;
+    TRACKMOUSEEVENT m_track;
+    bool m_dropRegistered;
     bool m_owned;
     bool m_inFinal;
-    bool m_dropRegistered;
 };

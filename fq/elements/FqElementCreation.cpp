@@ -199,6 +199,14 @@ HRESULT RawCreateFqObjectByName(LPCWSTR className, IFqElement **element, IJvCore
     return RawCreateFqObjectByName(className, element);
 }
 
+BOOL IsValidFqElement(IFqElement *element)
+{
+    if (!element)
+        return FALSE;
+    BOOL valid = FALSE;
+    return SUCCEEDED(element->IsValid(&valid)) && valid ? TRUE : FALSE;
+}
+
 void DumpFqElementInfo(IFqElement *element)
 {
     if (!element)

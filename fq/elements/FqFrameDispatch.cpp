@@ -5,6 +5,7 @@
 #include "CFqFrame.h"
 #include "CFqMsgHookSupporter.h"
 #include "FqFrameIids.h"
+#include "FqWin.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
@@ -121,6 +122,34 @@ HRESULT SetCurrentMode(int id)
         return E_FAIL;
     HRESULT hr = mgr->SetCurrentMode(id);
     mgr->Release();
+    return hr;
+}
+
+HRESULT UpdateWindowRegion(IFqFrame *window)
+{
+    tagQueryWindowRegionArg arg;
+    FqInitFrameMsg(&arg, FQMSG_QUERYWINDOWREGION);
+    arg.hrgn = nullptr;
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    HRESULT hr = DispatchFrameMsg(window, FqBaseArg(&arg), &handled, &result, TRUE);
+    // The answered region passes to us: a copy goes to the window, the original is freed here.
+    HRGN copy = nullptr;
+    if (handled && arg.hrgn) {
+        copy = CreateRectRgn(0, 0, 0, 0);
+        if (copy)
+            CombineRgn(copy, copy, arg.hrgn, RGN_OR);
+        DeleteObject(arg.hrgn);
+    }
+    IFqWin *win = nullptr;
+    if (window)
+        window->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win));
+    if (win) {
+        win->SetWindowRgn(copy);
+        win->Release();
+    } else if (copy) {
+        DeleteObject(copy);
+    }
     return hr;
 }
 

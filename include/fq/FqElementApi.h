@@ -43,6 +43,9 @@ FQ_API HRESULT RawInitFqElementByXtml(LPCWSTR markupName, IFqElement *element, I
 FQ_API HRESULT RawCreateFqObjectByName(LPCWSTR className, IFqElement **element);
 FQ_API HRESULT RawCreateFqObjectByName(LPCWSTR className, IFqElement **element, IJvCore *core);
 
+// TRUE when the element is not null and its IsValid succeeds with TRUE.
+FQ_API BOOL IsValidFqElement(IFqElement *element);
+
 // Writes the element's dump text to the debugger output; nothing for a null element or no text.
 FQ_API void DumpFqElementInfo(IFqElement *element);
 

@@ -22,6 +22,9 @@ FQ_API HRESULT DispatchFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *hand
 
 // Mode exports: -1 and TRUE when no mode manager can be had.
 FQ_API int GetCurrentModeId();
+// Asks the window frame alone (FQMSG_QUERYWINDOWREGION) for its window region and gives a copy of the
+// answer, or no region when nobody answered, to the window's SetWindowRgn. The HRESULT of the dispatch.
+FQ_API HRESULT UpdateWindowRegion(IFqFrame *window);
 FQ_API BOOL IsFrameReachable(IFqFrame *frame);
 FQ_API HRESULT SetCurrentMode(int id);
 FQ_API HRESULT SetModeAttr(int id, IJvData *attrs);

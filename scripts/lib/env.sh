@@ -107,6 +107,13 @@ fq_start_wine() {
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v '微软雅黑' /d 'WenQuanYi Micro Hei' /f >/dev/null
     touch "$WINEPREFIX/.fq-ready"
   fi
+  # Debian's Wine does not look in fonts-wine's folder: the prefix's own Fonts folder is where it finds
+  # Tahoma (the framework's default face) and the other Windows faces.
+  local ttf
+  for ttf in /usr/share/wine/fonts/*.ttf; do
+    [ -f "$ttf" ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/${ttf##*/}" ] &&
+      cp "$ttf" "$WINEPREFIX/drive_c/windows/Fonts/"
+  done
   # Start Wine's services now, detached from any pipe: started by a test under ctest they would hold
   # ctest's output pipe open after the test ends.
   wine cmd /c exit 0 </dev/null >/dev/null 2>&1

@@ -27,6 +27,7 @@ struct SeenMsg {
 class RecordingHook : public IFqMsgHook {
 public:
     RecordingHook(IFqFrame *at, std::vector<SeenMsg> *log) : m_ref(1), m_at(at), m_log(log) {}
+    virtual ~RecordingHook() {}
     DWORD stopId = 0;      // clears continue when seen (handle step)
     DWORD stopPreviewId = 0;
     DWORD passOffId = 0;   // clears pass on when seen (handle step)
@@ -58,6 +59,8 @@ private:
 // Ids of every message the frame's hooks saw at its own handle step when it was the target.
 std::vector<DWORD> TargetIds(const std::vector<SeenMsg> &log, IFqFrame *frame);
 
-// A frame that answers the window interface id and a real native window (for GetHwnd tests).
+// A frame that answers the window interface id and a real native window (for GetHwnd tests). Only
+// its IFqFrame methods exist: keep it away from code that calls IFqWin methods (painting decisions,
+// window regions).
 IFqFrame *NewWindowFrame(HWND hwnd, RECT rect);
 HWND CreateTestWindow(int width, int height);

@@ -63,6 +63,19 @@ TEST_F(WinCreateTest, CreateWinMakesAJvFqbaseChildWithTheDefaultStylesAndRectang
     RECT frame = {};
     win->get_rect(&frame);
     ExpectRect({10, 20, 110, 70}, frame);
+    // In its own window the window frame starts at the origin, so its frames land where drawn.
+    RECT inWindow = {};
+    win->GetWindowRect(&inWindow);
+    ExpectRect({0, 0, 100, 50}, inWindow);
+    IFqControl *inside = NewControl({5, 6, 15, 16});
+    ASSERT_EQ(S_OK, win->InsertChild(inside, nullptr));
+    RECT screen = {};
+    inside->GetScreenRect(&screen);
+    POINT corner = {5, 6};
+    ClientToScreen(hwnd, &corner);
+    EXPECT_EQ(corner.x, screen.left);
+    EXPECT_EQ(corner.y, screen.top);
+    inside->Release();
 
     BOOL own = FALSE, ownerDraw = FALSE;
     win->IsOwnWindow(&own);
@@ -73,16 +86,20 @@ TEST_F(WinCreateTest, CreateWinMakesAJvFqbaseChildWithTheDefaultStylesAndRectang
     // Messages reach the route through our procedure: sent, and posted through a pump.
     TestRoute *route = RouteFactory::Last();
     ASSERT_TRUE(route);
-    EXPECT_EQ(42, SendMessageW(hwnd, kMsgAnswered, 0, 0));
-    PostMessageW(hwnd, kMsgPosted, 0, 0);
+    route->Answer("OnNcHitTest", TRUE, 42);
+    route->calls.clear();
+    EXPECT_EQ(42, SendMessageW(hwnd, WM_NCHITTEST, 0, 0));
+    PostMessageW(hwnd, WM_PASTE, 0, 0);
     PumpMessages();
-    EXPECT_EQ((std::vector<UINT>{kMsgAnswered, kMsgPosted}), route->appMessages);
+    EXPECT_EQ(1u, route->CallsOf({"OnNcHitTest"}).size());
+    EXPECT_EQ(1u, route->CallsOf({"OnPaste"}).size());
 
-    // Fed directly: the result and the handled flag come back.
-    LRESULT result = 0;
+    // Fed directly: the handled flag comes back.
+    route->Answer("OnKeyDown", TRUE);
+    LRESULT result = 5;
     BOOL handled = FALSE;
-    EXPECT_EQ(S_OK, win->ProcessWindowMessageEx(kMsgAnswered, 0, 0, &result, &handled));
-    EXPECT_EQ(42, result);
+    EXPECT_EQ(S_OK, win->ProcessWindowMessageEx(WM_KEYDOWN, 'A', 1, &result, &handled));
+    EXPECT_EQ(0, result);
     EXPECT_TRUE(handled);
 
     // A second creation fails and keeps the window, also after that window is gone.
@@ -116,7 +133,8 @@ TEST_F(WinCreateTest, AttachingToAHostCreatesTheWindowInsideTheHostsWindow)
     DWORD style = GetWindowLongW(hwnd, GWL_STYLE);
     EXPECT_EQ(static_cast<DWORD>(WS_CHILD | WS_VISIBLE), style & (WS_CHILD | WS_VISIBLE | WS_POPUP));
     ExpectRect({30, 40, 130, 90}, ClientRectInParent(hwnd));
-    EXPECT_EQ(42, SendMessageW(hwnd, kMsgAnswered, 0, 0));
+    RouteFactory::Last()->Answer("OnNcHitTest", TRUE, 42);
+    EXPECT_EQ(42, SendMessageW(hwnd, WM_NCHITTEST, 0, 0));
 
     // Detaching the child destroys its window; the top window lives on.
     child->Detach();
@@ -138,7 +156,7 @@ TEST_F(WinCreateTest, FailedRouteLeavesNoReceiverOrRouteBehind)
     win->GetHwnd(&hwnd);
     EXPECT_EQ(nullptr, hwnd);
     EXPECT_EQ(E_FAIL, win->ClearMouseFrame());
-    EXPECT_EQ(E_FAIL, win->ProcessWindowMessage(kMsgAnswered, 0, 0));
+    EXPECT_EQ(E_FAIL, win->ProcessWindowMessage(WM_KEYDOWN, 'A', 1));
 
     // Nothing left behind: a later creation succeeds.
     RouteFactory::fail = false;
@@ -160,13 +178,19 @@ TEST_F(WinCreateTest, SubclassedWindowRoutesItsMessagesAndKeepsThePreviousProced
     TestRoute *route = RouteFactory::Last();
     ASSERT_TRUE(route);
 
-    EXPECT_EQ(42, SendMessageW(hwnd, kMsgAnswered, 0, 0));
+    route->Answer("OnNcHitTest", TRUE, 42);
+    EXPECT_EQ(42, SendMessageW(hwnd, WM_NCHITTEST, 0, 0));
     g_plainAnswered = 0;
-    EXPECT_EQ(7, SendMessageW(hwnd, kMsgPlain, 0, 0)) << "unhandled messages reach the old procedure";
+    route->calls.clear();
+    EXPECT_EQ(7, SendMessageW(hwnd, kMsgPlain, 0, 0)) << "the user range goes to the old procedure";
     EXPECT_EQ(1, g_plainAnswered);
-    PostMessageW(hwnd, kMsgPosted, 0, 0);
+    EXPECT_TRUE(route->calls.empty());
+    route->Answer("OnNcHitTest", FALSE);
+    EXPECT_EQ(HTCAPTION, SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(100, 5)))
+        << "unhandled: the old procedure's answer";
+    PostMessageW(hwnd, WM_PASTE, 0, 0);
     PumpMessages();
-    EXPECT_EQ((std::vector<UINT>{kMsgAnswered, kMsgPlain, kMsgPosted}), route->appMessages);
+    EXPECT_EQ(1u, route->CallsOf({"OnPaste"}).size());
 
     BOOL own = TRUE, ownerDraw = TRUE;
     win->IsOwnWindow(&own);
@@ -202,8 +226,9 @@ TEST_F(WinCreateTest, SubclassingAgainAfterTheWindowDiedReusesTheReceiver)
     HWND second = NewPlainWindow();
     ASSERT_EQ(S_OK, win->SubclassWindow(second));
     TestRoute *route = RouteFactory::Last();
-    EXPECT_EQ(42, SendMessageW(second, kMsgAnswered, 0, 0));
-    EXPECT_EQ((std::vector<UINT>{kMsgAnswered}), route->appMessages);
+    EXPECT_EQ(2, RouteFactory::Made());
+    route->Answer("OnNcHitTest", TRUE, 42);
+    EXPECT_EQ(42, SendMessageW(second, WM_NCHITTEST, 0, 0));
 
     // Uninit of a subclassed window destroys that window too.
     win->Detach();
@@ -342,17 +367,57 @@ TEST_F(WinCreateTest, OnlyACreatedWindowIsRegisteredAsDropTargetAndTheRegistrati
 // goes once the message is over.
 TEST_F(WinCreateTest, WindowDestroyedFromInsideItsOwnMessageReleasesTheElementAfterwards)
 {
-    for (UINT message : {kMsgDestroySelf, kMsgDetachRoot}) {
+    for (bool detachRoot : {false, true}) {
         IFqWin *win = NewWin();
         ASSERT_EQ(S_OK, win->CreateWin(nullptr, WS_POPUP, 0, L"d", 0, 0, 40, 40, nullptr, nullptr));
-        HWND hwnd = nullptr;
-        win->GetHwnd(&hwnd);
+        HWND hwnd = HwndOf(win);
+        TestRoute *route = RouteFactory::Last();
+        RouteAnswer answer;
+        if (detachRoot) {
+            // The frames detach the window element while handling the message.
+            answer.action = [route] { route->root->Detach(); };
+            answer.handled = TRUE;
+            route->answers["OnSysCommand"] = answer;
+        } else {
+            answer.action = [hwnd] { DestroyWindow(hwnd); };
+            route->answers["OnSysCommand"] = answer;
+        }
         win->Release();
-        SendMessageW(hwnd, message, 0, 0);
-        EXPECT_FALSE(IsWindow(hwnd)) << message;
+        SendMessageW(hwnd, WM_SYSCOMMAND, 0xF0F0, 0);
+        EXPECT_FALSE(IsWindow(hwnd)) << detachRoot;
         PumpMessages();
-        EXPECT_EQ(m_startCount, FqFrameLiveCount()) << message;
+        EXPECT_EQ(m_startCount, FqFrameLiveCount()) << detachRoot;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The frame's hidden state follows the animation's direction.
+TEST_F(WinCreateTest, AnimateWindowShowsAndHidesTheWindowAndTheFrame)
+{
+    IFqWin *win = NewWin();
+    ASSERT_EQ(S_OK, win->CreateWin(nullptr, WS_POPUP, 0, L"a", 0, 0, 60, 40, nullptr, nullptr));
+    HWND hwnd = HwndOf(win);
+    ASSERT_FALSE(IsWindowVisible(hwnd));
+    win->put_hidden(TRUE);
+
+    EXPECT_EQ(S_OK, win->AnimateWindow(20, AW_BLEND));
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    BOOL hidden = TRUE;
+    win->get_hidden(&hidden);
+    EXPECT_FALSE(hidden);
+
+    EXPECT_EQ(S_OK, win->AnimateWindow(20, AW_BLEND | AW_HIDE));
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    win->get_hidden(&hidden);
+    EXPECT_TRUE(hidden);
+
+    win->Detach();
+    win->Release();
+    PumpMessages();
+    EXPECT_EQ(m_startCount, FqFrameLiveCount());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "WinTestSupport.h"
 
 #include "fq/FqObjectApi.h"
+#include "runtime/FqRegistry.h"
 
 bool RouteFactory::fail = false;
 bool RouteFactory::keepOnDestroy = false;
@@ -9,19 +10,18 @@ int g_plainAnswered = 0;
 namespace {
 
 TestRoute *g_last = nullptr; // no reference; valid while a window holds the route
+int g_made = 0;
 
-BOOL MakeRoute(REFGUID key, REFIID iid, void **out)
+HRESULT MakeRoute(void **out)
 {
-    if (!IsEqualGUID(key, kFqMessageRouteKey) || RouteFactory::fail)
-        return FALSE;
+    if (RouteFactory::fail)
+        return E_FAIL;
     TestRoute *route = new TestRoute();
     route->detachOnDestroy = !RouteFactory::keepOnDestroy;
-    HRESULT hr = route->QueryInterface(iid, out);
-    route->Release();
-    if (FAILED(hr))
-        return FALSE;
+    *out = static_cast<IFqMessageRoute *>(route);
     g_last = route;
-    return TRUE;
+    ++g_made;
+    return S_OK;
 }
 
 LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -37,8 +37,8 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 HRESULT TestRoute::QueryInterface(REFIID iid, void **out)
 {
-    if (iid == IID_IUnknown || iid == IID_IFqWinMsgRoute) {
-        *out = static_cast<IFqWinMsgRoute *>(this);
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IFqMessageRoute) {
+        *out = static_cast<IFqMessageRoute *>(this);
         AddRef();
         return S_OK;
     }
@@ -59,8 +59,47 @@ ULONG TestRoute::Release()
     return left;
 }
 
+HRESULT TestRoute::Record(const char *op, std::initializer_list<LONG_PTR> args, BOOL *handled, LRESULT *result)
+{
+    calls.push_back({op, std::vector<LONG_PTR>(args), handled ? static_cast<int>(*handled) : -1});
+    auto found = answers.find(op);
+    if (found == answers.end())
+        return S_OK;
+    // A copy: the action may change the answers.
+    RouteAnswer answer = found->second;
+    if (answer.action)
+        answer.action();
+    if (handled && answer.handled)
+        *handled = TRUE;
+    if (result)
+        *result = answer.result;
+    return answer.hr;
+}
+
+std::vector<RouteCall> TestRoute::CallsOf(std::initializer_list<const char *> ops) const
+{
+    std::vector<RouteCall> out;
+    for (const RouteCall &call : calls) {
+        bool wanted = ops.size() == 0;
+        for (const char *op : ops)
+            wanted = wanted || call.op == op;
+        if (wanted)
+            out.push_back(call);
+    }
+    return out;
+}
+
+std::vector<std::string> TestRoute::OpNames() const
+{
+    std::vector<std::string> out;
+    for (const RouteCall &call : calls)
+        out.push_back(call.op);
+    return out;
+}
+
 HRESULT TestRoute::SetRootFrame(IFqFrame *frame)
 {
+    calls.push_back({"SetRootFrame", {Arg(frame)}});
     if (frame)
         frame->AddRef();
     if (root)
@@ -69,42 +108,152 @@ HRESULT TestRoute::SetRootFrame(IFqFrame *frame)
     return S_OK;
 }
 
-HRESULT TestRoute::HandleWinMsg(HWND hwnd, UINT message, WPARAM, LPARAM, LRESULT *result, BOOL *handled)
+HRESULT TestRoute::ClearMouseFrames()
 {
-    if (message >= WM_APP && message < 0xC000)
-        appMessages.push_back(message);
-    if (message == kMsgAnswered) {
-        *result = 42;
-        *handled = TRUE;
-    } else if (message == kMsgDestroySelf) {
-        DestroyWindow(hwnd);
-        *handled = TRUE;
-    } else if (message == kMsgDetachRoot && root) {
-        root->Detach();
-        *handled = TRUE;
+    ++clears;
+    return Record("ClearMouseFrames", {}, nullptr);
+}
+
+HRESULT TestRoute::ReleaseFrames()
+{
+    Record("ReleaseFrames", {}, nullptr);
+    if (IFqFrame *frame = root) {
+        root = nullptr;
+        frame->Release();
     }
     return S_OK;
 }
 
-HRESULT TestRoute::OnWindowDestroyed(HWND)
+HRESULT TestRoute::OnFinalMessage()
 {
-    ++destroyed;
+    Record("OnFinalMessage", {}, nullptr);
     if (!detachOnDestroy)
         return S_OK;
-    // What the route does with its root when the window dies: detach it and let it go.
+    // What the route does with its root when the window dies: detach it (the root stays held until
+    // ReleaseFrames).
     AddRef();
-    if (IFqFrame *frame = root) {
-        root = nullptr;
-        frame->Detach();
-        frame->Release();
-    }
+    if (root)
+        root->Detach();
     Release();
     return S_OK;
 }
 
+HRESULT TestRoute::OnClose(WPARAM wParam, int *cancel, BOOL *handled)
+{
+    HRESULT hr = Record("OnClose", {Arg(wParam), Arg(*cancel)}, handled);
+    auto found = answers.find("OnClose");
+    if (found != answers.end())
+        *cancel = found->second.cancel;
+    return hr;
+}
+
+// Every other operation records its values.
+#define FQ_REC(...) Record(__func__, {__VA_ARGS__}, handled)
+#define FQ_REC_R(...) Record(__func__, {__VA_ARGS__}, handled, result)
+HRESULT TestRoute::OnActivate(UINT s, HWND o, BOOL m, BOOL *handled) { return FQ_REC(Arg(s), Arg(o), Arg(m)); }
+HRESULT TestRoute::OnActivateApp(BOOL a, DWORD t, BOOL *handled) { return FQ_REC(Arg(a), Arg(t)); }
+HRESULT TestRoute::OnChar(UINT c, UINT r, BOOL *handled) { return FQ_REC(Arg(c), Arg(r)); }
+HRESULT TestRoute::OnClear(BOOL *handled) { return FQ_REC(); }
+HRESULT TestRoute::OnCommand(UINT id, HWND c, UINT code, BOOL *handled) { return FQ_REC(Arg(id), Arg(c), Arg(code)); }
+HRESULT TestRoute::OnCompareItem(WPARAM w, LPARAM l, BOOL *handled, LRESULT *result) { return FQ_REC_R(Arg(w), Arg(l)); }
+HRESULT TestRoute::OnCopy(BOOL *handled) { return FQ_REC(); }
+HRESULT TestRoute::OnCtlColor(HDC canvas, HWND c, UINT kind, BOOL *handled, LRESULT *result)
+{
+    return FQ_REC_R(Arg(canvas != nullptr), Arg(c), Arg(kind));
+}
+HRESULT TestRoute::OnCut(BOOL *handled) { return FQ_REC(); }
+HRESULT TestRoute::OnDeleteItem(WPARAM w, LPARAM l, BOOL *handled) { return FQ_REC(Arg(w), Arg(l)); }
+HRESULT TestRoute::OnDisplayChange(UINT b, int w, int h, BOOL *handled) { return FQ_REC(Arg(b), Arg(w), Arg(h)); }
+HRESULT TestRoute::OnDrawItem(WPARAM w, LPARAM l, BOOL *handled) { return FQ_REC(Arg(w), Arg(l)); }
+HRESULT TestRoute::OnEnable(BOOL e, BOOL *handled, LRESULT *result) { return FQ_REC_R(Arg(e)); }
+HRESULT TestRoute::OnSizeMoveBegin(BOOL *handled, LRESULT *result) { return FQ_REC_R(); }
+HRESULT TestRoute::OnEraseBkgnd(BOOL *handled, LRESULT *result) { return FQ_REC_R(); }
+HRESULT TestRoute::OnSizeMoveEnd(BOOL *handled, LRESULT *result) { return FQ_REC_R(); }
+HRESULT TestRoute::OnMinMaxInfo(MINMAXINFO *i, BOOL *handled) { return FQ_REC(Arg(i)); }
+HRESULT TestRoute::OnHotKey(int id, UINT m, UINT vk, BOOL *handled) { return FQ_REC(Arg(id), Arg(m), Arg(vk)); }
+HRESULT TestRoute::OnImeChar(WPARAM w, LPARAM l, BOOL *handled, LRESULT *result) { return FQ_REC_R(Arg(w), Arg(l)); }
+HRESULT TestRoute::OnImeComposition(WPARAM w, LPARAM l, BOOL *handled) { return FQ_REC(Arg(w), Arg(l)); }
+HRESULT TestRoute::OnImeCompositionFull(BOOL *handled) { return FQ_REC(); }
+HRESULT TestRoute::OnImeControl(WPARAM w, LPARAM l, BOOL *handled, LRESULT *result) { return FQ_REC_R(Arg(w), Arg(l)); }
+HRESULT TestRoute::OnImeEndComposition(BOOL *handled) { return FQ_REC(); }
+HRESULT TestRoute::OnImeKeyDown(WPARAM w, LPARAM l, BOOL *handled, LRESULT *result) { return FQ_REC_R(Arg(w), Arg(l)); }
+HRESULT TestRoute::OnImeKeyUp(WPARAM w, LPARAM l, BOOL *handled, LRESULT *result) { return FQ_REC_R(Arg(w), Arg(l)); }
+HRESULT TestRoute::OnImeNotify(WPARAM w, LPARAM l, BOOL *handled, LRESULT *result) { return FQ_REC_R(Arg(w), Arg(l)); }
+HRESULT TestRoute::OnImeRequest(WPARAM w, LPARAM l, BOOL *handled, LRESULT *result) { return FQ_REC_R(Arg(w), Arg(l)); }
+HRESULT TestRoute::OnImeSelect(WPARAM w, LPARAM l, BOOL *handled) { return FQ_REC(Arg(w), Arg(l)); }
+HRESULT TestRoute::OnImeSetContext(WPARAM w, LPARAM l, BOOL *handled, LRESULT *result)
+{
+    return FQ_REC_R(Arg(w), Arg(l));
+}
+HRESULT TestRoute::OnImeStartComposition(BOOL *handled) { return FQ_REC(); }
+HRESULT TestRoute::OnKeyDown(UINT vk, BOOL d, UINT r, UINT f, BOOL *handled) { return FQ_REC(Arg(vk), Arg(d), Arg(r), Arg(f)); }
+HRESULT TestRoute::OnKeyUp(UINT vk, BOOL d, UINT r, UINT f, BOOL *handled) { return FQ_REC(Arg(vk), Arg(d), Arg(r), Arg(f)); }
+HRESULT TestRoute::OnKillFocus(HWND o, BOOL *handled) { return FQ_REC(Arg(o)); }
+HRESULT TestRoute::OnLButtonDown(BOOL d, int x, int y, UINT k, BOOL *handled) { return FQ_REC(Arg(d), Arg(x), Arg(y), Arg(k)); }
+HRESULT TestRoute::OnLButtonUp(int x, int y, UINT k, BOOL *handled) { return FQ_REC(Arg(x), Arg(y), Arg(k)); }
+HRESULT TestRoute::OnMeasureItem(WPARAM w, LPARAM l, BOOL *handled) { return FQ_REC(Arg(w), Arg(l)); }
+HRESULT TestRoute::OnMouseActivate(HWND t, UINT h, UINT m, BOOL *handled, LRESULT *result)
+{
+    return FQ_REC_R(Arg(t), Arg(h), Arg(m));
+}
+HRESULT TestRoute::OnMouseLeave(BOOL *handled) { return FQ_REC(); }
+HRESULT TestRoute::OnMouseMove(int x, int y, UINT k, BOOL *handled) { return FQ_REC(Arg(x), Arg(y), Arg(k)); }
+HRESULT TestRoute::OnMouseWheel(int x, int y, short d, UINT k, BOOL *handled)
+{
+    return FQ_REC(Arg(x), Arg(y), Arg(d), Arg(k));
+}
+HRESULT TestRoute::OnMove(BOOL *handled) { return FQ_REC(); }
+HRESULT TestRoute::OnMoving(RECT *r, BOOL *handled) { return FQ_REC(Arg(r)); }
+HRESULT TestRoute::OnNcActivate(BOOL a, BOOL *handled, LRESULT *result) { return FQ_REC_R(Arg(a)); }
+HRESULT TestRoute::OnNcCalcSize(WPARAM w, LPARAM l, BOOL *handled, LRESULT *result) { return FQ_REC_R(Arg(w), Arg(l)); }
+HRESULT TestRoute::OnNcHitTest(int x, int y, BOOL *handled, LRESULT *result) { return FQ_REC_R(Arg(x), Arg(y)); }
+HRESULT TestRoute::OnNcLButtonDblClk(int x, int y, UINT h, BOOL *handled) { return FQ_REC(Arg(x), Arg(y), Arg(h)); }
+HRESULT TestRoute::OnNcLButtonDown(BOOL d, int x, int y, UINT h, BOOL *handled)
+{
+    return FQ_REC(Arg(d), Arg(x), Arg(y), Arg(h));
+}
+HRESULT TestRoute::OnNcLButtonUp(int x, int y, UINT h, BOOL *handled) { return FQ_REC(Arg(x), Arg(y), Arg(h)); }
+HRESULT TestRoute::OnNcPaint(HRGN r, BOOL *handled) { return FQ_REC(Arg(r)); }
+HRESULT TestRoute::OnNcRButtonDown(int x, int y, UINT h, BOOL *handled) { return FQ_REC(Arg(x), Arg(y), Arg(h)); }
+HRESULT TestRoute::OnNcRButtonUp(int x, int y, UINT h, BOOL *handled) { return FQ_REC(Arg(x), Arg(y), Arg(h)); }
+HRESULT TestRoute::OnNotify(WPARAM w, LPARAM l, BOOL *handled, LRESULT *result) { return FQ_REC_R(Arg(w), Arg(l)); }
+HRESULT TestRoute::OnOleDragDrop(IDataObject *d, DWORD k, int x, int y, DWORD *)
+{
+    return Record(__func__, {Arg(d), Arg(k), Arg(x), Arg(y)}, nullptr);
+}
+HRESULT TestRoute::OnOleDragEnter(IDataObject *d, DWORD k, int x, int y, DWORD *)
+{
+    return Record(__func__, {Arg(d), Arg(k), Arg(x), Arg(y)}, nullptr);
+}
+HRESULT TestRoute::OnOleDragLeave() { return Record(__func__, {}, nullptr); }
+HRESULT TestRoute::OnOleDragOver(DWORD k, int x, int y, DWORD *) { return Record(__func__, {Arg(k), Arg(x), Arg(y)}, nullptr); }
+HRESULT TestRoute::OnPaint(BOOL *handled) { return FQ_REC(); }
+HRESULT TestRoute::OnPaste(BOOL *handled) { return FQ_REC(); }
+HRESULT TestRoute::OnPosChanging(WINDOWPOS *p, BOOL *handled, LRESULT *result) { return FQ_REC_R(Arg(p)); }
+HRESULT TestRoute::OnRButtonDown(BOOL d, int x, int y, UINT k, BOOL *handled) { return FQ_REC(Arg(d), Arg(x), Arg(y), Arg(k)); }
+HRESULT TestRoute::OnRButtonUp(int x, int y, UINT k, BOOL *handled) { return FQ_REC(Arg(x), Arg(y), Arg(k)); }
+HRESULT TestRoute::OnSetCursor(int x, int y, UINT h, BOOL *handled, LRESULT *result)
+{
+    return FQ_REC_R(Arg(x), Arg(y), Arg(h));
+}
+HRESULT TestRoute::OnSetFocus(HWND o, BOOL *handled) { return FQ_REC(Arg(o)); }
+HRESULT TestRoute::OnSetText(LPCWSTR t, BOOL *handled) { return FQ_REC(Arg(t)); }
+HRESULT TestRoute::OnShowWindow(BOOL s, UINT st, BOOL *handled) { return FQ_REC(Arg(s), Arg(st)); }
+HRESULT TestRoute::OnSize(UINT t, int w, int h, BOOL *handled) { return FQ_REC(Arg(t), Arg(w), Arg(h)); }
+HRESULT TestRoute::OnSysChar(UINT c, BOOL *handled) { return FQ_REC(Arg(c)); }
+HRESULT TestRoute::OnSysCommand(UINT c, int x, int y, BOOL *handled) { return FQ_REC(Arg(c), Arg(x), Arg(y)); }
+HRESULT TestRoute::OnSysKeyDown(UINT vk, BOOL d, UINT r, UINT f, BOOL *handled)
+{
+    return FQ_REC(Arg(vk), Arg(d), Arg(r), Arg(f));
+}
+HRESULT TestRoute::OnSysKeyUp(UINT vk, BOOL d, UINT r, UINT f, BOOL *handled) { return FQ_REC(Arg(vk), Arg(d), Arg(r), Arg(f)); }
+HRESULT TestRoute::OnUndo(BOOL *handled, LRESULT *result) { return FQ_REC_R(); }
+#undef FQ_REC
+#undef FQ_REC_R
+
 void RouteFactory::Install()
 {
-    Util::Fq::SetCustomObjectFactory(&MakeRoute);
+    Util::Fq::RegisterObjectCreator(IID_IFqMessageRoute, &MakeRoute);
 }
 
 void RouteFactory::Reset()
@@ -112,11 +261,17 @@ void RouteFactory::Reset()
     fail = false;
     keepOnDestroy = false;
     g_last = nullptr;
+    g_made = 0;
 }
 
 TestRoute *RouteFactory::Last()
 {
     return g_last;
+}
+
+int RouteFactory::Made()
+{
+    return g_made;
 }
 
 IFqWin *NewWin(RECT rect)
@@ -141,6 +296,14 @@ IFqControl *NewControl(RECT rect)
 CFqWin *WinImpl(IFqWin *win)
 {
     return FqWinImpl(win);
+}
+
+HWND HwndOf(IFqWin *win)
+{
+    HWND hwnd = nullptr;
+    if (win)
+        win->GetHwnd(&hwnd);
+    return hwnd;
 }
 
 void PumpMessages()

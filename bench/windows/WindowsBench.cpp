@@ -1,0 +1,214 @@
+// One full paint of a window of 1,000 frames with plain backgrounds, and 100,000 WM_MOUSEMOVE
+// messages routed over it. The window is a real window element when its message route paints it;
+// otherwise the paint figure comes from a plain window whose WM_PAINT calls the window painting.
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "PaintTestSupport.h"
+#include "elements/CFqWinPainter.h"
+#include "fq/FqFrameMsg.h"
+#include "fq/FqObjectApi.h"
+#include "FqWin.h"
+
+namespace {
+
+constexpr int kWidth = 1000, kHeight = 700, kFrames = 1000;
+
+// Counts the erase steps of the frame it hooks.
+class CountHook : public IFqMsgHook {
+public:
+    int erased = 0;
+    STDMETHOD(QueryInterface)(REFIID iid, void **out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IFqMsgHook) {
+            *out = static_cast<IFqMsgHook *>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
+    STDMETHOD_(ULONG, Release)() override
+    {
+        ULONG left = --m_refs;
+        if (!left)
+            delete this;
+        return left;
+    }
+    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
+    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
+    {
+        return E_NOTIMPL;
+    }
+    STDMETHOD(PreviewHookedMsg)(IFqFrame *, tagBaseArg *, BOOL *, LRESULT *, BOOL *, BOOL *) override { return S_OK; }
+    STDMETHOD(HandleHookedMsg)(IFqFrame *, tagBaseArg *record, BOOL *, LRESULT *, BOOL *, BOOL *) override
+    {
+        if (record->dwMsgId == FQMSG_ERASEBACKGROUND)
+            ++erased;
+        return S_OK;
+    }
+
+private:
+    ULONG m_refs = 1;
+};
+
+CountHook *Hook(IFqFrame *frame)
+{
+    IFqMsgHookSupporter *hooks = nullptr;
+    frame->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hooks));
+    CountHook *hook = new CountHook();
+    if (hooks) {
+        hooks->AddMsgHook(hook);
+        hooks->Release();
+    }
+    return hook;
+}
+
+// 999 frames below the root: 40 panels (8 x 5, opaque grey) of up to 24 children each (alternating
+// colours), every one with a solid background, all inside the window.
+std::vector<IFqFrame *> BuildTree(IFqFrame *root, int *draws)
+{
+    std::vector<IFqFrame *> frames;
+    IFqDraw *back = NewSolidDraw(0xFFF0F0F0, draws);
+    root->put_background(back);
+    back->Release();
+    int made = 1;
+    for (int p = 0; made < kFrames; ++p) {
+        int px = (p % 8) * 125, py = (p / 8) * 140;
+        IFqFrame *panel = NewPaintFrame(root, {px + 1, py + 1, px + 124, py + 139}, "", nullptr);
+        IFqDraw *grey = NewSolidDraw(0xFFC0C0C0, draws);
+        panel->put_background(grey);
+        grey->Release();
+        frames.push_back(panel);
+        ++made;
+        for (int c = 0; c < 24 && made < kFrames; ++c, ++made) {
+            int cx = (c % 6) * 20 + 2, cy = (c / 6) * 34 + 2;
+            IFqFrame *child = NewPaintFrame(panel, {cx, cy, cx + 19, cy + 32}, "", nullptr);
+            IFqDraw *colour = NewSolidDraw(c % 2 ? 0xFF3366CC : 0xFFCC6633, draws);
+            child->put_background(colour);
+            colour->Release();
+            frames.push_back(child);
+        }
+    }
+    return frames;
+}
+
+double Now()
+{
+    static LARGE_INTEGER freq = {};
+    if (!freq.QuadPart)
+        QueryPerformanceFrequency(&freq);
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) / double(freq.QuadPart);
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+double TimePaints(HWND hwnd, int count)
+{
+    double t0 = Now();
+    for (int i = 0; i < count; ++i) {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        UpdateWindow(hwnd);
+    }
+    return (Now() - t0) / count;
+}
+
+void Release(IFqFrame *root, std::vector<IFqFrame *> &frames)
+{
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+        (*it)->Detach();
+        (*it)->Release();
+    }
+    frames.clear();
+    root->Detach();
+    root->Release();
+}
+
+} // namespace
+
+int main()
+{
+    OleInitialize(nullptr);
+    const int paints = 50;
+    bool routed = false;
+
+    // A real window element: its route calls the window painting on WM_PAINT.
+    IFqWin *win = nullptr;
+    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&win))) && win &&
+        SUCCEEDED(win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, L"bench", 0, 0, kWidth, kHeight,
+                                 nullptr, nullptr))) {
+        HWND hwnd = nullptr;
+        win->GetHwnd(&hwnd);
+        win->UpdateWindowRect(); // a new top-level window element has no window rectangle yet
+        int draws = 0;
+        std::vector<IFqFrame *> frames = BuildTree(win, &draws);
+        CountHook *hook = Hook(win);
+        Pump();
+        hook->erased = 0;
+        draws = 0;
+        double perPaint = TimePaints(hwnd, paints);
+        if (hook->erased == paints) {
+            routed = true;
+            std::printf("full paint, window element, %d frames: %.3f ms per paint (%d background draws per paint)\n",
+                        kFrames, perPaint * 1000.0, draws / paints);
+            const int moves = 100000;
+            double t0 = Now();
+            for (int i = 0; i < moves; ++i) {
+                int x = (i * 37) % kWidth, y = (i * 53) % kHeight;
+                SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+            }
+            double t = Now() - t0;
+            std::printf("WM_MOUSEMOVE routed, %d messages: %.3f s total, %.2f us per message\n", moves, t,
+                        t / moves * 1e6);
+        } else {
+            std::printf("window element: its route did not paint (%d erase steps for %d paints)\n", hook->erased,
+                        paints);
+        }
+        hook->Release();
+        DestroyWindow(hwnd);
+        Pump();
+        Release(win, frames);
+        win = nullptr;
+    } else if (win) {
+        win->Release();
+    }
+
+    if (!routed) {
+        HWND hwnd = NewPaintWindow(0, 0, kWidth, kHeight);
+        IFqPopupWin *root = NewPaintTestWin(hwnd, {0, 0, kWidth, kHeight});
+        SetPaintRoot(hwnd, root);
+        ShowWindow(hwnd, SW_SHOWNA);
+        int draws = 0;
+        std::vector<IFqFrame *> frames = BuildTree(root, &draws);
+        CountHook *hook = Hook(root);
+        Pump();
+        hook->erased = 0;
+        draws = 0;
+        double perPaint = TimePaints(hwnd, paints);
+        std::printf("full paint, plain window calling the painter, %d frames: %.3f ms per paint "
+                    "(%d erase steps, %d background draws per paint)\n",
+                    kFrames, perPaint * 1000.0, hook->erased / paints, draws / paints);
+        std::printf("WM_MOUSEMOVE: not measured, no message route paints the window element\n");
+        hook->Release();
+        SetPaintRoot(hwnd, nullptr);
+        DestroyWindow(hwnd);
+        Pump();
+        Release(root, frames);
+    }
+    OleUninitialize();
+    return 0;
+}

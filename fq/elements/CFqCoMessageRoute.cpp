@@ -1,0 +1,911 @@
+#include "CFqCoMessageRoute.h"
+
+#include "CFqFrame.h"
+#include "CFqWinPainter.h"
+#include "fq/FqElementApi.h"
+#include "fq/FqFrameApi.h"
+#include "fq/FqFrameMsg.h"
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoMessageRoute, IFqMessageRoute);
+
+namespace {
+
+template <class T>
+void Hold(T *&field, T *value)
+{
+    if (value)
+        value->AddRef();
+    T *old = field;
+    field = value;
+    if (old)
+        old->Release();
+}
+
+template <class T>
+void Drop(T *&field)
+{
+    T *old = field;
+    field = nullptr;
+    if (old)
+        old->Release();
+}
+
+BOOL IsLiveElement(IUnknown *element)
+{
+    if (!element)
+        return FALSE;
+    IFqElement *asElement = nullptr;
+    if (FAILED(element->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&asElement))) || !asElement)
+        return FALSE;
+    BOOL valid = Util::Fq::IsValidFqElement(asElement);
+    asElement->Release();
+    return valid;
+}
+
+template <class Q>
+Q *QueryAs(IUnknown *object, REFIID iid)
+{
+    Q *out = nullptr;
+    if (!object || FAILED(object->QueryInterface(iid, reinterpret_cast<void **>(&out))))
+        return nullptr;
+    return out;
+}
+
+} // namespace
+
+CFqCoMessageRoute *FqMessageRouteImpl(IFqMessageRoute *route)
+{
+    return route ? static_cast<CFqCoMessageRoute *>(route) : nullptr;
+}
+
+CFqCoMessageRoute::CFqCoMessageRoute()
+    : m_root(nullptr), m_hover(nullptr), m_capture(nullptr), m_pressed(nullptr), m_pressX(0), m_pressY(0),
+      m_pressTime(0), m_prevPressX(0), m_prevPressY(0), m_lastClick(nullptr), m_lastClickTime(0),
+      m_rightPressed(nullptr), m_rightPressX(0), m_rightPressY(0), m_prevRightPressX(0), m_prevRightPressY(0),
+      m_lastRightClick(nullptr), m_lastRightClickTime(0), m_tracking(0), m_frameDrag(0), m_dragData(nullptr),
+      m_drop(nullptr)
+{
+}
+
+CFqCoMessageRoute::~CFqCoMessageRoute()
+{
+    Drop(m_drop);
+    Drop(m_dragData);
+    Drop(m_lastRightClick);
+    Drop(m_rightPressed);
+    Drop(m_lastClick);
+    Drop(m_pressed);
+    Drop(m_capture);
+    Drop(m_hover);
+    Drop(m_root);
+}
+
+// ---- the internal operations
+
+HRESULT CFqCoMessageRoute::DispatchTo(IFqElement *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                                      BOOL noRoute)
+{
+    if (!target)
+        return E_FAIL;
+    // The dispatch may re-enter and drop the field that brought the target here.
+    target->AddRef();
+    HRESULT hr = E_FAIL;
+    IFqFrame *frame = IsLiveElement(target) ? QueryAs<IFqFrame>(target, IID_IFqFrame) : nullptr;
+    if (frame) {
+        hr = Util::Fq::DispatchFrameMsg(frame, record, handled, result, noRoute);
+        frame->Release();
+    } else {
+        Forget(target);
+    }
+    target->Release();
+    return hr;
+}
+
+void CFqCoMessageRoute::Forget(IFqElement *frame)
+{
+    if (!frame)
+        return;
+    // Every field, not only the first match: a dead frame left in another field would be sent to
+    // (and kept alive) long after it went.
+    if (m_root && static_cast<IFqElement *>(m_root) == frame)
+        Drop(m_root);
+    IFqElement **fields[] = {&m_hover, &m_capture, &m_pressed, &m_lastClick, &m_rightPressed, &m_lastRightClick,
+                             &m_drop};
+    for (IFqElement **field : fields)
+        if (*field == frame)
+            Drop(*field);
+}
+
+void CFqCoMessageRoute::GetKeyboardTarget(IFqControl **out)
+{
+    if (!out || *out || !m_root)
+        return;
+    IFqWinFocus *focus = QueryAs<IFqWinFocus>(m_root, IID_IFqWinFocus);
+    if (!focus)
+        return;
+    IFqControl *frame = nullptr;
+    focus->GetFocusFrame(&frame);
+    focus->Release();
+    if (!frame)
+        frame = QueryAs<IFqControl>(m_root, IID_IFqControl);
+    *out = frame;
+}
+
+HRESULT CFqCoMessageRoute::ToRoot(tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL noRoute)
+{
+    if (!handled || !m_root)
+        return E_FAIL;
+    LRESULT local = 0;
+    IFqFrame *root = m_root;
+    root->AddRef();
+    HRESULT hr = DispatchTo(root, record, handled, result ? result : &local, noRoute);
+    root->Release();
+    return hr;
+}
+
+HRESULT CFqCoMessageRoute::ToFocus(tagBaseArg *record, BOOL *handled, LRESULT *result)
+{
+    if (!handled || !m_root)
+        return E_FAIL;
+    IFqControl *target = nullptr;
+    GetKeyboardTarget(&target);
+    if (!target)
+        return E_FAIL;
+    LRESULT local = 0;
+    HRESULT hr = DispatchTo(target, record, handled, result ? result : &local, FALSE);
+    target->Release();
+    return hr;
+}
+
+// ---- state
+
+STDMETHODIMP CFqCoMessageRoute::SetRootFrame(IFqFrame *frame)
+{
+    Hold(m_root, frame);
+    return S_OK;
+}
+
+STDMETHODIMP CFqCoMessageRoute::ClearMouseFrames()
+{
+    if (m_capture) {
+        ::ReleaseCapture();
+        Drop(m_capture);
+    }
+    Drop(m_hover);
+    Drop(m_pressed);
+    Drop(m_lastClick);
+    Drop(m_rightPressed);
+    Drop(m_lastRightClick);
+    return S_OK;
+}
+
+STDMETHODIMP CFqCoMessageRoute::ReleaseFrames()
+{
+    if (m_hover && IsLiveElement(m_hover)) {
+        tagBaseArg record;
+        FqInitFrameMsg(&record, FQMSG_MOUSELEAVE);
+        BOOL handled = FALSE;
+        LRESULT result = 0;
+        DispatchTo(m_hover, &record, &handled, &result, FALSE);
+    }
+    Drop(m_hover);
+    Drop(m_capture);
+    Drop(m_pressed);
+    Drop(m_lastClick);
+    Drop(m_rightPressed);
+    Drop(m_lastRightClick);
+    Drop(m_drop);
+    Drop(m_dragData);
+    Drop(m_root);
+    m_tracking = 0;
+    m_frameDrag = 0;
+    m_pressTime = 0;
+    return S_OK;
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnFinalMessage()
+{
+    if (!m_root || !IsLiveElement(m_root))
+        return S_OK;
+    IFqFrame *root = m_root;
+    root->AddRef();
+    tagBaseArg40 record;
+    InitBaseArg40(&record);
+    record.dwMsgId = FQMSG_WINDOWDESTROYED;
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    DispatchTo(root, reinterpret_cast<tagBaseArg *>(&record), &handled, &result, FALSE);
+    HRESULT hr = root->Detach();
+    root->Release();
+    return hr;
+}
+
+// ---- window family, to the root
+
+STDMETHODIMP CFqCoMessageRoute::OnActivate(UINT state, HWND other, BOOL minimized, BOOL *handled)
+{
+    if (!handled || !m_root)
+        return E_FAIL;
+    if (state == WA_INACTIVE) {
+        // Deactivation ends any press without a release: nothing may stay captured or pressed.
+        Drop(m_capture);
+        Drop(m_pressed);
+        Drop(m_rightPressed);
+        m_tracking = 0;
+        m_frameDrag = 0;
+    }
+    tagActivateArg arg;
+    FqInitFrameMsg(&arg, FQMSG_ACTIVATE);
+    arg.dwState = state;
+    arg.hwndOther = other;
+    arg.dwMinimized = minimized;
+    return ToRoot(FqBaseArg(&arg), handled, nullptr, TRUE);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnActivateApp(BOOL active, DWORD threadId, BOOL *handled)
+{
+    tagActivateAppArg arg;
+    FqInitFrameMsg(&arg, FQMSG_ACTIVATEAPP);
+    arg.dwActive = active;
+    arg.dwThreadId = threadId;
+    HRESULT hr = ToRoot(FqBaseArg(&arg), handled, nullptr, TRUE);
+    return (!handled || !m_root) ? hr : S_OK;
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnClose(WPARAM wParam, int *cancel, BOOL *handled)
+{
+    tagCloseArg arg;
+    FqInitFrameMsg(&arg, FQMSG_CLOSE);
+    arg.wParam = wParam;
+    HRESULT hr = ToRoot(FqBaseArg(&arg), handled, nullptr);
+    if (FAILED(hr))
+        return E_FAIL;
+    if (cancel)
+        *cancel = static_cast<int>(arg.dwCancel);
+    return S_OK;
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnCommand(UINT id, HWND control, UINT code, BOOL *handled)
+{
+    tagCommandArg arg;
+    FqInitFrameMsg(&arg, FQMSG_COMMAND);
+    arg.dwId = id;
+    arg.hwndControl = control;
+    arg.dwCode = code;
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+namespace {
+tagItemArg ItemArg(DWORD id, WPARAM wParam, LPARAM lParam)
+{
+    tagItemArg arg;
+    FqInitFrameMsg(&arg, id);
+    arg.wParam = wParam;
+    arg.pItem = reinterpret_cast<void *>(lParam);
+    return arg;
+}
+} // namespace
+
+STDMETHODIMP CFqCoMessageRoute::OnCompareItem(WPARAM wParam, LPARAM lParam, BOOL *handled, LRESULT *result)
+{
+    if (!result)
+        return E_FAIL;
+    tagItemArg arg = ItemArg(FQMSG_COMPAREITEM, wParam, lParam);
+    return ToRoot(FqBaseArg(&arg), handled, result);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnDeleteItem(WPARAM wParam, LPARAM lParam, BOOL *handled)
+{
+    tagItemArg arg = ItemArg(FQMSG_DELETEITEM, wParam, lParam);
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnDrawItem(WPARAM wParam, LPARAM lParam, BOOL *handled)
+{
+    tagItemArg arg = ItemArg(FQMSG_DRAWITEM, wParam, lParam);
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnMeasureItem(WPARAM wParam, LPARAM lParam, BOOL *handled)
+{
+    tagItemArg arg = ItemArg(FQMSG_MEASUREITEM, wParam, lParam);
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnCtlColor(HDC canvas, HWND control, UINT kind, BOOL *handled, LRESULT *result)
+{
+    if (!canvas || !result)
+        return E_FAIL;
+    tagCtlColorArg arg;
+    FqInitFrameMsg(&arg, FQMSG_CTLCOLOR);
+    arg.hCanvas = canvas;
+    arg.hwndControl = control;
+    arg.dwKind = kind;
+    return ToRoot(FqBaseArg(&arg), handled, result);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnDisplayChange(UINT bitsPerPixel, int width, int height, BOOL *handled)
+{
+    tagDisplayChangeArg arg;
+    FqInitFrameMsg(&arg, FQMSG_DISPLAYCHANGE);
+    arg.nWidth = width;
+    arg.nHeight = height;
+    arg.dwBitsPerPixel = bitsPerPixel;
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnEnable(BOOL enabled, BOOL *handled, LRESULT *result)
+{
+    if (!result)
+        return E_FAIL;
+    tagEnableWindowArg arg;
+    FqInitFrameMsg(&arg, FQMSG_ENABLEWINDOW);
+    arg.dwEnabled = enabled;
+    return ToRoot(FqBaseArg(&arg), handled, result);
+}
+
+namespace {
+tagBaseArg40 EmptyWindowArg(DWORD id)
+{
+    tagBaseArg40 arg;
+    InitBaseArg40(&arg);
+    arg.dwMsgId = id;
+    return arg;
+}
+} // namespace
+
+STDMETHODIMP CFqCoMessageRoute::OnSizeMoveBegin(BOOL *handled, LRESULT *result)
+{
+    if (!result)
+        return E_FAIL;
+    tagBaseArg40 arg = EmptyWindowArg(FQMSG_SIZEMOVEBEGIN);
+    return ToRoot(FqBaseArg(&arg), handled, result);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnSizeMoveEnd(BOOL *handled, LRESULT *result)
+{
+    if (!result)
+        return E_FAIL;
+    tagBaseArg40 arg = EmptyWindowArg(FQMSG_SIZEMOVEEND);
+    return ToRoot(FqBaseArg(&arg), handled, result);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnEraseBkgnd(BOOL *handled, LRESULT *result)
+{
+    if (!handled || !result || !m_root)
+        return E_FAIL;
+    // An owner-drawn window paints its whole background itself: the native erase would only flicker.
+    IFqWin *win = QueryAs<IFqWin>(m_root, IID_IFqWin);
+    if (win) {
+        BOOL ownerDraw = FALSE;
+        if (SUCCEEDED(win->get_ownerDraw(&ownerDraw)) && ownerDraw) {
+            *handled = TRUE;
+            *result = 1;
+        }
+        win->Release();
+    }
+    return S_OK;
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnMinMaxInfo(MINMAXINFO *info, BOOL *handled)
+{
+    tagMinMaxInfoArg arg;
+    FqInitFrameMsg(&arg, FQMSG_MINMAXINFO);
+    arg.pInfo = info;
+    HRESULT hr = ToRoot(FqBaseArg(&arg), handled, nullptr);
+    return (!handled || !m_root) ? hr : S_OK;
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnHotKey(int id, UINT modifiers, UINT virtualKey, BOOL *handled)
+{
+    tagHotKeyArg arg;
+    FqInitFrameMsg(&arg, FQMSG_HOTKEY);
+    arg.nHotKeyId = id;
+    arg.dwModifiers = modifiers;
+    arg.dwVirtualKey = virtualKey;
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnKillFocus(HWND other, BOOL *handled)
+{
+    tagFocusWindowArg arg;
+    FqInitFrameMsg(&arg, FQMSG_KILLFOCUS);
+    arg.hwndOther = other;
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnSetFocus(HWND other, BOOL *handled)
+{
+    tagFocusWindowArg arg;
+    FqInitFrameMsg(&arg, FQMSG_SETFOCUS);
+    arg.hwndOther = other;
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnMouseActivate(HWND topWindow, UINT hitTest, UINT mouseMessage, BOOL *handled,
+                                                LRESULT *result)
+{
+    if (!result)
+        return E_FAIL;
+    tagMouseActivateArg arg;
+    FqInitFrameMsg(&arg, FQMSG_MOUSEACTIVATE);
+    arg.hwndTop = topWindow;
+    arg.dwHitTest = hitTest;
+    arg.dwMouseMsg = mouseMessage;
+    return ToRoot(FqBaseArg(&arg), handled, result, TRUE);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnMoving(RECT *rect, BOOL *handled)
+{
+    tagMovingArg arg;
+    FqInitFrameMsg(&arg, FQMSG_MOVING);
+    arg.prcWindow = rect;
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnNcActivate(BOOL active, BOOL *handled, LRESULT *result)
+{
+    if (!result)
+        return E_FAIL;
+    tagNcActivateArg arg;
+    FqInitFrameMsg(&arg, FQMSG_NCACTIVATE);
+    arg.dwActive = active;
+    return ToRoot(FqBaseArg(&arg), handled, result);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnNcCalcSize(WPARAM wParam, LPARAM lParam, BOOL *handled, LRESULT *result)
+{
+    if (!result)
+        return E_FAIL;
+    tagNcCalcSizeArg arg;
+    FqInitFrameMsg(&arg, FQMSG_NCCALCSIZE);
+    arg.wParam = wParam;
+    arg.lParam = lParam;
+    return ToRoot(FqBaseArg(&arg), handled, result);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnNcHitTest(int x, int y, BOOL *handled, LRESULT *result)
+{
+    if (!result)
+        return E_FAIL;
+    tagNcHitTestArg arg;
+    FqInitFrameMsg(&arg, FQMSG_NCHITTEST);
+    arg.x = x;
+    arg.y = y;
+    return FAILED(ToRoot(FqBaseArg(&arg), handled, result)) ? E_FAIL : S_OK;
+}
+
+namespace {
+tagNcButtonArg NcButtonArg(DWORD id, int x, int y, UINT hitTest)
+{
+    tagNcButtonArg arg;
+    FqInitFrameMsg(&arg, id);
+    arg.x = x;
+    arg.y = y;
+    arg.dwHitTest = hitTest;
+    return arg;
+}
+tagNcButtonDownArg NcButtonDownArg(DWORD id, int x, int y, UINT hitTest)
+{
+    tagNcButtonDownArg arg;
+    FqInitFrameMsg(&arg, id);
+    arg.x = x;
+    arg.y = y;
+    arg.dwHitTest = hitTest;
+    return arg;
+}
+} // namespace
+
+STDMETHODIMP CFqCoMessageRoute::OnNcLButtonDblClk(int x, int y, UINT hitTest, BOOL *handled)
+{
+    tagNcButtonArg arg = NcButtonArg(FQMSG_NCLBUTTONDBLCLK, x, y, hitTest);
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnNcLButtonDown(BOOL, int x, int y, UINT hitTest, BOOL *handled)
+{
+    tagNcButtonDownArg arg = NcButtonDownArg(FQMSG_NCLBUTTONDOWN, x, y, hitTest);
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnNcLButtonUp(int x, int y, UINT hitTest, BOOL *handled)
+{
+    tagNcButtonArg arg = NcButtonArg(FQMSG_NCLBUTTONUP, x, y, hitTest);
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnNcRButtonDown(int x, int y, UINT hitTest, BOOL *handled)
+{
+    tagNcButtonDownArg arg = NcButtonDownArg(FQMSG_NCRBUTTONDOWN, x, y, hitTest);
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnNcRButtonUp(int x, int y, UINT hitTest, BOOL *handled)
+{
+    tagNcButtonArg arg = NcButtonArg(FQMSG_NCRBUTTONUP, x, y, hitTest);
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnNcPaint(HRGN region, BOOL *handled)
+{
+    tagNcPaintArg arg;
+    FqInitFrameMsg(&arg, FQMSG_NCPAINT);
+    arg.hrgnUpdate = region;
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnNotify(WPARAM wParam, LPARAM lParam, BOOL *handled, LRESULT *result)
+{
+    if (!result)
+        return E_FAIL;
+    tagNotifyArg arg;
+    FqInitFrameMsg(&arg, FQMSG_NOTIFY);
+    arg.wParam = wParam;
+    arg.pHeader = reinterpret_cast<NMHDR *>(lParam);
+    return ToRoot(FqBaseArg(&arg), handled, result);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnPaint(BOOL *handled)
+{
+    if (!handled || !m_root)
+        return E_FAIL;
+    IFqFrame *root = m_root;
+    root->AddRef();
+    CFqWinPainter::OnPaint(root, handled);
+    root->Release();
+    return S_OK;
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnPosChanging(WINDOWPOS *pos, BOOL *handled, LRESULT *result)
+{
+    if (!result)
+        return E_FAIL;
+    tagWindowPosChangingArg arg;
+    FqInitFrameMsg(&arg, FQMSG_WINDOWPOSCHANGING);
+    arg.pPos = pos;
+    return ToRoot(FqBaseArg(&arg), handled, result);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnSetText(LPCWSTR text, BOOL *handled)
+{
+    tagSetTextArg arg;
+    FqInitFrameMsg(&arg, FQMSG_SETTEXT);
+    arg.pszText = text;
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnShowWindow(BOOL shown, UINT status, BOOL *handled)
+{
+    tagShowWindowArg arg;
+    FqInitFrameMsg(&arg, FQMSG_SHOWWINDOW);
+    arg.dwShown = shown;
+    arg.dwStatus = status;
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnSysCommand(UINT command, int x, int y, BOOL *handled)
+{
+    tagSysCommandArg arg;
+    FqInitFrameMsg(&arg, FQMSG_SYSCOMMAND);
+    arg.dwCommand = command;
+    arg.x = x;
+    arg.y = y;
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnSize(UINT type, int width, int height, BOOL *handled)
+{
+    if (!handled || !m_root)
+        return E_FAIL;
+    if (type == SIZE_MINIMIZED)
+        return S_OK;
+    IFqFrame *root = m_root;
+    root->AddRef();
+    IFqWin *win = QueryAs<IFqWin>(root, IID_IFqWin);
+    if (win) {
+        RECT rect = {0, 0, 0, 0};
+        root->get_rect(&rect);
+        RECT windowRect = {rect.left, rect.top, rect.left + width, rect.top + height};
+        win->SetWindowRect(windowRect);
+        win->Release();
+    }
+    tagSizeArg arg;
+    FqInitFrameMsg(&arg, FQMSG_SIZE);
+    arg.dwType = type;
+    arg.nWidth = width;
+    arg.nHeight = height;
+    HRESULT hr = ToRoot(FqBaseArg(&arg), handled, nullptr);
+    Util::Fq::UpdateWindowRegion(root);
+    root->Release();
+    return hr;
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnMove(BOOL *handled)
+{
+    if (!handled || !m_root)
+        return E_FAIL;
+    IFqFrame *parent = nullptr;
+    m_root->GetParent(&parent);
+    if (parent) {
+        parent->Release();
+        return S_OK;
+    }
+    HWND hwnd = nullptr;
+    m_root->GetHwnd(&hwnd);
+    IFqWin *win = QueryAs<IFqWin>(m_root, IID_IFqWin);
+    if (hwnd && ::IsWindow(hwnd) && win) {
+        RECT rect;
+        ::GetWindowRect(hwnd, &rect);
+        HWND owner = ::GetParent(hwnd);
+        LONG style = ::GetWindowLongW(hwnd, GWL_STYLE);
+        if (!(style & WS_POPUP) && owner && owner != ::GetDesktopWindow()) {
+            POINT tl = {rect.left, rect.top}, br = {rect.right, rect.bottom};
+            ::ScreenToClient(owner, &tl);
+            ::ScreenToClient(owner, &br);
+            rect = {tl.x, tl.y, br.x, br.y};
+        }
+        win->SetWindowRect(rect);
+    }
+    if (win)
+        win->Release();
+    return S_OK;
+}
+
+// ---- focus family
+
+STDMETHODIMP CFqCoMessageRoute::OnChar(UINT character, UINT repeat, BOOL *handled)
+{
+    if (!handled || !m_root)
+        return E_FAIL;
+    IFqControl *target = nullptr;
+    GetKeyboardTarget(&target);
+    if (!target)
+        return E_FAIL;
+    tagCharArg arg;
+    FqInitFrameMsg(&arg, FQMSG_CHAR);
+    arg.dwChar = character & 0xFFFF;
+    arg.nRepeat = static_cast<int>(repeat);
+    LRESULT result = 0;
+    DispatchTo(target, FqBaseArg(&arg), handled, &result, FALSE);
+    target->Release();
+    return S_OK;
+}
+
+namespace {
+tagBaseArg24 EmptyArg24(DWORD id)
+{
+    tagBaseArg24 arg;
+    InitBaseArg24(&arg);
+    arg.dwMsgId = id;
+    return arg;
+}
+tagImeArg ImeArg(DWORD id, WPARAM wParam, LPARAM lParam)
+{
+    tagImeArg arg;
+    FqInitFrameMsg(&arg, id);
+    arg.wParam = wParam;
+    arg.lParam = lParam;
+    return arg;
+}
+} // namespace
+
+#define FQ_ROUTE_EMPTY_TO_FOCUS(method, id)                          \
+    STDMETHODIMP CFqCoMessageRoute::method(BOOL *handled)            \
+    {                                                                \
+        tagBaseArg24 arg = EmptyArg24(id);                           \
+        return ToFocus(reinterpret_cast<tagBaseArg *>(&arg), handled, nullptr); \
+    }
+
+FQ_ROUTE_EMPTY_TO_FOCUS(OnClear, FQMSG_CLEAR)
+FQ_ROUTE_EMPTY_TO_FOCUS(OnCopy, FQMSG_COPY)
+FQ_ROUTE_EMPTY_TO_FOCUS(OnCut, FQMSG_CUT)
+FQ_ROUTE_EMPTY_TO_FOCUS(OnPaste, FQMSG_PASTE)
+FQ_ROUTE_EMPTY_TO_FOCUS(OnImeCompositionFull, FQMSG_IMECOMPOSITIONFULL)
+FQ_ROUTE_EMPTY_TO_FOCUS(OnImeEndComposition, FQMSG_IMEENDCOMPOSITION)
+FQ_ROUTE_EMPTY_TO_FOCUS(OnImeStartComposition, FQMSG_IMESTARTCOMPOSITION)
+
+STDMETHODIMP CFqCoMessageRoute::OnUndo(BOOL *handled, LRESULT *result)
+{
+    if (!result)
+        return E_FAIL;
+    tagBaseArg24 arg = EmptyArg24(FQMSG_UNDO);
+    return ToFocus(reinterpret_cast<tagBaseArg *>(&arg), handled, result);
+}
+
+#define FQ_ROUTE_IME_TO_FOCUS(method, id)                                                        \
+    STDMETHODIMP CFqCoMessageRoute::method(WPARAM wParam, LPARAM lParam, BOOL *handled)          \
+    {                                                                                            \
+        tagImeArg arg = ImeArg(id, wParam, lParam);                                              \
+        return ToFocus(FqBaseArg(&arg), handled, nullptr);                                       \
+    }
+#define FQ_ROUTE_IME_TO_FOCUS_RESULT(method, id)                                                       \
+    STDMETHODIMP CFqCoMessageRoute::method(WPARAM wParam, LPARAM lParam, BOOL *handled, LRESULT *result) \
+    {                                                                                                  \
+        if (!result)                                                                                   \
+            return E_FAIL;                                                                             \
+        tagImeArg arg = ImeArg(id, wParam, lParam);                                                    \
+        return ToFocus(FqBaseArg(&arg), handled, result);                                              \
+    }
+
+FQ_ROUTE_IME_TO_FOCUS(OnImeComposition, FQMSG_IMECOMPOSITION)
+FQ_ROUTE_IME_TO_FOCUS(OnImeSelect, FQMSG_IMESELECT)
+FQ_ROUTE_IME_TO_FOCUS_RESULT(OnImeChar, FQMSG_IMECHAR)
+FQ_ROUTE_IME_TO_FOCUS_RESULT(OnImeControl, FQMSG_IMECONTROL)
+FQ_ROUTE_IME_TO_FOCUS_RESULT(OnImeKeyDown, FQMSG_IMEKEYDOWN)
+FQ_ROUTE_IME_TO_FOCUS_RESULT(OnImeKeyUp, FQMSG_IMEKEYUP)
+FQ_ROUTE_IME_TO_FOCUS_RESULT(OnImeNotify, FQMSG_IMENOTIFY)
+FQ_ROUTE_IME_TO_FOCUS_RESULT(OnImeRequest, FQMSG_IMEREQUEST)
+FQ_ROUTE_IME_TO_FOCUS_RESULT(OnImeSetContext, FQMSG_IMESETCONTEXT)
+
+#undef FQ_ROUTE_EMPTY_TO_FOCUS
+#undef FQ_ROUTE_IME_TO_FOCUS
+#undef FQ_ROUTE_IME_TO_FOCUS_RESULT
+
+// ---- keys
+
+namespace {
+
+tagKeyArg KeyArg(DWORD id, UINT virtualKey, BOOL down, UINT repeat, UINT keyFlags)
+{
+    tagKeyArg arg;
+    FqInitFrameMsg(&arg, id);
+    arg.dwVirtualKey = virtualKey;
+    arg.dwDown = down ? 1 : 0;
+    arg.nRepeat = static_cast<int>(repeat);
+    arg.dwFlags = keyFlags;
+    return arg;
+}
+
+// The control of the root window's shortcut table for the key (one reference), or null.
+IFqControl *FindShortcutOf(IFqFrame *root, WORD key)
+{
+    IFqWin *win = QueryAs<IFqWin>(root, IID_IFqWin);
+    if (!win)
+        return nullptr;
+    IFqControl *control = nullptr;
+    if (FAILED(win->FindShortcut(key, &control)))
+        control = nullptr;
+    win->Release();
+    return control;
+}
+
+// The control acts on Enter: it accepts the focus and is enabled.
+bool ActsOnEnter(IFqControl *control)
+{
+    BOOL accept = FALSE;
+    return control && SUCCEEDED(control->get_acceptFocus(&accept)) && accept;
+}
+
+} // namespace
+
+STDMETHODIMP CFqCoMessageRoute::OnKeyDown(UINT virtualKey, BOOL down, UINT repeat, UINT keyFlags, BOOL *handled)
+{
+    if (!handled || !m_root)
+        return E_FAIL;
+    IFqFrame *root = m_root;
+    root->AddRef();
+
+    tagKeyArg arg = KeyArg(FQMSG_KEYDOWN, virtualKey, down, repeat, keyFlags);
+    IFqControl *target = nullptr;
+    GetKeyboardTarget(&target);
+    if (target) {
+        LRESULT result = 0;
+        DispatchTo(target, FqBaseArg(&arg), handled, &result, FALSE);
+    }
+
+    bool navigation = virtualKey == VK_TAB || virtualKey == VK_LEFT || virtualKey == VK_UP ||
+                      virtualKey == VK_RIGHT || virtualKey == VK_DOWN;
+    if (navigation && *handled) {
+        // The focus control kept the key for itself.
+        if (target)
+            target->Release();
+        root->Release();
+        return S_OK;
+    }
+    if (navigation && target) {
+        IFqFocusSupporter *supporter = nullptr;
+        target->GetTabHelper(&supporter);
+        if (supporter) {
+            HRESULT moved = virtualKey == VK_TAB ? supporter->MoveFocus(::GetKeyState(VK_SHIFT) < 0 ? FALSE : TRUE)
+                                                 : supporter->MoveFocusByArrow(static_cast<int>(virtualKey));
+            supporter->Release();
+            if (SUCCEEDED(moved)) {
+                IFqControl *now = nullptr;
+                GetKeyboardTarget(&now);
+                if (now) {
+                    now->ShowFocusRect();
+                    now->Release();
+                }
+            }
+        }
+    }
+
+    if (!*handled) {
+        IFqControl *shortcut = FindShortcutOf(root, static_cast<WORD>(virtualKey));
+        if (shortcut) {
+            shortcut->DoDefaultAction(0);
+            shortcut->Release();
+            *handled = TRUE;
+        }
+    }
+
+    if (virtualKey == VK_RETURN && !*handled) {
+        // The focus may have moved during the dispatch: ask again.
+        IFqControl *focus = nullptr;
+        GetKeyboardTarget(&focus);
+        if (ActsOnEnter(focus)) {
+            focus->DoDefaultAction(0);
+        } else {
+            IFqWinFocus *winFocus = QueryAs<IFqWinFocus>(root, IID_IFqWinFocus);
+            IFqControl *defaultFrame = nullptr;
+            if (winFocus) {
+                winFocus->GetDefaultFrame(&defaultFrame);
+                winFocus->Release();
+            }
+            if (ActsOnEnter(defaultFrame))
+                defaultFrame->DoDefaultAction(0);
+            if (defaultFrame)
+                defaultFrame->Release();
+        }
+        if (focus)
+            focus->Release();
+    }
+
+    if (target)
+        target->Release();
+    root->Release();
+    return S_OK;
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnKeyUp(UINT virtualKey, BOOL down, UINT repeat, UINT keyFlags, BOOL *handled)
+{
+    tagKeyArg arg = KeyArg(FQMSG_KEYUP, virtualKey, down, repeat, keyFlags);
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnSysKeyDown(UINT virtualKey, BOOL down, UINT repeat, UINT keyFlags,
+                                             BOOL *handled)
+{
+    if (!handled || !m_root)
+        return E_FAIL;
+    IFqFrame *root = m_root;
+    root->AddRef();
+    tagKeyArg arg = KeyArg(FQMSG_SYSKEYDOWN, virtualKey, down, repeat, keyFlags);
+    IFqControl *target = nullptr;
+    GetKeyboardTarget(&target);
+    if (target) {
+        LRESULT result = 0;
+        DispatchTo(target, FqBaseArg(&arg), handled, &result, FALSE);
+        target->Release();
+    }
+    IFqControl *shortcut = FindShortcutOf(root, static_cast<WORD>(virtualKey));
+    if (shortcut) {
+        shortcut->DoDefaultAction(0);
+        shortcut->Release();
+        *handled = TRUE;
+    }
+    root->Release();
+    return S_OK;
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnSysKeyUp(UINT virtualKey, BOOL down, UINT repeat, UINT keyFlags, BOOL *handled)
+{
+    tagKeyArg arg = KeyArg(FQMSG_SYSKEYUP, virtualKey, down, repeat, keyFlags);
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnSysChar(UINT character, BOOL *handled)
+{
+    if (!handled || !m_root)
+        return E_FAIL;
+    // The action already ran on the key press; the mark only keeps the system from beeping.
+    WCHAR text[2] = {static_cast<WCHAR>(character & 0xFFFF), 0};
+    ::CharUpperW(text);
+    IFqControl *shortcut = FindShortcutOf(m_root, static_cast<WORD>(text[0]));
+    if (shortcut) {
+        shortcut->Release();
+        *handled = TRUE;
+    }
+    return S_OK;
+}

@@ -1,0 +1,416 @@
+#include "CFqWinPainter.h"
+
+#include "FqFrameIids.h"
+#include "FqPopupWin.h"
+#include "fq/FqFrameApi.h"
+#include "fq/FqFrameMsg.h"
+#include "fq/FqObjectApi.h"
+#include "runtime/FqDrawSupport.h"
+#include "runtime/FqGuid.h"
+
+namespace {
+
+// The draw-cache manager service.
+constexpr GUID kSidFqDrawCacheMgr = FqGuid("D180299B-1506-4783-8D4C-B5D56A97AA96");
+
+bool IsWindowFrame(IFqFrame *frame)
+{
+    IUnknown *win = nullptr;
+    if (FAILED(frame->QueryInterface(kIidFqWin, reinterpret_cast<void **>(&win))) || !win)
+        return false;
+    win->Release();
+    return true;
+}
+
+bool IsFrameValid(IFqFrame *frame)
+{
+    BOOL valid = FALSE;
+    return frame && SUCCEEDED(frame->IsValid(&valid)) && valid;
+}
+
+IFqModeMgr *GetModeMgr()
+{
+    IUnknown *service = nullptr;
+    if (FAILED(Util::Fq::GetService(IID_IFqModeMgr, nullptr, reinterpret_cast<void **>(&service))) || !service)
+        return nullptr;
+    IFqModeMgr *mgr = nullptr;
+    service->QueryInterface(IID_IFqModeMgr, reinterpret_cast<void **>(&mgr));
+    service->Release();
+    return mgr;
+}
+
+IFqDrawCacheMgr *GetDrawCacheMgr()
+{
+    IUnknown *service = nullptr;
+    if (FAILED(Util::Fq::GetService(kSidFqDrawCacheMgr, nullptr, reinterpret_cast<void **>(&service))) ||
+        !service)
+        return nullptr;
+    IFqDrawCacheMgr *mgr = nullptr;
+    service->QueryInterface(IID_IFqDrawCacheMgr, reinterpret_cast<void **>(&mgr));
+    service->Release();
+    return mgr;
+}
+
+// Sends one window-family paint message to the frame alone.
+void SendPaintMsg(IFqFrame *frame, DWORD id, HPCANVAS canvas, const RECT &rect, BOOL *handled)
+{
+    tagPaintArg arg;
+    FqInitFrameMsg(&arg, id);
+    arg.hCanvas = reinterpret_cast<HANDLE>(canvas);
+    arg.rcPaint = rect;
+    LRESULT result = 0;
+    Util::Fq::DispatchFrameMsg(frame, FqBaseArg(&arg), handled, &result, TRUE);
+}
+
+void SendPaintMessages(IFqFrame *frame, HPCANVAS canvas, const RECT &rect, BOOL *handled)
+{
+    SendPaintMsg(frame, FQMSG_ERASEBACKGROUND, canvas, rect, handled);
+    SendPaintMsg(frame, FQMSG_PAINT, canvas, rect, handled);
+    SendPaintMsg(frame, FQMSG_PAINTOVER, canvas, rect, handled);
+}
+
+} // namespace
+
+void CFqPaintList::Append(const FqPaintItem &item)
+{
+    if (item.frame)
+        item.frame->AddRef();
+    if (item.cache)
+        item.cache->AddRef();
+    m_items.push_back(item);
+}
+
+void CFqPaintList::Clear()
+{
+    // Released in a copy's order so that a release that re-enters painting sees an empty list.
+    std::vector<FqPaintItem> items;
+    items.swap(m_items);
+    for (FqPaintItem &item : items) {
+        if (item.cache)
+            item.cache->Release();
+        if (item.frame)
+            item.frame->Release();
+    }
+    m_items.reserve(8);
+}
+
+void CFqPaintList::Prune()
+{
+    for (FqPaintItem &item : m_items)
+        if (item.cache && item.cacheState == 1 && item.target && item.target != item.given)
+            DeleteCanvas(item.target);
+    Clear();
+}
+
+int CFqWinPainter::EffectiveAlpha(BYTE alpha, double inherited, BOOL enabled)
+{
+    // The small bias keeps products such as 255 x (128 / 255.0) from truncating one step low.
+    int effective = static_cast<int>(alpha * inherited + 1e-9);
+    if (!enabled)
+        effective = static_cast<int>(effective * 0.5);
+    if (effective < 0)
+        effective = 0;
+    if (effective > 255)
+        effective = 255;
+    return effective;
+}
+
+void CFqWinPainter::CollectPaintItems(IFqFrame *frame, double opacity, double inherited, const RECT &clip,
+                                      const RECT &update, HPCANVAS canvas, CFqPaintList &list)
+{
+    if (!frame || opacity == 0.0)
+        return;
+
+    IFqModeMgr *modes = GetModeMgr();
+    if (!modes)
+        return;
+    BOOL paint = FALSE;
+    RECT visible = {0, 0, 0, 0};
+    HRESULT hr = modes->CanPaintFrame(frame, clip, &paint, &visible);
+    modes->Release();
+    if (FAILED(hr) || !paint)
+        return;
+
+    int clipChild = 4;
+    if (FAILED(frame->get_clipChild(&clipChild)))
+        clipChild = 4;
+    // Everything collected so far lies under this frame. Not inside a subtree that paints into a
+    // cache's canvas: dropping the cached frame would lose what its subtree paints.
+    if (opacity == 1.0 && (clipChild == 0 || clipChild == 2) && EqualRect(&visible, &update) &&
+        canvas == list.passCanvas && Util::Fq::GetCurrentModeId() != 2)
+        list.Prune();
+
+    FqPaintItem item = {};
+    item.opacity = opacity;
+    item.inheritedOpacity = inherited;
+    item.rect = visible;
+    item.cache = nullptr;
+    item.given = canvas;
+    item.target = canvas;
+    item.end = 0;
+    item.frame = frame;
+    item.cacheState = E_FAIL;
+
+    RECT childClip = visible;
+    BOOL cached = FALSE;
+    if (canvas && SUCCEEDED(frame->get_drawCacheFlag(&cached)) && cached) {
+        if (IFqDrawCacheMgr *mgr = GetDrawCacheMgr()) {
+            IFqDrawCache *cache = nullptr;
+            if (mgr->GetDrawCache(frame, &cache) == S_OK && cache) {
+                HPCANVAS updateCanvas = 0;
+                item.cacheState = cache->BeginUpdate(frame, canvas, &childClip, &updateCanvas);
+                if (item.cacheState != 0) {
+                    // The frame paints into the cache at full strength; the cache is blended as a whole.
+                    item.opacity = 1.0;
+                    item.inheritedOpacity = 1.0;
+                }
+                if (updateCanvas)
+                    item.target = updateCanvas;
+                item.cache = cache;
+            }
+            mgr->Release();
+        }
+    }
+
+    size_t index = list.Count();
+    list.Append(item);
+    if (item.cache)
+        item.cache->Release(); // the list holds it now
+
+    if (item.cache && item.cacheState == 0)
+        return; // the cache stands for the whole subtree
+
+    int count = 0;
+    if (FAILED(frame->GetChildCount(&count)))
+        return;
+    for (int i = 0; i < count; ++i) {
+        IFqFrame *child = nullptr;
+        if (FAILED(frame->GetChild(i, &child)) || !child)
+            continue;
+        if (!IsWindowFrame(child)) {
+            BYTE alpha = 255;
+            if (FAILED(child->get_alpha(&alpha)))
+                alpha = 255;
+            CollectPaintItems(child, item.opacity * alpha / 255.0, item.opacity, childClip, update, item.target,
+                              list);
+        }
+        child->Release();
+    }
+    // No pruning happens below a frame that paints into a cache's canvas, so its index still holds.
+    if (item.cacheState == 1 && item.target != item.given && index < list.Count())
+        list.At(index).end = list.Count();
+}
+
+namespace {
+
+bool PaintsIntoCache(const FqPaintItem &item)
+{
+    return item.cache && item.cacheState == 1 && item.target && item.target != item.given;
+}
+
+// The frame's subtree is painted into the cache's canvas: merge it and draw the cache where the frame
+// would have painted.
+void CloseCacheItem(FqPaintItem &item)
+{
+    RECT rect = item.rect;
+    item.cache->EndUpdate(item.frame, &rect, item.target);
+    item.target = 0; // deleted by the cache
+    item.cache->DrawForFrame(item.frame, item.given, rect);
+}
+
+} // namespace
+
+void CFqWinPainter::PaintItems(IFqFrame *root, const RECT &update, HPCANVAS canvas, BOOL *handled)
+{
+    CFqPaintList list;
+    list.passCanvas = canvas;
+    CollectPaintItems(root, 1.0, 1.0, update, update, canvas, list);
+
+    // Frames painting into a cache whose subtree is still being painted, innermost last. A cache is
+    // merged and drawn as soon as its subtree is done, so that later siblings paint over it and an
+    // inner cache lands in the outer cache's canvas before that one is merged.
+    std::vector<size_t> open;
+    for (size_t i = 0; i < list.Count(); ++i) {
+        while (!open.empty() && list.At(open.back()).end <= i) {
+            CloseCacheItem(list.At(open.back()));
+            open.pop_back();
+        }
+        FqPaintItem &item = list.At(i);
+        if (item.cache && item.cacheState == 0) {
+            item.cache->DrawForFrame(item.frame, item.given, item.rect);
+            continue;
+        }
+        PaintFrameItem(item.inheritedOpacity, item.frame, item.rect, item.target, handled);
+        if (PaintsIntoCache(item))
+            open.push_back(i);
+    }
+    while (!open.empty()) {
+        CloseCacheItem(list.At(open.back()));
+        open.pop_back();
+    }
+    list.Clear();
+}
+
+void CFqWinPainter::PaintFrameItem(double inherited, IFqFrame *frame, const RECT &rect, HPCANVAS canvas,
+                                   BOOL *handled)
+{
+    if (!frame || !canvas || !handled)
+        return;
+    HDC dc = GetCanvasHandle(canvas);
+    if (!dc)
+        return;
+
+    CFqDCClipGuard clip(dc, rect);
+    RECT window = {0, 0, 0, 0};
+    frame->GetWindowRect(&window);
+    POINT oldOrigin = {0, 0};
+    SetWindowOrg(canvas, -window.left, -window.top, &oldOrigin);
+    RECT local = {0, 0, window.right - window.left, window.bottom - window.top};
+
+    BYTE alpha = 255;
+    if (FAILED(frame->get_alpha(&alpha)))
+        alpha = 255;
+    BOOL enabled = TRUE;
+    if (FAILED(frame->IsEnabled(&enabled)))
+        enabled = TRUE;
+    int effective = EffectiveAlpha(alpha, inherited, enabled);
+
+    if (effective < 255 && !IsWindowFrame(frame)) {
+        if (effective > 0 && local.right > 0 && local.bottom > 0) {
+            HPCANVAS temp = CreateCanvas(local.right, local.bottom, canvas);
+            if (temp) {
+                HWND hwnd = nullptr;
+                frame->GetHwnd(&hwnd);
+                SetCanvasWindow(temp, hwnd);
+                BlendCanvas(temp, &local, canvas, &local, 255);
+                SendPaintMessages(frame, temp, local, handled);
+                BlendCanvas(canvas, &local, temp, &local, effective);
+                DeleteCanvas(temp);
+            }
+        }
+    } else {
+        SendPaintMessages(frame, canvas, rect, handled);
+    }
+
+    if (IsFrameValid(frame)) {
+        if (IFqModeMgr *modes = GetModeMgr()) {
+            modes->DrawFrameOverlay(frame, reinterpret_cast<HANDLE>(canvas));
+            modes->Release();
+        }
+    }
+    SetWindowOrg(canvas, oldOrigin.x, oldOrigin.y, nullptr);
+}
+
+void CFqWinPainter::NotifyFramesBeforePaint(IFqFrame *root, const RECT &update, BOOL *handled)
+{
+    CFqPaintList list;
+    CollectPaintItems(root, 1.0, 1.0, update, update, 0, list);
+    for (size_t i = 0; i < list.Count(); ++i) {
+        FqPaintItem &item = list.At(i);
+        tagPrePaintArg arg;
+        FqInitFrameMsg(&arg, FQMSG_PREPAINT);
+        arg.rcVisible = item.rect;
+        LRESULT result = 0;
+        Util::Fq::DispatchFrameMsg(item.frame, FqBaseArg(&arg), handled, &result, TRUE);
+    }
+}
+
+void CFqWinPainter::UpdateLayered(HWND hwnd, HDC paintDC, HDC canvasDC, const RECT &windowRect)
+{
+    POINT position = {windowRect.left, windowRect.top};
+    SIZE size = {windowRect.right - windowRect.left, windowRect.bottom - windowRect.top};
+    POINT source = {0, 0};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UpdateLayeredWindow(hwnd, paintDC, &position, &size, canvasDC, &source, 0, &blend, ULW_ALPHA);
+}
+
+HRESULT CFqWinPainter::OnPaint(IFqFrame *root, BOOL *handled)
+{
+    if (!handled || !root)
+        return E_FAIL;
+
+    BOOL ownerDraw = FALSE, layered = FALSE;
+    IFqWin *win = nullptr;
+    if (SUCCEEDED(root->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win))) && win) {
+        win->get_ownerDraw(&ownerDraw);
+        IFqPopupWin *popup = nullptr;
+        if (SUCCEEDED(win->QueryInterface(IID_IFqPopupWin, reinterpret_cast<void **>(&popup))) && popup) {
+            popup->get_layered(&layered);
+            popup->Release();
+        }
+        win->Release();
+    }
+    if (!ownerDraw)
+        return S_OK; // the native default paint runs
+
+    *handled = TRUE;
+    HWND hwnd = nullptr;
+    root->GetHwnd(&hwnd);
+    if (!hwnd || !IsWindow(hwnd))
+        return S_OK;
+
+    // The root stays alive through the pass even if a handler lets the window go.
+    root->AddRef();
+    RECT update = {0, 0, 0, 0};
+    GetUpdateRect(hwnd, &update, FALSE);
+    NotifyFramesBeforePaint(root, update, handled);
+
+    Util::Fq::SetPaintingState(TRUE, nullptr);
+    PAINTSTRUCT ps;
+    HDC paintDC = BeginPaint(hwnd, &ps);
+    if (paintDC) {
+        if (layered) {
+            RECT rootRect = {0, 0, 0, 0};
+            root->get_rect(&rootRect);
+            RECT paintRect = {0, 0, rootRect.right - rootRect.left, rootRect.bottom - rootRect.top};
+            HPCANVAS canvas = 0;
+            if (paintRect.right > 0 && paintRect.bottom > 0)
+                canvas = CreateCanvas(paintRect.right, paintRect.bottom, 0);
+            if (canvas) {
+                SetCanvasFilter(canvas, PX_FILTER_ALPHA);
+                SetCanvasWindow(canvas, hwnd);
+                PaintItems(root, paintRect, canvas, handled);
+                UpdateLayered(hwnd, paintDC, GetCanvasHandle(canvas), rootRect);
+                DeleteCanvas(canvas);
+            }
+        } else {
+            RECT paintRect = ps.rcPaint;
+            int width = paintRect.right - paintRect.left, height = paintRect.bottom - paintRect.top;
+            if (width > 0 && height > 0) {
+                HDC memDC = CreateCompatibleDC(paintDC);
+                // A 32-bpp DIB section rather than a device bitmap: the canvas then draws into its
+                // pixels directly instead of through a copy per call.
+                BITMAPINFO bi = {};
+                bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+                bi.bmiHeader.biWidth = width;
+                bi.bmiHeader.biHeight = -height;
+                bi.bmiHeader.biPlanes = 1;
+                bi.bmiHeader.biBitCount = 32;
+                bi.bmiHeader.biCompression = BI_RGB;
+                void *bits = nullptr;
+                HBITMAP bitmap = memDC ? CreateDIBSection(paintDC, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+                if (!bitmap && memDC)
+                    bitmap = CreateCompatibleBitmap(paintDC, width, height);
+                HGDIOBJ oldBitmap = bitmap ? SelectObject(memDC, bitmap) : nullptr;
+                HPCANVAS canvas = bitmap ? CreateCanvasFromDC(memDC) : 0;
+                if (canvas) {
+                    SetCanvasWindow(canvas, hwnd);
+                    SetViewportOrg(canvas, -paintRect.left, -paintRect.top, nullptr);
+                    PaintItems(root, paintRect, canvas, handled);
+                    GdiTransCanvas(paintDC, &paintRect, canvas, &paintRect, 255);
+                    DeleteCanvas(canvas);
+                }
+                if (bitmap) {
+                    SelectObject(memDC, oldBitmap);
+                    DeleteObject(bitmap);
+                }
+                if (memDC)
+                    DeleteDC(memDC);
+            }
+        }
+    }
+    EndPaint(hwnd, &ps);
+    Util::Fq::SetPaintingState(FALSE, nullptr);
+    root->Release();
+    return S_OK;
+}

@@ -1,0 +1,81 @@
+// Window painting: the frame tree of a window painted into a canvas on WM_PAINT, double-buffered to
+// the window or pushed with UpdateLayeredWindow for a layered window.
+//
+// One paint pass walks the tree in paint order into a flat list (mode manager culling, pruning of
+// everything under an opaque full-cover frame, draw caches standing in for subtrees), then has every
+// listed frame erase, paint and paint over itself; translucent frames go through a temporary canvas.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "FqFrame.h"
+#include "pentrix/Pentrix.h"
+
+#include "FqDrawCache.h"
+
+// One frame to paint.
+struct FqPaintItem {
+    // Product of the alphas handed down the tree to this frame, its own included (1.0 at the root).
+    double opacity;
+    // Opacity of the parent's item: what the frame's own alpha is applied to when it paints.
+    double inheritedOpacity;
+    RECT rect;              // visible rectangle, window coordinates
+    IFqDrawCache *cache;    // one reference, or null
+    HPCANVAS given;         // the canvas the frame was collected for (its parent's target)
+    HPCANVAS target;        // where the frame paints: the given canvas, or the cache's update canvas
+    size_t end;             // index after the frame's subtree (kept for frames painting into a cache)
+    IFqFrame *frame;        // one reference
+    HRESULT cacheState;     // 0 draw from the cache, 1 paint into the update canvas, E_FAIL no cache
+};
+
+// The items of one paint pass in paint order; holds the references of its items.
+class CFqPaintList {
+public:
+    CFqPaintList() { m_items.reserve(8); }
+    ~CFqPaintList() { Clear(); }
+    CFqPaintList(const CFqPaintList &) = delete;
+    CFqPaintList &operator=(const CFqPaintList &) = delete;
+
+    // Takes a reference on the frame and the cache.
+    void Append(const FqPaintItem &item);
+    void Clear();
+    // Drops everything collected so far (it lies under an opaque frame); update canvases that caches
+    // handed out for dropped frames are deleted.
+    void Prune();
+    // The canvas of the whole pass: frames painting into it may prune the list.
+    HPCANVAS passCanvas = 0;
+    size_t Count() const { return m_items.size(); }
+    FqPaintItem &At(size_t index) { return m_items[index]; }
+
+private:
+    std::vector<FqPaintItem> m_items;
+};
+
+class CFqWinPainter {
+public:
+    // The message route's WM_PAINT: paints the window of the root frame. handled is set when the
+    // paint was done here; a window that is not owner-drawn is left to the native default paint.
+    // E_FAIL for a null handled pointer or root.
+    static HRESULT OnPaint(IFqFrame *root, BOOL *handled);
+
+    // The walk: appends the frame and (unless a valid draw cache stands for them) its descendants.
+    // opacity includes the frame's own alpha; inherited is its parent's opacity. clip and update are
+    // window coordinates; a zero canvas consults no draw cache.
+    static void CollectPaintItems(IFqFrame *frame, double opacity, double inherited, const RECT &clip,
+                                  const RECT &update, HPCANVAS canvas, CFqPaintList &list);
+    // Collects from the root and paints the list into the canvas.
+    static void PaintItems(IFqFrame *root, const RECT &update, HPCANVAS canvas, BOOL *handled);
+    // One frame's erase, paint and paint-over messages. inherited is the opacity handed down to the
+    // frame; its own alpha is applied here, once.
+    static void PaintFrameItem(double inherited, IFqFrame *frame, const RECT &rect, HPCANVAS canvas,
+                               BOOL *handled);
+    // FQMSG_PREPAINT to every frame that the update rectangle will paint, before any paints.
+    static void NotifyFramesBeforePaint(IFqFrame *root, const RECT &update, BOOL *handled);
+    // Pushes the canvas's pixels with per-pixel alpha; failures are not reported.
+    static void UpdateLayered(HWND hwnd, HDC paintDC, HDC canvasDC, const RECT &windowRect);
+
+    // Effective alpha of a frame: its alpha on top of what was handed down, halved when disabled.
+    static int EffectiveAlpha(BYTE alpha, double inherited, BOOL enabled);
+};
