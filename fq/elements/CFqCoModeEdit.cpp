@@ -2,6 +2,7 @@
 
 #include "FqDraw.h"
 #include "FqFrameIids.h"
+#include "FqGridPanel.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
 #include "pentrix/Pentrix.h"
@@ -161,6 +162,35 @@ STDMETHODIMP CFqCoModeEdit::CanPaintFrame(IFqFrame *frame, RECT dirty, BOOL *pai
     return S_OK;
 }
 
+void CFqCoModeEdit::AddGridLines(IFqFrame *frame, const RECT &client, int penStyle, std::vector<FqOverlayLine> &lines)
+{
+    IFqGridPanel *grid = nullptr;
+    if (FAILED(frame->QueryInterface(IID_IFqGridPanel, reinterpret_cast<void **>(&grid))) || !grid)
+        return;
+    int rows = 0, columns = 0;
+    grid->GetRowCount(&rows);
+    grid->GetColumnCount(&columns);
+    // The cells start where the grid places its children: the client area's top-left corner.
+    LONG y = client.top;
+    for (int r = 0; r < rows; ++r) {
+        LONG x = client.left;
+        LONG rowHeight = 0;
+        for (int c = 0; c < columns; ++c) {
+            SIZE cell = {0, 0};
+            if (FAILED(grid->GetCellSize(r, c, &cell)))
+                cell = {0, 0};
+            RECT rect = {x, y, x + cell.cx, y + cell.cy};
+            RECT shown = {0, 0, 0, 0};
+            if (IntersectRect(&shown, &rect, &client))
+                lines.push_back({shown, 0xFF00FF00, penStyle});
+            x += cell.cx;
+            rowHeight = cell.cy;
+        }
+        y += rowHeight;
+    }
+    grid->Release();
+}
+
 std::vector<FqOverlayLine> CFqCoModeEdit::PlanOverlay(IFqFrame *frame)
 {
     std::vector<FqOverlayLine> lines;
@@ -178,8 +208,7 @@ std::vector<FqOverlayLine> CFqCoModeEdit::PlanOverlay(IFqFrame *frame)
             return lines;
         style = PS_DOT;
     }
-    // Grid panels would add their cell lines in green here; the grid panel's interface belongs to the
-    // layout family and is not declared yet, so its cells cannot be asked for.
+    AddGridLines(frame, client, style, lines);
     DWORD colour = frame == m_hot ? 0xFFFF0000 : 0xFF800000;
     if (m_showRedLine || (!visible && m_showHideFrame))
         lines.push_back({client, colour, style});

@@ -1,6 +1,7 @@
 // The edit (design) overlay mode: every painted frame is outlined, hidden frames can be shown, the
-// frame under the mouse is highlighted, and no element gets input. An element whose item data has
-// "bEditVisible" 0 is neither painted nor reachable, nor is anything below it.
+// frame under the mouse is highlighted, grid panels show their cells, and no element gets input. An
+// element whose item data has "bEditVisible" 0 is neither painted nor reachable, nor is anything below
+// it.
 #pragma once
 
 #include <vector>
@@ -49,6 +50,8 @@ public:
 
 private:
     void ShowChildWindows(IFqFrame *frame, BOOL show);
+    // The green cell lines of a frame that is a grid panel, clipped to its client rectangle.
+    static void AddGridLines(IFqFrame *frame, const RECT &client, int penStyle, std::vector<FqOverlayLine> &lines);
 
     IFqFrame *m_hot; // one reference
     BOOL m_showRedLine;

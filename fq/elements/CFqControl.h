@@ -11,6 +11,7 @@
 #include "CFqEventSupporter.h"
 #include "CFqFrame.h"
 #include "CFqStateBlend.h"
+#include "FqUserActionReport.h"
 #include "FqControl.h"
 
 // Visual state bits of the control base; the low four (mask 15) select the state background.

@@ -4,6 +4,7 @@
 
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
+#include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
 
 namespace {
@@ -77,12 +78,32 @@ BOOL AcceptsFocus(IFqControl *frame)
     return frame && SUCCEEDED(frame->get_acceptFocus(&accept)) && accept;
 }
 
+// A binary markup value of the given size (16 a rectangle, 8 two integers), or null.
+IJvTypedValue *TypedValue(IJvData *node, LPCWSTR name, DWORD kind)
+{
+    DWORD type = 0;
+    if (FAILED(node->GetType(name, &type)) || type != 9)
+        return nullptr;
+    IJvTypedValue *value = nullptr;
+    if (FAILED(node->GetTypedValue(name, &value)) || !value)
+        return nullptr;
+    if (value->GetKind() != kind) {
+        value->Release();
+        return nullptr;
+    }
+    return value;
+}
+
+constexpr UINT kOwnMoveFlags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+constexpr UINT kFollowParentFlags = kOwnMoveFlags | SWP_NOSENDCHANGING;
+
 } // namespace
 
 CFqWin::CFqWin()
     : m_receiver(nullptr), m_route(nullptr), m_border{5, 5, 5, 5}, m_minSize{-1, -1}, m_focusFrame(nullptr),
       m_defaultFrame(nullptr), m_fixSize(FALSE), m_fixPosition(FALSE), m_fastRgn(TRUE), m_ownerDraw(FALSE),
-      m_ownWindow(FALSE), m_modalRunning(FALSE), m_shortcuts(nullptr), m_backgroundColor(0)
+      m_ownWindow(FALSE), m_modalRunning(FALSE), m_shortcuts(nullptr), m_backgroundColor(0),
+      m_nextMoveFlags(kFollowParentFlags)
 {
     if (FAILED(Util::Fq::CreateObject(IID_IFqShortcutMgr, IID_IFqShortcutMgr, reinterpret_cast<void **>(&m_shortcuts))))
         m_shortcuts = nullptr;
@@ -218,6 +239,54 @@ HRESULT CFqWin::Uninit()
     return CFqControl::Uninit();
 }
 
+// The tree builder reads these after AttachTo made the window, so the setters that need it find it.
+HRESULT CFqWin::ParseAttributes(IJvData *node)
+{
+    if (!node)
+        return S_FALSE;
+    CFqControl::ParseAttributes(node);
+    IFqWin *self = nullptr;
+    if (IFqFrame *frame = GetSelfFrame())
+        frame->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&self));
+
+    BOOL value = FALSE;
+    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"ownerDraw", &value)))
+        self ? self->put_ownerDraw(value) : put_ownerDraw(value);
+    if (IJvTypedValue *typed = TypedValue(node, L"border", 16)) {
+        RECT r = {0, 0, 0, 0};
+        if (SUCCEEDED(typed->GetRect(&r)))
+            self ? self->put_border(r.left, r.top, r.right, r.bottom) : put_border(r.left, r.top, r.right, r.bottom);
+        typed->Release();
+    }
+    if (IJvTypedValue *typed = TypedValue(node, L"minSize", 8)) {
+        int cx = 0, cy = 0;
+        if (SUCCEEDED(typed->GetIntPair(&cx, &cy)))
+            self ? self->put_minSize(cx, cy) : put_minSize(cx, cy);
+        typed->Release();
+    }
+    static const struct {
+        LPCWSTR name;
+        HRESULT (STDMETHODCALLTYPE IFqWin::*com)(BOOL);
+        HRESULT (CFqWin::*own)(BOOL);
+    } flags[] = {
+        {L"topmost", &IFqWin::put_topmost, &CFqWin::put_topmost},
+        {L"toolWindow", &IFqWin::put_toolWindow, &CFqWin::put_toolWindow},
+        {L"fixSize", &IFqWin::put_fixSize, &CFqWin::put_fixSize},
+        {L"fixPosition", &IFqWin::put_fixPosition, &CFqWin::put_fixPosition},
+        {L"fastRgn", &IFqWin::put_fastRgn, &CFqWin::put_fastRgn},
+    };
+    for (const auto &flag : flags) {
+        if (SUCCEEDED(Util::Metadata::GetBOOL(node, flag.name, &value)))
+            self ? (self->*flag.com)(value) : (this->*flag.own)(value);
+    }
+    DWORD color = 0;
+    if (SUCCEEDED(Util::Metadata::Get(node, L"backgroundColor", &color)))
+        self ? self->put_backgroundColor(color) : put_backgroundColor(color);
+    if (self)
+        self->Release();
+    return S_OK;
+}
+
 // ---- handles, showing, geometry
 
 HRESULT CFqWin::GetHwnd(HWND *hwnd)
@@ -280,8 +349,10 @@ void CFqWin::SetRectInternal(RECT rect)
     if (m_minSize.cy != -1 && rect.bottom - rect.top < m_minSize.cy)
         rect.bottom = rect.top + m_minSize.cy;
     // The frame's store recomputes the window rectangle (moving the native window through
-    // UpdateWindowRect) and announces the change.
+    // UpdateWindowRect) and announces the change. The frames hear of the move (WM_WINDOWPOSCHANGING).
+    m_nextMoveFlags = kOwnMoveFlags;
     CFqFrame::SetRectInternal(rect);
+    m_nextMoveFlags = kFollowParentFlags;
 }
 
 HRESULT CFqWin::UpdateWindowRect()
@@ -297,7 +368,10 @@ HRESULT CFqWin::UpdateWindowRect()
     // rectangle, a window away from the screen origin would be hit-tested and painted off by its
     // own position.
     SetWindowRectInternal(RECT{0, 0, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top});
-    MoveNativeWindow(SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
+    // Taken once: moves that nest inside this one follow the parent.
+    UINT flags = m_nextMoveFlags;
+    m_nextMoveFlags = kFollowParentFlags;
+    MoveNativeWindow(flags);
     return S_OK;
 }
 

@@ -16,6 +16,7 @@ public:
 
     HRESULT AttachTo(IFqElement *host, IJvData *metadata) override;
     HRESULT Uninit() override;
+    HRESULT ParseAttributes(IJvData *node) override;
     HRESULT GetHwnd(HWND *hwnd) override;
     HRESULT GetWinHwnd(HWND *hwnd) override;
     HRESULT SetShowState(UINT command) override;
@@ -105,4 +106,7 @@ protected:
     BYTE m_modalRunning;
     IFqShortcutMgr *m_shortcuts; // one reference
     DWORD m_backgroundColor;
+    // SetWindowPos flags of the next UpdateWindowRect: a rectangle set on the window itself lets
+    // WM_WINDOWPOSCHANGING through, a move that follows the parent does not.
+    UINT m_nextMoveFlags;
 };

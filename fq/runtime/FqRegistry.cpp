@@ -239,6 +239,24 @@ HRESULT GetPlatformCoreName(BSTR *out)
     return 0;
 }
 
+BOOL GetPlatformCoreService(REFGUID service, IUnknown **out)
+{
+    if (!out)
+        return FALSE;
+    *out = nullptr;
+    IJvCore *core = nullptr;
+    if (FAILED(Util::Core::GetPlatformCore(&core)) || !core)
+        return FALSE;
+    HRESULT hr = core->GetService(service, out);
+    core->Release();
+    if (FAILED(hr)) {
+        // A failing look-up hands nothing back, whatever it wrote.
+        *out = nullptr;
+        return FALSE;
+    }
+    return *out != nullptr;
+}
+
 BOOL GetServiceForGetter(REFGUID service, void **out)
 {
     HRESULT hr;

@@ -37,5 +37,9 @@ FQ_API HRESULT GetPlatformCoreName(BSTR *out);
 // Service getters: TRUE when the look-up succeeded.
 FQ_API BOOL GetEnvironmentMgr(IFqEnvironmentMgr **out);
 
+// One of the platform core's services by GUID (*out gets a reference). FALSE when there is no platform
+// core or the core's look-up fails.
+FQ_API BOOL GetPlatformCoreService(REFGUID service, IUnknown **out);
+
 } // namespace Fq
 } // namespace Util
