@@ -252,8 +252,9 @@ TEST_F(ControlInWindow, ShortcutsAndMnemonicsRegisterWithTheWindow)
         IFqControl *item = NewControl();
         window->InsertChild(item, nullptr);
         EXPECT_EQ(S_OK, item->SetMnemonicFromText(const_cast<BSTR>(c.caption)));
-        if (c.bound)
+        if (c.bound) {
             EXPECT_EQ(item, Shortcut(c.vk, {VK_MENU}));
+        }
         EXPECT_EQ(c.bound ? S_OK : E_FAIL, window->RemoveShortcut(item)) << "bound only when the text has a mnemonic";
         item->Uninit();
         item->Release();

@@ -305,10 +305,12 @@ TEST(FrameClipChild, UserValuesKeptAutomaticValuesDerived)
                                         << c.background << "/" << c.paddingDraw);
         IFqFrame *f = NewFrame();
         IFqDraw *bg = make(c.background), *pd = make(c.paddingDraw);
-        if (c.background != None)
+        if (c.background != None) {
             ASSERT_TRUE(bg);
-        if (c.paddingDraw != None)
+        }
+        if (c.paddingDraw != None) {
             ASSERT_TRUE(pd);
+        }
         f->put_padding({c.padding, c.padding, c.padding, c.padding});
         if (c.user >= 0)
             f->put_clipChild(c.user);

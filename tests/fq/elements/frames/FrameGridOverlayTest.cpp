@@ -218,10 +218,12 @@ TEST(FrameGridOverlay, GridLinesFollowTheOverlayOptions)
         int onLine = 0;
         for (int y = 2; y < 18; ++y)
             onLine += c.At(20, y) == kGreen;
-        if (k.green)
+        if (k.green) {
             EXPECT_EQ(k.hidden, onLine < 16) << onLine;
-        if (k.hidden && k.green)
+        }
+        if (k.hidden && k.green) {
             EXPECT_GT(onLine, 0);
+        }
         AsFrame(grid)->Detach();
         grid->Release();
     }

@@ -38,13 +38,6 @@ struct Tree {
     }
 };
 
-int Z(IFqFrame *f)
-{
-    int z = 0;
-    f->get_zOrder(&z);
-    return z;
-}
-
 } // namespace
 
 TEST(FrameTree, ChildrenKeepNonIncreasingZOrderAndInsertionOrderAmongEquals)
