@@ -11,40 +11,16 @@
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
 #include "FqWin.h"
+#include "TestDispatchObject.h"
 
 namespace {
 
 constexpr int kWidth = 1000, kHeight = 700, kFrames = 1000;
 
 // Counts the erase steps of the frame it hooks.
-class CountHook : public IFqMsgHook {
+class CountHook : public TestDispatchObject<IFqMsgHook, &IID_IFqMsgHook> {
 public:
     int erased = 0;
-    STDMETHOD(QueryInterface)(REFIID iid, void **out) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IFqMsgHook) {
-            *out = static_cast<IFqMsgHook *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
-    STDMETHOD_(ULONG, Release)() override
-    {
-        ULONG left = --m_refs;
-        if (!left)
-            delete this;
-        return left;
-    }
-    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return E_NOTIMPL;
-    }
     STDMETHOD(PreviewHookedMsg)(IFqFrame *, tagBaseArg *, BOOL *, LRESULT *, BOOL *, BOOL *) override { return S_OK; }
     STDMETHOD(HandleHookedMsg)(IFqFrame *, tagBaseArg *record, BOOL *, LRESULT *, BOOL *, BOOL *) override
     {
@@ -52,9 +28,6 @@ public:
             ++erased;
         return S_OK;
     }
-
-private:
-    ULONG m_refs = 1;
 };
 
 CountHook *Hook(IFqFrame *frame)
@@ -108,15 +81,6 @@ double Now()
     return double(t.QuadPart) / double(freq.QuadPart);
 }
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 double TimePaints(HWND hwnd, int count)
 {
     double t0 = Now();
@@ -157,7 +121,7 @@ int main()
         int draws = 0;
         std::vector<IFqFrame *> frames = BuildTree(win, &draws);
         CountHook *hook = Hook(win);
-        Pump();
+        PumpMessages();
         hook->erased = 0;
         draws = 0;
         double perPaint = TimePaints(hwnd, paints);
@@ -180,7 +144,7 @@ int main()
         }
         hook->Release();
         DestroyWindow(hwnd);
-        Pump();
+        PumpMessages();
         Release(win, frames);
         win = nullptr;
     } else if (win) {
@@ -195,7 +159,7 @@ int main()
         int draws = 0;
         std::vector<IFqFrame *> frames = BuildTree(root, &draws);
         CountHook *hook = Hook(root);
-        Pump();
+        PumpMessages();
         hook->erased = 0;
         draws = 0;
         double perPaint = TimePaints(hwnd, paints);
@@ -206,7 +170,7 @@ int main()
         hook->Release();
         SetPaintRoot(hwnd, nullptr);
         DestroyWindow(hwnd);
-        Pump();
+        PumpMessages();
         Release(root, frames);
     }
     OleUninitialize();

@@ -1,5 +1,7 @@
 #include "CFqBrush.h"
 
+#include "FqPropertyValue.h"
+
 #include "fq/FqMetadataApi.h"
 #include "runtime/FqDrawSupport.h"
 
@@ -120,72 +122,22 @@ HRESULT CFqBrush::Draw(HPCANVAS canvas, const RECT *rect)
     return S_OK;
 }
 
-HRESULT CFqBrush::get_clrFrom(DWORD *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_clrFrom;
-    return S_OK;
-}
+HRESULT CFqBrush::get_clrFrom(DWORD *value) { return FqGetProperty(value, m_clrFrom); }
 
-HRESULT CFqBrush::put_clrFrom(DWORD value)
-{
-    m_clrFrom = value;
-    return S_OK;
-}
+HRESULT CFqBrush::put_clrFrom(DWORD value) { return FqSetProperty(m_clrFrom, value); }
 
-HRESULT CFqBrush::get_clrTo(DWORD *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_clrTo;
-    return S_OK;
-}
+HRESULT CFqBrush::get_clrTo(DWORD *value) { return FqGetProperty(value, m_clrTo); }
 
-HRESULT CFqBrush::put_clrTo(DWORD value)
-{
-    m_clrTo = value;
-    return S_OK;
-}
+HRESULT CFqBrush::put_clrTo(DWORD value) { return FqSetProperty(m_clrTo, value); }
 
-HRESULT CFqBrush::get_clrMiddle(DWORD *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_clrMiddle;
-    return S_OK;
-}
+HRESULT CFqBrush::get_clrMiddle(DWORD *value) { return FqGetProperty(value, m_clrMiddle); }
 
-HRESULT CFqBrush::put_clrMiddle(DWORD value)
-{
-    m_clrMiddle = value;
-    return S_OK;
-}
+HRESULT CFqBrush::put_clrMiddle(DWORD value) { return FqSetProperty(m_clrMiddle, value); }
 
-HRESULT CFqBrush::get_drawType(int *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_drawType;
-    return S_OK;
-}
+HRESULT CFqBrush::get_drawType(int *value) { return FqGetProperty(value, m_drawType); }
 
-HRESULT CFqBrush::put_drawType(int value)
-{
-    m_drawType = value;
-    return S_OK;
-}
+HRESULT CFqBrush::put_drawType(int value) { return FqSetProperty(m_drawType, value); }
 
-HRESULT CFqBrush::get_percentMiddle(double *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_percentMiddle;
-    return S_OK;
-}
+HRESULT CFqBrush::get_percentMiddle(double *value) { return FqGetProperty(value, m_percentMiddle); }
 
-HRESULT CFqBrush::put_percentMiddle(double value)
-{
-    m_percentMiddle = value;
-    return S_OK;
-}
+HRESULT CFqBrush::put_percentMiddle(double value) { return FqSetProperty(m_percentMiddle, value); }

@@ -1,5 +1,7 @@
 #include "CFqDraw.h"
 
+#include "FqPropertyValue.h"
+
 #include "fq/FqMetadataApi.h"
 
 #include "CFqDrawColorizeListener.h"
@@ -68,13 +70,7 @@ HRESULT CFqDraw::put_colorize(BOOL value)
     return S_OK;
 }
 
-HRESULT CFqDraw::get_colorize(BOOL *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_colorize ? TRUE : FALSE;
-    return S_OK;
-}
+HRESULT CFqDraw::get_colorize(BOOL *value) { return FqGetProperty(value, m_colorize ? TRUE : FALSE); }
 
 HRESULT CFqDraw::put_skinDraw(BOOL value)
 {
@@ -82,13 +78,7 @@ HRESULT CFqDraw::put_skinDraw(BOOL value)
     return S_OK;
 }
 
-HRESULT CFqDraw::get_skinDraw(BOOL *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_skinDraw ? TRUE : FALSE;
-    return S_OK;
-}
+HRESULT CFqDraw::get_skinDraw(BOOL *value) { return FqGetProperty(value, m_skinDraw ? TRUE : FALSE); }
 
 HRESULT CFqDraw::Draw(HPCANVAS, const RECT *) { return E_NOTIMPL; }
 

@@ -1,5 +1,7 @@
 #include "CFqShape.h"
 
+#include "FqPropertyValue.h"
+
 #include "fq/FqMetadataApi.h"
 #include "runtime/FqDrawSupport.h"
 
@@ -24,19 +26,13 @@ HRESULT CFqShape::ParseAttributes(IJvData *node)
     int value = 0;
     if (SUCCEEDED(Util::Metadata::Get(node, L"shape", &value)))
         m_shape = value;
-    if (SUCCEEDED(Util::Metadata::Get(node, L"borderStyle", &value))) {
-        m_pen.SetStyle(value);
-        m_dirty = true;
-    }
-    if (SUCCEEDED(Util::Metadata::Get(node, L"borderWidth", &value))) {
-        m_pen.SetWidth(value);
-        m_dirty = true;
-    }
+    if (SUCCEEDED(Util::Metadata::Get(node, L"borderStyle", &value)))
+        put_borderStyle(value);
+    if (SUCCEEDED(Util::Metadata::Get(node, L"borderWidth", &value)))
+        put_borderWidth(value);
     DWORD color = 0;
-    if (SUCCEEDED(Util::Metadata::Get(node, L"clrBorder", &color))) {
-        m_pen.SetColor(color);
-        m_dirty = true;
-    }
+    if (SUCCEEDED(Util::Metadata::Get(node, L"clrBorder", &color)))
+        put_clrBorder(color);
     if (SUCCEEDED(Util::Metadata::Get(node, L"roundWidth", &value)))
         m_roundWidth = value;
     if (SUCCEEDED(Util::Metadata::Get(node, L"roundHeight", &value)))
@@ -110,19 +106,9 @@ HRESULT CFqShape::Draw(HPCANVAS canvas, const RECT *rect)
     return S_OK;
 }
 
-HRESULT CFqShape::get_shape(int *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_shape;
-    return S_OK;
-}
+HRESULT CFqShape::get_shape(int *value) { return FqGetProperty(value, m_shape); }
 
-HRESULT CFqShape::put_shape(int value)
-{
-    m_shape = value;
-    return S_OK;
-}
+HRESULT CFqShape::put_shape(int value) { return FqSetProperty(m_shape, value); }
 
 HRESULT CFqShape::get_fill(IFqDraw **value)
 {
@@ -152,13 +138,7 @@ HRESULT CFqShape::put_fill(IFqDraw *value)
     return S_OK;
 }
 
-HRESULT CFqShape::get_clrBorder(DWORD *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_pen.GetColor();
-    return S_OK;
-}
+HRESULT CFqShape::get_clrBorder(DWORD *value) { return FqGetProperty(value, m_pen.GetColor()); }
 
 HRESULT CFqShape::put_clrBorder(DWORD value)
 {
@@ -167,13 +147,7 @@ HRESULT CFqShape::put_clrBorder(DWORD value)
     return S_OK;
 }
 
-HRESULT CFqShape::get_borderWidth(int *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_pen.GetWidth();
-    return S_OK;
-}
+HRESULT CFqShape::get_borderWidth(int *value) { return FqGetProperty(value, m_pen.GetWidth()); }
 
 HRESULT CFqShape::put_borderWidth(int value)
 {
@@ -182,13 +156,7 @@ HRESULT CFqShape::put_borderWidth(int value)
     return S_OK;
 }
 
-HRESULT CFqShape::get_borderStyle(int *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_pen.GetStyle();
-    return S_OK;
-}
+HRESULT CFqShape::get_borderStyle(int *value) { return FqGetProperty(value, m_pen.GetStyle()); }
 
 HRESULT CFqShape::put_borderStyle(int value)
 {
@@ -197,30 +165,10 @@ HRESULT CFqShape::put_borderStyle(int value)
     return S_OK;
 }
 
-HRESULT CFqShape::get_roundHeight(int *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_roundHeight;
-    return S_OK;
-}
+HRESULT CFqShape::get_roundHeight(int *value) { return FqGetProperty(value, m_roundHeight); }
 
-HRESULT CFqShape::put_roundHeight(int value)
-{
-    m_roundHeight = value;
-    return S_OK;
-}
+HRESULT CFqShape::put_roundHeight(int value) { return FqSetProperty(m_roundHeight, value); }
 
-HRESULT CFqShape::get_roundWidth(int *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_roundWidth;
-    return S_OK;
-}
+HRESULT CFqShape::get_roundWidth(int *value) { return FqGetProperty(value, m_roundWidth); }
 
-HRESULT CFqShape::put_roundWidth(int value)
-{
-    m_roundWidth = value;
-    return S_OK;
-}
+HRESULT CFqShape::put_roundWidth(int value) { return FqSetProperty(m_roundWidth, value); }

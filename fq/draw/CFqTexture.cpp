@@ -1,5 +1,7 @@
 #include "CFqTexture.h"
 
+#include "FqPropertyValue.h"
+
 #include <vector>
 
 #include "fq/FqMetadataApi.h"
@@ -488,13 +490,7 @@ HRESULT CFqTexture::IsLoaded(BOOL *value)
     return S_OK;
 }
 
-HRESULT CFqTexture::get_drawMode(int *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_drawMode;
-    return S_OK;
-}
+HRESULT CFqTexture::get_drawMode(int *value) { return FqGetProperty(value, m_drawMode); }
 
 HRESULT CFqTexture::put_drawMode(int value)
 {
@@ -523,13 +519,7 @@ HRESULT CFqTexture::put_file(BSTR value)
     return S_OK;
 }
 
-HRESULT CFqTexture::get_gray(BOOL *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_desc.GetGray();
-    return S_OK;
-}
+HRESULT CFqTexture::get_gray(BOOL *value) { return FqGetProperty(value, m_desc.GetGray()); }
 
 HRESULT CFqTexture::put_gray(BOOL value)
 {
@@ -556,13 +546,7 @@ HRESULT CFqTexture::put_mask(DWORD value)
     return S_OK;
 }
 
-HRESULT CFqTexture::get_trans(BOOL *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_trans ? TRUE : FALSE;
-    return S_OK;
-}
+HRESULT CFqTexture::get_trans(BOOL *value) { return FqGetProperty(value, m_trans ? TRUE : FALSE); }
 
 HRESULT CFqTexture::put_trans(BOOL value)
 {
@@ -575,13 +559,7 @@ HRESULT CFqTexture::put_trans(BOOL value)
     return S_OK;
 }
 
-HRESULT CFqTexture::get_coordMode(int *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_coordMode;
-    return S_OK;
-}
+HRESULT CFqTexture::get_coordMode(int *value) { return FqGetProperty(value, m_coordMode); }
 
 HRESULT CFqTexture::put_coordMode(int value)
 {
@@ -591,24 +569,32 @@ HRESULT CFqTexture::put_coordMode(int value)
     return S_OK;
 }
 
-HRESULT CFqTexture::get_texCoord(FqDoubleRect *value)
+HRESULT CFqTexture::ReadCoordRect(bool set, const FqDoubleRect &stored, double low, double high,
+                                  FqDoubleRect *value)
 {
     if (!value)
         return E_POINTER;
-    if (m_hasTexCoord) {
-        *value = m_texCoord;
+    if (set) {
+        *value = stored;
         return S_OK;
     }
+    // Unset: the part from low to high of the source, as fractions (mode 1) or in image pixels (mode 0).
     if (m_coordMode == 1) {
-        *value = {0.0, 0.0, 1.0, 1.0};
+        *value = {low, low, high, high};
         return S_OK;
     }
     CFqTextureEntry *entry = GetEntry();
     if (m_coordMode == 0 && entry) {
-        *value = {0.0, 0.0, static_cast<double>(entry->GetWidth()), static_cast<double>(entry->GetHeight())};
+        const double w = entry->GetWidth(), h = entry->GetHeight();
+        *value = {low * w, low * h, high * w, high * h};
         return S_OK;
     }
     return E_FAIL;
+}
+
+HRESULT CFqTexture::get_texCoord(FqDoubleRect *value)
+{
+    return ReadCoordRect(m_hasTexCoord, m_texCoord, 0.0, 1.0, value);
 }
 
 HRESULT CFqTexture::put_texCoord(double left, double top, double right, double bottom)
@@ -621,23 +607,7 @@ HRESULT CFqTexture::put_texCoord(double left, double top, double right, double b
 
 HRESULT CFqTexture::get_internalMargins(FqDoubleRect *value)
 {
-    if (!value)
-        return E_POINTER;
-    if (m_hasInternalMargins) {
-        *value = m_internalMargins;
-        return S_OK;
-    }
-    if (m_coordMode == 1) {
-        *value = {0.25, 0.25, 0.75, 0.75};
-        return S_OK;
-    }
-    CFqTextureEntry *entry = GetEntry();
-    if (m_coordMode == 0 && entry) {
-        const double w = entry->GetWidth(), h = entry->GetHeight();
-        *value = {w / 4.0, h / 4.0, 3.0 * w / 4.0, 3.0 * h / 4.0};
-        return S_OK;
-    }
-    return E_FAIL;
+    return ReadCoordRect(m_hasInternalMargins, m_internalMargins, 0.25, 0.75, value);
 }
 
 HRESULT CFqTexture::put_internalMargins(double left, double top, double right, double bottom)
@@ -647,13 +617,7 @@ HRESULT CFqTexture::put_internalMargins(double left, double top, double right, d
     return S_OK;
 }
 
-HRESULT CFqTexture::get_smooth(BOOL *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_smooth ? TRUE : FALSE;
-    return S_OK;
-}
+HRESULT CFqTexture::get_smooth(BOOL *value) { return FqGetProperty(value, m_smooth ? TRUE : FALSE); }
 
 HRESULT CFqTexture::put_smooth(BOOL value)
 {
@@ -661,13 +625,7 @@ HRESULT CFqTexture::put_smooth(BOOL value)
     return S_OK;
 }
 
-HRESULT CFqTexture::get_cache(BOOL *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_desc.GetCache();
-    return S_OK;
-}
+HRESULT CFqTexture::get_cache(BOOL *value) { return FqGetProperty(value, m_desc.GetCache()); }
 
 HRESULT CFqTexture::put_cache(BOOL value)
 {

@@ -76,6 +76,8 @@ private:
     // The texture drawn and its size: the image from memory while present, else the held entry's.
     HPTEXTURE GetImage(int *width, int *height) const;
     CFqTextureEntry *GetEntry() const;
+    // A source rectangle property: the stored one when set, else the default part from low to high.
+    HRESULT ReadCoordRect(bool set, const FqDoubleRect &stored, double low, double high, FqDoubleRect *value);
     HRGN ComposeNineGridRegion(const RECT &target);
 
     FqDoubleRect m_texCoord;

@@ -2,41 +2,24 @@
 
 #include "CFqTextureEntry.h"
 
-CFqResourceCache &FqBrushCache()
+namespace {
+
+// One process-wide cache per kind, made on first use.
+template <int Kind>
+CFqResourceCache &CacheOfKind()
 {
     static CFqResourceCache cache;
     return cache;
 }
 
-CFqResourceCache &FqPenCache()
-{
-    static CFqResourceCache cache;
-    return cache;
-}
+} // namespace
 
-CFqResourceCache &FqFontCache()
-{
-    static CFqResourceCache cache;
-    return cache;
-}
-
-CFqResourceCache &FqGifImageCache()
-{
-    static CFqResourceCache cache;
-    return cache;
-}
-
-CFqResourceCache &FqTextureCache()
-{
-    static CFqResourceCache cache;
-    return cache;
-}
-
-CFqResourceCache &FqImageCache()
-{
-    static CFqResourceCache cache;
-    return cache;
-}
+CFqResourceCache &FqBrushCache() { return CacheOfKind<0>(); }
+CFqResourceCache &FqPenCache() { return CacheOfKind<1>(); }
+CFqResourceCache &FqFontCache() { return CacheOfKind<2>(); }
+CFqResourceCache &FqGifImageCache() { return CacheOfKind<3>(); }
+CFqResourceCache &FqTextureCache() { return CacheOfKind<4>(); }
+CFqResourceCache &FqImageCache() { return CacheOfKind<5>(); }
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "CFqFrame.h"
 #include "CFqWinPainter.h"
+#include "FqRouteHelpers.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
@@ -11,45 +12,20 @@ FQ_COM_CLASS(CFqCoMessageRoute, IFqMessageRoute);
 
 namespace {
 
-template <class T>
-void Hold(T *&field, T *value)
-{
-    if (value)
-        value->AddRef();
-    T *old = field;
-    field = value;
-    if (old)
-        old->Release();
-}
-
-template <class T>
-void Drop(T *&field)
-{
-    T *old = field;
-    field = nullptr;
-    if (old)
-        old->Release();
-}
+using FqRoute::Drop;
+using FqRoute::Hold;
+using FqRoute::QueryAs;
 
 BOOL IsLiveElement(IUnknown *element)
 {
     if (!element)
         return FALSE;
-    IFqElement *asElement = nullptr;
-    if (FAILED(element->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&asElement))) || !asElement)
+    IFqElement *asElement = QueryAs<IFqElement>(element, IID_IFqElement);
+    if (!asElement)
         return FALSE;
     BOOL valid = Util::Fq::IsValidFqElement(asElement);
     asElement->Release();
     return valid;
-}
-
-template <class Q>
-Q *QueryAs(IUnknown *object, REFIID iid)
-{
-    Q *out = nullptr;
-    if (!object || FAILED(object->QueryInterface(iid, reinterpret_cast<void **>(&out))))
-        return nullptr;
-    return out;
 }
 
 } // namespace
@@ -156,6 +132,45 @@ HRESULT CFqCoMessageRoute::ToFocus(tagBaseArg *record, BOOL *handled, LRESULT *r
     HRESULT hr = DispatchTo(target, record, handled, result ? result : &local, FALSE);
     target->Release();
     return hr;
+}
+
+HRESULT CFqCoMessageRoute::ToRootForResult(tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL noRoute)
+{
+    return result ? ToRoot(record, handled, result, noRoute) : E_FAIL;
+}
+
+HRESULT CFqCoMessageRoute::ToFocusForResult(tagBaseArg *record, BOOL *handled, LRESULT *result)
+{
+    return result ? ToFocus(record, handled, result) : E_FAIL;
+}
+
+template <class T, class F, class V>
+HRESULT CFqCoMessageRoute::ValueToRoot(DWORD id, F T::*field, V value, BOOL *handled)
+{
+    T arg;
+    FqInitFrameMsg(&arg, id);
+    arg.*field = value;
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
+template <class T, class F, class V>
+HRESULT CFqCoMessageRoute::ValueToRootForResult(DWORD id, F T::*field, V value, BOOL *handled, LRESULT *result)
+{
+    T arg;
+    FqInitFrameMsg(&arg, id);
+    arg.*field = value;
+    return ToRootForResult(FqBaseArg(&arg), handled, result);
+}
+
+template <class T>
+HRESULT CFqCoMessageRoute::NcButtonToRoot(DWORD id, int x, int y, UINT hitTest, BOOL *handled)
+{
+    T arg;
+    FqInitFrameMsg(&arg, id);
+    arg.x = x;
+    arg.y = y;
+    arg.dwHitTest = hitTest;
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
 }
 
 // ---- state
@@ -289,10 +304,8 @@ tagItemArg ItemArg(DWORD id, WPARAM wParam, LPARAM lParam)
 
 STDMETHODIMP CFqCoMessageRoute::OnCompareItem(WPARAM wParam, LPARAM lParam, BOOL *handled, LRESULT *result)
 {
-    if (!result)
-        return E_FAIL;
     tagItemArg arg = ItemArg(FQMSG_COMPAREITEM, wParam, lParam);
-    return ToRoot(FqBaseArg(&arg), handled, result);
+    return ToRootForResult(FqBaseArg(&arg), handled, result);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnDeleteItem(WPARAM wParam, LPARAM lParam, BOOL *handled)
@@ -337,12 +350,7 @@ STDMETHODIMP CFqCoMessageRoute::OnDisplayChange(UINT bitsPerPixel, int width, in
 
 STDMETHODIMP CFqCoMessageRoute::OnEnable(BOOL enabled, BOOL *handled, LRESULT *result)
 {
-    if (!result)
-        return E_FAIL;
-    tagEnableWindowArg arg;
-    FqInitFrameMsg(&arg, FQMSG_ENABLEWINDOW);
-    arg.dwEnabled = enabled;
-    return ToRoot(FqBaseArg(&arg), handled, result);
+    return ValueToRootForResult(FQMSG_ENABLEWINDOW, &tagEnableWindowArg::dwEnabled, enabled, handled, result);
 }
 
 namespace {
@@ -357,18 +365,14 @@ tagBaseArg40 EmptyWindowArg(DWORD id)
 
 STDMETHODIMP CFqCoMessageRoute::OnSizeMoveBegin(BOOL *handled, LRESULT *result)
 {
-    if (!result)
-        return E_FAIL;
     tagBaseArg40 arg = EmptyWindowArg(FQMSG_SIZEMOVEBEGIN);
-    return ToRoot(FqBaseArg(&arg), handled, result);
+    return ToRootForResult(FqBaseArg(&arg), handled, result);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnSizeMoveEnd(BOOL *handled, LRESULT *result)
 {
-    if (!result)
-        return E_FAIL;
     tagBaseArg40 arg = EmptyWindowArg(FQMSG_SIZEMOVEEND);
-    return ToRoot(FqBaseArg(&arg), handled, result);
+    return ToRootForResult(FqBaseArg(&arg), handled, result);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnEraseBkgnd(BOOL *handled, LRESULT *result)
@@ -409,141 +413,90 @@ STDMETHODIMP CFqCoMessageRoute::OnHotKey(int id, UINT modifiers, UINT virtualKey
 
 STDMETHODIMP CFqCoMessageRoute::OnKillFocus(HWND other, BOOL *handled)
 {
-    tagFocusWindowArg arg;
-    FqInitFrameMsg(&arg, FQMSG_KILLFOCUS);
-    arg.hwndOther = other;
-    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+    return ValueToRoot(FQMSG_KILLFOCUS, &tagFocusWindowArg::hwndOther, other, handled);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnSetFocus(HWND other, BOOL *handled)
 {
-    tagFocusWindowArg arg;
-    FqInitFrameMsg(&arg, FQMSG_SETFOCUS);
-    arg.hwndOther = other;
-    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+    return ValueToRoot(FQMSG_SETFOCUS, &tagFocusWindowArg::hwndOther, other, handled);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnMouseActivate(HWND topWindow, UINT hitTest, UINT mouseMessage, BOOL *handled,
                                                 LRESULT *result)
 {
-    if (!result)
-        return E_FAIL;
     tagMouseActivateArg arg;
     FqInitFrameMsg(&arg, FQMSG_MOUSEACTIVATE);
     arg.hwndTop = topWindow;
     arg.dwHitTest = hitTest;
     arg.dwMouseMsg = mouseMessage;
-    return ToRoot(FqBaseArg(&arg), handled, result, TRUE);
+    return ToRootForResult(FqBaseArg(&arg), handled, result, TRUE);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnMoving(RECT *rect, BOOL *handled)
 {
-    tagMovingArg arg;
-    FqInitFrameMsg(&arg, FQMSG_MOVING);
-    arg.prcWindow = rect;
-    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+    return ValueToRoot(FQMSG_MOVING, &tagMovingArg::prcWindow, rect, handled);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnNcActivate(BOOL active, BOOL *handled, LRESULT *result)
 {
-    if (!result)
-        return E_FAIL;
-    tagNcActivateArg arg;
-    FqInitFrameMsg(&arg, FQMSG_NCACTIVATE);
-    arg.dwActive = active;
-    return ToRoot(FqBaseArg(&arg), handled, result);
+    return ValueToRootForResult(FQMSG_NCACTIVATE, &tagNcActivateArg::dwActive, active, handled, result);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnNcCalcSize(WPARAM wParam, LPARAM lParam, BOOL *handled, LRESULT *result)
 {
-    if (!result)
-        return E_FAIL;
     tagNcCalcSizeArg arg;
     FqInitFrameMsg(&arg, FQMSG_NCCALCSIZE);
     arg.wParam = wParam;
     arg.lParam = lParam;
-    return ToRoot(FqBaseArg(&arg), handled, result);
+    return ToRootForResult(FqBaseArg(&arg), handled, result);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnNcHitTest(int x, int y, BOOL *handled, LRESULT *result)
 {
-    if (!result)
-        return E_FAIL;
     tagNcHitTestArg arg;
     FqInitFrameMsg(&arg, FQMSG_NCHITTEST);
     arg.x = x;
     arg.y = y;
-    return FAILED(ToRoot(FqBaseArg(&arg), handled, result)) ? E_FAIL : S_OK;
+    return FAILED(ToRootForResult(FqBaseArg(&arg), handled, result)) ? E_FAIL : S_OK;
 }
-
-namespace {
-tagNcButtonArg NcButtonArg(DWORD id, int x, int y, UINT hitTest)
-{
-    tagNcButtonArg arg;
-    FqInitFrameMsg(&arg, id);
-    arg.x = x;
-    arg.y = y;
-    arg.dwHitTest = hitTest;
-    return arg;
-}
-tagNcButtonDownArg NcButtonDownArg(DWORD id, int x, int y, UINT hitTest)
-{
-    tagNcButtonDownArg arg;
-    FqInitFrameMsg(&arg, id);
-    arg.x = x;
-    arg.y = y;
-    arg.dwHitTest = hitTest;
-    return arg;
-}
-} // namespace
 
 STDMETHODIMP CFqCoMessageRoute::OnNcLButtonDblClk(int x, int y, UINT hitTest, BOOL *handled)
 {
-    tagNcButtonArg arg = NcButtonArg(FQMSG_NCLBUTTONDBLCLK, x, y, hitTest);
-    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+    return NcButtonToRoot<tagNcButtonArg>(FQMSG_NCLBUTTONDBLCLK, x, y, hitTest, handled);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnNcLButtonDown(BOOL, int x, int y, UINT hitTest, BOOL *handled)
 {
-    tagNcButtonDownArg arg = NcButtonDownArg(FQMSG_NCLBUTTONDOWN, x, y, hitTest);
-    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+    return NcButtonToRoot<tagNcButtonDownArg>(FQMSG_NCLBUTTONDOWN, x, y, hitTest, handled);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnNcLButtonUp(int x, int y, UINT hitTest, BOOL *handled)
 {
-    tagNcButtonArg arg = NcButtonArg(FQMSG_NCLBUTTONUP, x, y, hitTest);
-    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+    return NcButtonToRoot<tagNcButtonArg>(FQMSG_NCLBUTTONUP, x, y, hitTest, handled);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnNcRButtonDown(int x, int y, UINT hitTest, BOOL *handled)
 {
-    tagNcButtonDownArg arg = NcButtonDownArg(FQMSG_NCRBUTTONDOWN, x, y, hitTest);
-    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+    return NcButtonToRoot<tagNcButtonDownArg>(FQMSG_NCRBUTTONDOWN, x, y, hitTest, handled);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnNcRButtonUp(int x, int y, UINT hitTest, BOOL *handled)
 {
-    tagNcButtonArg arg = NcButtonArg(FQMSG_NCRBUTTONUP, x, y, hitTest);
-    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+    return NcButtonToRoot<tagNcButtonArg>(FQMSG_NCRBUTTONUP, x, y, hitTest, handled);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnNcPaint(HRGN region, BOOL *handled)
 {
-    tagNcPaintArg arg;
-    FqInitFrameMsg(&arg, FQMSG_NCPAINT);
-    arg.hrgnUpdate = region;
-    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+    return ValueToRoot(FQMSG_NCPAINT, &tagNcPaintArg::hrgnUpdate, region, handled);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnNotify(WPARAM wParam, LPARAM lParam, BOOL *handled, LRESULT *result)
 {
-    if (!result)
-        return E_FAIL;
     tagNotifyArg arg;
     FqInitFrameMsg(&arg, FQMSG_NOTIFY);
     arg.wParam = wParam;
     arg.pHeader = reinterpret_cast<NMHDR *>(lParam);
-    return ToRoot(FqBaseArg(&arg), handled, result);
+    return ToRootForResult(FqBaseArg(&arg), handled, result);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnPaint(BOOL *handled)
@@ -559,20 +512,12 @@ STDMETHODIMP CFqCoMessageRoute::OnPaint(BOOL *handled)
 
 STDMETHODIMP CFqCoMessageRoute::OnPosChanging(WINDOWPOS *pos, BOOL *handled, LRESULT *result)
 {
-    if (!result)
-        return E_FAIL;
-    tagWindowPosChangingArg arg;
-    FqInitFrameMsg(&arg, FQMSG_WINDOWPOSCHANGING);
-    arg.pPos = pos;
-    return ToRoot(FqBaseArg(&arg), handled, result);
+    return ValueToRootForResult(FQMSG_WINDOWPOSCHANGING, &tagWindowPosChangingArg::pPos, pos, handled, result);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnSetText(LPCWSTR text, BOOL *handled)
 {
-    tagSetTextArg arg;
-    FqInitFrameMsg(&arg, FQMSG_SETTEXT);
-    arg.pszText = text;
-    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+    return ValueToRoot(FQMSG_SETTEXT, &tagSetTextArg::pszText, text, handled);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnShowWindow(BOOL shown, UINT status, BOOL *handled)
@@ -707,10 +652,8 @@ FQ_ROUTE_EMPTY_TO_FOCUS(OnImeStartComposition, FQMSG_IMESTARTCOMPOSITION)
 
 STDMETHODIMP CFqCoMessageRoute::OnUndo(BOOL *handled, LRESULT *result)
 {
-    if (!result)
-        return E_FAIL;
     tagBaseArg24 arg = EmptyArg24(FQMSG_UNDO);
-    return ToFocus(reinterpret_cast<tagBaseArg *>(&arg), handled, result);
+    return ToFocusForResult(reinterpret_cast<tagBaseArg *>(&arg), handled, result);
 }
 
 #define FQ_ROUTE_IME_TO_FOCUS(method, id)                                                        \
@@ -722,10 +665,8 @@ STDMETHODIMP CFqCoMessageRoute::OnUndo(BOOL *handled, LRESULT *result)
 #define FQ_ROUTE_IME_TO_FOCUS_RESULT(method, id)                                                       \
     STDMETHODIMP CFqCoMessageRoute::method(WPARAM wParam, LPARAM lParam, BOOL *handled, LRESULT *result) \
     {                                                                                                  \
-        if (!result)                                                                                   \
-            return E_FAIL;                                                                             \
         tagImeArg arg = ImeArg(id, wParam, lParam);                                                    \
-        return ToFocus(FqBaseArg(&arg), handled, result);                                              \
+        return ToFocusForResult(FqBaseArg(&arg), handled, result);                                     \
     }
 
 FQ_ROUTE_IME_TO_FOCUS(OnImeComposition, FQMSG_IMECOMPOSITION)

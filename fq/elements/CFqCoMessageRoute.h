@@ -145,6 +145,17 @@ private:
     HRESULT ToRoot(tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL noRoute = FALSE);
     // Focus-bound sends: as ToRoot, and E_FAIL when there is no focus target.
     HRESULT ToFocus(tagBaseArg *record, BOOL *handled, LRESULT *result);
+    // As ToRoot and ToFocus for the operations whose result is required: E_FAIL without one.
+    HRESULT ToRootForResult(tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL noRoute = FALSE);
+    HRESULT ToFocusForResult(tagBaseArg *record, BOOL *handled, LRESULT *result);
+    // The records of one value: the field of a new T set to value, to the root.
+    template <class T, class F, class V>
+    HRESULT ValueToRoot(DWORD id, F T::*field, V value, BOOL *handled);
+    template <class T, class F, class V>
+    HRESULT ValueToRootForResult(DWORD id, F T::*field, V value, BOOL *handled, LRESULT *result);
+    // The non-client button family: position and hit-test code, to the root.
+    template <class T>
+    HRESULT NcButtonToRoot(DWORD id, int x, int y, UINT hitTest, BOOL *handled);
 
     // Mouse helpers (CFqCoMessageRouteMouse.cpp).
     IFqElement *FrameUnder(int x, int y); // one reference, or null
@@ -155,6 +166,14 @@ private:
     void ClickToFocusBefore(IFqElement *pressed, IFqControl **control, IFqControl **previous);
     void ClickToFocusAfter(IFqControl *control, IFqControl *previous);
     void SendDropLeave();
+    // The button rules both buttons share, on the left or the right button's fields. NotePress holds
+    // the frame as capture and pressed and moves the press point. ReleaseButton sends the up message to
+    // the pressed frame (else the one under the pointer), the click when released over the pressed
+    // frame, ends a left-button gesture and lets go of the press. SendClick sends the click or, within
+    // the double-click time and distance of the last click on the same frame, the double click.
+    void NotePress(IFqElement *under, int x, int y, bool right);
+    HRESULT ReleaseButton(int x, int y, UINT keyState, BOOL *handled, bool right);
+    void SendClick(IFqElement *under, DWORD now, int x, int y, UINT keyState, bool right);
 
     static DWORD Now();
 

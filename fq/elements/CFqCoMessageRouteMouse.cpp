@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "FqOleDragData.h"
+#include "FqRouteHelpers.h"
 #include "fq/FqDragImageApi.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
@@ -21,41 +22,12 @@ const UINT kForwardedWheel = 0x1000;
 
 CFqCoMessageRoute::TickSource g_tickSource = nullptr;
 
-template <class T>
-void Hold(T *&field, T *value)
-{
-    if (value)
-        value->AddRef();
-    T *old = field;
-    field = value;
-    if (old)
-        old->Release();
-}
+using FqRoute::Drop;
+using FqRoute::Hold;
+using FqRoute::QueryAs;
 
-template <class T>
-void Drop(T *&field)
-{
-    T *old = field;
-    field = nullptr;
-    if (old)
-        old->Release();
-}
-
-IFqFrame *AsFrame(IUnknown *object)
-{
-    IFqFrame *frame = nullptr;
-    if (!object || FAILED(object->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&frame))))
-        return nullptr;
-    return frame;
-}
-
-IFqControl *AsControl(IUnknown *object)
-{
-    IFqControl *control = nullptr;
-    if (!object || FAILED(object->QueryInterface(IID_IFqControl, reinterpret_cast<void **>(&control))))
-        return nullptr;
-    return control;
-}
+IFqFrame *AsFrame(IUnknown *object) { return QueryAs<IFqFrame>(object, IID_IFqFrame); }
+IFqControl *AsControl(IUnknown *object) { return QueryAs<IFqControl>(object, IID_IFqControl); }
 
 BOOL ReadFlag(IFqFrame *frame, HRESULT (STDMETHODCALLTYPE IFqFrame::*getter)(BOOL *))
 {
@@ -65,13 +37,46 @@ BOOL ReadFlag(IFqFrame *frame, HRESULT (STDMETHODCALLTYPE IFqFrame::*getter)(BOO
     return value;
 }
 
-tagMouseArg MouseArg(DWORD id, int x, int y, UINT keyState)
+// A pointer record: the position and the key-state word (the records of the drag and track family share
+// that head).
+template <class T = tagMouseArg>
+T MouseArg(DWORD id, int x, int y, UINT keyState)
 {
-    tagMouseArg arg;
+    T arg;
     FqInitFrameMsg(&arg, id);
     arg.x = x;
     arg.y = y;
     arg.dwKeyState = keyState;
+    return arg;
+}
+
+tagMouseButtonDownArg ButtonDownArg(DWORD id, BOOL doubleClick, int x, int y, UINT keyState)
+{
+    tagMouseButtonDownArg arg = MouseArg<tagMouseButtonDownArg>(id, x, y, keyState);
+    arg.dwDoubleClick = doubleClick ? 1 : 0;
+    return arg;
+}
+
+tagSetCursorArg SetCursorArg(UINT hitTest, int x, int y)
+{
+    tagSetCursorArg arg;
+    FqInitFrameMsg(&arg, FQMSG_SETCURSOR);
+    arg.dwHitTest = hitTest;
+    arg.x = x;
+    arg.y = y;
+    return arg;
+}
+
+// A record of the OLE drop target's family: the key state, the position and the effect word.
+template <class T>
+T DropArg(DWORD id, DWORD keyState, int x, int y, DWORD *effect)
+{
+    T arg;
+    FqInitFrameMsg(&arg, id);
+    arg.dwKeyState = keyState;
+    arg.x = x;
+    arg.y = y;
+    arg.pdwEffect = effect;
     return arg;
 }
 
@@ -101,6 +106,43 @@ HWND HostedWindow(IUnknown *object)
     return focusWindow && focusWindow != hwnd ? focusWindow : nullptr;
 }
 
+// A gesture's begin record, with the parent's limits when the frame has a parent.
+template <class T>
+T BeginArg(DWORD id, int x, int y, UINT keyState, IFqFrame *frame)
+{
+    T arg = MouseArg<T>(id, x, y, keyState);
+    RECT limits;
+    if (ParentLimits(frame, &limits)) {
+        arg.dwLimitsValid = 1;
+        arg.rcLimits = limits;
+    }
+    return arg;
+}
+
+// Sends the leave record to the frame in the field, then empties the field unless the dispatch has put
+// another frame there.
+void SendLeave(CFqCoMessageRoute *route, IFqElement *&field, tagBaseArg *leave, BOOL *handled, LRESULT *result)
+{
+    IFqElement *old = field;
+    if (!old)
+        return;
+    old->AddRef();
+    route->DispatchTo(old, leave, handled, result, FALSE);
+    if (field == old)
+        Drop(field);
+    old->Release();
+}
+
+// A leave with its own handled flag and result, which nobody reads.
+void SendMouseLeave(CFqCoMessageRoute *route, IFqElement *&field)
+{
+    tagBaseArg leave;
+    FqInitFrameMsg(&leave, FQMSG_MOUSELEAVE);
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    SendLeave(route, field, &leave, &handled, &result);
+}
+
 } // namespace
 
 void CFqCoMessageRoute::SetTickSource(TickSource source)
@@ -128,18 +170,7 @@ void CFqCoMessageRoute::UpdateHover(IFqElement *under, int x, int y, UINT keySta
 {
     if (under == m_hover)
         return;
-    if (m_hover) {
-        IFqElement *old = m_hover;
-        old->AddRef();
-        tagBaseArg leave;
-        FqInitFrameMsg(&leave, FQMSG_MOUSELEAVE);
-        BOOL handled = FALSE;
-        LRESULT result = 0;
-        DispatchTo(old, &leave, &handled, &result, FALSE);
-        if (m_hover == old)
-            Drop(m_hover);
-        old->Release();
-    }
+    SendMouseLeave(this, m_hover);
     if (under) {
         tagMouseArg enter = MouseArg(FQMSG_MOUSEENTER, x, y, keyState);
         BOOL handled = FALSE;
@@ -173,19 +204,11 @@ STDMETHODIMP CFqCoMessageRoute::OnMouseMove(int x, int y, UINT keyState, BOOL *h
         if (m_tracking) {
             result = 0;
             if (dragSizing && m_frameDrag) {
-                tagDragMoveArg arg;
-                FqInitFrameMsg(&arg, FQMSG_DRAGMOVE);
-                arg.x = x;
-                arg.y = y;
-                arg.dwKeyState = keyState;
+                tagDragMoveArg arg = MouseArg<tagDragMoveArg>(FQMSG_DRAGMOVE, x, y, keyState);
                 arg.dwActive = 1;
                 hr = DispatchTo(pressed, FqBaseArg(&arg), handled, &result, FALSE);
             } else {
-                tagTrackMoveArg arg;
-                FqInitFrameMsg(&arg, FQMSG_TRACKMOVE);
-                arg.x = x;
-                arg.y = y;
-                arg.dwKeyState = keyState;
+                tagTrackMoveArg arg = MouseArg<tagTrackMoveArg>(FQMSG_TRACKMOVE, x, y, keyState);
                 arg.dwActive = 1;
                 hr = DispatchTo(pressed, FqBaseArg(&arg), handled, &result, FALSE);
             }
@@ -214,11 +237,7 @@ STDMETHODIMP CFqCoMessageRoute::OnMouseMove(int x, int y, UINT keyState, BOOL *h
     IFqElement *under = FrameUnder(x, y);
     UpdateHover(under, x, y, keyState);
     if (under) {
-        tagSetCursorArg cursor;
-        FqInitFrameMsg(&cursor, FQMSG_SETCURSOR);
-        cursor.dwHitTest = 0;
-        cursor.x = x;
-        cursor.y = y;
+        tagSetCursorArg cursor = SetCursorArg(0, x, y);
         BOOL localHandled = FALSE;
         LRESULT localResult = 0;
         DispatchTo(under, FqBaseArg(&cursor), &localHandled, &localResult, FALSE);
@@ -244,16 +263,7 @@ bool CFqCoMessageRoute::RunFrameDragStart(UINT keyState, BOOL *handled)
     }
     m_tracking = 1;
     m_frameDrag = 1;
-    tagDragBeginArg arg;
-    FqInitFrameMsg(&arg, FQMSG_DRAGBEGIN);
-    arg.x = m_pressX;
-    arg.y = m_pressY;
-    arg.dwKeyState = keyState;
-    RECT limits;
-    if (ParentLimits(frame, &limits)) {
-        arg.dwLimitsValid = 1;
-        arg.rcLimits = limits;
-    }
+    tagDragBeginArg arg = BeginArg<tagDragBeginArg>(FQMSG_DRAGBEGIN, m_pressX, m_pressY, keyState, frame);
     LRESULT result = 0;
     IFqElement *pressed = m_pressed;
     pressed->AddRef();
@@ -270,16 +280,7 @@ void CFqCoMessageRoute::RunTrackStart(int x, int y, UINT keyState, BOOL *handled
         return;
     m_tracking = 1;
     m_frameDrag = 0;
-    tagTrackBeginArg arg;
-    FqInitFrameMsg(&arg, FQMSG_TRACKBEGIN);
-    arg.x = x;
-    arg.y = y;
-    arg.dwKeyState = keyState;
-    RECT limits;
-    if (ParentLimits(frame, &limits)) {
-        arg.dwLimitsValid = 1;
-        arg.rcLimits = limits;
-    }
+    tagTrackBeginArg arg = BeginArg<tagTrackBeginArg>(FQMSG_TRACKBEGIN, x, y, keyState, frame);
     LRESULT result = 0;
     DispatchTo(frame, FqBaseArg(&arg), handled, &result, FALSE);
     frame->Release();
@@ -361,25 +362,11 @@ STDMETHODIMP CFqCoMessageRoute::OnMouseLeave(BOOL *handled)
     if (!handled || !m_root)
         return E_FAIL;
     LRESULT result = 0;
-    if (m_hover) {
-        IFqElement *hover = m_hover;
-        hover->AddRef();
+    IFqElement **fields[] = {&m_hover, &m_capture};
+    for (IFqElement **field : fields) {
         tagBaseArg leave;
         FqInitFrameMsg(&leave, FQMSG_MOUSELEAVE);
-        DispatchTo(hover, &leave, handled, &result, FALSE);
-        if (m_hover == hover)
-            Drop(m_hover);
-        hover->Release();
-    }
-    if (m_capture) {
-        IFqElement *capture = m_capture;
-        capture->AddRef();
-        tagBaseArg leave;
-        FqInitFrameMsg(&leave, FQMSG_MOUSELEAVE);
-        DispatchTo(capture, &leave, handled, &result, FALSE);
-        if (m_capture == capture)
-            Drop(m_capture);
-        capture->Release();
+        SendLeave(this, *field, &leave, handled, &result);
     }
     return S_OK;
 }
@@ -388,8 +375,8 @@ void CFqCoMessageRoute::ClickToFocusBefore(IFqElement *pressed, IFqControl **con
 {
     *control = nullptr;
     *previous = nullptr;
-    IFqWinFocus *focus = nullptr;
-    if (!m_root || FAILED(m_root->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&focus))) || !focus)
+    IFqWinFocus *focus = QueryAs<IFqWinFocus>(m_root, IID_IFqWinFocus);
+    if (!focus)
         return;
     focus->GetFocusFrame(previous);
 
@@ -417,8 +404,8 @@ void CFqCoMessageRoute::ClickToFocusAfter(IFqControl *control, IFqControl *previ
 {
     if (!control || !m_root)
         return;
-    IFqWinFocus *focus = nullptr;
-    if (FAILED(m_root->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&focus))) || !focus)
+    IFqWinFocus *focus = QueryAs<IFqWinFocus>(m_root, IID_IFqWinFocus);
+    if (!focus)
         return;
     IFqControl *now = nullptr;
     focus->GetFocusFrame(&now);
@@ -452,23 +439,13 @@ STDMETHODIMP CFqCoMessageRoute::OnLButtonDown(BOOL doubleClick, int x, int y, UI
     UpdateHover(under, x, y, keyState);
     if (!under)
         return S_OK;
-    Hold(m_capture, under);
-    Hold(m_pressed, under);
-    m_prevPressX = m_pressX;
-    m_prevPressY = m_pressY;
-    m_pressX = x;
-    m_pressY = y;
+    NotePress(under, x, y, false);
     m_pressTime = Now();
 
     IFqControl *control = nullptr, *previous = nullptr;
     ClickToFocusBefore(under, &control, &previous);
 
-    tagMouseButtonDownArg arg;
-    FqInitFrameMsg(&arg, FQMSG_LBUTTONDOWN);
-    arg.x = x;
-    arg.y = y;
-    arg.dwDoubleClick = doubleClick ? 1 : 0;
-    arg.dwKeyState = keyState;
+    tagMouseButtonDownArg arg = ButtonDownArg(FQMSG_LBUTTONDOWN, doubleClick, x, y, keyState);
     LRESULT result = 0;
     DispatchTo(under, FqBaseArg(&arg), handled, &result, FALSE);
 
@@ -481,78 +458,97 @@ STDMETHODIMP CFqCoMessageRoute::OnLButtonDown(BOOL doubleClick, int x, int y, UI
     return S_OK;
 }
 
+void CFqCoMessageRoute::NotePress(IFqElement *under, int x, int y, bool right)
+{
+    Hold(m_capture, under);
+    Hold(right ? m_rightPressed : m_pressed, under);
+    int &pressX = right ? m_rightPressX : m_pressX;
+    int &pressY = right ? m_rightPressY : m_pressY;
+    (right ? m_prevRightPressX : m_prevPressX) = pressX;
+    (right ? m_prevRightPressY : m_prevPressY) = pressY;
+    pressX = x;
+    pressY = y;
+}
 
-STDMETHODIMP CFqCoMessageRoute::OnLButtonUp(int x, int y, UINT keyState, BOOL *handled)
+HRESULT CFqCoMessageRoute::ReleaseButton(int x, int y, UINT keyState, BOOL *handled, bool right)
 {
     if (!handled || !m_root)
         return E_FAIL;
     DWORD now = Now();
     IFqElement *under = FrameUnder(x, y);
-    IFqElement *pressed = m_pressed;
+    IFqElement *pressed = right ? m_rightPressed : m_pressed;
     if (pressed)
         pressed->AddRef();
 
     IFqElement *target = pressed ? pressed : under;
     if (target) {
-        tagMouseArg up = MouseArg(FQMSG_LBUTTONUP, x, y, keyState);
+        tagMouseArg up = MouseArg(right ? FQMSG_RBUTTONUP : FQMSG_LBUTTONUP, x, y, keyState);
         LRESULT result = 0;
         DispatchTo(target, FqBaseArg(&up), handled, &result, FALSE);
     }
+    if (under && under == pressed)
+        SendClick(under, now, x, y, keyState, right);
 
-    if (under && under == pressed) {
-        IFqFrame *frame = AsFrame(under);
-        BOOL wantsDouble = ReadFlag(frame, &IFqFrame::get_doubleClick);
-        if (frame)
-            frame->Release();
-        bool isDouble = wantsDouble && (now - m_lastClickTime) < ::GetDoubleClickTime() && m_lastClick == under &&
-                        abs(x - m_prevPressX) <= kDoubleClickDistance && abs(y - m_prevPressY) <= kDoubleClickDistance;
-        DWORD id = FQMSG_LCLICK;
-        if (isDouble) {
-            Drop(m_lastClick);
-            m_lastClickTime = 0;
-            id = FQMSG_LDBLCLICK;
-        } else {
-            Hold(m_lastClick, under);
-            m_lastClickTime = now;
-        }
-        tagMouseArg click = MouseArg(id, x, y, keyState);
-        BOOL localHandled = FALSE;
-        LRESULT localResult = 0;
-        DispatchTo(under, FqBaseArg(&click), &localHandled, &localResult, FALSE);
-    }
-
-    if (pressed && m_tracking) {
+    // Only the left button drives the drag and track gestures.
+    if (!right && pressed && m_tracking) {
         m_tracking = 0;
         BOOL localHandled = FALSE;
         LRESULT localResult = 0;
         if (m_frameDrag) {
             m_frameDrag = 0;
-            tagDragMoveArg end;
-            FqInitFrameMsg(&end, FQMSG_DRAGEND);
-            end.x = x;
-            end.y = y;
-            end.dwKeyState = keyState;
+            tagDragMoveArg end = MouseArg<tagDragMoveArg>(FQMSG_DRAGEND, x, y, keyState);
             DispatchTo(pressed, FqBaseArg(&end), &localHandled, &localResult, FALSE);
         } else {
-            tagTrackMoveArg end;
-            FqInitFrameMsg(&end, FQMSG_TRACKEND);
-            end.x = x;
-            end.y = y;
-            end.dwKeyState = keyState;
+            tagTrackMoveArg end = MouseArg<tagTrackMoveArg>(FQMSG_TRACKEND, x, y, keyState);
             DispatchTo(pressed, FqBaseArg(&end), &localHandled, &localResult, FALSE);
         }
     }
 
     if (pressed && m_capture == pressed)
         Drop(m_capture);
-    if (m_pressed == pressed)
-        Drop(m_pressed);
-    m_pressTime = 0;
+    IFqElement *&pressedField = right ? m_rightPressed : m_pressed;
+    if (pressedField == pressed)
+        Drop(pressedField);
+    if (!right)
+        m_pressTime = 0;
     if (pressed)
         pressed->Release();
     if (under)
         under->Release();
     return S_OK;
+}
+
+void CFqCoMessageRoute::SendClick(IFqElement *under, DWORD now, int x, int y, UINT keyState, bool right)
+{
+    IFqElement *&lastClick = right ? m_lastRightClick : m_lastClick;
+    DWORD &lastClickTime = right ? m_lastRightClickTime : m_lastClickTime;
+    const int prevX = right ? m_prevRightPressX : m_prevPressX;
+    const int prevY = right ? m_prevRightPressY : m_prevPressY;
+
+    IFqFrame *frame = AsFrame(under);
+    BOOL wantsDouble = ReadFlag(frame, &IFqFrame::get_doubleClick);
+    if (frame)
+        frame->Release();
+    bool isDouble = wantsDouble && (now - lastClickTime) < ::GetDoubleClickTime() && lastClick == under &&
+                    abs(x - prevX) <= kDoubleClickDistance && abs(y - prevY) <= kDoubleClickDistance;
+    DWORD id = right ? FQMSG_RCLICK : FQMSG_LCLICK;
+    if (isDouble) {
+        Drop(lastClick);
+        lastClickTime = 0;
+        id = right ? FQMSG_RDBLCLICK : FQMSG_LDBLCLICK;
+    } else {
+        Hold(lastClick, under);
+        lastClickTime = now;
+    }
+    tagMouseArg click = MouseArg(id, x, y, keyState);
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    DispatchTo(under, FqBaseArg(&click), &handled, &result, FALSE);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnLButtonUp(int x, int y, UINT keyState, BOOL *handled)
+{
+    return ReleaseButton(x, y, keyState, handled, false);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnRButtonDown(BOOL doubleClick, int x, int y, UINT keyState, BOOL *handled)
@@ -562,18 +558,8 @@ STDMETHODIMP CFqCoMessageRoute::OnRButtonDown(BOOL doubleClick, int x, int y, UI
     IFqElement *under = FrameUnder(x, y);
     if (!under)
         return S_OK;
-    Hold(m_capture, under);
-    Hold(m_rightPressed, under);
-    m_prevRightPressX = m_rightPressX;
-    m_prevRightPressY = m_rightPressY;
-    m_rightPressX = x;
-    m_rightPressY = y;
-    tagMouseButtonDownArg arg;
-    FqInitFrameMsg(&arg, FQMSG_RBUTTONDOWN);
-    arg.x = x;
-    arg.y = y;
-    arg.dwDoubleClick = doubleClick ? 1 : 0;
-    arg.dwKeyState = keyState;
+    NotePress(under, x, y, true);
+    tagMouseButtonDownArg arg = ButtonDownArg(FQMSG_RBUTTONDOWN, doubleClick, x, y, keyState);
     LRESULT result = 0;
     DispatchTo(under, FqBaseArg(&arg), handled, &result, FALSE);
     under->Release();
@@ -582,53 +568,7 @@ STDMETHODIMP CFqCoMessageRoute::OnRButtonDown(BOOL doubleClick, int x, int y, UI
 
 STDMETHODIMP CFqCoMessageRoute::OnRButtonUp(int x, int y, UINT keyState, BOOL *handled)
 {
-    if (!handled || !m_root)
-        return E_FAIL;
-    DWORD now = Now();
-    IFqElement *under = FrameUnder(x, y);
-    IFqElement *pressed = m_rightPressed;
-    if (pressed)
-        pressed->AddRef();
-
-    IFqElement *target = pressed ? pressed : under;
-    if (target) {
-        tagMouseArg up = MouseArg(FQMSG_RBUTTONUP, x, y, keyState);
-        LRESULT result = 0;
-        DispatchTo(target, FqBaseArg(&up), handled, &result, FALSE);
-    }
-
-    if (under && under == pressed) {
-        IFqFrame *frame = AsFrame(under);
-        BOOL wantsDouble = ReadFlag(frame, &IFqFrame::get_doubleClick);
-        if (frame)
-            frame->Release();
-        bool isDouble = wantsDouble && (now - m_lastRightClickTime) < ::GetDoubleClickTime() &&
-                        m_lastRightClick == under && abs(x - m_prevRightPressX) <= kDoubleClickDistance &&
-                        abs(y - m_prevRightPressY) <= kDoubleClickDistance;
-        DWORD id = FQMSG_RCLICK;
-        if (isDouble) {
-            Drop(m_lastRightClick);
-            m_lastRightClickTime = 0;
-            id = FQMSG_RDBLCLICK;
-        } else {
-            Hold(m_lastRightClick, under);
-            m_lastRightClickTime = now;
-        }
-        tagMouseArg click = MouseArg(id, x, y, keyState);
-        BOOL localHandled = FALSE;
-        LRESULT localResult = 0;
-        DispatchTo(under, FqBaseArg(&click), &localHandled, &localResult, FALSE);
-    }
-
-    if (pressed && m_capture == pressed)
-        Drop(m_capture);
-    if (m_rightPressed == pressed)
-        Drop(m_rightPressed);
-    if (pressed)
-        pressed->Release();
-    if (under)
-        under->Release();
-    return S_OK;
+    return ReleaseButton(x, y, keyState, handled, true);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnSetCursor(int x, int y, UINT hitTest, BOOL *handled, LRESULT *result)
@@ -638,11 +578,7 @@ STDMETHODIMP CFqCoMessageRoute::OnSetCursor(int x, int y, UINT hitTest, BOOL *ha
     IFqElement *under = FrameUnder(x, y);
     if (!under)
         return S_OK;
-    tagSetCursorArg arg;
-    FqInitFrameMsg(&arg, FQMSG_SETCURSOR);
-    arg.dwHitTest = hitTest;
-    arg.x = x;
-    arg.y = y;
+    tagSetCursorArg arg = SetCursorArg(hitTest, x, y);
     HRESULT hr = DispatchTo(under, FqBaseArg(&arg), handled, result, FALSE);
     under->Release();
     return hr;
@@ -697,32 +633,20 @@ STDMETHODIMP CFqCoMessageRoute::OnMouseWheel(int x, int y, short delta, UINT key
 
 void CFqCoMessageRoute::SendDropLeave()
 {
-    if (!m_drop)
-        return;
-    IFqElement *old = m_drop;
-    old->AddRef();
     tagBaseArg48 leave;
     InitBaseArg48(&leave);
     leave.dwMsgId = FQMSG_OLEDRAGLEAVE;
     BOOL handled = FALSE;
     LRESULT result = 0;
-    DispatchTo(old, reinterpret_cast<tagBaseArg *>(&leave), &handled, &result, FALSE);
-    if (m_drop == old)
-        Drop(m_drop);
-    old->Release();
+    SendLeave(this, m_drop, reinterpret_cast<tagBaseArg *>(&leave), &handled, &result);
 }
 
 namespace {
 void SendDropEnter(CFqCoMessageRoute *route, IFqElement *frame, IDataObject *data, DWORD keyState, int x, int y,
                    DWORD *effect)
 {
-    tagOleDragEnterArg arg;
-    FqInitFrameMsg(&arg, FQMSG_OLEDRAGENTER);
+    tagOleDragEnterArg arg = DropArg<tagOleDragEnterArg>(FQMSG_OLEDRAGENTER, keyState, x, y, effect);
     arg.pDataObject = data;
-    arg.dwKeyState = keyState;
-    arg.x = x;
-    arg.y = y;
-    arg.pdwEffect = effect;
     BOOL handled = FALSE;
     LRESULT result = 0;
     route->DispatchTo(frame, FqBaseArg(&arg), &handled, &result, FALSE);
@@ -757,12 +681,7 @@ STDMETHODIMP CFqCoMessageRoute::OnOleDragOver(DWORD keyState, int x, int y, DWOR
         if (under)
             SendDropEnter(this, under, m_dragData, keyState, x, y, effect);
     } else if (under) {
-        tagOleDragOverArg arg;
-        FqInitFrameMsg(&arg, FQMSG_OLEDRAGOVER);
-        arg.dwKeyState = keyState;
-        arg.x = x;
-        arg.y = y;
-        arg.pdwEffect = effect;
+        tagOleDragOverArg arg = DropArg<tagOleDragOverArg>(FQMSG_OLEDRAGOVER, keyState, x, y, effect);
         BOOL handled = FALSE;
         LRESULT result = 0;
         DispatchTo(under, FqBaseArg(&arg), &handled, &result, FALSE);
@@ -794,13 +713,8 @@ STDMETHODIMP CFqCoMessageRoute::OnOleDragDrop(IDataObject *data, DWORD keyState,
             length = 0;
             record = nullptr;
         }
-        tagOleDropArg arg;
-        FqInitFrameMsg(&arg, FQMSG_OLEDROP);
+        tagOleDropArg arg = DropArg<tagOleDropArg>(FQMSG_OLEDROP, keyState, x, y, effect);
         arg.pDataObject = data;
-        arg.dwKeyState = keyState;
-        arg.x = x;
-        arg.y = y;
-        arg.pdwEffect = effect;
         arg.dwLength = length;
         arg.pData = record;
         BOOL handled = FALSE;

@@ -9,32 +9,11 @@
 #include "runtime/FqRegistry.h"
 #include "draw/CFqFontLink.h"
 #include "draw/FqDrawCacheApi.h"
+#include "PopupWinStubs.h"
 
 PopupLog g_popupLog;
 
 // ---- canvases ----
-
-TestCanvas::TestCanvas(int width, int height, HPCANVAS templ) : m_canvas(CreateCanvas(width, height, templ)) {}
-
-TestCanvas::~TestCanvas()
-{
-    if (m_canvas)
-        DeleteCanvas(m_canvas);
-}
-
-DWORD TestCanvas::At(int x, int y) const { return CanvasPixel(m_canvas, x, y); }
-
-DWORD CanvasPixel(HPCANVAS canvas, int x, int y)
-{
-    PXLOCKBITS lock = {};
-    if (!LockCanvasBits(canvas, &lock, 0))
-        return 0xDEADBEEF;
-    DWORD value = 0xDEADBEEF;
-    if (x >= 0 && y >= 0 && x < lock.width && y < lock.height)
-        value = reinterpret_cast<const DWORD *>(lock.bits + y * lock.pitch)[x];
-    UnlockCanvasBits(canvas, 0);
-    return value;
-}
 
 SIZE CanvasSize(HPCANVAS canvas)
 {
@@ -109,7 +88,7 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 class TestCoPopup : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                     public atl::CComCoClass<TestCoPopup>,
-                    public IFqControlImpl<TestCoPopup, IFqPopupWin, &IID_IFqPopupWin> {
+                    public PopupWinStubs<IFqControlImpl<TestCoPopup, IFqPopupWin, &IID_IFqPopupWin>> {
 public:
     BEGIN_COM_MAP(TestCoPopup)
         COM_INTERFACE_ENTRY(IFqPopupWin)
@@ -182,53 +161,6 @@ public:
         g_popupLog.background = draw;
         return m_impl.put_background(draw);
     }
-
-    // The rest is not used.
-    STDMETHOD(CreateWin)(HWND, DWORD, DWORD, LPCWSTR, int, int, int, int, HMENU, void *) override { return E_NOTIMPL; }
-    STDMETHOD(SetWindowRect)(RECT) override { return E_NOTIMPL; }
-    STDMETHOD(ProcessWindowMessage)(UINT, WPARAM, LPARAM) override { return E_NOTIMPL; }
-    STDMETHOD(get_ownerDraw)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_ownerDraw)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_minSize)(int *, int *) override { return E_NOTIMPL; }
-    STDMETHOD(put_minSize)(int, int) override { return E_NOTIMPL; }
-    STDMETHOD(get_fixSize)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_fixSize)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_fixPosition)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_fixPosition)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_border)(int *, int *, int *, int *) override { return E_NOTIMPL; }
-    STDMETHOD(put_border)(int, int, int, int) override { return E_NOTIMPL; }
-    STDMETHOD(get_topmost)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_topmost)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_toolWindow)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_toolWindow)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_fastRgn)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_fastRgn)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(Reserved)(void *) override { return E_NOTIMPL; }
-    STDMETHOD(CenterIf)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_backgroundColor)(DWORD *) override { return E_NOTIMPL; }
-    STDMETHOD(put_backgroundColor)(DWORD) override { return E_NOTIMPL; }
-    STDMETHOD(IsOwnWindow)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(ModifyReflect)(UINT, BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(ModifyStyle)(DWORD, DWORD, UINT) override { return E_NOTIMPL; }
-    STDMETHOD(ModifyStyleEx)(DWORD, DWORD, UINT) override { return E_NOTIMPL; }
-    STDMETHOD(SubclassWindow)(HWND) override { return E_NOTIMPL; }
-    STDMETHOD(SetIcon)(WPARAM, HICON) override { return E_NOTIMPL; }
-    STDMETHOD(SetWindowText)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(SetWindowRgn)(HRGN) override { return E_NOTIMPL; }
-    STDMETHOD(AnimateWindow)(DWORD, DWORD) override { return E_NOTIMPL; }
-    STDMETHOD(AddShortcut)(BSTR, IFqControl *) override { return E_NOTIMPL; }
-    STDMETHOD(RemoveShortcut)(IFqControl *) override { return E_NOTIMPL; }
-    STDMETHOD(FindShortcut)(WORD, IFqControl **) override { return E_NOTIMPL; }
-    STDMETHOD(CenterWindow)() override { return E_NOTIMPL; }
-    STDMETHOD(BringWindowToTop)() override { return E_NOTIMPL; }
-    STDMETHOD(ClearMouseFrame)() override { return E_NOTIMPL; }
-    STDMETHOD(ProcessWindowMessageEx)(UINT, WPARAM, LPARAM, LRESULT *, BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(get_layered)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_layered)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_layeredKey)(DWORD *) override { return E_NOTIMPL; }
-    STDMETHOD(put_layeredKey)(DWORD) override { return E_NOTIMPL; }
-    STDMETHOD(DoModal)(HWND, BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(PopupReserved)(void *) override { return S_FALSE; }
 
 private:
     TestPopupImpl m_impl;
@@ -352,15 +284,6 @@ int PaintCount(HWND hwnd)
 {
     auto it = g_paint.find(hwnd);
     return it == g_paint.end() ? 0 : it->second.paints;
-}
-
-void PumpMessages()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 IFqDrawCacheMgr *GetManager()

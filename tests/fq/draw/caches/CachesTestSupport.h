@@ -12,24 +12,13 @@
 #include <vector>
 
 #include "pentrix/Pentrix.h"
+#include "PumpMessages.h"
+#include "TestCanvas.h"
 #include "FqDrawCache.h"
 #include "FqFrame.h"
 #include "FqPopupWin.h"
 
-// An offscreen canvas, transparent black at start.
-class TestCanvas {
-public:
-    TestCanvas(int width, int height, HPCANVAS templ = 0);
-    ~TestCanvas();
-    HPCANVAS Handle() const { return m_canvas; }
-    // 0xAARRGGBB of a pixel (device coordinates); 0xDEADBEEF when it cannot be read.
-    DWORD At(int x, int y) const;
 
-private:
-    HPCANVAS m_canvas;
-};
-
-DWORD CanvasPixel(HPCANVAS canvas, int x, int y);
 SIZE CanvasSize(HPCANVAS canvas);
 
 // The values the test frame answers; the rest is a plain frame.
@@ -67,7 +56,6 @@ void RegisterTestPopup();
 HWND NewCachePaintWindow(int x, int y, int width, int height);
 void SetPaintFrame(HWND hwnd, IFqFrame *frame, DWORD argb);
 int PaintCount(HWND hwnd);
-void PumpMessages();
 
 IFqDrawCacheMgr *GetManager();
 

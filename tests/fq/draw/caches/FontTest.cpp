@@ -17,6 +17,7 @@
 #include "jv/JvData.h"
 #include "runtime/FqRegistry.h"
 #include "FqMarkupServices.h"
+#include "TestDispatchObject.h"
 
 namespace {
 
@@ -70,33 +71,8 @@ IJvData *MapItem(LPCWSTR face, int codePage, double fontSize, int lineSpace)
 IJvData *g_fontConfig = nullptr;
 int g_fontConfigApplied = 0;
 
-class FontConfigMgr final : public IFqConfigAgentMgr {
+class FontConfigMgr final : public TestDispatchObject<IFqConfigAgentMgr, &IID_IFqConfigAgentMgr> {
 public:
-    STDMETHOD(QueryInterface)(REFIID iid, void **out) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IFqConfigAgentMgr) {
-            *out = static_cast<IFqConfigAgentMgr *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
-    STDMETHOD_(ULONG, Release)() override
-    {
-        ULONG left = --m_refs;
-        if (!left)
-            delete this;
-        return left;
-    }
-    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return E_NOTIMPL;
-    }
     STDMETHOD(LoadBaseConfig)(BSTR, BSTR) override { return E_NOTIMPL; }
     STDMETHOD(LoadSkinConfig)(BSTR, BSTR) override { return E_NOTIMPL; }
     STDMETHOD(ApplySkinConfig)(long) override { return E_NOTIMPL; }
@@ -122,7 +98,6 @@ public:
     STDMETHOD(IsModified)(DWORD, BOOL *) override { return E_NOTIMPL; }
 
 private:
-    ULONG m_refs = 1;
 };
 
 HRESULT MakeFontConfigMgr(void **out)

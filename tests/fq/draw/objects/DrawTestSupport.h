@@ -11,23 +11,9 @@
 
 #include "jv/JvData.h"
 #include "pentrix/Pentrix.h"
+#include "TestCanvas.h"
 #include "FqDraw.h"
 
-// An offscreen canvas, transparent black at start.
-class TestCanvas {
-public:
-    TestCanvas(int width, int height);
-    ~TestCanvas();
-    HPCANVAS Handle() const { return m_canvas; }
-    // 0xAARRGGBB of a pixel (device coordinates); 0xDEADBEEF when it cannot be read.
-    DWORD At(int x, int y) const;
-    std::vector<DWORD> Row(int y) const;
-
-private:
-    HPCANVAS m_canvas;
-    int m_width;
-    int m_height;
-};
 
 IJvData *NewNode();
 

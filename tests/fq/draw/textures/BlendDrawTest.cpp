@@ -5,6 +5,7 @@
 #include "TextureTestSupport.h"
 #include "draw/CFqCoBlendDraw.h"
 #include "fq/FqObjectApi.h"
+#include "PumpMessages.h"
 #include "mirrane/JvTimer.h"
 
 namespace {
@@ -17,19 +18,6 @@ CComPtr<IFqBlendDraw> NewBlend()
 }
 
 CFqBlendDraw &Impl(IFqBlendDraw *blend) { return static_cast<CFqCoBlendDraw *>(blend)->GetImpl(); }
-
-void Pump(DWORD milliseconds)
-{
-    DWORD end = GetTickCount() + milliseconds;
-    while (static_cast<LONG>(end - GetTickCount()) > 0) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(5);
-    }
-}
 
 struct StepCase {
     const char *name;
@@ -141,8 +129,8 @@ TEST_P(BlendMix, CanvasShowsTheMix)
     blend->put_alpha(c.alpha);
     TestCanvas canvas(6, 6);
     RECT all = {0, 0, 6, 6};
-    FillSolidRect(canvas.Get(), 0xFF0000FF, &all);
-    ASSERT_EQ(S_OK, blend->Draw(canvas.Get(), RectArg(1, 1, 5, 5)));
+    FillSolidRect(canvas.Handle(), 0xFF0000FF, &all);
+    ASSERT_EQ(S_OK, blend->Draw(canvas.Handle(), RectArg(1, 1, 5, 5)));
     DWORD got = canvas.At(2, 2);
     for (int shift = 0; shift < 32; shift += 8) {
         int e = (c.expected >> shift) & 0xFF, g = (got >> shift) & 0xFF;
@@ -268,7 +256,7 @@ TEST(Blend, RepaintsOnlyWhereAndWhenItWasPainted)
     EXPECT_FALSE(target.HasUpdate()) << "no paint since the last request: no new one";
 
     TestCanvas offscreen(50, 50);
-    ASSERT_EQ(S_OK, blend->Draw(offscreen.Get(), RectArg(0, 0, 10, 10)));
+    ASSERT_EQ(S_OK, blend->Draw(offscreen.Handle(), RectArg(0, 0, 10, 10)));
     EXPECT_EQ(target.hwnd, impl.GetTargetWindow()) << "a canvas without a window keeps the old target";
     EXPECT_EQ(100, impl.GetTargetRect().left);
 
@@ -289,7 +277,7 @@ TEST(Blend, RealTimerRunsACountedFadeAndStops)
     blend->Play();
     EXPECT_EQ(timers + 1, JvTimer::GetTimerCount()) << "playing again restarts the same timer";
     for (int i = 0; i < 40 && JvTimer::GetTimerCount() > timers; ++i)
-        Pump(50);
+        PumpMessagesFor(50);
     EXPECT_EQ(timers, JvTimer::GetTimerCount()) << "the counted run paused its timer";
     EXPECT_EQ(255, static_cast<int>(Impl(blend).GetCurrentAlpha()));
 }
@@ -301,10 +289,10 @@ TEST(Blend, DestroyedWhilePlayingLeavesNoTimer)
         CComPtr<IFqBlendDraw> blend = NewBlend();
         blend->put_foreground(NewSolid(0xFFFF0000));
         blend->put_time(100);
-        Pump(60);
+        PumpMessagesFor(60);
     }
     EXPECT_EQ(timers, JvTimer::GetTimerCount());
-    Pump(120); // a late tick must reach nothing
+    PumpMessagesFor(120); // a late tick must reach nothing
 }
 
 } // namespace

@@ -42,7 +42,7 @@ TEST(Canvas, EmptyCanvasDrawsNothing)
     CComPtr<IFqCanvas> canvas = NewCanvas();
     ASSERT_TRUE(canvas);
     TestCanvas target(4, 4);
-    EXPECT_EQ(S_OK, canvas->Draw(target.Get(), RectArg(0, 0, 4, 4)));
+    EXPECT_EQ(S_OK, canvas->Draw(target.Handle(), RectArg(0, 0, 4, 4)));
     EXPECT_EQ(0u, target.At(1, 1));
     CComPtr<IFqDraw> background;
     EXPECT_EQ(S_OK, canvas->get_background(&background));
@@ -66,7 +66,7 @@ TEST_P(CanvasPlacement, ChildLandsWhereItsParametersSay)
     CComPtr<IFqDraw> child = NewSolid(kChild);
     ASSERT_EQ(S_OK, Attach(canvas, child, c.fill));
     TestCanvas target(32, 32);
-    ASSERT_EQ(S_OK, canvas->Draw(target.Get(), &c.drawn));
+    ASSERT_EQ(S_OK, canvas->Draw(target.Handle(), &c.drawn));
     const RECT &p = c.placed;
     EXPECT_EQ(kChild, target.At(p.left, p.top)) << c.name;
     EXPECT_EQ(kChild, target.At(p.right - 1, p.bottom - 1)) << c.name;
@@ -119,7 +119,7 @@ TEST(Canvas, AutoWidthTakesTheMeasuredWidthAndKeepsIt)
     ASSERT_EQ(S_OK, Attach(canvas, AsElement(texture), [](IJvData *p) { p->PutBOOL(L"autoWidth", TRUE); }));
     for (int pass = 0; pass < 2; ++pass) {
         TestCanvas target(16, 16);
-        ASSERT_EQ(S_OK, canvas->Draw(target.Get(), RectArg(0, 0, 16, 16)));
+        ASSERT_EQ(S_OK, canvas->Draw(target.Handle(), RectArg(0, 0, 16, 16)));
         EXPECT_EQ(PatternPixel(3, 0), target.At(3, 0)) << "four wide, as measured; pass " << pass;
         EXPECT_EQ(0u, target.At(4, 0)) << "pass " << pass;
         EXPECT_EQ(PatternPixel(0, 3), target.At(0, 9)) << "the height stays 10; pass " << pass;
@@ -140,7 +140,7 @@ TEST(Canvas, AttachAndRemove)
     EXPECT_EQ(2, count);
 
     TestCanvas target(12, 12);
-    ASSERT_EQ(S_OK, canvas->Draw(target.Get(), RectArg(0, 0, 12, 12)));
+    ASSERT_EQ(S_OK, canvas->Draw(target.Handle(), RectArg(0, 0, 12, 12)));
     EXPECT_EQ(kChild, target.At(5, 5));
 
     EXPECT_EQ(S_FALSE, canvas->AddAttached(AsElement(child), nullptr)) << "already attached";
@@ -148,7 +148,7 @@ TEST(Canvas, AttachAndRemove)
     canvas->GetAttachedCount(&count);
     EXPECT_EQ(1, count);
     TestCanvas again(12, 12);
-    ASSERT_EQ(S_OK, canvas->Draw(again.Get(), RectArg(0, 0, 12, 12)));
+    ASSERT_EQ(S_OK, canvas->Draw(again.Handle(), RectArg(0, 0, 12, 12)));
     EXPECT_EQ(0u, again.At(5, 5)) << "a removed child is no longer drawn";
     EXPECT_EQ(S_OK, canvas->RemoveAttached(plain));
 }
@@ -170,7 +170,7 @@ TEST(Canvas, BackgroundOnlyTakesDrawObjects)
     canvas->get_background(&background);
     EXPECT_TRUE(background == solid);
     TestCanvas target(3, 3);
-    ASSERT_EQ(S_OK, canvas->Draw(target.Get(), RectArg(0, 0, 3, 3)));
+    ASSERT_EQ(S_OK, canvas->Draw(target.Handle(), RectArg(0, 0, 3, 3)));
     EXPECT_EQ(kBack, target.At(2, 2));
 }
 

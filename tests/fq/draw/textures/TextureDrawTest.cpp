@@ -45,7 +45,7 @@ TEST_P(TextureModes, PixelsReadBack)
     if (c.setTexCoord)
         texture->put_texCoord(c.l, c.t, c.r, c.b);
     TestCanvas canvas(12, 12);
-    ASSERT_EQ(S_OK, texture->Draw(canvas.Get(), &c.target));
+    ASSERT_EQ(S_OK, texture->Draw(canvas.Handle(), &c.target));
     for (const Probe &p : c.probes) {
         DWORD expected = p.px < 0 ? kUntouched : PatternPixel(p.px, p.py);
         EXPECT_EQ(expected, canvas.At(p.x, p.y)) << c.name << " at (" << p.x << ", " << p.y << ")";
@@ -88,7 +88,7 @@ TEST(Texture, NineGridMarginsDefaultToAQuarterOfTheSource)
     CComPtr<IFqTexture> texture = NewTexture(file);
     texture->put_drawMode(1);
     TestCanvas canvas(20, 20);
-    ASSERT_EQ(S_OK, texture->Draw(canvas.Get(), RectArg(0, 0, 20, 20)));
+    ASSERT_EQ(S_OK, texture->Draw(canvas.Handle(), RectArg(0, 0, 20, 20)));
     EXPECT_EQ(0xFFFF0000u, canvas.At(1, 1));
     EXPECT_EQ(0xFF00FF00u, canvas.At(2, 2)) << "the corner is two pixels, not scaled up";
     EXPECT_EQ(0xFF0000FFu, canvas.At(18, 18));
@@ -119,7 +119,7 @@ TEST(Texture, NotLoadedUntilFirstUseThenLoadedAndMeasured)
 
     CComPtr<IFqTexture> other = NewTexture(WritePattern(L"lazy2.bmp"));
     TestCanvas canvas(4, 4);
-    ASSERT_EQ(S_OK, other->Draw(canvas.Get(), RectArg(0, 0, 4, 4)));
+    ASSERT_EQ(S_OK, other->Draw(canvas.Handle(), RectArg(0, 0, 4, 4)));
     ASSERT_EQ(S_OK, other->IsLoaded(&loaded));
     EXPECT_TRUE(loaded) << "drawing realises it too";
 }
@@ -137,7 +137,7 @@ TEST(Texture, MissingOrBrokenFileFailsCleanly)
         SCOPED_TRACE(std::string(file.begin(), file.end()));
         CComPtr<IFqTexture> texture = NewTexture(file);
         TestCanvas canvas(4, 4);
-        EXPECT_EQ(E_FAIL, texture->Draw(canvas.Get(), RectArg(0, 0, 4, 4))) << "nothing drawn is no success";
+        EXPECT_EQ(E_FAIL, texture->Draw(canvas.Handle(), RectArg(0, 0, 4, 4))) << "nothing drawn is no success";
         EXPECT_EQ(kUntouched, canvas.At(0, 0));
         BOOL loaded = TRUE;
         texture->IsLoaded(&loaded);
@@ -162,13 +162,13 @@ TEST(Texture, ReloadPicksUpAFileThatAppearedLater)
     DeleteFileW(file.c_str());
     CComPtr<IFqTexture> texture = NewTexture(file);
     TestCanvas canvas(4, 4);
-    EXPECT_EQ(E_FAIL, texture->Draw(canvas.Get(), RectArg(0, 0, 4, 4)));
+    EXPECT_EQ(E_FAIL, texture->Draw(canvas.Handle(), RectArg(0, 0, 4, 4)));
     CComPtr<IFqTexture> sharer = NewTexture(file);
-    EXPECT_EQ(E_FAIL, sharer->Draw(canvas.Get(), RectArg(0, 0, 4, 4))) << "the failed entry is shared, not retried";
+    EXPECT_EQ(E_FAIL, sharer->Draw(canvas.Handle(), RectArg(0, 0, 4, 4))) << "the failed entry is shared, not retried";
 
     ASSERT_EQ(file, WritePattern(L"late.bmp"));
     ASSERT_EQ(S_OK, texture->Reload());
-    ASSERT_EQ(S_OK, sharer->Draw(canvas.Get(), RectArg(0, 0, 4, 4))) << "the reload went into the shared entry";
+    ASSERT_EQ(S_OK, sharer->Draw(canvas.Handle(), RectArg(0, 0, 4, 4))) << "the reload went into the shared entry";
     EXPECT_EQ(PatternPixel(3, 3), canvas.At(3, 3));
 }
 
@@ -178,8 +178,8 @@ TEST(Texture, EqualDescriptionsShareOneCacheEntry)
     CComPtr<IFqTexture> a = NewTexture(file);
     CComPtr<IFqTexture> b = NewTexture(file);
     TestCanvas canvas(4, 4);
-    ASSERT_EQ(S_OK, a->Draw(canvas.Get(), RectArg(0, 0, 4, 4)));
-    ASSERT_EQ(S_OK, b->Draw(canvas.Get(), RectArg(0, 0, 4, 4)));
+    ASSERT_EQ(S_OK, a->Draw(canvas.Handle(), RectArg(0, 0, 4, 4)));
+    ASSERT_EQ(S_OK, b->Draw(canvas.Handle(), RectArg(0, 0, 4, 4)));
 
     CJvStringW key;
     key.Format(L"Ig:%s:0:0:0:0:0:", file.c_str());
@@ -188,7 +188,7 @@ TEST(Texture, EqualDescriptionsShareOneCacheEntry)
     EXPECT_EQ(2, entry->GetRefCount());
 
     b->put_gray(TRUE);
-    ASSERT_EQ(S_OK, b->Draw(canvas.Get(), RectArg(0, 0, 4, 4)));
+    ASSERT_EQ(S_OK, b->Draw(canvas.Handle(), RectArg(0, 0, 4, 4)));
     EXPECT_EQ(1, entry->GetRefCount()) << "a grey texture has its own entry";
     DWORD grey = canvas.At(0, 0);
     EXPECT_EQ((grey >> 16) & 0xFF, grey & 0xFF) << "grey pixels have equal channels";
@@ -205,7 +205,7 @@ TEST(Texture, CacheFlagKeepsAReleasedEntry)
         CComPtr<IFqTexture> texture = NewTexture(file);
         texture->put_cache(TRUE);
         TestCanvas canvas(4, 4);
-        ASSERT_EQ(S_OK, texture->Draw(canvas.Get(), RectArg(0, 0, 4, 4)));
+        ASSERT_EQ(S_OK, texture->Draw(canvas.Handle(), RectArg(0, 0, 4, 4)));
     }
     EXPECT_TRUE(FqTextureCache().IsReleased(key)) << "waits on the released list for reuse";
 }
@@ -237,7 +237,7 @@ TEST(Texture, ColourKeyAndDrawModeTwo)
         ASSERT_EQ(S_OK, texture->get_trans(&trans));
         EXPECT_EQ(step.trans, trans) << step.what;
         TestCanvas canvas(2, 2);
-        ASSERT_EQ(S_OK, texture->Draw(canvas.Get(), RectArg(0, 0, 2, 2)));
+        ASSERT_EQ(S_OK, texture->Draw(canvas.Handle(), RectArg(0, 0, 2, 2)));
         EXPECT_EQ(step.keyed ? kUntouched : 0xFFFF00FFu, canvas.At(0, 0)) << step.what;
         EXPECT_EQ(0xFF00FF00u, canvas.At(1, 1)) << step.what;
     }
@@ -256,7 +256,7 @@ TEST(Texture, MaskColourChoosesTheKeyAndReadsBackAsGiven)
     EXPECT_EQ(0xFFFF0000u, mask);
     texture->put_trans(TRUE);
     TestCanvas canvas(2, 2);
-    ASSERT_EQ(S_OK, texture->Draw(canvas.Get(), RectArg(0, 0, 2, 2)));
+    ASSERT_EQ(S_OK, texture->Draw(canvas.Handle(), RectArg(0, 0, 2, 2)));
     EXPECT_EQ(kUntouched, canvas.At(0, 0)) << "red keyed out";
     EXPECT_EQ(0xFF0000FFu, canvas.At(1, 0)) << "blue stays";
 }
@@ -268,7 +268,7 @@ TEST(Texture, PaletteTransparencyBecomesTheMaskColour)
     ASSERT_FALSE(file.empty());
     CComPtr<IFqTexture> texture = NewTexture(file);
     TestCanvas canvas(3, 1);
-    ASSERT_EQ(S_OK, texture->Draw(canvas.Get(), RectArg(0, 0, 3, 1)));
+    ASSERT_EQ(S_OK, texture->Draw(canvas.Handle(), RectArg(0, 0, 3, 1)));
     EXPECT_EQ(kUntouched, canvas.At(0, 0)) << "the transparent index is never drawn";
     EXPECT_EQ(0xFFFF00FEu, canvas.At(1, 0)) << "an opaque mask-coloured entry shows with its blue moved by one";
     EXPECT_EQ(0xFF0000FFu, canvas.At(2, 0));
@@ -291,13 +291,13 @@ TEST(Texture, AlphaImagesArePremultipliedAndReportAlpha)
         ASSERT_EQ(S_OK, texture->HasAlpha(&alpha));
         EXPECT_TRUE(alpha) << "no entry held yet: counted as alpha";
         TestCanvas canvas(2, 1);
-        ASSERT_EQ(S_OK, texture->Draw(canvas.Get(), RectArg(0, 0, 2, 1)));
+        ASSERT_EQ(S_OK, texture->Draw(canvas.Handle(), RectArg(0, 0, 2, 1)));
         ASSERT_EQ(S_OK, texture->HasAlpha(&alpha));
         EXPECT_EQ(c.alpha, alpha);
     }
     CComPtr<IFqTexture> texture = NewTexture(png);
     TestCanvas canvas(2, 1);
-    ASSERT_EQ(S_OK, texture->Draw(canvas.Get(), RectArg(0, 0, 2, 1)));
+    ASSERT_EQ(S_OK, texture->Draw(canvas.Handle(), RectArg(0, 0, 2, 1)));
     EXPECT_EQ(0x80800000u, canvas.At(0, 0)) << "half-covered red, premultiplied";
     EXPECT_EQ(0xFF00FF00u, canvas.At(1, 0));
 }
@@ -342,7 +342,7 @@ TEST(Texture, AttributesFromMetadata)
     EXPECT_EQ(E_FAIL, texture->get_internalMargins(&rect)) << "pixel mode without an image has no default";
 
     TestCanvas canvas(4, 4);
-    ASSERT_EQ(S_OK, texture->Draw(canvas.Get(), RectArg(0, 0, 4, 4)));
+    ASSERT_EQ(S_OK, texture->Draw(canvas.Handle(), RectArg(0, 0, 4, 4)));
     EXPECT_EQ(PatternPixel(1, 1), canvas.At(0, 0)) << "tiles of the inner 2x2 part";
     EXPECT_EQ(PatternPixel(1, 1), canvas.At(2, 2));
     EXPECT_EQ(PatternPixel(2, 2), canvas.At(3, 3));
@@ -368,7 +368,7 @@ TEST(Texture, ImageFromMemoryTakesPrecedence)
     texture->IsLoaded(&loaded);
     EXPECT_TRUE(loaded);
     TestCanvas canvas(4, 4);
-    ASSERT_EQ(S_OK, texture->Draw(canvas.Get(), RectArg(0, 0, 4, 4)));
+    ASSERT_EQ(S_OK, texture->Draw(canvas.Handle(), RectArg(0, 0, 4, 4)));
     EXPECT_EQ(PatternPixel(2, 1), canvas.At(2, 1));
 
     CComPtr<IJvBuffer> junk;
@@ -391,17 +391,17 @@ TEST(Texture, SkinReplacementLoadsTheSkinImage)
         CComPtr<IFqTexture> texture = NewTexture(own);
         EXPECT_EQ(listeners + 1, FakeSkin::ListenerCount()) << "every texture listens to skin changes";
         TestCanvas canvas(2, 2);
-        ASSERT_EQ(S_OK, texture->Draw(canvas.Get(), RectArg(0, 0, 2, 2)));
+        ASSERT_EQ(S_OK, texture->Draw(canvas.Handle(), RectArg(0, 0, 2, 2)));
         EXPECT_EQ(0xFFFF0000u, canvas.At(0, 0));
 
         FakeSkin::replacements[L"button.bmp"] = skin;
         FakeSkin::Notify();
-        ASSERT_EQ(S_OK, texture->Draw(canvas.Get(), RectArg(0, 0, 2, 2)));
+        ASSERT_EQ(S_OK, texture->Draw(canvas.Handle(), RectArg(0, 0, 2, 2)));
         EXPECT_EQ(0xFF0000FFu, canvas.At(0, 0)) << "the skin's image under a key of its own";
 
         FakeSkin::replacements.clear();
         FakeSkin::Notify();
-        ASSERT_EQ(S_OK, texture->Draw(canvas.Get(), RectArg(0, 0, 2, 2)));
+        ASSERT_EQ(S_OK, texture->Draw(canvas.Handle(), RectArg(0, 0, 2, 2)));
         EXPECT_EQ(0xFFFF0000u, canvas.At(0, 0)) << "back to its own image";
     }
     EXPECT_EQ(listeners, FakeSkin::ListenerCount()) << "the listener leaves with the texture";
@@ -421,8 +421,8 @@ TEST(Texture, ColorizeShiftsPixelsAndKeyAndFollowsChanges)
     for (const Triple &t : triples) {
         Util::Fq::SetColorizeInfo(t.h, t.s, t.l); // tells every draw object
         TestCanvas canvas(2, 1), reference(2, 1);
-        ASSERT_EQ(S_OK, tinted->Draw(canvas.Get(), RectArg(0, 0, 2, 1)));
-        ASSERT_EQ(S_OK, plain->Draw(reference.Get(), RectArg(0, 0, 2, 1)));
+        ASSERT_EQ(S_OK, tinted->Draw(canvas.Handle(), RectArg(0, 0, 2, 1)));
+        ASSERT_EQ(S_OK, plain->Draw(reference.Handle(), RectArg(0, 0, 2, 1)));
         DWORD expected = xARGBColorize(0xFFFF0000, t.h, t.s, t.l);
         DWORD got = canvas.At(0, 0);
         for (int shift = 0; shift < 24; shift += 8)
@@ -448,8 +448,8 @@ TEST(Texture, SkinImagesTakeOnlyTheUserShift)
 
     Util::Fq::SetSkinColorizeInfo(0.5, 0, 0);
     TestCanvas a(4, 4), b(4, 4);
-    ASSERT_EQ(S_OK, fromSkin->Draw(a.Get(), RectArg(0, 0, 4, 4))) << "loaded through the file system root";
-    ASSERT_EQ(S_OK, own->Draw(b.Get(), RectArg(0, 0, 4, 4)));
+    ASSERT_EQ(S_OK, fromSkin->Draw(a.Handle(), RectArg(0, 0, 4, 4))) << "loaded through the file system root";
+    ASSERT_EQ(S_OK, own->Draw(b.Handle(), RectArg(0, 0, 4, 4)));
     Util::Fq::SetSkinColorizeInfo(0, 0, 0);
     FS::RemoveFileSystem(L"testskin:");
 
@@ -467,7 +467,7 @@ TEST(Texture, NullOutputsAreErrors)
     EXPECT_EQ(E_POINTER, texture->get_file(nullptr));
     EXPECT_EQ(E_INVALIDARG, texture->Draw(0, RectArg(0, 0, 1, 1)));
     TestCanvas canvas(1, 1);
-    EXPECT_EQ(E_INVALIDARG, texture->Draw(canvas.Get(), nullptr));
+    EXPECT_EQ(E_INVALIDARG, texture->Draw(canvas.Handle(), nullptr));
 }
 
 } // namespace

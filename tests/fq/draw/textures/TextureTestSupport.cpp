@@ -200,26 +200,6 @@ std::wstring WriteGif(const std::wstring &name, int width, int height, const std
     return Save(image, name, CXIMAGE_FORMAT_GIF);
 }
 
-TestCanvas::TestCanvas(int width, int height) : m_canvas(CreateCanvas(width, height, 0)), m_width(width), m_height(height)
-{
-}
-
-TestCanvas::~TestCanvas()
-{
-    if (m_canvas)
-        DeleteCanvas(m_canvas);
-}
-
-DWORD TestCanvas::At(int x, int y) const
-{
-    PXLOCKBITS lock = {};
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height || !LockCanvasBits(m_canvas, &lock, 0) || !lock.bits)
-        return 0xDEADBEEF;
-    DWORD value = reinterpret_cast<const DWORD *>(lock.bits + y * lock.pitch)[x];
-    UnlockCanvasBits(m_canvas, 0);
-    return value;
-}
-
 CComPtr<IFqTexture> NewTexture(const std::wstring &file)
 {
     CComPtr<IFqTexture> texture;

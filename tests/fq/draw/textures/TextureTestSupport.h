@@ -13,6 +13,7 @@
 #include "atl/ComPtr.h"
 #include "jv/JvData.h"
 #include "pentrix/Pentrix.h"
+#include "TestCanvas.h"
 
 using atl::CComPtr;
 
@@ -39,20 +40,6 @@ std::wstring WritePngAlpha(const std::wstring &name, int width, int height, cons
 std::wstring WriteGif(const std::wstring &name, int width, int height, const std::vector<DWORD> &palette,
                       const std::vector<BYTE> &indices, int transIndex);
 
-// A cleared offscreen canvas (transparent black) and its pixels.
-class TestCanvas {
-public:
-    TestCanvas(int width, int height);
-    ~TestCanvas();
-    HPCANVAS Get() const { return m_canvas; }
-    // Premultiplied 0xAARRGGBB at device (x, y); 0xDEADBEEF when the canvas cannot be read.
-    DWORD At(int x, int y) const;
-
-private:
-    HPCANVAS m_canvas;
-    int m_width;
-    int m_height;
-};
 
 CComPtr<IFqTexture> NewTexture(const std::wstring &file = L"");
 // A brush filling with one opaque colour.

@@ -6,6 +6,8 @@
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
 #include "runtime/FqDrawSupport.h"
+#include "TestDispatchObject.h"
+#include "PopupWinStubs.h"
 
 int g_defaultPaints = 0;
 
@@ -56,7 +58,7 @@ namespace {
 
 class PaintTestCoWin : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                        public atl::CComCoClass<PaintTestCoWin>,
-                       public IFqControlImpl<PaintTestCoWin, IFqPopupWin, &IID_IFqPopupWin>,
+                       public PopupWinStubs<IFqControlImpl<PaintTestCoWin, IFqPopupWin, &IID_IFqPopupWin>>,
                        public IFqMsgHookSupporterImpl<PaintTestCoWin>,
                        public IFqFrameMsgHandlerImpl<PaintTestCoWin>,
                        public IFqCalcSizeSupporterImpl<PaintTestCoWin>,
@@ -81,9 +83,6 @@ public:
     CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
 
     // IFqWin: only what painting reads answers.
-    STDMETHOD(CreateWin)(HWND, DWORD, DWORD, LPCWSTR, int, int, int, int, HMENU, void *) override { return E_NOTIMPL; }
-    STDMETHOD(SetWindowRect)(RECT) override { return E_NOTIMPL; }
-    STDMETHOD(ProcessWindowMessage)(UINT, WPARAM, LPARAM) override { return E_NOTIMPL; }
     STDMETHOD(get_ownerDraw)(BOOL *v) override
     {
         *v = m_impl.m_ownerDraw;
@@ -94,40 +93,6 @@ public:
         m_impl.m_ownerDraw = v;
         return S_OK;
     }
-    STDMETHOD(get_minSize)(int *, int *) override { return E_NOTIMPL; }
-    STDMETHOD(put_minSize)(int, int) override { return E_NOTIMPL; }
-    STDMETHOD(get_fixSize)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_fixSize)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_fixPosition)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_fixPosition)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_border)(int *, int *, int *, int *) override { return E_NOTIMPL; }
-    STDMETHOD(put_border)(int, int, int, int) override { return E_NOTIMPL; }
-    STDMETHOD(get_topmost)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_topmost)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_toolWindow)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_toolWindow)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_fastRgn)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_fastRgn)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(Reserved)(void *) override { return E_NOTIMPL; }
-    STDMETHOD(CenterIf)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_backgroundColor)(DWORD *) override { return E_NOTIMPL; }
-    STDMETHOD(put_backgroundColor)(DWORD) override { return E_NOTIMPL; }
-    STDMETHOD(IsOwnWindow)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(ModifyReflect)(UINT, BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(ModifyStyle)(DWORD, DWORD, UINT) override { return E_NOTIMPL; }
-    STDMETHOD(ModifyStyleEx)(DWORD, DWORD, UINT) override { return E_NOTIMPL; }
-    STDMETHOD(SubclassWindow)(HWND) override { return E_NOTIMPL; }
-    STDMETHOD(SetIcon)(WPARAM, HICON) override { return E_NOTIMPL; }
-    STDMETHOD(SetWindowText)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(SetWindowRgn)(HRGN) override { return E_NOTIMPL; }
-    STDMETHOD(AnimateWindow)(DWORD, DWORD) override { return E_NOTIMPL; }
-    STDMETHOD(AddShortcut)(BSTR, IFqControl *) override { return E_NOTIMPL; }
-    STDMETHOD(RemoveShortcut)(IFqControl *) override { return E_NOTIMPL; }
-    STDMETHOD(FindShortcut)(WORD, IFqControl **) override { return E_NOTIMPL; }
-    STDMETHOD(CenterWindow)() override { return E_NOTIMPL; }
-    STDMETHOD(BringWindowToTop)() override { return E_NOTIMPL; }
-    STDMETHOD(ClearMouseFrame)() override { return E_NOTIMPL; }
-    STDMETHOD(ProcessWindowMessageEx)(UINT, WPARAM, LPARAM, LRESULT *, BOOL *) override { return E_NOTIMPL; }
 
     // IFqPopupWin
     STDMETHOD(get_layered)(BOOL *v) override
@@ -145,10 +110,6 @@ public:
         *v = 0;
         return S_OK;
     }
-    STDMETHOD(put_layeredKey)(DWORD) override { return E_NOTIMPL; }
-    STDMETHOD(CreatePopup)(HWND, DWORD, DWORD, LPCWSTR, int, int, int, int, void *) override { return E_NOTIMPL; }
-    STDMETHOD(DoModal)(HWND, BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(PopupReserved)(void *) override { return S_FALSE; }
 
 private:
     PaintTestWin m_impl;
@@ -203,36 +164,11 @@ private:
 
 // ---- the paint hook ----
 
-class PaintHook : public IFqMsgHook {
+class PaintHook : public TestDispatchObject<IFqMsgHook, &IID_IFqMsgHook> {
 public:
     PaintHook(const std::string &name, std::vector<PaintSeen> *log, DWORD argb, CanvasPixels *snapshot)
         : m_name(name), m_log(log), m_argb(argb), m_snapshot(snapshot)
     {
-    }
-    STDMETHOD(QueryInterface)(REFIID iid, void **out) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IFqMsgHook) {
-            *out = static_cast<IFqMsgHook *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
-    STDMETHOD_(ULONG, Release)() override
-    {
-        ULONG left = --m_refs;
-        if (!left)
-            delete this;
-        return left;
-    }
-    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return E_NOTIMPL;
     }
     STDMETHOD(PreviewHookedMsg)(IFqFrame *, tagBaseArg *, BOOL *, LRESULT *, BOOL *, BOOL *) override { return S_OK; }
     STDMETHOD(HandleHookedMsg)(IFqFrame *target, tagBaseArg *record, BOOL *, LRESULT *, BOOL *, BOOL *) override
@@ -270,7 +206,6 @@ public:
     }
 
 private:
-    ULONG m_refs = 1;
     std::string m_name;
     std::vector<PaintSeen> *m_log;
     DWORD m_argb;
@@ -407,13 +342,4 @@ CanvasPixels ReadWindow(HWND hwnd, bool fromScreen)
     DeleteObject(bitmap);
     ReleaseDC(fromScreen ? nullptr : hwnd, source);
     return out;
-}
-
-void PumpMessages()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }

@@ -12,6 +12,7 @@
 #include "FqFrame.h"
 #include "FqPopupWin.h"
 #include "pentrix/Pentrix.h"
+#include "PumpMessages.h"
 
 // One paint-family message a frame saw at its own handle step.
 struct PaintSeen {
@@ -61,7 +62,6 @@ void HookPaint(IFqFrame *frame, const std::string &name, std::vector<PaintSeen> 
 void PaintNow(HWND hwnd);
 // The window's client pixels as BitBlt from its window DC (or from the screen for a layered window).
 CanvasPixels ReadWindow(HWND hwnd, bool fromScreen = false);
-void PumpMessages();
 
 // Colour channels of a 0xAARRGGBB pixel.
 inline int A(DWORD p) { return (p >> 24) & 0xFF; }

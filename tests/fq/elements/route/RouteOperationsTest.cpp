@@ -308,21 +308,24 @@ TEST_F(RouteOperations, ForgetEmptiesEveryFieldHoldingTheFrame)
     route->OnRButtonDown(FALSE, p.x, p.y, MK_RBUTTON, &handled);
     route->OnRButtonUp(p.x, p.y, 0, &handled);
     route->OnRButtonDown(FALSE, p.x, p.y, MK_RBUTTON, &handled);
+    const struct {
+        const char *name;
+        IFqElement *(CFqCoMessageRoute::*field)() const;
+    } fields[] = {
+        {"hover", &CFqCoMessageRoute::HoverFrame},
+        {"capture", &CFqCoMessageRoute::CaptureFrame},
+        {"pressed", &CFqCoMessageRoute::PressedFrame},
+        {"last click", &CFqCoMessageRoute::LastClickFrame},
+        {"right pressed", &CFqCoMessageRoute::RightPressedFrame},
+        {"last right click", &CFqCoMessageRoute::LastRightClickFrame},
+    };
     IFqElement *a = Element("a");
-    ASSERT_EQ(a, impl->HoverFrame());
-    ASSERT_EQ(a, impl->CaptureFrame());
-    ASSERT_EQ(a, impl->PressedFrame());
-    ASSERT_EQ(a, impl->LastClickFrame());
-    ASSERT_EQ(a, impl->RightPressedFrame());
-    ASSERT_EQ(a, impl->LastRightClickFrame());
+    for (const auto &f : fields)
+        ASSERT_EQ(a, (impl->*f.field)()) << f.name;
 
     impl->Forget(a);
-    EXPECT_EQ(nullptr, impl->HoverFrame());
-    EXPECT_EQ(nullptr, impl->CaptureFrame());
-    EXPECT_EQ(nullptr, impl->PressedFrame());
-    EXPECT_EQ(nullptr, impl->LastClickFrame());
-    EXPECT_EQ(nullptr, impl->RightPressedFrame());
-    EXPECT_EQ(nullptr, impl->LastRightClickFrame());
+    for (const auto &f : fields)
+        EXPECT_EQ(nullptr, (impl->*f.field)()) << f.name;
     EXPECT_EQ(win, impl->RootFrame());
 }
 
