@@ -356,7 +356,7 @@ HRESULT CFqWinPainter::OnPaint(IFqFrame *root, BOOL *handled)
     NotifyFramesBeforePaint(root, update, handled);
 
     Util::Fq::SetPaintingState(TRUE, nullptr);
-    PAINTSTRUCT ps;
+    PAINTSTRUCT ps = {};
     HDC paintDC = BeginPaint(hwnd, &ps);
     if (paintDC) {
         if (layered) {
