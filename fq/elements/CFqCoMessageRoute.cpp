@@ -88,9 +88,20 @@ void CFqCoMessageRoute::Forget(IFqElement *frame)
         Drop(m_root);
     IFqElement **fields[] = {&m_hover, &m_capture, &m_pressed, &m_lastClick, &m_rightPressed, &m_lastRightClick,
                              &m_drop};
+    const bool wasPressed = m_pressed == frame;
     for (IFqElement **field : fields)
         if (*field == frame)
             Drop(*field);
+    // The gesture belonged to the pressed frame; its end can no longer be sent.
+    if (wasPressed)
+        EndGesture();
+}
+
+void CFqCoMessageRoute::EndGesture()
+{
+    m_tracking = 0;
+    m_frameDrag = 0;
+    m_pressTime = 0;
 }
 
 void CFqCoMessageRoute::GetKeyboardTarget(IFqControl **out)
@@ -192,6 +203,9 @@ STDMETHODIMP CFqCoMessageRoute::ClearMouseFrames()
     Drop(m_lastClick);
     Drop(m_rightPressed);
     Drop(m_lastRightClick);
+    // Back to idle: a gesture left set would turn the next press's first move into a drag or track
+    // move of a frame that never began one.
+    EndGesture();
     return S_OK;
 }
 

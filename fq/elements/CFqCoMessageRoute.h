@@ -117,6 +117,8 @@ public:
     HRESULT DispatchTo(IFqElement *target, tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL noRoute);
     // Empties every field that holds the frame (a frame may be hover, capture and pressed at once).
     void Forget(IFqElement *frame);
+    // No frame drag or press tracking under way, no press time.
+    void EndGesture();
     // The window's focus frame, else the root as a control; nothing written when *out already holds
     // one or the root has no focus interface.
     void GetKeyboardTarget(IFqControl **out);

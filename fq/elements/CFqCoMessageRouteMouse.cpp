@@ -310,7 +310,27 @@ bool CFqCoMessageRoute::RunOleDragStart(int x, int y, UINT keyState)
     handled = FALSE;
     result = 0;
     DispatchTo(pressed, FqBaseArg(&begin), &handled, &result, FALSE);
-    if (!begin.dwAllow) {
+    // A frame that could not be asked (forgotten as gone) has not allowed the drag.
+    if (!begin.dwAllow || m_pressed != pressed) {
+        EndDragImage();
+        pressed->Release();
+        return false;
+    }
+
+    DWORD length = 0;
+    const void *bytes = nullptr;
+    if (begin.dwLength && begin.pData) {
+        length = begin.dwLength;
+        bytes = begin.pData;
+    }
+    IDropSource *source = nullptr;
+    IDataObject *data = nullptr;
+    if (!CreateDragObjects(&source, &data, length, bytes) || !source || !data) {
+        // No drag loop will swallow the release: leave the press as it is, so the release ends it.
+        if (data)
+            data->Release();
+        if (source)
+            source->Release();
         EndDragImage();
         pressed->Release();
         return false;
@@ -323,22 +343,10 @@ bool CFqCoMessageRoute::RunOleDragStart(int x, int y, UINT keyState)
     if (m_pressed == pressed)
         Drop(m_pressed);
 
-    DWORD length = 0;
-    const void *bytes = nullptr;
-    if (begin.dwLength && begin.pData) {
-        length = begin.dwLength;
-        bytes = begin.pData;
-    }
-    IDropSource *source = nullptr;
-    IDataObject *data = nullptr;
-    if (CreateDragObjects(&source, &data, length, bytes) && source && data) {
-        DWORD effect = DROPEFFECT_NONE;
-        ::DoDragDrop(data, source, DROPEFFECT_MOVE, &effect);
-    }
-    if (data)
-        data->Release();
-    if (source)
-        source->Release();
+    DWORD effect = DROPEFFECT_NONE;
+    ::DoDragDrop(data, source, DROPEFFECT_MOVE, &effect);
+    data->Release();
+    source->Release();
     EndDragImage();
 
     tagOleDragEndArg end;

@@ -272,6 +272,43 @@ TEST_F(RouteMouse, PressTrackingBeginsMovesAndEnds)
     EXPECT_FALSE(impl->Tracking());
 }
 
+// A gesture ends with the frames that carried it: after ClearMouseFrames, or when the pressed frame
+// goes mid-gesture, the next press on a frame that tracks nothing gets plain moves, never the old
+// gesture's track or drag moves.
+TEST_F(RouteMouse, GestureDoesNotOutliveItsPressedFrame)
+{
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "pressed frame destroyed" : "ClearMouseFrames");
+        const LONG top = destroy ? 160 : 10;
+        IFqFrame *tracker = AddFrame(destroy ? "t2" : "t1", {10, top, 60, top + 30});
+        tracker->put_dragMove(TRUE);
+        AddFrame(destroy ? "p2" : "p1", {220, top, 290, top + 30});
+        Clear();
+        POINT press = Pt(destroy ? "t2" : "t1", 5, 5);
+        Press(press);
+        Move(Off(press, 3, 0));
+        ASSERT_TRUE(impl->Tracking());
+        if (destroy) {
+            tracker->Destroy();
+            Move(Off(press, 6, 0)); // the send fails and the frame is forgotten
+        } else {
+            EXPECT_EQ(S_OK, route->ClearMouseFrames());
+        }
+        EXPECT_FALSE(impl->Tracking());
+        EXPECT_FALSE(impl->FrameDrag());
+
+        const std::string other = destroy ? "p2" : "p1";
+        POINT second = Pt(other, 5, 5);
+        Press(second);
+        Move(Off(second, 4, 0));
+        Release(Off(second, 4, 0));
+        EXPECT_TRUE(Of(other, FQMSG_TRACKMOVE).empty());
+        EXPECT_TRUE(Of(other, FQMSG_DRAGMOVE).empty());
+        EXPECT_TRUE(Of(other, FQMSG_TRACKEND).empty());
+        EXPECT_EQ(1u, Of(other, FQMSG_LCLICK).size());
+    }
+}
+
 // The OLE drag start needs 5 pixels and 300 ms; a cancelled start leaves the press as it was, so the
 // next move asks again.
 TEST_F(RouteMouse, OleDragStartsOnlyFarAndLateEnough)
@@ -330,6 +367,25 @@ TEST_F(RouteMouse, AllowedOleDragRunsAndEndsThePress)
     ASSERT_EQ(1u, end.size());
     EXPECT_EQ(DWORD(sizeof(bytes)), end[0].words[4]);
     EXPECT_EQ(DWORD(reinterpret_cast<UINT_PTR>(bytes)), end[0].words[5]);
+    EXPECT_EQ(nullptr, impl->PressedFrame());
+    EXPECT_EQ(nullptr, impl->CaptureFrame());
+}
+
+// A pressed frame that goes while it is asked for its drag image has not allowed the drag: no drag
+// loop runs, and nothing more is sent to it.
+TEST_F(RouteMouse, OleDragOfAFrameGoneMeanwhileDoesNotRun)
+{
+    Frame("a")->put_oleDrag(TRUE);
+    IFqFrame *a = Frame("a");
+    react = [a](const std::string &frame, tagBaseArg *record, BOOL *, LRESULT *) {
+        if (frame == "a" && record->dwMsgId == FQMSG_OLEDRAGQUERYFRAME)
+            a->Destroy();
+    };
+    POINT press = Pt("a", 30, 30);
+    Press(press);
+    FakeClock::now = kStart + 500;
+    EXPECT_EQ(S_OK, Move(Off(press, 8, 0)));
+    EXPECT_TRUE(Of("a", FQMSG_OLEDRAGEND).empty());
     EXPECT_EQ(nullptr, impl->PressedFrame());
     EXPECT_EQ(nullptr, impl->CaptureFrame());
 }
