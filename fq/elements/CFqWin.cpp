@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "FqMsgReflect.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqMetadataApi.h"
@@ -411,10 +412,12 @@ HRESULT CFqWin::ProcessWindowMessageEx(UINT message, WPARAM wParam, LPARAM lPara
     return S_OK;
 }
 
-HRESULT CFqWin::ModifyReflect(UINT, BOOL)
+HRESULT CFqWin::ModifyReflect(UINT message, BOOL add)
 {
-    // The message-reflection registry is not part of this module yet.
-    return GetLiveHwnd() ? E_NOTIMPL : E_FAIL;
+    HWND hwnd = GetLiveHwnd();
+    if (!hwnd)
+        return E_FAIL;
+    return FqReflect::ModifyReflectMsg(hwnd, message, add);
 }
 
 HRESULT CFqWin::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags)

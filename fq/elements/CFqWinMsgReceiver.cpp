@@ -2,6 +2,8 @@
 
 #include <olectl.h>
 
+#include "FqMsgReflect.h"
+
 #include "mirrane/JvSysUtil.h"
 #include "pentrix/Pentrix.h"
 #include "runtime/FqKeyHook.h"
@@ -144,10 +146,9 @@ void CFqWinMsgReceiver::ArmMouseLeave()
     ::TrackMouseEvent(&m_track);
 }
 
-BOOL CFqWinMsgReceiver::Reflect(UINT, WPARAM, LPARAM, LRESULT *)
+BOOL CFqWinMsgReceiver::Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result)
 {
-    // No control registers for reflection yet: every message stays with this window.
-    return FALSE;
+    return FqReflect::ReflectMsg(m_hWnd, message, wParam, lParam, result);
 }
 
 LRESULT CFqWinMsgReceiver::HandleOnWinMsg(UINT message, WPARAM wParam, LPARAM lParam, BOOL *handled)
@@ -188,6 +189,8 @@ LRESULT CFqWinMsgReceiver::Crack(IFqMessageRoute *route, UINT message, WPARAM wP
         *handled = TRUE;
         return 0;
     case WM_DESTROY:
+        // Registrations of a dead handle would be reflected to whatever window reuses it.
+        FqReflect::RemoveReflectWindow(m_hWnd);
         // OLE holds the element through its drop target: let it go with the window.
         RegisterDropTarget(false, nullptr);
         return 0;
@@ -246,7 +249,12 @@ LRESULT CFqWinMsgReceiver::Crack(IFqMessageRoute *route, UINT message, WPARAM wP
             return reflected;
         }
     }
+    case WM_INITMENUPOPUP:
+        // Owner-draw messages of menu items (control id 0) go to the popup opened last.
+        FqReflect::PushPopupMenu(reinterpret_cast<HMENU>(wParam));
+        return 0;
     case WM_UNINITMENUPOPUP:
+        FqReflect::PopPopupMenu();
         // The system menu closed: leave any menu mode it left behind.
         if (HIWORD(lParam) == MF_SYSMENU && m_hWnd)
             ::SendMessageW(m_hWnd, WM_CANCELMODE, 0, 0);

@@ -1,7 +1,8 @@
 // The per-window receiver of a window element: the native window object of the class "JvFqbase"
 // (or the procedure put on a window taken over). It cracks each native message into its parts and
 // calls the message route's operation for it, and answers a few messages itself (creation, close,
-// Alt and F10, capture and leave tracking, drop-target registration).
+// Alt and F10, capture and leave tracking, drop-target registration), reflects child controls'
+// notifications back to them and keeps the open-popup stack that owner-drawn menu items need.
 //
 // Ownership: the element owns the receiver while it holds it (a receiver whose window is gone can be
 // reused for a new subclassing). When the element lets go (Abandon), a receiver without a window or

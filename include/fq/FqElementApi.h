@@ -54,6 +54,11 @@ FQ_API BOOL GetMetadataExplain(IFqMetadataExplain **out);
 FQ_API BOOL GetTypedefMgr(IFqTypedefMgr **out);
 FQ_API BOOL GetConfigAgentMgr(IFqConfigAgentMgr **out);
 
+// Registers (add) or unregisters a message of a child window for reflection: its parent framework
+// window sends it back to the child as its OCM_ twin. E_FAIL for a null or dead window, a message that
+// cannot be reflected, a duplicate add or a missing remove.
+FQ_API HRESULT ModifyReflect(HWND child, UINT message, BOOL add);
+
 } // namespace Fq
 } // namespace Util
 
