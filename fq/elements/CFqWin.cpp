@@ -3,33 +3,13 @@
 #include <new>
 
 #include "FqMsgReflect.h"
+#include "FqRouteHelpers.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
 
 namespace {
-
-template <class T>
-void SafeRelease(T *&p)
-{
-    if (p) {
-        T *old = p;
-        p = nullptr;
-        old->Release();
-    }
-}
-
-template <class T>
-void Assign(T *&field, T *value)
-{
-    if (value)
-        value->AddRef();
-    T *old = field;
-    field = value;
-    if (old)
-        old->Release();
-}
 
 // The route of a new window (one reference), or null when none can be made.
 IFqMessageRoute *CreateRoute()
@@ -39,9 +19,7 @@ IFqMessageRoute *CreateRoute()
         !object)
         return nullptr;
     // The registry hands out the key's interface, a custom factory whatever it likes: ask again.
-    IFqMessageRoute *route = nullptr;
-    if (FAILED(object->QueryInterface(IID_IFqMessageRoute, reinterpret_cast<void **>(&route))))
-        route = nullptr;
+    IFqMessageRoute *route = FqRoute::QueryAs<IFqMessageRoute>(object, IID_IFqMessageRoute);
     object->Release();
     return route;
 }
@@ -112,9 +90,9 @@ CFqWin::CFqWin()
 
 CFqWin::~CFqWin()
 {
-    SafeRelease(m_shortcuts);
-    SafeRelease(m_defaultFrame);
-    SafeRelease(m_focusFrame);
+    FqRoute::Drop(m_shortcuts);
+    FqRoute::Drop(m_defaultFrame);
+    FqRoute::Drop(m_focusFrame);
     ReleaseRoute();
     // A receiver still held here has no window left to serve this element.
     ForgetReceiver();
@@ -130,7 +108,7 @@ void CFqWin::ForgetReceiver()
 
 void CFqWin::ReleaseRoute()
 {
-    SafeRelease(m_route);
+    FqRoute::Drop(m_route);
 }
 
 // ---- creation and take-over
@@ -227,7 +205,7 @@ HRESULT CFqWin::Uninit()
 {
     if (m_shortcuts) {
         m_shortcuts->ClearShortcuts();
-        SafeRelease(m_shortcuts);
+        FqRoute::Drop(m_shortcuts);
     }
     if (HWND hwnd = GetLiveHwnd())
         ::DestroyWindow(hwnd);
@@ -235,7 +213,7 @@ HRESULT CFqWin::Uninit()
     m_ownerDraw = FALSE;
     m_ownWindow = FALSE;
     m_modalRunning = FALSE;
-    SafeRelease(m_focusFrame);
+    FqRoute::Drop(m_focusFrame);
     ReleaseRoute();
     return CFqControl::Uninit();
 }
@@ -688,7 +666,7 @@ HRESULT CFqWin::GetFocusFrame(IFqControl **frame)
 
 HRESULT CFqWin::SetDefaultFrame(IFqControl *frame)
 {
-    Assign(m_defaultFrame, frame);
+    FqRoute::Hold(m_defaultFrame, frame);
     if (m_focusFrame && !AcceptsFocus(m_focusFrame)) {
         SendValueMsg(m_focusFrame, FQMSG_DEFAULTCHANGE, 0);
         if (frame && !(StateOf(frame) & FQSTATE_DEFAULT))
@@ -710,7 +688,7 @@ HRESULT CFqWin::GetDefaultFrame(IFqControl **frame)
 
 HRESULT CFqWin::PutFocusFrame(IFqControl *frame)
 {
-    Assign(m_focusFrame, frame);
+    FqRoute::Hold(m_focusFrame, frame);
     return S_OK;
 }
 

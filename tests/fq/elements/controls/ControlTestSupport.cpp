@@ -5,6 +5,7 @@
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
 #include "runtime/FqClassTable.h"
+#include "WinStubs.h"
 
 IFqControl *NewControl(RECT rect)
 {
@@ -24,7 +25,7 @@ namespace {
 
 class CTestWindow : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                     public atl::CComCoClass<CTestWindow>,
-                    public IFqControlImpl<CTestWindow, IFqWin, &IID_IFqWin>,
+                    public WinStubs<IFqControlImpl<CTestWindow, IFqWin, &IID_IFqWin>>,
                     public IFqMsgHookSupporterImpl<CTestWindow>,
                     public IFqFrameMsgHandlerImpl<CTestWindow>,
                     public IFqEventSupporterImpl<CTestWindow>,
@@ -104,43 +105,6 @@ public:
     {
         return m_shortcuts ? m_shortcuts->FindShortcut(vk, control) : E_FAIL;
     }
-    STDMETHOD(CreateWin)(HWND, DWORD, DWORD, LPCWSTR, int, int, int, int, HMENU, void *) override { return E_NOTIMPL; }
-    STDMETHOD(SetWindowRect)(RECT) override { return E_NOTIMPL; }
-    STDMETHOD(ProcessWindowMessage)(UINT, WPARAM, LPARAM) override { return E_NOTIMPL; }
-    STDMETHOD(get_ownerDraw)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_ownerDraw)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_minSize)(int *, int *) override { return E_NOTIMPL; }
-    STDMETHOD(put_minSize)(int, int) override { return E_NOTIMPL; }
-    STDMETHOD(get_fixSize)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_fixSize)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_fixPosition)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_fixPosition)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_border)(int *, int *, int *, int *) override { return E_NOTIMPL; }
-    STDMETHOD(put_border)(int, int, int, int) override { return E_NOTIMPL; }
-    STDMETHOD(get_topmost)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_topmost)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_toolWindow)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_toolWindow)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_fastRgn)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_fastRgn)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(Reserved)(void *) override { return E_NOTIMPL; }
-    STDMETHOD(CenterIf)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_backgroundColor)(DWORD *) override { return E_NOTIMPL; }
-    STDMETHOD(put_backgroundColor)(DWORD) override { return E_NOTIMPL; }
-    STDMETHOD(IsOwnWindow)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(ModifyReflect)(UINT, BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(ModifyStyle)(DWORD, DWORD, UINT) override { return E_NOTIMPL; }
-    STDMETHOD(ModifyStyleEx)(DWORD, DWORD, UINT) override { return E_NOTIMPL; }
-    STDMETHOD(SubclassWindow)(HWND) override { return E_NOTIMPL; }
-    STDMETHOD(SetIcon)(WPARAM, HICON) override { return E_NOTIMPL; }
-    STDMETHOD(SetWindowText)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(SetWindowRgn)(HRGN) override { return E_NOTIMPL; }
-    STDMETHOD(AnimateWindow)(DWORD, DWORD) override { return E_NOTIMPL; }
-    STDMETHOD(CenterWindow)() override { return E_NOTIMPL; }
-    STDMETHOD(BringWindowToTop)() override { return E_NOTIMPL; }
-    STDMETHOD(ClearMouseFrame)() override { return E_NOTIMPL; }
-    STDMETHOD(ProcessWindowMessageEx)(UINT, WPARAM, LPARAM, LRESULT *, BOOL *) override { return E_NOTIMPL; }
-
     // IDispatch of IFqWinFocus: not used.
     STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
     STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
@@ -199,17 +163,6 @@ IFqControl *FocusOf(IFqWin *window)
     return frame;
 }
 
-STDMETHODIMP EventRecorder::QueryInterface(REFIID iid, void **out)
-{
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IFqEventListener) {
-        *out = static_cast<IFqEventListener *>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
 STDMETHODIMP EventRecorder::OnEvent(int eventId, IFqEventSupporter *, IJvData *args)
 {
     HeardEvent e = {eventId, args, 0, 0, false, -1};
@@ -236,17 +189,6 @@ std::vector<int> EventRecorder::Ids() const
     for (const auto &e : heard)
         ids.push_back(e.id);
     return ids;
-}
-
-STDMETHODIMP MsgRecorder::QueryInterface(REFIID iid, void **out)
-{
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IFqMsgHook) {
-        *out = static_cast<IFqMsgHook *>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
 }
 
 STDMETHODIMP MsgRecorder::HandleHookedMsg(IFqFrame *target, tagBaseArg *record, BOOL *, LRESULT *, BOOL *, BOOL *)

@@ -12,6 +12,7 @@
 #include "elements/CFqCoControl.h"
 #include "FqShortcut.h"
 #include "FqWin.h"
+#include "TestDispatchObject.h"
 
 using atl::CComPtr;
 
@@ -35,18 +36,8 @@ struct HeardEvent {
     BOOL focus;
 };
 
-class EventRecorder : public IFqEventListener {
+class EventRecorder : public TestStackDispatch<IFqEventListener, &IID_IFqEventListener> {
 public:
-    STDMETHOD(QueryInterface)(REFIID iid, void **out) override;
-    STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
-    STDMETHOD_(ULONG, Release)() override { return --m_refs; }
-    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return E_NOTIMPL;
-    }
     STDMETHOD(OnEvent)(int eventId, IFqEventSupporter *sender, IJvData *args) override;
 
     // Listens to every event of the control.
@@ -56,22 +47,11 @@ public:
     std::vector<HeardEvent> heard;
 
 private:
-    ULONG m_refs = 1;
 };
 
 // Records the id and first payload word of every message handled at its frame.
-class MsgRecorder : public IFqMsgHook {
+class MsgRecorder : public TestStackDispatch<IFqMsgHook, &IID_IFqMsgHook> {
 public:
-    STDMETHOD(QueryInterface)(REFIID iid, void **out) override;
-    STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
-    STDMETHOD_(ULONG, Release)() override { return --m_refs; }
-    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return E_NOTIMPL;
-    }
     STDMETHOD(HandleHookedMsg)(IFqFrame *target, tagBaseArg *record, BOOL *, LRESULT *, BOOL *, BOOL *) override;
     STDMETHOD(PreviewHookedMsg)(IFqFrame *, tagBaseArg *, BOOL *, LRESULT *, BOOL *, BOOL *) override { return S_OK; }
 
@@ -83,7 +63,6 @@ public:
     std::vector<Seen> seen;
 
 private:
-    ULONG m_refs = 1;
 };
 
 // Sends a frame message of one 24-byte record with a value to the frame through the full route.

@@ -5,6 +5,7 @@
 #include "ControlTestSupport.h"
 #include "elements/CFqFocusSupporter.h"
 #include "fq/FqObjectApi.h"
+#include "TestDispatchObject.h"
 
 namespace {
 
@@ -330,27 +331,8 @@ TEST_F(FocusTree, MovingAControlRegistersItWithTheNewScope)
 namespace {
 
 // Orders a container's items by a list of its own.
-class ListNavigator : public IFqFocusNavigator {
+class ListNavigator : public TestStackDispatch<IFqFocusNavigator, &IID_IFqFocusNavigator> {
 public:
-    STDMETHOD(QueryInterface)(REFIID iid, void **out) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IFqFocusNavigator) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
-    STDMETHOD_(ULONG, Release)() override { return --refs; }
-    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return E_NOTIMPL;
-    }
     STDMETHOD(NavigateFocus)(IFqControl *, IFqControl *current, IFqControl **previous) override
     {
         return Step(current, -1, previous);
@@ -361,7 +343,6 @@ public:
     }
 
     std::vector<IFqControl *> items;
-    ULONG refs = 1;
 
 private:
     HRESULT Step(IFqControl *current, int direction, IFqControl **out)

@@ -18,6 +18,7 @@
 #include "fq/FqObjectApi.h"
 #include "runtime/FqRegistry.h"
 #include "pentrix/Pentrix.h"
+#include "TestDispatchObject.h"
 
 HWND FqToolTipWindow();
 
@@ -610,34 +611,9 @@ TEST(FrameToolTip, TipWindowGetsTheHandleOfAFreshFontObject)
 namespace {
 
 // Builds every nested markup node into the one draw object it was given.
-class ExplainDouble : public IFqMetadataExplain {
+class ExplainDouble : public TestDispatchObject<IFqMetadataExplain, &IID_IFqMetadataExplain> {
 public:
     static IFqDraw *made;
-    STDMETHOD(QueryInterface)(REFIID iid, void **out) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IFqMetadataExplain) {
-            *out = static_cast<IFqMetadataExplain *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
-    STDMETHOD_(ULONG, Release)() override
-    {
-        ULONG left = --m_refs;
-        if (!left)
-            delete this;
-        return left;
-    }
-    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return E_NOTIMPL;
-    }
     STDMETHOD(Explain)(IJvData *, IFqElement **element) override
     {
         if (!made || !element || *element)
@@ -651,10 +627,7 @@ public:
         *out = static_cast<IFqMetadataExplain *>(new ExplainDouble);
         return S_OK;
     }
-    virtual ~ExplainDouble() {}
-
-private:
-    ULONG m_refs = 1;
+    ~ExplainDouble() override {}
 };
 IFqDraw *ExplainDouble::made = nullptr;
 

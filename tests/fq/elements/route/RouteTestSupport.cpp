@@ -11,19 +11,6 @@
 DWORD FakeClock::now = 0;
 WheelCatch g_wheelCatch = {0, 0, 0};
 
-STDMETHODIMP RecordingHook::QueryInterface(REFIID iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IFqMsgHook)) {
-        *out = static_cast<IFqMsgHook *>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
 STDMETHODIMP RecordingHook::HandleHookedMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
                                             BOOL *, BOOL *)
 {

@@ -13,6 +13,7 @@
 
 #include "elements/CFqCoMessageRoute.h"
 #include "FqWin.h"
+#include "TestDispatchObject.h"
 
 // One frame message as the target frame's hook saw it.
 struct SeenMsg {
@@ -25,21 +26,11 @@ struct SeenMsg {
 class RouteFixture;
 
 // Records the messages whose target is its own frame; the fixture's react function may answer them.
-class RecordingHook : public IFqMsgHook {
+class RecordingHook : public TestStackDispatch<IFqMsgHook, &IID_IFqMsgHook> {
 public:
     RecordingHook(RouteFixture *owner, std::string name, IFqFrame *frame)
         : m_owner(owner), m_name(std::move(name)), m_frame(frame) {}
     virtual ~RecordingHook() = default;
-    STDMETHOD(QueryInterface)(REFIID iid, void **out) override;
-    STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
-    STDMETHOD_(ULONG, Release)() override { return --m_refs; }
-    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return E_NOTIMPL;
-    }
     STDMETHOD(HandleHookedMsg)(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL *,
                                BOOL *) override;
     STDMETHOD(PreviewHookedMsg)(IFqFrame *target, tagBaseArg *record, BOOL *, LRESULT *, BOOL *, BOOL *) override;
@@ -51,7 +42,6 @@ private:
     RouteFixture *m_owner;
     std::string m_name;
     IFqFrame *m_frame; // no reference
-    ULONG m_refs = 1;
 };
 
 class RouteFixture {

@@ -9,43 +9,27 @@
 #include "fq/FqKeyHookApi.h"
 #include "mirrane/JvLog.h"
 #include "WinTestSupport.h"
+#include "TestDispatchObject.h"
 
 namespace {
 
 constexpr int kLeft = 100, kTop = 50;
 
-class WinReceiverTest : public ::testing::Test {
+class WinReceiverTest : public RoutedWinTest {
 protected:
     void SetUp() override
     {
-        RouteFactory::Reset();
-        RouteFactory::Install();
-        m_startElements = GetFqElementCount();
-        m_win = NewWin();
-        ASSERT_TRUE(m_win);
-        ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP, 0, L"r", kLeft, kTop, 200, 150, nullptr, nullptr));
-        m_hwnd = HwndOf(m_win);
-        m_route = RouteFactory::Last();
-        ASSERT_TRUE(m_route);
+        OpenWin(L"r");
+        if (HasFatalFailure())
+            return;
         m_route->calls.clear();
     }
     void TearDown() override
     {
         if (GetCapture())
             ReleaseCapture();
-        if (m_win) {
-            m_win->Detach();
-            m_win->Release();
-        }
-        PumpMessages();
-        EXPECT_EQ(m_startElements, GetFqElementCount());
-        RouteFactory::Reset();
+        CloseWin();
     }
-
-    IFqWin *m_win = nullptr;
-    HWND m_hwnd = nullptr;
-    TestRoute *m_route = nullptr;
-    unsigned int m_startElements = 0;
 };
 
 std::string Describe(const std::vector<RouteCall> &calls)
@@ -540,27 +524,8 @@ TEST_F(WinReceiverTest, SessionEndAndALostWindowAreLogged)
 namespace {
 
 // Takes every key it is offered.
-class KeyHook : public IFqHookKeyMsgListener {
+class KeyHook : public TestStackDispatch<IFqHookKeyMsgListener, &IID_IFqHookKeyMsgListener> {
 public:
-    STDMETHOD(QueryInterface)(REFIID iid, void **out) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IFqHookKeyMsgListener) {
-            *out = static_cast<IFqHookKeyMsgListener *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
-    STDMETHOD_(ULONG, Release)() override { return --refs; }
-    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return E_NOTIMPL;
-    }
     STDMETHOD(OnKeyDown)(HWND, WPARAM, int, short, WORD, BOOL *handled) override { return Take("down", handled); }
     STDMETHOD(OnKeyUp)(HWND, WPARAM, int, short, WORD, BOOL *handled) override { return Take("up", handled); }
     STDMETHOD(OnChar)(HWND, WPARAM, short, BOOL *handled) override { return Take("char", handled); }
@@ -572,7 +537,6 @@ public:
         return S_OK;
     }
     std::vector<std::string> seen;
-    ULONG refs = 1;
 };
 
 // The key hooks see keys and characters first; what they decide travels on to the route, which is

@@ -85,19 +85,13 @@ public:
     ULONG refs = 1;
 };
 
-class WinReflectTest : public ::testing::Test {
+class WinReflectTest : public RoutedWinTest {
 protected:
     void SetUp() override
     {
-        RouteFactory::Reset();
-        RouteFactory::Install();
-        m_startElements = GetFqElementCount();
-        m_win = NewWin();
-        ASSERT_TRUE(m_win);
-        ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP, 0, L"reflect", 100, 50, 200, 150, nullptr, nullptr));
-        m_hwnd = HwndOf(m_win);
-        m_route = RouteFactory::Last();
-        ASSERT_TRUE(m_route);
+        OpenWin(L"reflect");
+        if (HasFatalFailure())
+            return;
         m_button = CreateWindowExW(0, L"BUTTON", L"b", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 60, 20, m_hwnd,
                                    reinterpret_cast<HMENU>(kButtonId), GetModuleHandleW(nullptr), nullptr);
         ASSERT_TRUE(m_button);
@@ -115,20 +109,10 @@ protected:
         FqReflect::RemoveReflectWindow(m_button);
         while (FqReflect::PopupMenuDepth())
             FqReflect::PopPopupMenu();
-        if (m_win) {
-            m_win->Detach();
-            m_win->Release();
-        }
-        PumpMessages();
-        EXPECT_EQ(m_startElements, GetFqElementCount());
-        RouteFactory::Reset();
+        CloseWin();
     }
 
-    IFqWin *m_win = nullptr;
-    HWND m_hwnd = nullptr;
     HWND m_button = nullptr;
-    TestRoute *m_route = nullptr;
-    unsigned int m_startElements = 0;
 };
 
 TEST_F(WinReflectTest, RegistrationsAreCheckedAndKeptOnce)

@@ -9,6 +9,7 @@
 #include "fq/FqMetadataApi.h"
 #include "runtime/FqComClass.h"
 #include "WinTestSupport.h"
+#include "TestDispatchObject.h"
 
 namespace {
 
@@ -20,31 +21,12 @@ HRESULT MakeRealRoute(void **out)
 }
 
 // Every event of one control, with "nX" and "nY" when the bag has them.
-class Events : public IFqEventListener {
+class Events : public TestStackDispatch<IFqEventListener, &IID_IFqEventListener> {
 public:
     struct Heard {
         int id;
         int x, y;
     };
-    STDMETHOD(QueryInterface)(REFIID iid, void **out) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IFqEventListener) {
-            *out = static_cast<IFqEventListener *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
-    STDMETHOD_(ULONG, Release)() override { return --refs; }
-    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return E_NOTIMPL;
-    }
     STDMETHOD(OnEvent)(int id, IFqEventSupporter *, IJvData *args) override
     {
         Heard h = {id, -1, -1};
@@ -73,35 +55,15 @@ public:
         return out;
     }
     std::vector<Heard> heard;
-    ULONG refs = 1;
 };
 
 // The frame messages handled at one frame (its own, not those passing through to children).
-class Msgs : public IFqMsgHook {
+class Msgs : public TestStackDispatch<IFqMsgHook, &IID_IFqMsgHook> {
 public:
     struct Seen {
         DWORD id;
         DWORD words[4];
     };
-    STDMETHOD(QueryInterface)(REFIID iid, void **out) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IFqMsgHook) {
-            *out = static_cast<IFqMsgHook *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
-    STDMETHOD_(ULONG, Release)() override { return --refs; }
-    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return E_NOTIMPL;
-    }
     STDMETHOD(HandleHookedMsg)(IFqFrame *target, tagBaseArg *record, BOOL *, LRESULT *, BOOL *, BOOL *) override
     {
         if (record && target && atl::IsSameObject(target, frame)) {
@@ -149,7 +111,6 @@ public:
     }
     IUnknown *frame = nullptr; // no reference
     std::vector<Seen> seen;
-    ULONG refs = 1;
 };
 
 class WinRouteEndToEndTest : public ::testing::Test {

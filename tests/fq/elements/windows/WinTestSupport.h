@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "elements/CFqCoWin.h"
+#include "fq/FqElementApi.h"
 
 // One operation the receiver called, with its values before the handled flag (and the out value).
 struct RouteCall {
@@ -164,3 +167,36 @@ LONG_PTR Arg(T value)
     else
         return static_cast<LONG_PTR>(value);
 }
+
+// A fixture over one popup window at (100, 50) whose route is the recording stand-in; closing checks
+// that every element the window made is gone again.
+class RoutedWinTest : public ::testing::Test {
+protected:
+    void OpenWin(LPCWSTR title)
+    {
+        RouteFactory::Reset();
+        RouteFactory::Install();
+        m_startElements = GetFqElementCount();
+        m_win = NewWin();
+        ASSERT_TRUE(m_win);
+        ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP, 0, title, 100, 50, 200, 150, nullptr, nullptr));
+        m_hwnd = HwndOf(m_win);
+        m_route = RouteFactory::Last();
+        ASSERT_TRUE(m_route);
+    }
+    void CloseWin()
+    {
+        if (m_win) {
+            m_win->Detach();
+            m_win->Release();
+        }
+        PumpMessages();
+        EXPECT_EQ(m_startElements, GetFqElementCount());
+        RouteFactory::Reset();
+    }
+
+    IFqWin *m_win = nullptr;
+    HWND m_hwnd = nullptr;
+    TestRoute *m_route = nullptr;
+    unsigned int m_startElements = 0;
+};
