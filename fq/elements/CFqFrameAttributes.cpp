@@ -9,25 +9,9 @@ namespace {
 
 constexpr GUID kIidFqDraw = FqGuid("A75AA927-727A-4F97-85EF-71565B3D6840");
 
-// A value stored as a typed value of the given kind (16 rectangle, 8 integer pair).
-IJvTypedValue *TypedValue(IJvData *node, LPCWSTR name, DWORD kind)
-{
-    DWORD type = 0;
-    if (FAILED(node->GetType(name, &type)) || type != 9)
-        return nullptr;
-    IJvTypedValue *value = nullptr;
-    if (FAILED(node->GetTypedValue(name, &value)) || !value)
-        return nullptr;
-    if (value->GetKind() != kind) {
-        value->Release();
-        return nullptr;
-    }
-    return value;
-}
-
 HRESULT ReadRect(IJvData *node, LPCWSTR name, RECT *out)
 {
-    IJvTypedValue *value = TypedValue(node, name, 16);
+    IJvTypedValue *value = FqReadTypedValue(node, name, 16);
     if (!value)
         return E_FAIL;
     HRESULT hr = value->GetRect(out);
@@ -86,11 +70,26 @@ IFqDraw *ReadDraw(IJvData *node, LPCWSTR name)
 
 } // namespace
 
+IJvTypedValue *FqReadTypedValue(IJvData *node, LPCWSTR name, DWORD kind)
+{
+    DWORD type = 0;
+    if (FAILED(node->GetType(name, &type)) || type != 9)
+        return nullptr;
+    IJvTypedValue *value = nullptr;
+    if (FAILED(node->GetTypedValue(name, &value)) || !value)
+        return nullptr;
+    if (value->GetKind() != kind) {
+        value->Release();
+        return nullptr;
+    }
+    return value;
+}
+
 HRESULT GetMetadataSize(IJvData *node, LPCWSTR name, int *first, int *second)
 {
     if (!node || !first || !second)
         return E_FAIL;
-    IJvTypedValue *value = TypedValue(node, name, 8);
+    IJvTypedValue *value = FqReadTypedValue(node, name, 8);
     if (!value)
         return E_FAIL;
     int a = 0, b = 0;

@@ -57,22 +57,6 @@ BOOL AcceptsFocus(IFqControl *frame)
     return frame && SUCCEEDED(frame->get_acceptFocus(&accept)) && accept;
 }
 
-// A binary markup value of the given size (16 a rectangle, 8 two integers), or null.
-IJvTypedValue *TypedValue(IJvData *node, LPCWSTR name, DWORD kind)
-{
-    DWORD type = 0;
-    if (FAILED(node->GetType(name, &type)) || type != 9)
-        return nullptr;
-    IJvTypedValue *value = nullptr;
-    if (FAILED(node->GetTypedValue(name, &value)) || !value)
-        return nullptr;
-    if (value->GetKind() != kind) {
-        value->Release();
-        return nullptr;
-    }
-    return value;
-}
-
 constexpr UINT kOwnMoveFlags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
 constexpr UINT kFollowParentFlags = kOwnMoveFlags | SWP_NOSENDCHANGING;
 
@@ -231,13 +215,13 @@ HRESULT CFqWin::ParseAttributes(IJvData *node)
     BOOL value = FALSE;
     if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"ownerDraw", &value)))
         self ? self->put_ownerDraw(value) : put_ownerDraw(value);
-    if (IJvTypedValue *typed = TypedValue(node, L"border", 16)) {
+    if (IJvTypedValue *typed = FqReadTypedValue(node, L"border", 16)) {
         RECT r = {0, 0, 0, 0};
         if (SUCCEEDED(typed->GetRect(&r)))
             self ? self->put_border(r.left, r.top, r.right, r.bottom) : put_border(r.left, r.top, r.right, r.bottom);
         typed->Release();
     }
-    if (IJvTypedValue *typed = TypedValue(node, L"minSize", 8)) {
+    if (IJvTypedValue *typed = FqReadTypedValue(node, L"minSize", 8)) {
         int cx = 0, cy = 0;
         if (SUCCEEDED(typed->GetIntPair(&cx, &cy)))
             self ? self->put_minSize(cx, cy) : put_minSize(cx, cy);
