@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ElementTestDoubles.h"
+#include "RefusingHost.h"
 #include "elements/FqSkinChanging.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqEventIds.h"
@@ -8,23 +9,6 @@
 #include "fq/FqObjectApi.h"
 
 namespace {
-
-// A host that refuses every attachment.
-class RefusingHost : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
-                     public atl::CComCoClass<RefusingHost>,
-                     public IFqElementImpl<RefusingHost, IFqElement, &IID_IFqElement> {
-public:
-    BEGIN_COM_MAP(RefusingHost)
-        COM_INTERFACE_ENTRY(IFqElement)
-        COM_INTERFACE_ENTRY(IDispatch)
-    END_COM_MAP()
-    RefusingHost() { m_impl.SetOwner(static_cast<IFqElement *>(this)); }
-    CFqElement &GetImpl() { return m_impl; }
-    STDMETHOD(AddAttached)(IFqElement *, IJvData *) override { return E_ACCESSDENIED; }
-
-private:
-    CFqElement m_impl;
-};
 
 // Remembers what the dump export hands it.
 class DumpProbeElement : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,

@@ -10,6 +10,7 @@
 #include "draw/FqColorizeApi.h"
 #include "elements/CFqCoElement.h"
 #include "fq/FqMetadataApi.h"
+#include "RefusingHost.h"
 #include "FqFrame.h"
 
 #include "DrawTestSupport.h"
@@ -67,23 +68,6 @@ public:
         return S_OK;
     }
     STDMETHOD(Reserved)() override { return S_OK; }
-};
-
-// A host that refuses every attachment.
-class RefusingHost : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
-                     public atl::CComCoClass<RefusingHost>,
-                     public IFqElementImpl<RefusingHost, IFqElement, &IID_IFqElement> {
-public:
-    BEGIN_COM_MAP(RefusingHost)
-        COM_INTERFACE_ENTRY(IFqElement)
-        COM_INTERFACE_ENTRY(IDispatch)
-    END_COM_MAP()
-    RefusingHost() { m_impl.SetOwner(static_cast<IFqElement *>(this)); }
-    CFqElement &GetImpl() { return m_impl; }
-    STDMETHOD(AddAttached)(IFqElement *, IJvData *) override { return E_ACCESSDENIED; }
-
-private:
-    CFqElement m_impl;
 };
 
 TEST(DrawBase, LiveCountFollowsEveryKindOfDrawObject)
