@@ -18,58 +18,14 @@
 #include "fq/FqObjectApi.h"
 #include "runtime/FqRegistry.h"
 #include "pentrix/Pentrix.h"
+#include "SolidTestDraw.h"
 #include "TestDispatchObject.h"
 
 HWND FqToolTipWindow();
 
 namespace {
 
-// A draw object that fills its rectangle with one colour (obeying the clip) and keeps its colorize flag.
-class FillDraw : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
-                 public atl::CComCoClass<FillDraw>,
-                 public IFqElementImpl<FillDraw, IFqDraw, &IID_IFqDraw> {
-public:
-    BEGIN_COM_MAP(FillDraw)
-        COM_INTERFACE_ENTRY(IFqDraw)
-        COM_INTERFACE_ENTRY2(IFqElement, IFqDraw)
-        COM_INTERFACE_ENTRY2(IDispatch, IFqDraw)
-    END_COM_MAP()
-    FillDraw() { m_impl.SetOwner(static_cast<IFqDraw *>(this)); }
-    CFqElement &GetImpl() { return m_impl; }
-
-    STDMETHOD(Draw)(UINT_PTR canvas, const RECT *rect) override
-    {
-        lastRect = *rect;
-        ++draws;
-        FillSolidRect(canvas, color, rect);
-        return S_OK;
-    }
-    STDMETHOD(OnColorizeChanged)() override { return S_OK; }
-    STDMETHOD(get_colorize)(BOOL *v) override
-    {
-        *v = colorize;
-        return S_OK;
-    }
-    STDMETHOD(put_colorize)(BOOL v) override
-    {
-        colorize = v;
-        return S_OK;
-    }
-    STDMETHOD(get_skinDraw)(BOOL *v) override
-    {
-        *v = FALSE;
-        return S_OK;
-    }
-    STDMETHOD(put_skinDraw)(BOOL) override { return S_OK; }
-
-    DWORD color = 0;
-    BOOL colorize = FALSE;
-    int draws = 0;
-    RECT lastRect = {};
-
-private:
-    CFqElement m_impl;
-};
+using FillDraw = SolidTestDraw;
 
 FillDraw *NewFill(DWORD argb)
 {

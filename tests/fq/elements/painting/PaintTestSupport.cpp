@@ -6,6 +6,7 @@
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
 #include "runtime/FqDrawSupport.h"
+#include "SolidTestDraw.h"
 #include "TestDispatchObject.h"
 #include "PopupWinStubs.h"
 
@@ -117,51 +118,6 @@ private:
 
 // ---- the solid draw ----
 
-class SolidDraw : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
-                  public atl::CComCoClass<SolidDraw>,
-                  public IFqElementImpl<SolidDraw, IFqDraw, &IID_IFqDraw> {
-public:
-    BEGIN_COM_MAP(SolidDraw)
-        COM_INTERFACE_ENTRY(IFqDraw)
-        COM_INTERFACE_ENTRY2(IFqElement, IFqDraw)
-        COM_INTERFACE_ENTRY2(IDispatch, IFqDraw)
-    END_COM_MAP()
-    SolidDraw() { m_impl.SetOwner(static_cast<IFqDraw *>(this)); }
-    CFqElement &GetImpl() { return m_impl; }
-
-    STDMETHOD(Draw)(UINT_PTR canvas, const RECT *rect) override
-    {
-        if (draws)
-            ++*draws;
-        FillSolidRect(canvas, color, rect);
-        return S_OK;
-    }
-    STDMETHOD(OnColorizeChanged)() override { return S_OK; }
-    STDMETHOD(get_colorize)(BOOL *v) override
-    {
-        *v = colorize;
-        return S_OK;
-    }
-    STDMETHOD(put_colorize)(BOOL v) override
-    {
-        colorize = v;
-        return S_OK;
-    }
-    STDMETHOD(get_skinDraw)(BOOL *v) override
-    {
-        *v = FALSE;
-        return S_OK;
-    }
-    STDMETHOD(put_skinDraw)(BOOL) override { return S_OK; }
-
-    DWORD color = 0;
-    int *draws = nullptr;
-    BOOL colorize = FALSE;
-
-private:
-    CFqElement m_impl;
-};
-
 // ---- the paint hook ----
 
 class PaintHook : public TestDispatchObject<IFqMsgHook, &IID_IFqMsgHook> {
@@ -269,12 +225,12 @@ void SetPaintRoot(HWND hwnd, IFqFrame *root) { SetWindowLongPtrW(hwnd, GWLP_USER
 
 IFqDraw *NewSolidDraw(DWORD argb, int *draws)
 {
-    atl::CComObject<SolidDraw> *created = nullptr;
-    if (FAILED(atl::CComObject<SolidDraw>::CreateInstance(&created)) || !created)
+    atl::CComObject<SolidTestDraw> *created = nullptr;
+    if (FAILED(atl::CComObject<SolidTestDraw>::CreateInstance(&created)) || !created)
         return nullptr;
     created->AddRef();
     created->color = argb;
-    created->draws = draws;
+    created->drawCounter = draws;
     return static_cast<IFqDraw *>(created);
 }
 
