@@ -1,5 +1,7 @@
 #include "jv/JvXml.h"
 
+#include "atl/ComPtr.h"
+
 #include <string.h>
 #include <wchar.h>
 #include <string>
@@ -14,6 +16,8 @@ namespace {
 const CLSID kDomDocument60 = {0x88d96a05, 0xf192, 0x11d4, {0xa6, 0x5f, 0x00, 0x40, 0x96, 0x32, 0x51, 0xe5}};
 const CLSID kDomDocument30 = {0xf5078f32, 0xc551, 0x11d3, {0x89, 0xb9, 0x00, 0x00, 0xf8, 0x1f, 0xe2, 0x21}};
 const CLSID kDomDocument = {0x2933bf90, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
+// IXMLDOMDocument2, for setProperty (mingw's uuid library lacks its id).
+const IID kIidDomDocument2 = {0x2933bf95, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
 
 const DWORD kMaxXmlFile = 256u * 1024 * 1024;
 const int kMaxXmlDepth = JVDATA_BINARY_MAX_DEPTH;
@@ -42,6 +46,16 @@ HRESULT CreateDocument(IXMLDOMDocument** ppDoc)
     (*ppDoc)->put_async(VARIANT_FALSE);
     (*ppDoc)->put_validateOnParse(VARIANT_FALSE);
     (*ppDoc)->put_resolveExternals(VARIANT_FALSE);
+    // No DTDs: nothing we read needs one, and entity expansion is a memory bomb. MSXML 3 may not
+    // know the property; the callers also refuse a document that kept a doctype.
+    atl::CComPtr<IXMLDOMDocument2> doc2;
+    if (SUCCEEDED((*ppDoc)->QueryInterface(kIidDomDocument2, (void**)&doc2)) && doc2) {
+        VARIANT on;
+        VariantInit(&on);
+        on.vt = VT_BOOL;
+        on.boolVal = VARIANT_TRUE;
+        doc2->setProperty(const_cast<BSTR>(L"ProhibitDTD"), on);
+    }
     return S_OK;
 }
 
