@@ -59,6 +59,24 @@ HRESULT CreateDocument(IXMLDOMDocument** ppDoc)
     return S_OK;
 }
 
+// True when the bytes hold "<!DOCTYPE" in an 8-bit encoding or in UTF-16 of either byte order. Wine's
+// MSXML ignores ProhibitDTD, so a DTD is refused before the parser can expand its entities.
+bool HasDoctype(const BYTE* data, DWORD cb)
+{
+    static const char kTag[] = "<!DOCTYPE";
+    const DWORD n = sizeof(kTag) - 1;
+    for (DWORD step = 1; step <= 2; ++step) {
+        for (DWORD lead = 0; lead < step; ++lead) {
+            for (DWORD i = lead; i + (n - 1) * step < cb; i += step) {
+                DWORD k = 0;
+                while (k < n && data[i + k * step] == (BYTE)kTag[k]) ++k;
+                if (k == n) return true;
+            }
+        }
+    }
+    return false;
+}
+
 void DescribeParseError(IXMLDOMDocument* doc, CJvStringW* pError)
 {
     if (!pError) return;
@@ -87,6 +105,10 @@ HRESULT LoadXmlFromMemory(const void* data, DWORD cb, IXMLDOMDocument** ppDoc, C
 {
     if (!ppDoc || (!data && cb)) return E_POINTER;
     *ppDoc = nullptr;
+    if (cb && HasDoctype(static_cast<const BYTE*>(data), cb)) {
+        if (pError) pError->Format(L"a document type declaration is not accepted");
+        return E_FAIL;
+    }
     IXMLDOMDocument* doc = nullptr;
     HRESULT hr = CreateDocument(&doc);
     if (FAILED(hr)) {

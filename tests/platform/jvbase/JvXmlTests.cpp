@@ -141,6 +141,21 @@ TEST_F(JvXml, LoadsFromMemoryWithTheDocumentsOwnEncoding)
     doc->Release();
 }
 
+TEST_F(JvXml, DocumentsWithADtdDoNotLoad)
+{
+    // An internal entity (the seed of an expansion bomb) and an external one.
+    const char* texts[] = {
+        "<!DOCTYPE r [<!ENTITY e \"boom\">]><r a=\"&e;\"/>",
+        "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///c:/windows/win.ini\">]><r>&x;</r>",
+    };
+    for (const char* text : texts) {
+        IXMLDOMDocument* doc = nullptr;
+        EXPECT_FAILED(Util::FS::LoadXmlFromMemory(text, (DWORD)strlen(text), &doc)) << text;
+        EXPECT_EQ(nullptr, doc);
+        if (doc) doc->Release();
+    }
+}
+
 TEST(JvXmlLabels, SpecialLabelsExpandForTheCore)
 {
     struct Case {
