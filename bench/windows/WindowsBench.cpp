@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PaintTestSupport.h"
-#include "elements/CFqWinPainter.h"
+#include "elements/painting/CFqWinPainter.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
 #include "FqWin.h"

@@ -4,7 +4,7 @@
 #include "atl/ComCoClass.h"
 #include "atl/ComObjectRoot.h"
 
-#include "elements/FqCoElementT.h"
+#include "elements/base/FqCoElementT.h"
 #include "CFqFont.h"
 #include "FqFont.h"
 

@@ -12,7 +12,7 @@
 
 #include "fq/FqApi.h"
 #include "pentrix/Pentrix.h"
-#include "elements/CFqElement.h"
+#include "elements/base/CFqElement.h"
 #include "FqDraw.h"
 
 class CFqDrawColorizeListener;

@@ -14,7 +14,7 @@
 #include "jv/JvData.h"
 #include "jv/JvString.h"
 
-#include "elements/CFqElement.h"
+#include "elements/base/CFqElement.h"
 #include "CFqCacheEntryPtr.h"
 #include "CFqFontLink.h"
 #include "FqFont.h"

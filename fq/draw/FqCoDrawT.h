@@ -1,4 +1,4 @@
-// The COM side of draw objects, in the coclass wrapper pattern of elements/FqCoElementT.h:
+// The COM side of draw objects, in the coclass wrapper pattern of elements/base/FqCoElementT.h:
 // IFqDrawImpl forwards IFqElement and IFqDraw of an interface of the draw chain (IFqDraw or one derived
 // from it) to the implementation's virtuals, so one piece of code serves every draw coclass. T provides
 // GetImpl() (a CFqDraw or a class derived from it).
@@ -15,7 +15,7 @@
 //     COM_INTERFACE_ENTRY2(IDispatch, IFqBrush)
 #pragma once
 
-#include "elements/FqCoElementT.h"
+#include "elements/base/FqCoElementT.h"
 #include "FqDraw.h"
 
 template <class T, class Itf, const IID *piid>

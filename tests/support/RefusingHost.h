@@ -4,8 +4,8 @@
 
 #include "atl/ComCoClass.h"
 #include "atl/ComObjectRoot.h"
-#include "elements/CFqElement.h"
-#include "elements/FqCoElementT.h"
+#include "elements/base/CFqElement.h"
+#include "elements/base/FqCoElementT.h"
 
 class RefusingHost : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                      public atl::CComCoClass<RefusingHost>,

@@ -5,8 +5,8 @@
 
 #include "atl/ComCoClass.h"
 #include "atl/ComObjectRoot.h"
-#include "elements/CFqElement.h"
-#include "elements/FqCoElementT.h"
+#include "elements/base/CFqElement.h"
+#include "elements/base/FqCoElementT.h"
 #include "pentrix/Pentrix.h"
 #include "FqDraw.h"
 

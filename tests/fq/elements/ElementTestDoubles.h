@@ -15,11 +15,11 @@
 #include "atl/ComObjectRoot.h"
 #include "atl/ComPtr.h"
 
-#include "elements/CFqElement.h"
-#include "elements/CFqEventSupporter.h"
-#include "elements/CFqMsgHookSupporter.h"
-#include "elements/FqCoElementT.h"
-#include "elements/FqElementIids.h"
+#include "elements/base/CFqElement.h"
+#include "elements/base/CFqEventSupporter.h"
+#include "elements/base/CFqMsgHookSupporter.h"
+#include "elements/base/FqCoElementT.h"
+#include "elements/base/FqElementIids.h"
 #include "FqMarkupServices.h"
 
 using atl::CComPtr;

@@ -3,8 +3,8 @@
 #include <map>
 
 #include "atl/ComObject.h"
-#include "elements/CFqCoControl.h"
-#include "elements/CFqCoFrame.h"
+#include "elements/controls/CFqCoControl.h"
+#include "elements/frames/CFqCoFrame.h"
 #include "fq/FqObjectApi.h"
 #include "runtime/FqRegistry.h"
 #include "draw/CFqFontLink.h"

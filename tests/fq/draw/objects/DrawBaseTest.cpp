@@ -8,7 +8,7 @@
 #include "draw/CFqDrawColorizeListener.h"
 #include "draw/CFqColorizeRegistry.h"
 #include "draw/FqColorizeApi.h"
-#include "elements/CFqCoElement.h"
+#include "elements/base/CFqCoElement.h"
 #include "fq/FqMetadataApi.h"
 #include "RefusingHost.h"
 #include "FqFrame.h"

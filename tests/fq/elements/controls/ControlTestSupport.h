@@ -9,7 +9,7 @@
 
 #include "atl/ComPtr.h"
 
-#include "elements/CFqCoControl.h"
+#include "elements/controls/CFqCoControl.h"
 #include "FqShortcut.h"
 #include "FqWin.h"
 #include "TestDispatchObject.h"

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "ControlTestSupport.h"
-#include "elements/CFqFocusSupporter.h"
+#include "elements/controls/CFqFocusSupporter.h"
 #include "fq/FqObjectApi.h"
 #include "TestDispatchObject.h"
 

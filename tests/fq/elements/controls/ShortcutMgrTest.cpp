@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "elements/CFqCoShortcutMgr.h"
+#include "elements/controls/CFqCoShortcutMgr.h"
 #include "fq/FqObjectApi.h"
 #include "mirrane/JvLog.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "elements/FqUserActionReport.h"
+#include "elements/controls/FqUserActionReport.h"
 #include "fq/FqObjectApi.h"
 #include "mirrane/JvCore.h"
 #include "mirrane/JvExtension.h"

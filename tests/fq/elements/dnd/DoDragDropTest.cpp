@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "DndTestSupport.h"
-#include "elements/FqOleDragData.h"
+#include "elements/dnd/FqOleDragData.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <psapi.h>
 #include <shlobj.h>
-#include "elements/FqOleDragData.h"
+#include "elements/dnd/FqOleDragData.h"
 
 namespace {
 

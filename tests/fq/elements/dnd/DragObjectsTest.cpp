@@ -5,9 +5,9 @@
 #include <string.h>
 
 #include "DndTestSupport.h"
-#include "elements/CFqCoOleDataObject.h"
-#include "elements/CFqCoOleDropSource.h"
-#include "elements/FqOleDragData.h"
+#include "elements/dnd/CFqCoOleDataObject.h"
+#include "elements/dnd/CFqCoOleDropSource.h"
+#include "elements/dnd/FqOleDragData.h"
 #include "runtime/FqClassTable.h"
 #include "runtime/FqComClass.h"
 

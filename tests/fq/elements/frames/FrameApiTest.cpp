@@ -6,8 +6,8 @@
 #include <windows.h>
 
 #include "FrameTestSupport.h"
-#include "elements/CFqCoWin.h"
-#include "elements/CFqWin.h"
+#include "elements/windows/CFqCoWin.h"
+#include "elements/windows/CFqWin.h"
 #include "FqDraw.h"
 #include "FqWin.h"
 #include "fq/FqObjectApi.h"

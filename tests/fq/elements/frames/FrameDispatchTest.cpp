@@ -7,7 +7,7 @@
 #include <commctrl.h>
 
 #include "FrameTestSupport.h"
-#include "elements/CFqCoModeEdit.h"
+#include "elements/modes/CFqCoModeEdit.h"
 #include "fq/FqObjectApi.h"
 
 int FqFrameSizingZone(const RECT &padding, int w, int h, POINT pt, const wchar_t **cursorName);

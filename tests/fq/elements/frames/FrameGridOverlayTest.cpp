@@ -8,8 +8,8 @@
 
 #include "FrameTestSupport.h"
 #include "FqGridPanel.h"
-#include "elements/CFqCoFrame.h"
-#include "elements/CFqCoModeEdit.h"
+#include "elements/frames/CFqCoFrame.h"
+#include "elements/modes/CFqCoModeEdit.h"
 #include "fq/FqObjectApi.h"
 #include "pentrix/Pentrix.h"
 

@@ -9,8 +9,8 @@
 #include <windows.h>
 
 #include "FrameTestSupport.h"
-#include "elements/CFqCoFrame.h"
-#include "elements/FqFrameIids.h"
+#include "elements/frames/CFqCoFrame.h"
+#include "elements/frames/FqFrameIids.h"
 #include "fq/FqObjectApi.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "FrameTestSupport.h"
 
-#include "elements/FqFrameIids.h"
+#include "elements/frames/FqFrameIids.h"
 #include "fq/FqObjectApi.h"
 
 IFqFrame *NewFrame(RECT rect)

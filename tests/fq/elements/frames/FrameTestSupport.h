@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "elements/CFqCoFrame.h"
-#include "elements/CFqFrame.h"
+#include "elements/frames/CFqCoFrame.h"
+#include "elements/frames/CFqFrame.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 

@@ -6,9 +6,9 @@
 #include "atl/ComCoClass.h"
 #include "atl/ComObject.h"
 #include "atl/ComObjectRoot.h"
-#include "elements/CFqElement.h"
-#include "elements/FqCoElementT.h"
-#include "elements/FqDrawOpacity.h"
+#include "elements/base/CFqElement.h"
+#include "elements/base/FqCoElementT.h"
+#include "elements/painting/FqDrawOpacity.h"
 
 namespace {
 

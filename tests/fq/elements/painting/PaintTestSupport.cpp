@@ -1,8 +1,8 @@
 #include "PaintTestSupport.h"
 
-#include "elements/CFqCoControl.h"
-#include "elements/CFqElement.h"
-#include "elements/CFqWinPainter.h"
+#include "elements/controls/CFqCoControl.h"
+#include "elements/base/CFqElement.h"
+#include "elements/painting/CFqWinPainter.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
 #include "runtime/FqDrawSupport.h"

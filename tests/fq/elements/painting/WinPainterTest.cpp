@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "PaintTestSupport.h"
-#include "elements/CFqWinPainter.h"
+#include "elements/painting/CFqWinPainter.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqObjectApi.h"
 #include "FqWin.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RouteTestSupport.h"
-#include "elements/CFqCoControl.h"
+#include "elements/controls/CFqCoControl.h"
 #include "fq/FqFrameMsg.h"
 
 namespace {

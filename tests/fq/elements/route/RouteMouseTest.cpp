@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "RouteTestSupport.h"
-#include "elements/FqOleDragData.h"
+#include "elements/dnd/FqOleDragData.h"
 #include "fq/FqFrameMsg.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "elements/CFqCoControl.h"
+#include "elements/controls/CFqCoControl.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"

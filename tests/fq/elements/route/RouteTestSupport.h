@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "elements/CFqCoMessageRoute.h"
+#include "elements/route/CFqCoMessageRoute.h"
 #include "FqWin.h"
 #include "TestDispatchObject.h"
 

@@ -2,7 +2,7 @@
 // window follows the frame rectangle.
 #include <gtest/gtest.h>
 
-#include "elements/CFqFrame.h"
+#include "elements/frames/CFqFrame.h"
 #include "fq/FqMetadataApi.h"
 #include "jv/JvData.h"
 #include "WinTestSupport.h"

@@ -2,7 +2,7 @@
 // window made elsewhere, messages through our procedure, and teardown.
 #include <gtest/gtest.h>
 
-#include "elements/CFqFrame.h"
+#include "elements/frames/CFqFrame.h"
 #include "WinTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // answer the notices by their state bits (focused 0x200, default 0x20).
 #include <gtest/gtest.h>
 
-#include "elements/CFqFrame.h"
+#include "elements/frames/CFqFrame.h"
 #include "WinTestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <olectl.h>
 
-#include "elements/CFqFrame.h"
+#include "elements/frames/CFqFrame.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqKeyHookApi.h"
 #include "mirrane/JvLog.h"

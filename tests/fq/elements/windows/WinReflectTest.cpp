@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "elements/FqMsgReflect.h"
+#include "elements/windows/FqMsgReflect.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqFrameMsg.h"
 #include "WinMenuFake.h"

@@ -2,7 +2,7 @@
 // frame tree or taken over, down to the frame messages and events of the controls inside it.
 #include <gtest/gtest.h>
 
-#include "elements/CFqFrame.h"
+#include "elements/frames/CFqFrame.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqFrameMsg.h"

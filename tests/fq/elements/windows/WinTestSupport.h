@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "elements/CFqCoWin.h"
+#include "elements/windows/CFqCoWin.h"
 #include "fq/FqElementApi.h"
 
 // One operation the receiver called, with its values before the handled flag (and the out value).

@@ -1,6 +1,6 @@
 #include "CFqCoModeNormal.h"
 
-#include "FqFrameIids.h"
+#include "elements/frames/FqFrameIids.h"
 #include "FqWin.h"
 #include "runtime/FqComClass.h"
 

@@ -2,7 +2,7 @@
 #include <set>
 
 #include "CFqFrame.h"
-#include "FqElementIids.h"
+#include "elements/base/FqElementIids.h"
 
 namespace {
 

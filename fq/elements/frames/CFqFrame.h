@@ -12,8 +12,8 @@
 
 #include "jv/JvString.h"
 
-#include "CFqElement.h"
-#include "CFqMsgHookSupporter.h"
+#include "elements/base/CFqElement.h"
+#include "elements/base/CFqMsgHookSupporter.h"
 #include "fq/FqAnchor.h"
 #include "FqFrame.h"
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "FqMsgReflect.h"
-#include "FqRouteHelpers.h"
+#include "elements/route/FqRouteHelpers.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqMetadataApi.h"

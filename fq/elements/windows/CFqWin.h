@@ -3,7 +3,7 @@
 // shortcut table. The virtual table continues CFqControl's with the operations below, in order.
 #pragma once
 
-#include "CFqControl.h"
+#include "elements/controls/CFqControl.h"
 #include "CFqWinMsgReceiver.h"
 #include "FqMessageRoute.h"
 #include "FqShortcut.h"

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "CFqFrame.h"
+#include "elements/frames/CFqFrame.h"
 #include "fq/FqElementApi.h"
 #include "mirrane/JvStringBundle.h"
 

@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "CFqFrame.h"
-#include "FqElementIids.h"
+#include "elements/base/FqElementIids.h"
 #include "FqFrameIids.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"

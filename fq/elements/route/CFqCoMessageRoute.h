@@ -15,7 +15,7 @@
 #include "atl/ComObjectRoot.h"
 #include "atl/DispatchImpl.h"
 
-#include "FqCoElementT.h"
+#include "elements/base/FqCoElementT.h"
 #include "FqControl.h"
 #include "FqMessageRoute.h"
 #include "FqProxyLib.h"

@@ -1,7 +1,7 @@
 #include "CFqCoMessageRoute.h"
 
-#include "CFqFrame.h"
-#include "CFqWinPainter.h"
+#include "elements/frames/CFqFrame.h"
+#include "elements/painting/CFqWinPainter.h"
 #include "FqRouteHelpers.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqFrameApi.h"

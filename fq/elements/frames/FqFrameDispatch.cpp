@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "CFqFrame.h"
-#include "CFqMsgHookSupporter.h"
+#include "elements/base/CFqMsgHookSupporter.h"
 #include "FqFrameIids.h"
 #include "FqWin.h"
 #include "fq/FqFrameApi.h"

@@ -5,7 +5,7 @@
 // GetEventSupporter().
 #pragma once
 
-#include "CFqCoFrame.h"
+#include "elements/frames/CFqCoFrame.h"
 #include "CFqControl.h"
 
 template <class T, class Itf, const IID *piid>

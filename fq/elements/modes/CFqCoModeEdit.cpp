@@ -1,7 +1,7 @@
 #include "CFqCoModeEdit.h"
 
 #include "FqDraw.h"
-#include "FqFrameIids.h"
+#include "elements/frames/FqFrameIids.h"
 #include "FqGridPanel.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"

@@ -1,6 +1,6 @@
 #include "CFqWinPainter.h"
 
-#include "FqFrameIids.h"
+#include "elements/frames/FqFrameIids.h"
 #include "FqPopupWin.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"

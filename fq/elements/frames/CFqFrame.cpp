@@ -4,9 +4,9 @@
 #include <deque>
 
 #include "CFqCoFrame.h"
-#include "FqElementIids.h"
+#include "elements/base/FqElementIids.h"
 #include "FqFrameIids.h"
-#include "FqDrawOpacity.h"
+#include "elements/painting/FqDrawOpacity.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "runtime/FqComClass.h"

@@ -9,7 +9,7 @@
 #include "atl/ComObjectRoot.h"
 
 #include "CFqFrame.h"
-#include "FqCoElementT.h"
+#include "elements/base/FqCoElementT.h"
 
 // Private: answers the embedded CFqFrame (no reference) of our frame objects.
 extern const GUID kIidFqFrameImpl;

@@ -8,7 +8,7 @@
 #include "atl/ComCoClass.h"
 #include "atl/ComObjectRoot.h"
 
-#include "FqCoElementT.h"
+#include "elements/base/FqCoElementT.h"
 
 class CFqCoFiniteStateMachine
     : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,

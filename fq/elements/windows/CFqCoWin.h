@@ -2,7 +2,7 @@
 // support interfaces of a control, IDropTarget and IFqWinFocus, each forwarded to CFqWin.
 #pragma once
 
-#include "CFqCoControl.h"
+#include "elements/controls/CFqCoControl.h"
 #include "CFqWin.h"
 
 template <class T>

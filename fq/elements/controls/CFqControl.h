@@ -8,8 +8,8 @@
 
 #include <map>
 
-#include "CFqEventSupporter.h"
-#include "CFqFrame.h"
+#include "elements/base/CFqEventSupporter.h"
+#include "elements/frames/CFqFrame.h"
 #include "CFqStateBlend.h"
 #include "FqUserActionReport.h"
 #include "FqControl.h"

@@ -5,7 +5,7 @@
 #include "atl/ComObjectRoot.h"
 
 #include "CFqStateMachine.h"
-#include "FqCoElementT.h"
+#include "elements/base/FqCoElementT.h"
 
 class CFqCoStateMachine : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                           public atl::CComCoClass<CFqCoStateMachine>,

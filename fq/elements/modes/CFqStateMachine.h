@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "CFqElement.h"
+#include "elements/base/CFqElement.h"
 
 class CFqStateMachine : public CFqElement {
 public:

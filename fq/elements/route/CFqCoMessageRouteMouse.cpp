@@ -4,7 +4,7 @@
 
 #include <stdlib.h>
 
-#include "FqOleDragData.h"
+#include "elements/dnd/FqOleDragData.h"
 #include "FqRouteHelpers.h"
 #include "fq/FqDragImageApi.h"
 #include "fq/FqFrameApi.h"
