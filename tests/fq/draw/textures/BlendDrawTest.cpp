@@ -196,31 +196,6 @@ TEST(Blend, AttributesFromMetadata)
     EXPECT_TRUE(fore == solid);
 }
 
-// A canvas over a window's DC, with the window set, as the window painting prepares it. The window is
-// shown: a hidden one collects no update region.
-class WindowCanvas {
-public:
-    WindowCanvas()
-    {
-        hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200,
-                               200, nullptr, nullptr, nullptr, nullptr);
-        dc = GetDC(hwnd);
-        canvas = CreateCanvasFromDC(dc);
-        SetCanvasWindow(canvas, hwnd);
-    }
-    ~WindowCanvas()
-    {
-        DeleteCanvas(canvas);
-        ReleaseDC(hwnd, dc);
-        if (IsWindow(hwnd))
-            DestroyWindow(hwnd);
-    }
-    bool HasUpdate() { return GetUpdateRect(hwnd, nullptr, FALSE) != FALSE; }
-    HWND hwnd;
-    HDC dc;
-    HPCANVAS canvas;
-};
-
 TEST(Blend, RepaintsOnlyWhereAndWhenItWasPainted)
 {
     CComPtr<IFqBlendDraw> blend = NewBlend();

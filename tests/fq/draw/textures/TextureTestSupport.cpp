@@ -1,5 +1,8 @@
 #include "TextureTestSupport.h"
 
+#include "mirrane/image/CxIOFile.h"
+#include "mirrane/image/CxImageGIF.h"
+
 #include <gtest/gtest.h>
 
 #include <oleauto.h>
@@ -198,6 +201,31 @@ std::wstring WriteGif(const std::wstring &name, int width, int height, const std
             image.SetPixelIndex(x, height - 1 - y, indices[y * width + x]);
     image.SetTransIndex(transIndex);
     return Save(image, name, CXIMAGE_FORMAT_GIF);
+}
+
+std::wstring WriteAnimatedGif(const std::wstring &name, int width, int height, const std::vector<DWORD> &colors,
+                              const std::vector<DWORD> &delays)
+{
+    std::vector<CxImage> frames(colors.size());
+    std::vector<CxImage *> list;
+    for (size_t i = 0; i < colors.size(); ++i) {
+        frames[i].Create(width, height, 24, CXIMAGE_FORMAT_GIF);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                frames[i].SetPixelColor(x, y, RGB(colors[i] >> 16 & 0xFF, colors[i] >> 8 & 0xFF, colors[i] & 0xFF));
+        frames[i].SetFrameDelay(i < delays.size() ? delays[i] : 10);
+        list.push_back(&frames[i]);
+    }
+    std::wstring path = FixtureDir() + L"\\" + name;
+    DeleteFileW(path.c_str());
+    CxIOFile file;
+    if (!file.Open(path.c_str(), L"wb"))
+        return L"";
+    CxImageGIF gif;
+    gif.SetLoops(0);
+    bool ok = gif.Encode(&file, list.data(), static_cast<int>(list.size()), false);
+    file.Close();
+    return ok ? path : L"";
 }
 
 CComPtr<IFqTexture> NewTexture(const std::wstring &file)

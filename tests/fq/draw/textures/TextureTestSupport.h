@@ -40,6 +40,35 @@ std::wstring WritePngAlpha(const std::wstring &name, int width, int height, cons
 std::wstring WriteGif(const std::wstring &name, int width, int height, const std::vector<DWORD> &palette,
                       const std::vector<BYTE> &indices, int transIndex);
 
+// An animated GIF written by the image library's own encoder: frames of width x height, each filled
+// with one colour (0x00RRGGBB), with its delay in hundredths of a second.
+std::wstring WriteAnimatedGif(const std::wstring &name, int width, int height, const std::vector<DWORD> &colors,
+                              const std::vector<DWORD> &delays);
+
+// A canvas over a window's DC, with the window set, as the window painting prepares it. The window is
+// shown: a hidden one collects no update region.
+class WindowCanvas {
+public:
+    WindowCanvas()
+    {
+        hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200,
+                               200, nullptr, nullptr, nullptr, nullptr);
+        dc = GetDC(hwnd);
+        canvas = CreateCanvasFromDC(dc);
+        SetCanvasWindow(canvas, hwnd);
+    }
+    ~WindowCanvas()
+    {
+        DeleteCanvas(canvas);
+        ReleaseDC(hwnd, dc);
+        if (IsWindow(hwnd))
+            DestroyWindow(hwnd);
+    }
+    bool HasUpdate() { return GetUpdateRect(hwnd, nullptr, FALSE) != FALSE; }
+    HWND hwnd;
+    HDC dc;
+    HPCANVAS canvas;
+};
 
 CComPtr<IFqTexture> NewTexture(const std::wstring &file = L"");
 // A brush filling with one opaque colour.

@@ -1,0 +1,5 @@
+#include "CFqCoGifDraw.h"
+
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoGifDraw, IFqGifDraw);
