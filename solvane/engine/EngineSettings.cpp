@@ -14,6 +14,10 @@ const char CEngineSettings::kDefaultQueryKey[17] = "Nq!AU@Query#Key9";
 const BYTE CEngineSettings::kDefaultPluginListKey[16] = {0x5c, 0x0e, 0x93, 0xa1, 0xd7, 0xb2, 0x4f, 0x68,
                                                          0xe9, 0x1a, 0x03, 0xc7, 0xb5, 0xd2, 0x8f, 0x46};
 
+const wchar_t CEngineSettings::kDefaultPortalUrl[] = L"http://www.oskarn.example/";
+const wchar_t CEngineSettings::kDefaultSetupInPlaceDigests[] =
+    L"3f1c9a7e52b04d8e9a6c1f2e7b8d4c05,8e2d4b6a0c1f3e5d7a9b2c4e6f8a0b1d,c47a1e9f3b5d2c8e6a0f4b7d9e1c3a52";
+
 CString CEngineSettings::GetSettingsFile()
 {
     if (!g_settingsFile.IsEmpty())
@@ -59,4 +63,35 @@ void CEngineSettings::GetPluginListKey(BYTE key[16])
     CString text = ReadValue(L"PluginListKey");
     if (text.GetLength() != 32 || !HexToBytes(text.GetString(), 32, key))
         memcpy(key, kDefaultPluginListKey, 16);
+}
+
+CString CEngineSettings::GetPortalUrl()
+{
+    CString url = ReadValue(L"PortalUrl");
+    const bool web = url.Left(7).CompareNoCase(L"http://") == 0 || url.Left(8).CompareNoCase(L"https://") == 0;
+    if (!web || url.FindOneOf(L" \t\r\n") >= 0)
+        return CString(kDefaultPortalUrl);
+    return url;
+}
+
+void CEngineSettings::GetSetupInPlaceDigests(CByteArray& digests)
+{
+    CString list = ReadValue(L"SetupInPlaceDigests");
+    if (list.IsEmpty())
+        list = kDefaultSetupInPlaceDigests;
+    const int hexDigits = 32;
+    int start = 0;
+    while (start <= list.GetLength())
+    {
+        int end = list.Find(L',', start);
+        if (end < 0)
+            end = list.GetLength();
+        CString item = list.Mid(start, end - start);
+        item.Trim();
+        BYTE digest[16];
+        if (item.GetLength() == hexDigits && HexToBytes(item.GetString(), hexDigits, digest))
+            for (BYTE b : digest)
+                digests.Add(b);
+        start = end + 1;
+    }
 }

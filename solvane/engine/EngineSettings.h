@@ -6,6 +6,9 @@
 //   QueryServer=host or host:port       default update.oskarn.example (port 443)
 //   QueryKey=16 characters               default the shipped query key
 //   PluginListKey=32 hex digits          default 5c0e93a1d7b24f68e91a03c7b5d28f46
+//   PortalUrl=http(s) address            default http://www.oskarn.example/ (the connection test)
+//   SetupInPlaceDigests=32 hex digits, comma-separated
+//                                        packages whose setup gets the client executable's own folder
 #pragma once
 
 #include "EngineMfc.h"
@@ -20,10 +23,15 @@ public:
     static CString GetQueryServer();
     static void GetQueryKey(BYTE key[16]);
     static void GetPluginListKey(BYTE key[16]);
+    static CString GetPortalUrl();
+    // The 16-byte digests, appended to digests (16 bytes each); malformed entries are skipped.
+    static void GetSetupInPlaceDigests(CByteArray& digests);
 
     static const wchar_t kDefaultQueryServer[];
     static const char kDefaultQueryKey[17];
     static const BYTE kDefaultPluginListKey[16];
+    static const wchar_t kDefaultPortalUrl[];
+    static const wchar_t kDefaultSetupInPlaceDigests[];
 
 private:
     static CString ReadValue(LPCWSTR name);

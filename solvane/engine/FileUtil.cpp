@@ -282,6 +282,23 @@ CString GetAppDataFolder()
     return AppendBackslash(CString(buffer));
 }
 
+CString GetSystemFolder()
+{
+    wchar_t buffer[kMaxPathChars + 1];
+    const UINT n = GetSystemDirectoryW(buffer, kMaxPathChars + 1);
+    if (n == 0 || n > kMaxPathChars)
+        return CString();
+    return AppendBackslash(CString(buffer, int(n)));
+}
+
+HMODULE LoadSystemLibrary(LPCWSTR name)
+{
+    const CString folder = GetSystemFolder();
+    if (folder.IsEmpty() || !name || !*name)
+        return nullptr;
+    return LoadLibraryW(folder + name);
+}
+
 CString GetTempFolder()
 {
     wchar_t buffer[kMaxPathChars + 1];

@@ -26,6 +26,11 @@ CString GetParentFolder(const CString& path);
 CString GetClientFolder();
 CString GetAppDataFolder();
 CString GetTempFolder();
+// The system folder (with a trailing backslash); "" when it cannot be read.
+CString GetSystemFolder();
+// A system library by its full path in the system folder, never by a search of the program's or the
+// current folder; null when it cannot be loaded.
+HMODULE LoadSystemLibrary(LPCWSTR name);
 BOOL CreateDirectoriesForPath(const CString& path);
 // Same as CreateDirectoriesForPath: the folders of a file path.
 BOOL EnsureFolders(const CString& path);

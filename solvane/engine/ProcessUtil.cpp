@@ -30,7 +30,7 @@ CProcessUtil::CProcessUtil()
 #pragma GCC diagnostic ignored "-Wcast-function-type"
     if (version.dwPlatformId == VER_PLATFORM_WIN32_NT)
     {
-        m_library = LoadLibraryW(L"PSAPI.DLL");
+        m_library = LoadSystemLibrary(L"PSAPI.DLL");
         if (m_library)
         {
             m_enumProcesses = reinterpret_cast<PFN_EnumProcesses>(GetProcAddress(m_library, "EnumProcesses"));
@@ -49,7 +49,7 @@ CProcessUtil::CProcessUtil()
     }
     else if (version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS)
     {
-        m_library = LoadLibraryW(L"Kernel32.DLL");
+        m_library = LoadSystemLibrary(L"Kernel32.DLL");
         if (m_library)
         {
             m_createSnapshot =

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AUStateReport.h"
+#include "ClientInfo.h"
 #include "UpdatePkgInfo.h"
 #include "UpdateSubModuleInfo.h"
 
@@ -65,6 +66,7 @@ public:
     CString GetPathFlag() const { return m_pathFlag; }
 
     CAUStateReport& GetStateReport() { return m_report; }
+    ClientInfo& GetClientInfo() { return m_clientInfo; }
     DWORD GetStartTick() const { return m_startTick; }
     void SetDependTipShown(BOOL shown) { m_dependTipShown = shown ? 1 : 0; }
     BOOL IsDependTipShown() const { return m_dependTipShown; }
@@ -137,6 +139,7 @@ private:
     tagMAINMODULEINFO m_mainModule;
     CUpdateSubModuleMap m_moduleMap;
     CAUStateReport m_report;
+    ClientInfo m_clientInfo;
     DWORD m_startTick;
     DWORD m_dependTipShown;
     CString m_cmdLineProduct;
