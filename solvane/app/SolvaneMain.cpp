@@ -1,9 +1,16 @@
-// The one application object of Solvane.exe. The workflows of the network setup, self update and
-// module update and the wizard register their creators here as they are built; until then the run
-// ends at once with a log line and the "components missing" exit code.
+// The one application object of Solvane.exe. The workflows and the wizard register their creators
+// here as they are built; while one is missing the run ends at once with a log line and the
+// "components missing" exit code.
+#include "NetworkSetupWorkFlow.h"
 #include "NqUpdateApp.h"
 
 namespace {
+
+INetworkSetupWorkFlow* CreateNetworkSetup()
+{
+    CNqUpdateApp* app = GetUpdateApp();
+    return new (std::nothrow) CNetworkSetupWorkFlow(app ? app->GetDataCenter() : nullptr);
+}
 
 class CSolvaneApp : public CNqUpdateApp
 {
@@ -11,6 +18,7 @@ public:
     BOOL InitInstance() override
     {
         tagUPDATECOMPONENTFACTORY factory = {};
+        factory.pfnCreateNetworkSetup = CreateNetworkSetup;
         SetComponentFactory(factory);
         return CNqUpdateApp::InitInstance();
     }

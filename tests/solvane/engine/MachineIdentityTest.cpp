@@ -4,6 +4,7 @@
 #include "MACReader.h"
 #include "Md5.h"
 
+#include "IdentityRecord.h"
 #include "TestDigest.h"
 
 #include <gtest/gtest.h>
@@ -24,47 +25,6 @@ std::wstring BinFile(const wchar_t* name)
     return folder.substr(0, folder.rfind(L'\\') + 1) + name;
 }
 
-std::wstring PaddedTo(std::wstring text, size_t chars)
-{
-    text.resize(chars, L'\0');
-    return text;
-}
-
-// The identity record read here on its own: the drive serials, the program path, the computer and
-// user names, each padded to its fixed length.
-std::string IndependentRecord(const BYTE address[8], const std::wstring& extra)
-{
-    std::wstring drives;
-    const DWORD mask = GetLogicalDrives();
-    for (int i = 0; i < 26; ++i)
-    {
-        DWORD serial = 0;
-        const wchar_t root[] = {wchar_t(L'A' + i), L':', L'\\', 0};
-        if ((mask & (1u << i)) && GetDriveTypeW(root) == DRIVE_FIXED &&
-            !GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
-            serial = 0xFFFFFFFF;
-        wchar_t part[9];
-        swprintf(part, 9, L"%.8X", serial);
-        drives += part;
-    }
-    wchar_t path[MAX_PATH + 1] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    wchar_t computer[MAX_COMPUTERNAME_LENGTH + 2] = {};
-    DWORD computerSize = MAX_COMPUTERNAME_LENGTH + 1;
-    GetComputerNameW(computer, &computerSize);
-    wchar_t user[300] = {};
-    DWORD userSize = 300;
-    GetUserNameW(user, &userSize);
-
-    std::string record(reinterpret_cast<const char*>(address), 8);
-    record += testdigest::WideBytes(PaddedTo(path, 260));
-    record += testdigest::WideBytes(drives);
-    record += testdigest::WideBytes(PaddedTo(computer, 15));
-    record += testdigest::WideBytes(PaddedTo(user, 256));
-    record += testdigest::WideBytes(extra);
-    return record;
-}
-
 TEST(ComputerID, DigestMatchesAnIndependentReading)
 {
     BYTE address[8];
@@ -76,7 +36,7 @@ TEST(ComputerID, DigestMatchesAnIndependentReading)
     EXPECT_EQ(adapterFlag, flags & COMPUTERID_NO_ADAPTER);
     EXPECT_EQ(0, flags & (COMPUTERID_NO_PATH | COMPUTERID_NO_COMPUTER_NAME | COMPUTERID_NO_USER_NAME | COMPUTERID_NO_TEXT));
     const std::string expected =
-        testdigest::Hex(testdigest::Md5(IndependentRecord(address, L"{D99AB25B-93A0-44fb-B89A-242D2FAB87B7}")));
+        testdigest::Hex(testdigest::Md5(identity::IndependentRecord(address, L"{D99AB25B-93A0-44fb-B89A-242D2FAB87B7}")));
     EXPECT_EQ(std::wstring(expected.begin(), expected.end()), W(text));
 }
 
@@ -106,7 +66,7 @@ TEST(ComputerID, PartsHaveTheirFixedLengths)
     DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
     GetComputerNameW(name, &size);
     // A short name is followed by zero characters up to 15.
-    EXPECT_EQ(PaddedTo(name, 15), W(computer));
+    EXPECT_EQ(identity::PaddedTo(name, 15), W(computer));
     EXPECT_EQ(0, CComputerIDGenerator::ReadUserName(user));
     EXPECT_EQ(CComputerIDGenerator::kUserNameChars, user.GetLength());
     EXPECT_EQ(0, CComputerIDGenerator::ReadProgramPath(path));
