@@ -7,10 +7,21 @@ add_subdirectory(${FQ_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_
 
 set(FQ_TEST_TIMEOUT 180 CACHE STRING "Seconds one test executable may run")
 
-# fq_add_gtest(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [RUN_SERIAL] [NO_MAIN])
-# Builds <name>.exe and registers it once with CTest; it runs under Wine from the bin folder.
+# The local update server (tests/fixtures/update_server) runs beside a test program through its wrapper.
+find_program(FQ_PYTHON3 NAMES python3)
+find_program(FQ_BASH NAMES bash)
+if(NOT FQ_PYTHON3)
+  set(FQ_PYTHON3 python3)  # the wrapper then reports that the server cannot start
+endif()
+if(NOT FQ_BASH)
+  set(FQ_BASH bash)
+endif()
+
+# fq_add_gtest(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [RUN_SERIAL] [NO_MAIN] [WITH_SERVER])
+# Builds <name>.exe and registers it once with CTest; it runs under Wine from the bin folder. With
+# WITH_SERVER the local update server is started beside it (its port in JV_TEST_SERVER_PORT).
 function(fq_add_gtest name)
-  cmake_parse_arguments(T "RUN_SERIAL;NO_MAIN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "RUN_SERIAL;NO_MAIN;WITH_SERVER" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_NO_MAIN)
     target_link_libraries(${name} PRIVATE gmock gtest ${T_LIBS})
@@ -18,7 +29,14 @@ function(fq_add_gtest name)
     target_link_libraries(${name} PRIVATE gmock gtest_main ${T_LIBS})
   endif()
   target_compile_definitions(${name} PRIVATE FQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  if(T_WITH_SERVER)
+    add_test(NAME ${name}
+      COMMAND ${FQ_BASH} ${CMAKE_SOURCE_DIR}/tests/fixtures/update_server/run_with_server.sh ${FQ_PYTHON3}
+              ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_color=no
+      WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT ${FQ_TEST_TIMEOUT})
   endif()

@@ -299,6 +299,13 @@ HMODULE LoadSystemLibrary(LPCWSTR name)
     return LoadLibraryW(folder + name);
 }
 
+HMODULE LoadProgramLibrary(LPCWSTR name)
+{
+    if (!name || !*name || !IsBareFileName(CString(name)))
+        return nullptr;
+    return LoadLibraryW(GetModuleFolder() + name);
+}
+
 CString GetTempFolder()
 {
     wchar_t buffer[kMaxPathChars + 1];

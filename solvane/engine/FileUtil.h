@@ -31,6 +31,9 @@ CString GetSystemFolder();
 // A system library by its full path in the system folder, never by a search of the program's or the
 // current folder; null when it cannot be loaded.
 HMODULE LoadSystemLibrary(LPCWSTR name);
+// A library shipped beside this program (the zip library "NqZip.dll"), by its full path in the
+// program's folder; null when it cannot be loaded.
+HMODULE LoadProgramLibrary(LPCWSTR name);
 BOOL CreateDirectoriesForPath(const CString& path);
 // Same as CreateDirectoriesForPath: the folders of a file path.
 BOOL EnsureFolders(const CString& path);

@@ -30,17 +30,6 @@ bool IpPasses(int pass, const char* ip)
     }
 }
 
-int HexValue(wchar_t c)
-{
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 CMACReader::CMACReader() : m_ipHelper(nullptr), m_adapterInfo(nullptr), m_position(0) {}
@@ -284,9 +273,7 @@ void CMACReader::ParseIpconfigOutput(const CString& output, CByteArray& addresse
         for (int g = 0; fits && g < 6; ++g)
         {
             const int at = g == 0 ? dash - 2 : dash + (g - 1) * kDashStep + 1;
-            const int high = HexValue(output[at]), low = HexValue(output[at + 1]);
-            fits = high >= 0 && low >= 0;
-            address[g] = BYTE(high * 16 + low);
+            fits = HexToBytes(output.GetString() + at, 2, &address[g]) != FALSE;
         }
         if (fits)
         {

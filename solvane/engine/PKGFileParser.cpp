@@ -44,11 +44,6 @@ CString TrimBlank(const CString& text)
     return text.Mid(first, last - first);
 }
 
-bool IsHexDigit(wchar_t c)
-{
-    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
-}
-
 // Bytes of the UTF-8 sequence that starts with lead; 0 for a continuation byte.
 int SequenceLength(unsigned char lead)
 {
@@ -195,12 +190,11 @@ FieldResult ReadHash(const CSectionFields& fields, const wchar_t* key, BYTE* has
         return FIELD_MISSING;
     memset(hash, 0, kHashBytes);
     const CString value = TrimBlank(*raw);
-    bool valid = value.GetLength() == kHashHexDigits;
-    for (int i = 0; valid && i < kHashHexDigits; ++i)
-        valid = IsHexDigit(value[i]);
-    if (valid)
-        HexToBytes(value.GetString(), kHashHexDigits, hash);
-    else if (!value.IsEmpty())
+    // HexToBytes checks every digit and writes nothing when one is not hex.
+    const bool valid = value.GetLength() == kHashHexDigits && HexToBytes(value.GetString(), kHashHexDigits, hash);
+    if (!valid)
+        memset(hash, 0, kHashBytes);
+    if (!valid && !value.IsEmpty())
         PARSERLOG(L"package hash %ls ignored: not %d hex digits", key, kHashHexDigits);
     return FIELD_OK;
 }
@@ -222,6 +216,49 @@ bool IsGuidList(const CString& list)
     }
     return true;
 }
+
+// Reads fields in order and remembers the first that was missing or refused; later reads do nothing.
+class CRequiredFields
+{
+public:
+    explicit CRequiredFields(const CSectionFields& fields) : m_fields(fields), m_failed(nullptr), m_missingAllowed(false)
+    {
+    }
+    // A missing field then reads as empty or 0 instead of failing.
+    void SetMissingAllowed(bool allowed) { m_missingAllowed = allowed; }
+    bool Failed() const { return m_failed != nullptr; }
+
+    void Text(const wchar_t* key, CString& out, int maxChars = 0)
+    {
+        if (!m_failed)
+            Check(ReadText(m_fields, key, out, maxChars), key);
+    }
+    template <class T>
+    void Number(const wchar_t* key, T& out)
+    {
+        if (!m_failed)
+            Check(ReadTyped(m_fields, key, out), key);
+    }
+    void Hash(const wchar_t* key, BYTE* out)
+    {
+        if (!m_failed)
+            Check(ReadHash(m_fields, key, out), key);
+    }
+
+private:
+    void Check(FieldResult result, const wchar_t* key)
+    {
+        if (result == FIELD_OK || (result == FIELD_MISSING && m_missingAllowed))
+            return;
+        m_failed = key;
+        if (result == FIELD_MISSING)
+            PARSERLOG(L"package section refused: %ls missing", key);
+    }
+
+    const CSectionFields& m_fields;
+    const wchar_t* m_failed;
+    bool m_missingAllowed;
+};
 
 }  // namespace
 
@@ -371,41 +408,23 @@ BOOL CPKGFileParser::ParseSection(const CString& section, tagUPDATEPKGINFO* r)
         return FALSE;
 
     // Required fields, in order; the first that is missing or refused fails the section.
-    const wchar_t* failed = nullptr;
-    auto require = [&failed](FieldResult result, const wchar_t* key) {
-        if (failed)
-            return false;
-        if (result != FIELD_OK)
-        {
-            failed = key;
-            if (result == FIELD_MISSING)
-                PARSERLOG(L"package section refused: %ls missing", key);
-            return false;
-        }
-        return true;
-    };
-#define REQUIRE(expr, key) require((expr), key)
-
-    REQUIRE(ReadTyped(fields, L"PACKAGE_ASSISTFLAG:", r->cPACKAGE_ASSISTFLAG), L"PACKAGE_ASSISTFLAG:");
-    REQUIRE(ReadText(fields, L"PACKAGE_GUID:", r->strPACKAGE_GUID), L"PACKAGE_GUID:");
-    REQUIRE(ReadText(fields, L"PACKAGE_NAME:", r->strPACKAGE_NAME), L"PACKAGE_NAME:");
-    REQUIRE(ReadTyped(fields, L"PACKAGE_VERSION:", r->dwPACKAGE_VERSION), L"PACKAGE_VERSION:");
-    REQUIRE(ReadTyped(fields, L"PACKAGE_PATCHNUM:", r->wPACKAGE_WPATCHNUM), L"PACKAGE_PATCHNUM:");
-    REQUIRE(ReadTyped(fields, L"PACKAGE_QBNUM:", r->dwPACKAGE_KBNUM), L"PACKAGE_QBNUM:");
-    REQUIRE(ReadText(fields, L"PACKAGE_DESCRIPTION:", r->strPACKAGE_DESCRIPTION, kMaxDescriptionChars),
-            L"PACKAGE_DESCRIPTION:");
-    REQUIRE(ReadTyped(fields, L"PACKAGE_TYPE:", r->cPACKAGE_TYPE), L"PACKAGE_TYPE:");
-    REQUIRE(ReadTyped(fields, L"PACKAGE_FILESIZE:", r->dwPACKAGE_FILESIZE), L"PACKAGE_FILESIZE:");
-    REQUIRE(ReadText(fields, L"PACKAGE_FILENAME:", r->strPACKAGE_FILENAME), L"PACKAGE_FILENAME:");
-    REQUIRE(ReadHash(fields, L"PACKAGE_FILEHASH:", r->bufPACKAGE_FILEHASH), L"PACKAGE_FILEHASH:");
-    REQUIRE(ReadText(fields, L"PACKAGE_MODULETYPEGUID:", r->strPACKAGE_MODULETYPEGUID),
-            L"PACKAGE_MODULETYPEGUID:");
-    REQUIRE(ReadTyped(fields, L"PACKAGE_MODULEBITMAPID:", r->dwPACKAGE_MODULEBITMAPID),
-            L"PACKAGE_MODULEBITMAPID:");
-    REQUIRE(ReadTyped(fields, L"PACKAGE_SELECTFLAG:", r->cPACKAGE_SELECTFLAG), L"PACKAGE_SELECTFLAG:");
-    REQUIRE(ReadTyped(fields, L"PACKAGE_UPDATESTRATEGY:", r->cPACKAGE_UPDATESTRATEGY),
-            L"PACKAGE_UPDATESTRATEGY:");
-    if (failed)
+    CRequiredFields req(fields);
+    req.Number(L"PACKAGE_ASSISTFLAG:", r->cPACKAGE_ASSISTFLAG);
+    req.Text(L"PACKAGE_GUID:", r->strPACKAGE_GUID);
+    req.Text(L"PACKAGE_NAME:", r->strPACKAGE_NAME);
+    req.Number(L"PACKAGE_VERSION:", r->dwPACKAGE_VERSION);
+    req.Number(L"PACKAGE_PATCHNUM:", r->wPACKAGE_WPATCHNUM);
+    req.Number(L"PACKAGE_QBNUM:", r->dwPACKAGE_KBNUM);
+    req.Text(L"PACKAGE_DESCRIPTION:", r->strPACKAGE_DESCRIPTION, kMaxDescriptionChars);
+    req.Number(L"PACKAGE_TYPE:", r->cPACKAGE_TYPE);
+    req.Number(L"PACKAGE_FILESIZE:", r->dwPACKAGE_FILESIZE);
+    req.Text(L"PACKAGE_FILENAME:", r->strPACKAGE_FILENAME);
+    req.Hash(L"PACKAGE_FILEHASH:", r->bufPACKAGE_FILEHASH);
+    req.Text(L"PACKAGE_MODULETYPEGUID:", r->strPACKAGE_MODULETYPEGUID);
+    req.Number(L"PACKAGE_MODULEBITMAPID:", r->dwPACKAGE_MODULEBITMAPID);
+    req.Number(L"PACKAGE_SELECTFLAG:", r->cPACKAGE_SELECTFLAG);
+    req.Number(L"PACKAGE_UPDATESTRATEGY:", r->cPACKAGE_UPDATESTRATEGY);
+    if (req.Failed())
         return FALSE;
 
     // The licence: its URL counts only together with its hash.
@@ -414,30 +433,24 @@ BOOL CPKGFileParser::ParseSection(const CString& section, tagUPDATEPKGINFO* r)
     if (euraHash == FIELD_OK && ReadText(fields, L"PACKAGE_EURA:", r->strPACKAGE_EURAURL) == FIELD_REFUSED)
         return FALSE;
 
-    REQUIRE(ReadTyped(fields, L"PACKAGE_MECHANISM:", r->cPACKAGE_MECHANISM), L"PACKAGE_MECHANISM:");
-    REQUIRE(ReadText(fields, L"PACKAGE_URL:", r->strPACKAGE_URL), L"PACKAGE_URL:");
-    if (failed)
+    req.Number(L"PACKAGE_MECHANISM:", r->cPACKAGE_MECHANISM);
+    req.Text(L"PACKAGE_URL:", r->strPACKAGE_URL);
+    if (req.Failed())
         return FALSE;
 
     // The P2P fields: required unless the package is fetched by HTTP only.
-    const bool p2pOptional = r->cPACKAGE_MECHANISM == kMechanismHttpOnly;
-    auto p2p = [&](FieldResult result, const wchar_t* key) {
-        if (result == FIELD_MISSING && p2pOptional)
-            return true;
-        return require(result, key);
-    };
-    p2p(ReadText(fields, L"PACKAGE_PEERUDPIP:", r->strPACKAGE_PEERUDPIP), L"PACKAGE_PEERUDPIP:");
-    p2p(ReadTyped(fields, L"PACKAGE_PEERUDPPORT:", r->wPACKAGE_PEERUDPPORT), L"PACKAGE_PEERUDPPORT:");
-    p2p(ReadText(fields, L"PACKAGE_PEERTCPIP:", r->strPACKAGE_PEERTCPIP), L"PACKAGE_PEERTCPIP:");
-    p2p(ReadTyped(fields, L"PACKAGE_PEERTCPPORT:", r->wPACKAGE_PEERTCPPORT), L"PACKAGE_PEERTCPPORT:");
-    p2p(ReadText(fields, L"PACKAGE_STUNIP:", r->strPACKAGE_STUNIP), L"PACKAGE_STUNIP:");
-    p2p(ReadTyped(fields, L"PACKAGE_STUNPORT:", r->wPACKAGE_STUNPORT), L"PACKAGE_STUNPORT:");
-    p2p(ReadText(fields, L"PACKAGE_TORRENTURL:", r->strPACKAGE_TORRENTURL), L"PACKAGE_TORRENTURL:");
-    p2p(ReadTyped(fields, L"PACKAGE_HTTPSPEEDLIMIT:", r->dwPACKAGE_HTTPSPEEDLIMIT), L"PACKAGE_HTTPSPEEDLIMIT:");
-    p2p(ReadTyped(fields, L"PACKAGE_HTTPCONNECTIONLIMIT:", r->dwPACKAGE_HTTPCONNECTIONLIMIT),
-        L"PACKAGE_HTTPCONNECTIONLIMIT:");
-    p2p(ReadTyped(fields, L"PACKAGE_TARGETSHARERATE:", r->dwPACKAGE_TARGETSHARERATE), L"PACKAGE_TARGETSHARERATE:");
-    if (failed)
+    req.SetMissingAllowed(r->cPACKAGE_MECHANISM == kMechanismHttpOnly);
+    req.Text(L"PACKAGE_PEERUDPIP:", r->strPACKAGE_PEERUDPIP);
+    req.Number(L"PACKAGE_PEERUDPPORT:", r->wPACKAGE_PEERUDPPORT);
+    req.Text(L"PACKAGE_PEERTCPIP:", r->strPACKAGE_PEERTCPIP);
+    req.Number(L"PACKAGE_PEERTCPPORT:", r->wPACKAGE_PEERTCPPORT);
+    req.Text(L"PACKAGE_STUNIP:", r->strPACKAGE_STUNIP);
+    req.Number(L"PACKAGE_STUNPORT:", r->wPACKAGE_STUNPORT);
+    req.Text(L"PACKAGE_TORRENTURL:", r->strPACKAGE_TORRENTURL);
+    req.Number(L"PACKAGE_HTTPSPEEDLIMIT:", r->dwPACKAGE_HTTPSPEEDLIMIT);
+    req.Number(L"PACKAGE_HTTPCONNECTIONLIMIT:", r->dwPACKAGE_HTTPCONNECTIONLIMIT);
+    req.Number(L"PACKAGE_TARGETSHARERATE:", r->dwPACKAGE_TARGETSHARERATE);
+    if (req.Failed())
         return FALSE;
 
     r->strPACKAGE_DEPENDENCYLIST.Empty();
@@ -449,7 +462,6 @@ BOOL CPKGFileParser::ParseSection(const CString& section, tagUPDATEPKGINFO* r)
         if (ReadText(fields, L"PACKAGE_REAL_DEPENDENCYLIST:", r->strPACKAGE_REAL_DEPENDENCYLIST) == FIELD_REFUSED)
             return FALSE;
     }
-#undef REQUIRE
 
     // Values that later name folders and files or key the package maps.
     if (!IsBracedGuid(r->strPACKAGE_GUID) || !IsBracedGuid(r->strPACKAGE_MODULETYPEGUID))

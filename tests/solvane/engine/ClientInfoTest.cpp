@@ -5,21 +5,13 @@
 #include "TestFolder.h"
 #include "VersionFileFixture.h"
 
+#include "EngineTestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::wstring W(const CString& s) { return std::wstring(s.GetString(), s.GetLength()); }
-
-std::wstring BinFile(const wchar_t* name)
-{
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring folder = self;
-    return folder.substr(0, folder.rfind(L'\\') + 1) + name;
-}
 
 const char kStoredKey[] = "0123456789abcdef";
 

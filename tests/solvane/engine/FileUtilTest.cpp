@@ -374,3 +374,33 @@ TEST(Programs, RunCommandLine)
     buffer.push_back(0);
     EXPECT_EQ(33, RunCommandLine(buffer.data(), SW_HIDE));
 }
+
+TEST(Programs, LibrariesByFullPathOnly)
+{
+    HMODULE zip = LoadProgramLibrary(L"NqZip.dll");
+    ASSERT_TRUE(zip);
+    wchar_t loaded[MAX_PATH] = {};
+    GetModuleFileNameW(zip, loaded, MAX_PATH);
+    EXPECT_EQ(0, _wcsicmp((GetModuleFolder() + L"NqZip.dll").GetString(), loaded));
+    EXPECT_TRUE(GetProcAddress(zip, "Zip"));
+    EXPECT_TRUE(GetProcAddress(zip, "Unzip"));
+    FreeLibrary(zip);
+
+    // A copy in the current folder is never found by a search.
+    TestFolder cwd;
+    ASSERT_TRUE(CopyFileW((GetModuleFolder() + L"NqZip.dll").GetString(), (cwd / L"decoy.dll").c_str(), FALSE));
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    SetCurrentDirectoryW(cwd.Path().c_str());
+    EXPECT_FALSE(LoadProgramLibrary(L"decoy.dll"));
+    EXPECT_FALSE(LoadSystemLibrary(L"decoy.dll"));
+    SetCurrentDirectoryW(previous);
+    EXPECT_FALSE(LoadProgramLibrary(L"..\\NqZip.dll"));
+    EXPECT_FALSE(LoadProgramLibrary(nullptr));
+
+    HMODULE ipHelper = LoadSystemLibrary(L"iphlpapi.dll");
+    ASSERT_TRUE(ipHelper);
+    GetModuleFileNameW(ipHelper, loaded, MAX_PATH);
+    EXPECT_EQ(0, _wcsicmp((GetSystemFolder() + L"iphlpapi.dll").GetString(), loaded));
+    FreeLibrary(ipHelper);
+}

@@ -7,6 +7,8 @@
 #include "IdentityRecord.h"
 #include "TestDigest.h"
 
+#include "EngineTestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -14,16 +16,6 @@
 #include <string>
 
 namespace {
-
-std::wstring W(const CString& s) { return std::wstring(s.GetString(), s.GetLength()); }
-
-std::wstring BinFile(const wchar_t* name)
-{
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring folder = self;
-    return folder.substr(0, folder.rfind(L'\\') + 1) + name;
-}
 
 TEST(ComputerID, DigestMatchesAnIndependentReading)
 {

@@ -7,6 +7,8 @@
 #include "EngineRootsFixture.h"
 #include "TestServer.h"
 
+#include "EngineTestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::wstring W(const CString& s) { return std::wstring(s.GetString(), s.GetLength()); }
 
 // The proxy record of the "network" switch, little-endian.
 struct ProxyRecord

@@ -3,6 +3,8 @@
 #include "PackageListText.h"
 #include "TestFolder.h"
 
+#include "EngineTestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,8 +13,6 @@
 namespace {
 
 using pkgtext::Section;
-
-std::wstring W(const CString& s) { return std::wstring(s.GetString(), s.GetLength()); }
 
 class PkgFileParserTest : public ::testing::Test
 {

@@ -5,21 +5,13 @@
 #include "PluginListFixture.h"
 #include "TestFolder.h"
 
+#include "EngineTestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::wstring W(const CString& s) { return std::wstring(s.GetString(), s.GetLength()); }
-
-std::wstring BinFile(const wchar_t* name)
-{
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring folder = self;
-    return folder.substr(0, folder.rfind(L'\\') + 1) + name;
-}
 
 const wchar_t kGuidA[] = L"{5B0F4A6E-2C3D-4E5F-8A9B-0C1D2E3F4A5B}";
 const wchar_t kGuidB[] = L"{6C1E5B7F-3D4E-4F60-9BAC-1D2E3F4A5B6C}";

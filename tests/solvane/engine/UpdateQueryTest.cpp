@@ -13,6 +13,8 @@
 #include "TestServer.h"
 #include "VersionFileFixture.h"
 
+#include "EngineTestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <time.h>
@@ -22,16 +24,6 @@
 #include <vector>
 
 namespace {
-
-std::wstring W(const CString& s) { return std::wstring(s.GetString(), s.GetLength()); }
-
-std::wstring BinFile(const wchar_t* name)
-{
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring folder = self;
-    return folder.substr(0, folder.rfind(L'\\') + 1) + name;
-}
 
 // The module update workflow's side of a query: the result and the events, from whichever thread.
 class COwnerDouble : public IUpdateQueryResult
