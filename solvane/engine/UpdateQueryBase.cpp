@@ -200,7 +200,8 @@ void CUpdateQueryBase::GetSubModuleVersions(CDWordArray& versions) const
     for (POSITION pos = m_dataCenter->GetFirstModulePosition(); pos;)
     {
         const tagUPDATESUBMODULEINFO* module = m_dataCenter->GetNextModule(pos);
-        if (!module)
+        // A module the bitmap cannot name is not sent at all, so the versions match the bitmap's bits.
+        if (!module || module->nBitID < 1 || module->nBitID > kMaxBitId)
             continue;
         // Insertion keeps records of equal BitID in the iteration order.
         tagBITVERSION entry = {module->nBitID, module->dwVersion};

@@ -84,7 +84,7 @@ public:
     BOOL IsSeenPackage(const CString& guid);
     BOOL IsNewerPackage(const tagUPDATEPKGINFO* pkg) const;
     CString BuildModuleBitmap() const;
-    // The installed modules' versions by ascending BitID.
+    // The installed modules' versions by ascending BitID (modules outside the bitmap left out).
     void GetSubModuleVersions(CDWordArray& versions) const;
     BOOL CheckModuleDependencies() const;
 

@@ -308,6 +308,8 @@ TEST_F(UpdateQueryTest, SubModuleVersionsByBitId)
     data.AddPluginModule(L"{00000000-0000-0000-0000-000000000001}", 30, 3000, L"c");
     data.AddPluginModule(L"{00000000-0000-0000-0000-000000000002}", 4, 400, L"a");
     data.AddPluginModule(L"{00000000-0000-0000-0000-000000000003}", 12, 1200, L"b");
+    data.AddPluginModule(L"{00000000-0000-0000-0000-000000000004}", 0, 5, L"no bit");
+    data.AddPluginModule(L"{00000000-0000-0000-0000-000000000005}", 2049, 6, L"beyond the bitmap");
     CTestQuery query(&owner, &data, QUERYMODE_MANUAL);
     CDWordArray versions;
     query.GetSubModuleVersions(versions);
