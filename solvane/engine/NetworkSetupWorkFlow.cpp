@@ -173,9 +173,10 @@ BOOL CNetworkSetupWorkFlow::DecodeCommandLineProxy(const CString& base64)
 int CNetworkSetupWorkFlow::Start(int setupType, int)
 {
     FireEvtStartNetworkSetup();
-    m_commandLineValid = FALSE;
+    // The value is taken once; its text is wiped as soon as it is decoded.
     if (m_valueReceived)
     {
+        m_valueReceived = FALSE;
         m_commandLineValid = DecodeCommandLineProxy(m_value);
         Wipe(m_value);
         if (m_commandLineValid)

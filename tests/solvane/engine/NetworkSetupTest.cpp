@@ -259,6 +259,10 @@ TEST_F(NetworkSetupTest, ValidSwitchIsSavedAndSkipsTheDefaultSet)
     EXPECT_EQ(DWORD(NETPROXY_NONE), StoredType(false));
     EXPECT_TRUE(flow->IsStarted());
     EXPECT_EQ(1, wizard.starts);
+    // A second start still counts the switch as given; it does not fall back to other settings.
+    parent.exits.clear();
+    EXPECT_EQ(NETSETUP_EXIT_DONE, Run(NETSETUP_DEFAULT));
+    EXPECT_EQ(NETPROXY_NONE, Info().GetProxyType());
 }
 
 TEST_F(NetworkSetupTest, InvalidSwitchLoadsTheDefaultSet)
