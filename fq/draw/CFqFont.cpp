@@ -20,7 +20,7 @@ std::map<UINT, double> &CFqFont::CodePageSizeTable()
 
 CFqFont::CFqFont()
     : m_height(0), m_width(0), m_orientation(0), m_weight(400), m_italic(0), m_underline(0), m_charSet(1),
-      m_facename(L"Tahoma"), m_fontMap(nullptr), m_lineSpaceOffset(0), m_dirty(TRUE), m_configNamed(FALSE)
+      m_facename(L"Tahoma"), m_fontMap(nullptr), m_fontMapKey(L"0"), m_lineSpaceOffset(0), m_dirty(TRUE), m_configNamed(FALSE)
 {
 }
 
@@ -52,9 +52,11 @@ CJvStringW CFqFont::BuildKey() const
     else if (w == 0)
         w = h;
     CJvStringW key;
-    key.Format(L"Font%f%f%x%x%x%x%x%s%x", h, w, m_orientation, m_weight, m_italic, m_underline, m_charSet,
-               m_facename.GetString(), static_cast<unsigned int>(reinterpret_cast<UINT_PTR>(m_fontMap)));
-    return key;
+    key.Format(L"Font%f%f%x%x%x%x%x%s", h, w, m_orientation, m_weight, m_italic, m_underline, m_charSet,
+               m_facename.GetString());
+    // The map by its contents: keyed by its address, a new map allocated where a freed one stood would
+    // take over the old map's fonts from the released list.
+    return key + m_fontMapKey;
 }
 
 void CFqFont::BuildFontLink(CFqFontLink &link)
@@ -284,6 +286,38 @@ HRESULT CFqFont::put_facename(BSTR value)
 
 HRESULT CFqFont::get_fontMap(IJvArray **) { return E_NOTIMPL; }
 
+CJvStringW CFqFont::DescribeFontMap(IJvArray *map)
+{
+    if (!map)
+        return CJvStringW(L"0");
+    CJvStringW text = L"|map";
+    const int count = map->GetCount();
+    for (int i = 0; i < count; ++i) {
+        IJvData *item = nullptr; // one reference, released below
+        if (FAILED(map->GetData(i, &item)) || !item) {
+            text += L"|-";
+            continue;
+        }
+        wchar_t *face = nullptr, *os = nullptr;
+        int codePage = 0, lineSpace = 0;
+        double size = 0;
+        Util::Metadata::Get(item, L"facename", &face);
+        Util::Metadata::Get(item, L"codePage", &codePage);
+        Util::Metadata::Get(item, L"lineSpace", &lineSpace);
+        Util::Metadata::Get(item, L"os", &os);
+        const bool sized = SUCCEEDED(Util::Metadata::Get(item, L"fontSize", &size));
+        CJvStringW one;
+        one.Format(L"|%d:%s:%d:%d:%s:%f", i, face ? face : L"", codePage, lineSpace, os ? os : L"", sized ? size : -1.0);
+        text += one;
+        if (face)
+            Util::Metadata::FreeData(face);
+        if (os)
+            Util::Metadata::FreeData(os);
+        item->Release();
+    }
+    return text;
+}
+
 HRESULT CFqFont::put_fontMap(IJvArray *value)
 {
     NameConfig();
@@ -292,6 +326,7 @@ HRESULT CFqFont::put_fontMap(IJvArray *value)
     if (m_fontMap)
         m_fontMap->Release();
     m_fontMap = value;
+    m_fontMapKey = DescribeFontMap(value);
     Realize();
     return S_OK;
 }

@@ -68,6 +68,8 @@ public:
     static std::map<UINT, double> &CodePageSizeTable();
 
 private:
+    // The map's items as text, for the cache key (empty for no map).
+    static CJvStringW DescribeFontMap(IJvArray *map);
     void NameConfig();
     // Realises when dirty; the entry's font link, or null when no entry could be had.
     CFqFontLink *Realized();
@@ -83,6 +85,7 @@ private:
     BYTE m_charSet;
     CJvStringW m_facename;
     IJvArray *m_fontMap; // one reference
+    CJvStringW m_fontMapKey; // the map's contents, part of the cache key
     int m_lineSpaceOffset;
     CFqCacheEntryPtr m_entry;
     BOOL m_dirty;

@@ -184,7 +184,7 @@ TEST_F(FontTest, KeyCarriesTheSizeTwiceWhenOneIsZero)
     EXPECT_EQ(Impl(a).BuildKey().Compare(Impl(b).BuildKey()), 0);
     EXPECT_STREQ(Impl(a).BuildKey().GetString(), L"Font9.0000009.0000000190001Tahoma0");
 
-    // Orientation and charSet only tell entries apart; a font map array too, by identity.
+    // Orientation and charSet only tell entries apart; a font map too, by its contents.
     IJvArray *map = nullptr;
     Util::Data::CreateJvArray(&map);
     b->put_fontMap(map);
@@ -315,6 +315,54 @@ TEST_F(FontTest, AttributesAreReadAndRealised)
     int h = 0;
     EXPECT_EQ(font->GetMaxMetrics(nullptr, &h), E_INVALIDARG);
     font->Release();
+}
+
+TEST_F(FontTest, FontMapsAreKeyedByTheirContentsNotTheirAddress)
+{
+    auto makeMap = [](int lineSpace) {
+        IJvArray *map = nullptr;
+        Util::Data::CreateJvArray(&map);
+        IJvData *item = MapItem(InstalledFace(), 936, 0, lineSpace);
+        map->AddData(item);
+        item->Release();
+        return map;
+    };
+    auto extraOf = [](IFqFont *font) {
+        int count = 0, extra = -1;
+        HFONT hfont = nullptr;
+        font->GetFontCount(936, &count);
+        font->GetFont(nullptr, 936, 0, FALSE, &hfont, &extra);
+        return extra;
+    };
+    // A map freed while its entry waits on the released list, and a new map made in its place: the
+    // heap hands the same address back often enough that a few rounds meet it.
+    for (int round = 0; round < 8; ++round) {
+        IJvArray *first = makeMap(2);
+        IFqFont *a = NewFont();
+        a->put_height(13);
+        a->put_fontMap(first);
+        EXPECT_EQ(2, extraOf(a));
+        a->Release();
+        first->Release();
+
+        IJvArray *second = makeMap(7);
+        IFqFont *b = NewFont();
+        b->put_height(13);
+        b->put_fontMap(second);
+        EXPECT_EQ(7, extraOf(b)) << "round " << round << ": the new map's own fonts";
+        b->Release();
+        second->Release();
+    }
+    // Equal contents share one entry.
+    IJvArray *x = makeMap(3), *y = makeMap(3);
+    IFqFont *p = NewFont(), *q = NewFont();
+    p->put_fontMap(x);
+    q->put_fontMap(y);
+    EXPECT_EQ(0, Impl(p).BuildKey().Compare(Impl(q).BuildKey()));
+    p->Release();
+    q->Release();
+    x->Release();
+    y->Release();
 }
 
 TEST_F(FontTest, FontMapSizesFollowTheObjectSize)
