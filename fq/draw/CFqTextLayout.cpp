@@ -1,0 +1,770 @@
+#include "CFqTextLayout.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const UINT kSimplifiedChinese = 936;
+const UINT kWestern = 1252;
+const int kEllipsisBox = 500;
+const int kMaxItems = 1 << 20;
+const int kMaxGlyphs = 1 << 22;
+const UINT kAlignBits = DT_CENTER | DT_VCENTER | DT_BOTTOM;
+
+int Width(const RECT &r) { return r.right - r.left; }
+int Height(const RECT &r) { return r.bottom - r.top; }
+
+bool IsBreakChar(wchar_t c) { return c == L'\r' || c == L'\n'; }
+
+// Glyphs [g0, g1) are drawn left to right at their advances with no offsets.
+bool IsPlainRange(const CFqTextRun &run, int g0, int g1)
+{
+    if (run.analysis.fRTL || run.analysis.fLayoutRTL)
+        return false;
+    for (int g = g0; g < g1; ++g)
+        if (run.offsets[g].du || run.offsets[g].dv)
+            return false;
+    return true;
+}
+
+// Moves the mnemonic positions at or after at from one run to another, rebased.
+void MoveMnemonics(CFqTextRun &from, CFqTextRun &to, int at)
+{
+    for (auto it = from.mnemonics.lower_bound(at); it != from.mnemonics.end();)
+    {
+        to.mnemonics.insert(*it - at);
+        it = from.mnemonics.erase(it);
+    }
+}
+
+// A new run holding the characters from at on (no glyphs), the rest of run's properties copied.
+CFqTextRun TailOf(CFqTextRun &run, int at)
+{
+    CFqTextRun tail;
+    tail.analysis = run.analysis;
+    tail.text = run.text.substr(at);
+    tail.codePages = run.codePages;
+    tail.codePage = run.codePage;
+    MoveMnemonics(run, tail, at);
+    run.text.resize(at);
+    return tail;
+}
+
+} // namespace
+
+CFqTextLayout::CFqTextLayout()
+    : m_largestFontHeight(0), m_smallestFontHeight(0), m_rect{}, m_laidOut(FALSE), m_lineGap(0),
+      m_endOfFitting(m_runs.end()), m_stopAtLongWord(FALSE), m_layoutCount(0), m_minHeight(0), m_minAscent(0),
+      m_clip(nullptr)
+{
+}
+
+CFqTextLayout::~CFqTextLayout() { Reset(); }
+
+void CFqTextLayout::SetFont(IFqFont *font) { m_font = font; }
+
+void CFqTextLayout::Reset()
+{
+    for (auto &entry : m_metrics)
+        if (entry.second.cache)
+            ScriptFreeCache(&entry.second.cache);
+    m_metrics.clear();
+    m_runs.clear();
+    m_ellipsis.reset();
+    m_postfix.reset();
+    m_laidOut = FALSE;
+    m_endOfFitting = m_runs.end();
+    m_largestFontHeight = 0;
+    m_smallestFontHeight = 0;
+}
+
+int CFqTextLayout::GetLaidOutLength() const
+{
+    int length = 0;
+    for (auto it = m_runs.begin(); it != m_runs.end() && it != m_endOfFitting; ++it)
+        length += it->Length();
+    return length;
+}
+
+std::vector<HFONT> CFqTextLayout::GetCharFonts() const
+{
+    std::vector<HFONT> fonts;
+    for (const CFqTextRun &run : m_runs) {
+        for (int i = 0; i < run.Length(); ++i) {
+            HFONT font = nullptr;
+            if (i < static_cast<int>(run.clusters.size())) {
+                auto seg = run.segments.upper_bound(run.clusters[i]);
+                if (seg != run.segments.begin())
+                    font = std::prev(seg)->second;
+            }
+            fonts.push_back(font);
+        }
+    }
+    return fonts;
+}
+
+CFqTextLayout &CFqTextLayout::SubLayout(std::unique_ptr<CFqTextLayout> &slot)
+{
+    if (!slot) {
+        slot.reset(new CFqTextLayout());
+        slot->SetFont(m_font);
+    }
+    return *slot;
+}
+
+int CFqTextLayout::MeasureSingle(HDC dc, std::unique_ptr<CFqTextLayout> &slot, const CJvStringW &text, int size)
+{
+    RECT r = {0, 0, size, size};
+    SubLayout(slot).DrawText(dc, text, CJvStringW(), 0, r, DT_SINGLELINE | DT_CALCRECT, 0, 0);
+    return Width(r);
+}
+
+int CFqTextLayout::DrawText(HDC dc, const CJvStringW &text, CJvStringW postfix, int lineSpacing, RECT &rect, UINT format,
+                            int maxRows, int indent)
+{
+    if (format & DT_SINGLELINE)
+        format &= ~DT_WORDBREAK;
+    else
+        format |= DT_WORDBREAK;
+    if ((format & DT_WORDBREAK) && rect.right <= rect.left)
+        return 0;
+    if (m_laidOut && (text.Compare(m_text) != 0 || Width(rect) != Width(m_rect) || Height(rect) != Height(m_rect) ||
+                      postfix.Compare(m_postfixText) != 0))
+        Reset();
+
+    const int x0 = rect.left + indent;
+    int spaceOffset = 0;
+    if (m_font)
+        m_font->get_lineSpaceOffset(&spaceOffset);
+    m_lineGap = lineSpacing + spaceOffset;
+    if (!m_laidOut) {
+        Layout(dc, text, rect, format, x0);
+        m_text = text;
+        m_postfixText = postfix;
+        m_rect = rect;
+        m_laidOut = TRUE;
+        ++m_layoutCount;
+    }
+
+    const bool measuring = (format & DT_CALCRECT) != 0;
+    const RECT clipBase = m_clip ? *m_clip : rect;
+    const int postfixWidth = postfix.IsEmpty() ? 0 : MeasureSingle(dc, m_postfix, postfix, 0);
+    int x = x0, y = rect.top, lines = 0, widest = 0;
+    Line last;
+    bool any = false;
+    m_endOfFitting = m_runs.end();
+    for (RunIt it = m_runs.begin(); it != m_runs.end();) {
+        const bool lastAllowed = maxRows > 0 && lines + 1 >= maxRows;
+        Line line = CollectLine(it, lastAllowed && (format & DT_END_ELLIPSIS));
+        ++lines;
+        any = true;
+        m_endOfFitting = line.width <= Width(rect) ? line.end : it;
+
+        int dx = 0, dy = 0;
+        if (format & DT_SINGLELINE) {
+            if (format & DT_BOTTOM)
+                dy = Height(rect) - line.height;
+            else if (format & DT_VCENTER)
+                dy = (Height(rect) - line.height) / 2;
+        }
+        if ((format & DT_CENTER) && !measuring)
+            dx = (Width(rect) - line.width) / 2;
+        y += dy;
+
+        const int start = x;
+        bool ended = false;
+        if (measuring) {
+            x += line.width;
+        } else {
+            RECT clip = clipBase;
+            const bool ellipsis =
+                (format & DT_END_ELLIPSIS) && NeedsEllipsis(line, lastAllowed, x, y, rect, format, postfixWidth);
+            if (ellipsis)
+                clip.right -= MeasureSingle(dc, m_ellipsis, L"...", kEllipsisBox) + postfixWidth;
+            else
+                x += dx;
+            x = DrawRuns(dc, line, x, y, clip);
+            if (ellipsis) {
+                CFqTextLayout &dots = SubLayout(m_ellipsis);
+                dots.m_minHeight = line.height;
+                dots.m_minAscent = line.ascent;
+                dots.m_clip = &clipBase;
+                RECT box = {x, y, x + kEllipsisBox, y + kEllipsisBox};
+                dots.DrawText(dc, L"...", CJvStringW(), 0, box, DT_SINGLELINE | FQDT_REPORTEND, 0, 0);
+                dots.m_clip = nullptr;
+                x = box.right;
+                ended = true;
+            }
+        }
+        widest = std::max(widest, ended ? x - start : line.width);
+        last = line;
+        if (ended || line.end == m_runs.end() || (maxRows > 0 && lines >= maxRows))
+            break;
+        y += line.height + m_lineGap + line.extra;
+        x = rect.left;
+        it = line.end;
+    }
+    if (any) {
+        if (!postfix.IsEmpty()) {
+            CFqTextLayout &tail = SubLayout(m_postfix);
+            tail.m_minHeight = last.height;
+            tail.m_minAscent = last.ascent;
+            tail.m_clip = &clipBase;
+            // One line whatever the caller's breaking: the postfix follows the text's last line.
+            const UINT tailFormat = (format & ~(DT_END_ELLIPSIS | kAlignBits | DT_WORDBREAK)) | DT_SINGLELINE |
+                                    (measuring ? DT_CALCRECT : FQDT_REPORTEND);
+            RECT box = {x, y, x, y};
+            tail.DrawText(dc, postfix, CJvStringW(), 0, box, tailFormat, 0, 0);
+            tail.m_clip = nullptr;
+            widest = std::max(widest, static_cast<int>(x - rect.left) + Width(box));
+            x = box.right;
+        }
+        y += last.height;
+    }
+    if (format & (DT_CALCRECT | FQDT_REPORTEND)) {
+        rect.right = rect.left + widest;
+        rect.bottom = y;
+    }
+    return lines;
+}
+
+void CFqTextLayout::Layout(HDC dc, const CJvStringW &text, const RECT &rect, UINT format, int x0)
+{
+    m_runs.clear();
+    const std::wstring all(text.GetString(), text.GetLength());
+    size_t pos = 0;
+    bool first = true;
+    while (pos < all.size()) {
+        while (pos < all.size() && IsBreakChar(all[pos]))
+            ++pos;
+        if (pos >= all.size())
+            break;
+        size_t end = pos;
+        while (end < all.size() && !IsBreakChar(all[end]))
+            ++end;
+        CFqTextRun paragraph;
+        paragraph.text = all.substr(pos, end - pos);
+        paragraph.startsLine = !first && !(format & DT_SINGLELINE);
+        first = false;
+        pos = end;
+        if (!(format & DT_NOPREFIX)) {
+            size_t from = 0, amp;
+            while ((amp = paragraph.text.find(L'&', from)) != std::wstring::npos) {
+                paragraph.text.erase(amp, 1);
+                if (amp < paragraph.text.size())
+                    paragraph.mnemonics.insert(static_cast<int>(amp));
+                from = amp + 1;
+            }
+        }
+        RunIt head = m_runs.insert(m_runs.end(), paragraph);
+        Itemize(head);
+        for (RunIt r = head; r != m_runs.end();) {
+            RunIt next = std::next(r);
+            SplitByCodePage(dc, r);
+            r = next;
+        }
+        if (format & DT_WORDBREAK)
+            Break(dc, head, m_runs.end(), rect, x0);
+    }
+}
+
+void CFqTextLayout::Itemize(RunIt run)
+{
+    const int length = run->Length();
+    if (length == 0)
+        return;
+    SCRIPT_CONTROL control = {};
+    control.fNumericOverride = 1;
+    SCRIPT_STATE state = {};
+    std::vector<SCRIPT_ITEM> items;
+    int room = 5, count = 0;
+    HRESULT hr = E_OUTOFMEMORY;
+    while (hr == E_OUTOFMEMORY && room <= kMaxItems) {
+        items.assign(room + 1, SCRIPT_ITEM());
+        hr = ScriptItemize(run->text.c_str(), length, room, &control, &state, items.data(), &count);
+        if (hr == E_OUTOFMEMORY)
+            room *= 2;
+    }
+    if (FAILED(hr) || count <= 0)
+        return;
+
+    const SCRIPT_PROPERTIES **props = nullptr;
+    int scripts = 0;
+    ScriptGetProperties(&props, &scripts);
+    auto complex = [&](const SCRIPT_ITEM &item) {
+        return props && item.a.eScript < scripts && props[item.a.eScript]->fComplex;
+    };
+    std::vector<SCRIPT_ITEM> merged;
+    for (int i = 0; i < count; ++i) {
+        if (!merged.empty() && merged.back().a.fRTL == items[i].a.fRTL && !complex(merged.back()) && !complex(items[i])) {
+            merged.back().a.eScript = SCRIPT_UNDEFINED;
+            continue;
+        }
+        merged.push_back(items[i]);
+    }
+    for (SCRIPT_ITEM &item : merged)
+        item.a.fLayoutRTL = item.a.fRTL;
+
+    run->analysis = merged[0].a;
+    // Split from the last item backwards, so each cut leaves the front in place.
+    RunIt after = std::next(run);
+    for (size_t i = merged.size(); i-- > 1;) {
+        CFqTextRun tail = TailOf(*run, merged[i].iCharPos);
+        tail.analysis = merged[i].a;
+        after = m_runs.insert(after, tail);
+    }
+}
+
+void CFqTextLayout::SplitByCodePage(HDC dc, RunIt run)
+{
+    const int length = run->Length();
+    std::vector<int> cuts;
+    if (!run->analysis.fRTL && m_font && length > 1) {
+        DWORD mask = 0;
+        UINT previous = 0;
+        m_font->GetCharCodePages(dc, run->text[0], &mask, &previous);
+        for (int i = 1; i < length; ++i) {
+            UINT current = 0;
+            if (FAILED(m_font->GetCharCodePages(dc, run->text[i], &mask, &current)))
+                current = 0;
+            if ((previous == kSimplifiedChinese) != (current == kSimplifiedChinese) || previous == 0 || current == 0)
+                cuts.push_back(i);
+            previous = current;
+        }
+    }
+    RunIt after = std::next(run);
+    std::vector<RunIt> pieces;
+    for (size_t k = cuts.size(); k-- > 0;) {
+        CFqTextRun tail = TailOf(*run, cuts[k]);
+        after = m_runs.insert(after, tail);
+        pieces.push_back(after);
+    }
+    ShapePiece(dc, *run);
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
+        ShapePiece(dc, **it);
+}
+
+void CFqTextLayout::ShapePiece(HDC dc, CFqTextRun &run)
+{
+    run.glyphs.clear();
+    run.advances.clear();
+    run.offsets.clear();
+    run.visattrs.clear();
+    run.segments.clear();
+    run.clusters.assign(run.text.size(), 0);
+    run.width = 0;
+    int fontCount = 0;
+    if (m_font) {
+        DWORD mask = 0;
+        UINT codePage = 0;
+        if (SUCCEEDED(m_font->GetStrCodePages(dc, run.text.c_str(), run.Length(), &mask, &codePage)) && mask != 0) {
+            run.codePages = mask;
+            run.codePage = codePage;
+            if (FAILED(m_font->GetFontCount(codePage, &fontCount)))
+                fontCount = 0;
+        }
+    }
+    Shape(dc, run, 0, run.Length(), 0, FALSE, 0, fontCount);
+    int height = 0, ascent = 0;
+    if (m_font && SUCCEEDED(m_font->GetMaxMetrics(&height, &ascent))) {
+        run.height = std::max(run.height, height);
+        run.ascent = std::max(run.ascent, ascent);
+    }
+    for (auto it = run.segments.begin(); it != run.segments.end();)
+        it = it->second ? std::next(it) : run.segments.erase(it);
+}
+
+CFqTextLayout::Metrics &CFqTextLayout::MetricsOf(HDC dc, HFONT font, int extra)
+{
+    auto found = m_metrics.find(font);
+    if (found != m_metrics.end())
+        return found->second;
+    Metrics &m = m_metrics[font];
+    TEXTMETRICW tm = {};
+    if (GetTextMetricsW(dc, &tm)) {
+        m.height = tm.tmHeight;
+        m.ascent = tm.tmHeight - tm.tmDescent;
+    }
+    m.extra = extra;
+    return m;
+}
+
+bool CFqTextLayout::Shape(HDC dc, CFqTextRun &run, int first, int count, int fallback, BOOL underline, int depth,
+                          int fontCount)
+{
+    if (count <= 0)
+        return false;
+    HFONT font = nullptr;
+    int extra = 0;
+    if (fontCount > 0) {
+        if (fallback >= fontCount || !m_font ||
+            FAILED(m_font->GetFont(dc, run.codePage, fallback, underline, &font, &extra)))
+            return false;
+    } else {
+        if (fallback > 0)
+            return false;
+        // Without a mapped font the font object's base font shapes the piece, so its glyphs are still
+        // drawn (in the base face's default glyph where it lacks them).
+        if (m_font && (FAILED(m_font->GetMLangMappedFont(dc, underline, 0, run.text[first], &font)) || !font))
+            m_font->GetHFont(&font);
+    }
+    HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+    Metrics &metrics = MetricsOf(dc, font, extra);
+
+    SCRIPT_ANALYSIS analysis = run.analysis;
+    if (run.codePage == kWestern && !analysis.fRTL && !(count == 1 && run.text[first] == L'\t'))
+        analysis.fNoGlyphIndex = 1;
+    std::vector<WORD> glyphs, clusters(count);
+    std::vector<SCRIPT_VISATTR> visattrs;
+    int room = std::max(1, count * 3 / 2), made = 0;
+    HRESULT hr;
+    for (;;) {
+        glyphs.assign(room, 0);
+        visattrs.assign(room, SCRIPT_VISATTR());
+        hr = ScriptShape(dc, &metrics.cache, run.text.c_str() + first, count, room, &analysis, glyphs.data(),
+                         clusters.data(), visattrs.data(), &made);
+        if (hr == E_OUTOFMEMORY && room < kMaxGlyphs) {
+            room *= 2;
+            continue;
+        }
+        if (hr == USP_E_SCRIPT_NOT_IN_FONT && analysis.eScript != SCRIPT_UNDEFINED) {
+            analysis.eScript = SCRIPT_UNDEFINED;
+            continue;
+        }
+        break;
+    }
+    if (FAILED(hr) || made <= 0) {
+        if (font)
+            SelectObject(dc, previous);
+        return false;
+    }
+    glyphs.resize(made);
+    visattrs.resize(made);
+    if (depth == 0)
+        run.analysis = analysis;
+
+    SCRIPT_FONTPROPERTIES properties = {};
+    properties.cBytes = sizeof(properties);
+    ScriptGetFontProperties(dc, &metrics.cache, &properties);
+
+    // Clusters in glyph order (logical order, or backwards for right-to-left).
+    struct Cluster {
+        int a, b, g0, g1;
+    };
+    std::vector<Cluster> order;
+    for (int i = 0; i < count;) {
+        int j = i + 1;
+        while (j < count && clusters[j] == clusters[i])
+            ++j;
+        order.push_back({i, j, clusters[i], 0});
+        i = j;
+    }
+    std::sort(order.begin(), order.end(), [](const Cluster &l, const Cluster &r) { return l.g0 < r.g0; });
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k].g1 = k + 1 < order.size() ? order[k + 1].g0 : made;
+
+    int pending = 0;
+    for (const Cluster &c : order) {
+        if (c.g0 >= c.g1 || c.g0 < pending)
+            continue;
+        const bool missing = !analysis.fNoGlyphIndex && glyphs[c.g0] == properties.wgDefault;
+        const bool mnemonic = depth == 0 && run.mnemonics.count(first + c.a) != 0;
+        if (!missing && !mnemonic)
+            continue;
+        if (c.g0 > pending)
+            Place(dc, run, font, metrics.extra, glyphs, visattrs, clusters.data(), first, count, pending, c.g0,
+                  analysis);
+        const bool done = Shape(dc, run, first + c.a, c.b - c.a, missing ? fallback + 1 : fallback,
+                                missing ? underline : TRUE, depth + 1, fontCount);
+        pending = done ? c.g1 : c.g0;
+    }
+    if (pending < made)
+        Place(dc, run, font, metrics.extra, glyphs, visattrs, clusters.data(), first, count, pending, made, analysis);
+    if (font)
+        SelectObject(dc, previous);
+    return true;
+}
+
+void CFqTextLayout::Place(HDC dc, CFqTextRun &run, HFONT font, int extra, const std::vector<WORD> &glyphs,
+                          const std::vector<SCRIPT_VISATTR> &visattrs, const WORD *clusters, int first, int count,
+                          int g0, int g1, SCRIPT_ANALYSIS analysis)
+{
+    const int n = g1 - g0;
+    std::vector<int> advances(n, 0);
+    std::vector<GOFFSET> offsets(n, GOFFSET());
+    ABC abc = {};
+    Metrics &metrics = MetricsOf(dc, font, extra);
+    if (FAILED(ScriptPlace(dc, &metrics.cache, glyphs.data() + g0, n, visattrs.data() + g0, &analysis, advances.data(),
+                           offsets.data(), &abc)))
+        abc = ABC();
+    const int base = run.GlyphCount();
+    run.glyphs.insert(run.glyphs.end(), glyphs.begin() + g0, glyphs.begin() + g1);
+    run.visattrs.insert(run.visattrs.end(), visattrs.begin() + g0, visattrs.begin() + g1);
+    run.advances.insert(run.advances.end(), advances.begin(), advances.end());
+    run.offsets.insert(run.offsets.end(), offsets.begin(), offsets.end());
+    for (int i = 0; i < count; ++i)
+        if (clusters[i] >= g0 && clusters[i] < g1)
+            run.clusters[first + i] = static_cast<WORD>(base + clusters[i] - g0);
+    run.width += abc.abcA + static_cast<int>(abc.abcB) + abc.abcC;
+    if (metrics.height > m_largestFontHeight)
+        m_largestFontHeight = metrics.height;
+    if (m_smallestFontHeight == 0 || metrics.height < m_smallestFontHeight)
+        m_smallestFontHeight = metrics.height;
+    run.height = std::max(run.height, metrics.height);
+    run.ascent = std::max(run.ascent, metrics.ascent);
+    if (!run.extraSet || metrics.extra > run.extraSpacing) {
+        run.extraSpacing = metrics.extra;
+        run.extraSet = true;
+    }
+    // A range that continues the previous one's font extends its segment: one drawing call for both.
+    if (run.segments.empty() || std::prev(run.segments.end())->second != font)
+        run.segments[base] = font;
+}
+
+void CFqTextLayout::Break(HDC dc, RunIt begin, RunIt end, const RECT &rect, int x0)
+{
+    (void)dc;
+    int x = x0;
+    for (RunIt r = begin; r != end;) {
+        CFqTextRun &run = *r;
+        if (x + run.width <= rect.right) {
+            x += run.width;
+            ++r;
+            continue;
+        }
+        const int length = run.Length();
+        std::vector<int> widths(length, 0);
+        std::vector<SCRIPT_LOGATTR> attrs(length, SCRIPT_LOGATTR());
+        // Right-to-left runs are not broken: their glyphs run against their characters.
+        if (length == 0 || run.glyphs.empty() || run.analysis.fRTL ||
+            FAILED(ScriptGetLogicalWidths(&run.analysis, length, run.GlyphCount(), run.advances.data(),
+                                          run.clusters.data(), run.visattrs.data(), widths.data())) ||
+            FAILED(ScriptBreak(run.text.c_str(), length, &run.analysis, attrs.data()))) {
+            x += run.width;
+            ++r;
+            continue;
+        }
+        int fit = 0, used = x;
+        while (fit < length && used + widths[fit] <= rect.right)
+            used += widths[fit++];
+        int j = 0;
+        if (fit < length) {
+            for (int k = fit; k > 0; --k) {
+                if (attrs[k].fSoftBreak || attrs[k].fWhiteSpace) {
+                    j = k;
+                    break;
+                }
+            }
+        }
+        const bool emptyLine = x == rect.left;
+        if (emptyLine && j == 0) {
+            if (fit == 0 || fit == length) {
+                x += run.width;
+                ++r;
+                continue;
+            }
+            if (m_stopAtLongWord)
+                return;
+            j = fit;
+        }
+        int through = x;
+        for (int k = 0; k < j; ++k)
+            through += widths[k];
+        while (j < length && attrs[j].fWhiteSpace && through + widths[j] <= rect.right)
+            through += widths[j++];
+        if (j >= length) {
+            x += run.width;
+            ++r;
+            continue;
+        }
+        if (j == 0) {
+            run.startsLine = true;
+            x = rect.left;
+            continue;
+        }
+        r = SplitRun(r, j, widths);
+        x = rect.left;
+    }
+}
+
+CFqTextLayout::RunIt CFqTextLayout::SplitRun(RunIt r, int at, const std::vector<int> &widths)
+{
+    CFqTextRun &run = *r;
+    const int g = run.clusters[at];
+    CFqTextRun tail;
+    tail.analysis = run.analysis;
+    tail.text = run.text.substr(at);
+    tail.startsLine = true;
+    tail.codePages = run.codePages;
+    tail.codePage = run.codePage;
+    tail.height = run.height;
+    tail.ascent = run.ascent;
+    tail.extraSpacing = run.extraSpacing;
+    tail.extraSet = run.extraSet;
+    tail.glyphs.assign(run.glyphs.begin() + g, run.glyphs.end());
+    tail.advances.assign(run.advances.begin() + g, run.advances.end());
+    tail.offsets.assign(run.offsets.begin() + g, run.offsets.end());
+    tail.visattrs.assign(run.visattrs.begin() + g, run.visattrs.end());
+    for (int c = at; c < run.Length(); ++c)
+        tail.clusters.push_back(static_cast<WORD>(run.clusters[c] - g));
+    auto active = run.segments.upper_bound(g);
+    if (active != run.segments.begin())
+        tail.segments[0] = std::prev(active)->second;
+    for (auto it = run.segments.lower_bound(g); it != run.segments.end();) {
+        tail.segments[it->first - g] = it->second;
+        it = run.segments.erase(it);
+    }
+    MoveMnemonics(run, tail, at);
+    int head = 0, rest = 0;
+    for (int c = 0; c < run.Length(); ++c)
+        (c < at ? head : rest) += widths[c];
+    run.width = head;
+    tail.width = rest;
+    run.text.resize(at);
+    run.clusters.resize(at);
+    run.glyphs.resize(g);
+    run.advances.resize(g);
+    run.offsets.resize(g);
+    run.visattrs.resize(g);
+    return m_runs.insert(std::next(r), tail);
+}
+
+CFqTextLayout::Line CFqTextLayout::CollectLine(RunIt first, bool takeAll) const
+{
+    Line line;
+    std::vector<RunIt> logical;
+    RunIt it = first;
+    do {
+        logical.push_back(it);
+        ++it;
+    } while (it != m_runs.end() && (takeAll || !it->startsLine));
+    line.end = it;
+    const int n = static_cast<int>(logical.size());
+    std::vector<BYTE> levels;
+    for (RunIt r : logical)
+        levels.push_back(static_cast<BYTE>(r->analysis.s.uBidiLevel));
+    std::vector<int> visual(n);
+    if (FAILED(ScriptLayout(n, levels.data(), visual.data(), nullptr)))
+        for (int i = 0; i < n; ++i)
+            visual[i] = i;
+    bool extraSet = false;
+    for (int i = 0; i < n; ++i) {
+        const CFqTextRun &run = *logical[visual[i]];
+        line.runs.push_back(logical[visual[i]]);
+        line.width += run.width;
+        line.height = std::max(line.height, run.height);
+        line.ascent = std::max(line.ascent, run.ascent);
+        if (run.extraSet && (!extraSet || run.extraSpacing > line.extra)) {
+            line.extra = run.extraSpacing;
+            extraSet = true;
+        }
+    }
+    line.height = std::max(line.height, m_minHeight);
+    line.ascent = std::max(line.ascent, m_minAscent);
+    return line;
+}
+
+bool CFqTextLayout::NeedsEllipsis(const Line &line, bool lastRowAllowed, int x, int y, const RECT &rect, UINT format,
+                                  int postfixWidth) const
+{
+    const int width = line.width + postfixWidth;
+    if (format & DT_SINGLELINE)
+        return x + width > rect.right;
+    if (line.end == m_runs.end())
+        return x + width > rect.right;
+    if (lastRowAllowed)
+        return true;
+    const int below = y + line.height + line.extra + m_lineGap;
+    if (below + m_largestFontHeight <= rect.bottom)
+        return false;
+    if (below + m_smallestFontHeight > rect.bottom)
+        return true;
+    return below + CollectLine(line.end, false).height > rect.bottom;
+}
+
+int CFqTextLayout::DrawRuns(HDC dc, const Line &line, int x, int y, const RECT &clip)
+{
+    // Positions first, then the pieces grouped by font: selecting a font is the dearest step of a
+    // redraw, and mixed text alternates between two faces.
+    struct Piece {
+        HFONT font;
+        const CFqTextRun *run;
+        int g, count, x;
+    };
+    std::vector<Piece> pieces;
+    for (RunIt r : line.runs) {
+        const CFqTextRun &run = *r;
+        const int n = run.GlyphCount();
+        if (n == 0)
+            continue;
+        int end = 0, reach = x;
+        while (end < n && reach + run.advances[end] <= clip.right)
+            reach += run.advances[end++];
+        int pen = x;
+        for (int g = 0; g < end;) {
+            auto next = run.segments.upper_bound(g);
+            const int stop = std::min(end, next == run.segments.end() ? n : next->first);
+            HFONT font = next != run.segments.begin() ? std::prev(next)->second : nullptr;
+            if (font)
+                pieces.push_back({font, &run, g, stop - g, pen});
+            for (int k = g; k < stop; ++k)
+                pen += run.advances[k];
+            g = stop;
+        }
+        x = pen;
+        if (end < n)
+            break;
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece &a, const Piece &b) { return a.font < b.font; });
+    HGDIOBJ previous = nullptr;
+    HFONT selected = nullptr;
+    std::vector<WORD> glyphs;
+    std::vector<int> steps;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece &p = pieces[i];
+        Metrics &metrics = m_metrics[p.font];
+        if (p.font != selected) {
+            HGDIOBJ old = SelectObject(dc, p.font);
+            if (!previous)
+                previous = old;
+            selected = p.font;
+        }
+        const CFqTextRun &run = *p.run;
+        const int top = y + line.ascent - metrics.ascent;
+        if (IsPlainRange(run, p.g, p.g + p.count)) {
+            // Left-to-right glyphs without offsets: what ScriptTextOut would do, without its overhead.
+            // Pieces of one font and one glyph kind go out in one call, the gap between two pieces
+            // added to the last step of the first.
+            const bool chars = run.analysis.fNoGlyphIndex != 0;
+            glyphs.assign(run.glyphs.begin() + p.g, run.glyphs.begin() + p.g + p.count);
+            steps.assign(run.advances.begin() + p.g, run.advances.begin() + p.g + p.count);
+            int end = p.x;
+            for (int k = 0; k < p.count; ++k)
+                end += steps[k];
+            while (i + 1 < pieces.size()) {
+                const Piece &q = pieces[i + 1];
+                if (q.font != p.font || (q.run->analysis.fNoGlyphIndex != 0) != chars ||
+                    !IsPlainRange(*q.run, q.g, q.g + q.count))
+                    break;
+                steps.back() += q.x - end;
+                glyphs.insert(glyphs.end(), q.run->glyphs.begin() + q.g, q.run->glyphs.begin() + q.g + q.count);
+                steps.insert(steps.end(), q.run->advances.begin() + q.g, q.run->advances.begin() + q.g + q.count);
+                end = q.x;
+                for (int k = 0; k < q.count; ++k)
+                    end += q.run->advances[q.g + k];
+                ++i;
+            }
+            const UINT options = ETO_CLIPPED | (chars ? 0 : ETO_GLYPH_INDEX);
+            ExtTextOutW(dc, p.x, top, options, &clip, reinterpret_cast<LPCWSTR>(glyphs.data()),
+                        static_cast<UINT>(glyphs.size()), steps.data());
+        } else {
+            ScriptTextOut(dc, &metrics.cache, p.x, top, ETO_CLIPPED, &clip, &run.analysis, nullptr, 0,
+                          run.glyphs.data() + p.g, p.count, run.advances.data() + p.g, nullptr,
+                          run.offsets.data() + p.g);
+        }
+    }
+    if (previous)
+        SelectObject(dc, previous);
+    return x;
+}
