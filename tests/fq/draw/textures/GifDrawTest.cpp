@@ -312,3 +312,41 @@ TEST(GifDraw, MarkupAttributes)
     EXPECT_EQ(base, JvTimer::GetTimerCount()) << "play = 0 holds frame 0: no timer";
     EXPECT_EQ(S_FALSE, Impl(gif).ParseAttributes(nullptr));
 }
+
+TEST(GifDraw, HostileFilesAreRefusedOrClampedWithoutHarm)
+{
+    // A 1x1 GIF, then damaged copies of it.
+    const std::string good("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                           ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                           35);
+    std::string huge = good;
+    huge[6] = huge[7] = huge[8] = huge[9] = '\xff'; // a 65535 x 65535 logical screen
+    std::string palette = good;
+    palette[10] = '\x87'; // 256 palette entries announced, 2 present
+    struct {
+        const char *name;
+        std::string bytes;
+        int minFrames, maxFrames;
+    } cases[] = {
+        {"good.gif", good, 1, 1},
+        {"huge-screen.gif", huge, 0, 0},
+        {"truncated.gif", good.substr(0, 24), 0, 0},
+        {"bad-palette.gif", palette, 0, 1},
+        {"header-only.gif", good.substr(0, 6), 0, 0},
+    };
+    for (auto &c : cases) {
+        std::wstring path = FixtureDir() + L"\\" + std::wstring(c.name, c.name + strlen(c.name));
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD done = 0;
+        WriteFile(h, c.bytes.data(), static_cast<DWORD>(c.bytes.size()), &done, nullptr);
+        CloseHandle(h);
+        CComPtr<IFqGifDraw> gif = NewGif(path);
+        int count = -1;
+        EXPECT_EQ(S_OK, gif->GetFrameCount(&count)) << c.name;
+        EXPECT_LE(count, c.maxFrames) << c.name;
+        EXPECT_GE(count, c.minFrames) << c.name;
+        TestCanvas canvas(4, 4);
+        EXPECT_EQ(S_OK, gif->Draw(canvas.Handle(), RectArg(0, 0, 4, 4))) << c.name;
+    }
+    EXPECT_LE(FqGifImageCache().GetReleasedCount(), FqGifImageCache().GetCapacity());
+}
