@@ -196,7 +196,11 @@ HRESULT CFqControl::GetParentControl(IFqControl **parent)
         return E_FAIL;
     IFqFrame *frame = nullptr;
     GetParent(&frame);
-    while (frame) {
+    for (int steps = 1; frame; ++steps) {
+        if (FqFrameWalkTooDeep(steps, L"CFqControl::GetParentControl")) {
+            frame->Release();
+            return E_FAIL;
+        }
         if (IFqControl *control = AsControl(frame)) {
             frame->Release();
             *parent = control;

@@ -11,6 +11,7 @@
 #include "fq/FqFrameMsg.h"
 #include "runtime/FqComClass.h"
 #include "runtime/FqDrawSupport.h"
+#include "runtime/FqLog.h"
 
 FQ_COM_CLASS(CFqCoFrame, IFqFrame);
 
@@ -112,6 +113,28 @@ bool FqFrameStepUp(IFqFrame *&current)
     current = parent;
     return true;
 }
+
+bool FqFrameWalkTooDeep(int steps, LPCWSTR where)
+{
+    if (steps <= kFqMaxFrameDepth)
+        return false;
+    LogPrintf(L"file", __LINE__, L"func", 2, L"Assert", L"%s| parent chain without end", where);
+    return true;
+}
+
+namespace {
+// Whether candidate is frame or one of its ancestors (also true for a chain without end).
+bool IsSelfOrAncestor(IFqFrame *frame, IFqFrame *candidate)
+{
+    IFqFrame *current = frame;
+    current->AddRef();
+    bool found = current == candidate;
+    for (int steps = 1; !found && FqFrameStepUp(current); ++steps)
+        found = current == candidate || FqFrameWalkTooDeep(steps, L"CFqFrame::InsertChild");
+    current->Release();
+    return found;
+}
+} // namespace
 
 CFqFrame::CFqFrame()
     : m_parent(nullptr), m_hidden(FALSE), m_shown(TRUE), m_enable(TRUE), m_parentEnable(TRUE),
@@ -247,6 +270,9 @@ HRESULT CFqFrame::InsertChild(IFqFrame *child, IJvData *attachParam)
         hisParent->Release();
         return E_FAIL;
     }
+    // An ancestor below this frame would close a cycle.
+    if (self && IsSelfOrAncestor(self, child))
+        return E_INVALIDARG;
 
     CFqElement::AddAttached(child, attachParam);
 
@@ -395,7 +421,12 @@ HRESULT CFqFrame::GetRootFrame(IFqFrame **root)
     if (!current)
         return E_FAIL;
     current->AddRef();
-    while (FqFrameStepUp(current)) {
+    for (int steps = 1; FqFrameStepUp(current); ++steps) {
+        if (FqFrameWalkTooDeep(steps, L"CFqFrame::GetRootFrame")) {
+            current->Release();
+            *root = nullptr;
+            return E_FAIL;
+        }
     }
     *root = current;
     return S_OK;
@@ -638,7 +669,14 @@ HRESULT CFqFrame::FindWindowHandle(HRESULT (STDMETHODCALLTYPE IFqFrame::*query)(
     if (current)
         current->AddRef();
     IFqFrame *top = nullptr;
-    while (current) {
+    for (int steps = 1; current; ++steps) {
+        if (FqFrameWalkTooDeep(steps, L"CFqFrame::GetHwnd")) {
+            current->Release();
+            if (top)
+                top->Release();
+            *hwnd = nullptr;
+            return E_FAIL;
+        }
         if (IsWindowFrame(current)) {
             HWND found = nullptr;
             HRESULT hr = (current->*query)(&found);

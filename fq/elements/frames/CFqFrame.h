@@ -280,6 +280,10 @@ CFqFrame *FqFrameImpl(IUnknown *frame);
 bool FqSupports(IUnknown *object, REFGUID iid);
 // Moves current (one reference) to its parent; false, leaving current as it is, at the top.
 bool FqFrameStepUp(IFqFrame *&current);
+// Upward walks give up after this many steps: no real tree is that deep, only a parent cycle.
+const int kFqMaxFrameDepth = 1 << 17;
+// True (and logged) when an upward walk has taken more than kFqMaxFrameDepth steps.
+bool FqFrameWalkTooDeep(int steps, LPCWSTR where);
 
 // A number or enumeration attribute: an integer field or a typed value of one int (kind 4). A negative
 // result, the output untouched, when it is absent or stored in another form.

@@ -12,6 +12,8 @@ std::set<CFqFrame *> &PendingSet()
     return pending;
 }
 bool g_processingPending = false;
+// The frames the running pass keeps for a later one; a frame destroyed meanwhile leaves it too.
+std::set<CFqFrame *> *g_keptByPass = nullptr;
 
 bool EmptyRect(const RECT &r) { return r.right - r.left <= 0 || r.bottom - r.top <= 0; }
 
@@ -246,7 +248,12 @@ HRESULT CFqFrame::RefreshAutoSize()
     return UpdateAutoSize();
 }
 
-void CFqFrame::LeavePendingSet() { PendingSet().erase(this); }
+void CFqFrame::LeavePendingSet()
+{
+    PendingSet().erase(this);
+    if (g_keptByPass)
+        g_keptByPass->erase(this);
+}
 
 size_t CFqFrame::GetPendingAutoSizeCount() { return PendingSet().size(); }
 
@@ -259,6 +266,7 @@ void CFqFrame::ProcessPendingAutoSizes()
     // A snapshot: a frame destroyed by a relayout leaves the live set, so it is skipped here.
     std::vector<CFqFrame *> frames(pending.begin(), pending.end());
     std::set<CFqFrame *> kept;
+    g_keptByPass = &kept;
     for (CFqFrame *frame : frames) {
         if (!pending.count(frame))
             continue;
@@ -271,6 +279,7 @@ void CFqFrame::ProcessPendingAutoSizes()
         if (owner)
             owner->Release();
     }
+    g_keptByPass = nullptr;
     pending.swap(kept);
     g_processingPending = false;
 }

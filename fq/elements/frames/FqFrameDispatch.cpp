@@ -49,12 +49,18 @@ HRESULT DispatchFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LR
     if (!noRoute) {
         IFqFrame *current = target;
         current->AddRef();
-        for (;;) {
+        for (int steps = 1;; ++steps) {
             IFqFrame *parent = nullptr;
             current->GetParent(&parent);
             current->Release();
             if (!parent)
                 break;
+            if (FqFrameWalkTooDeep(steps, L"Util::Fq::DispatchFrameMsg")) {
+                parent->Release();
+                for (IFqFrame *frame : ancestors)
+                    frame->Release();
+                return E_FAIL;
+            }
             if (IsFrameValid(parent)) {
                 parent->AddRef();
                 ancestors.push_back(parent);
@@ -317,7 +323,7 @@ HRESULT FrameFromPoint(IFqFrame *root, const POINT *screenPoint, IFqElement **ou
         current = next;
     }
 
-    for (;;) {
+    for (int steps = 1;; ++steps) {
         int code = HTCLIENT;
         current->get_ncHitTest(&code);
         if (code == HTCLIENT)
@@ -333,7 +339,7 @@ HRESULT FrameFromPoint(IFqFrame *root, const POINT *screenPoint, IFqElement **ou
             if (handled)
                 break;
         }
-        if (!FqFrameStepUp(current))
+        if (FqFrameWalkTooDeep(steps, L"Util::Fq::FrameFromPoint") || !FqFrameStepUp(current))
             break;
     }
     *out = current; // IFqFrame is an IFqElement

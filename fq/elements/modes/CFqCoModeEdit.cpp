@@ -1,6 +1,7 @@
 #include "CFqCoModeEdit.h"
 
 #include "FqDraw.h"
+#include "elements/frames/CFqFrame.h"
 #include "elements/frames/FqFrameIids.h"
 #include "FqGridPanel.h"
 #include "fq/FqFrameMsg.h"
@@ -41,7 +42,11 @@ BOOL CFqCoModeEdit::EditVisible(IFqFrame *frame)
     frame->AddRef();
     IFqFrame *current = frame;
     BOOL visible = TRUE;
-    while (current) {
+    for (int steps = 0; current; ++steps) {
+        if (FqFrameWalkTooDeep(steps, L"CFqCoModeEdit::EditVisible")) {
+            current->Release();
+            return FALSE;
+        }
         if (!OwnEditVisible(current)) {
             visible = FALSE;
             current->Release();

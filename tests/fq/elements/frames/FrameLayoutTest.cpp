@@ -218,3 +218,56 @@ TEST(FrameAttributes, OrderDecidesBetweenRelatedAttributes)
     f->Detach();
     f->Release();
 }
+
+namespace {
+void AddHook(IFqFrame *frame, IFqMsgHook *hook)
+{
+    IFqMsgHookSupporter *hs = nullptr;
+    frame->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hs));
+    hs->AddMsgHook(hook);
+    hs->Release();
+}
+} // namespace
+
+// A locked frame that the pre-paint pass keeps, destroyed from a notice of another frame during that
+// pass, must leave the set the pass builds as well as the live one.
+TEST(FrameLayout, FrameDestroyedDuringThePassLeavesEveryPendingSet)
+{
+    CFqFrame::ProcessPendingAutoSizes();
+    size_t before = CFqFrame::GetPendingAutoSizeCount();
+
+    IFqFrame *x = NewFrame({0, 0, 40, 30}), *y = NewFrame({0, 0, 40, 30});
+    // The set is ordered by identity: the kept frame is the one the pass visits first.
+    IFqFrame *kept = Impl(x) < Impl(y) ? x : y;
+    IFqFrame *sized = kept == x ? y : x;
+    kept->Lock();
+    ASSERT_EQ(S_OK, kept->put_autoWidth(1));
+
+    IFqFrame *content = NewFrame({0, 0, 70, 10});
+    sized->InsertChild(content, nullptr);
+    content->put_rect({0, 0, 70, 10});
+    std::vector<SeenMsg> log;
+    RecordingHook *hook = new RecordingHook(sized, &log);
+    hook->during = [&kept](tagBaseArg *record) {
+        if (record->dwMsgId == FQMSG_SIZECHANGE && kept) {
+            IFqFrame *last = kept;
+            kept = nullptr;
+            last->Release();
+        }
+    };
+    AddHook(sized, hook);
+    ASSERT_EQ(S_OK, sized->put_autoWidth(1));
+    ASSERT_EQ(before + 2, CFqFrame::GetPendingAutoSizeCount());
+
+    CFqFrame::ProcessPendingAutoSizes();
+    EXPECT_EQ(nullptr, kept) << "the size notice did not arrive during the pass";
+    EXPECT_EQ(70, Impl(sized)->GetRectInternal().right);
+    ASSERT_EQ(before, CFqFrame::GetPendingAutoSizeCount());
+    CFqFrame::ProcessPendingAutoSizes(); // walks only live frames
+
+    hook->Release();
+    sized->Detach();
+    sized->Release();
+    content->Detach();
+    content->Release();
+}

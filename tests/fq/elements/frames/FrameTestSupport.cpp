@@ -29,6 +29,8 @@ STDMETHODIMP RecordingHook::HandleHookedMsg(IFqFrame *, tagBaseArg *record, BOOL
                                             BOOL *passOn)
 {
     m_log->push_back({m_at, record->dwMsgId, false, true});
+    if (during)
+        during(record);
     if (stopId && record->dwMsgId == stopId)
         *cont = FALSE;
     if (passOffId && record->dwMsgId == passOffId)

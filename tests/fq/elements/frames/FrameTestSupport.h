@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ public:
     DWORD stopId = 0;      // clears continue when seen (handle step)
     DWORD stopPreviewId = 0;
     DWORD passOffId = 0;   // clears pass on when seen (handle step)
+    std::function<void(tagBaseArg *)> during; // runs at every handle step, after the log entry
     STDMETHOD(QueryInterface)(REFIID iid, void **out) override;
     STDMETHOD_(ULONG, AddRef)() override { return ++m_ref; }
     STDMETHOD_(ULONG, Release)() override

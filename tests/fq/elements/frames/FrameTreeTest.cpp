@@ -218,3 +218,65 @@ TEST(FrameGeometry, SetShowStateAndFlagSetters)
     f->get_transparent(&b);
     EXPECT_TRUE(b);
 }
+
+// An ancestor inserted as a child would close a cycle: refused, and nothing changes.
+TEST(FrameTree, AnAncestorIsRefusedAsAChild)
+{
+    struct Case {
+        const char *name;
+        int depth; // generations between the root and the frame it is inserted into
+    } cases[] = {{"parent", 1}, {"grandparent", 2}, {"great-grandparent", 3}};
+    for (const Case &c : cases) {
+        Tree t;
+        std::vector<IFqFrame *> chain{t.Make()};
+        for (int i = 0; i < c.depth; ++i) {
+            IFqFrame *f = t.Make();
+            ASSERT_EQ(S_OK, chain.back()->InsertChild(f, nullptr));
+            chain.push_back(f);
+        }
+        IFqFrame *root = chain.front(), *leaf = chain.back();
+        t.log.clear();
+        HRESULT hr = leaf->InsertChild(root, nullptr);
+        if (hr == S_OK) { // break the cycle again so that the teardown ends
+            root->SetParent(nullptr);
+            leaf->RemoveChild(root);
+        }
+        EXPECT_EQ(E_INVALIDARG, hr) << c.name;
+        int count = -1;
+        leaf->GetChildCount(&count);
+        EXPECT_EQ(0, count) << c.name;
+        IFqFrame *parent = reinterpret_cast<IFqFrame *>(1);
+        root->GetParent(&parent);
+        EXPECT_EQ(nullptr, parent) << c.name;
+        EXPECT_EQ(0u, t.log.size()) << c.name << ": no notice for a refused insert";
+        IFqFrame *top = nullptr;
+        ASSERT_EQ(S_OK, Impl(leaf)->GetRootFrame(&top));
+        EXPECT_EQ(root, top) << c.name;
+        top->Release();
+    }
+}
+
+// A cycle made through SetParent alone: the upward walks give up instead of running forever.
+TEST(FrameTree, UpwardWalksEndOnAParentCycle)
+{
+    Tree t;
+    IFqFrame *root = t.Make(), *child = t.Make();
+    ASSERT_EQ(S_OK, root->InsertChild(child, nullptr));
+    ASSERT_EQ(S_OK, root->SetParent(child));
+
+    IFqFrame *top = reinterpret_cast<IFqFrame *>(1);
+    EXPECT_EQ(E_FAIL, Impl(child)->GetRootFrame(&top));
+    EXPECT_EQ(nullptr, top);
+    HWND hwnd = reinterpret_cast<HWND>(1);
+    EXPECT_EQ(E_FAIL, child->GetHwnd(&hwnd));
+    EXPECT_EQ(nullptr, hwnd);
+    t.log.clear();
+    tagStateChangeArg arg;
+    FqInitFrameMsg(&arg, FQMSG_HIDDENCHANGE);
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    EXPECT_EQ(E_FAIL, Util::Fq::DispatchFrameMsg(child, FqBaseArg(&arg), &handled, &result, FALSE));
+    EXPECT_EQ(0u, t.log.size());
+
+    root->SetParent(nullptr);
+}
