@@ -60,10 +60,7 @@ HRESULT CFqCanvas::ParseAttributes(IJvData *node)
 HRESULT CFqCanvas::AddAttached(IFqElement *element, IJvData *attachParam)
 {
     // An element attached twice keeps one item: a second one would still be drawn after its removal.
-    bool attached = false;
-    for (IFqElement *existing : m_attached)
-        if (existing == element)
-            attached = true;
+    bool attached = m_attached.Contains(element);
     IFqDraw *draw = nullptr;
     if (element && !attached && SUCCEEDED(element->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&draw))) &&
         draw) {

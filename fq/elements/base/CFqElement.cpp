@@ -22,6 +22,14 @@ void ReleaseAll(std::vector<T *> &items)
 }
 
 template <class T>
+void ReleaseAll(FqKeyedList<T> &items)
+{
+    std::vector<T *> taken;
+    items.TakeAll(taken);
+    ReleaseAll(taken);
+}
+
+template <class T>
 std::vector<T *> CopyWithReferences(const std::set<T *> &items)
 {
     std::vector<T *> copy(items.begin(), items.end());
@@ -126,7 +134,7 @@ HRESULT CFqElement::Detach()
     if (owner)
         owner->AddRef();
 
-    std::vector<IFqElement *> attached(m_attached);
+    std::vector<IFqElement *> attached = m_attached.ToVector();
     for (IFqElement *element : attached)
         element->AddRef();
     for (IFqElement *element : attached)
@@ -233,11 +241,9 @@ HRESULT CFqElement::AddAttached(IFqElement *element, IJvData *)
 {
     if (!element)
         return E_FAIL;
-    for (IFqElement *existing : m_attached)
-        if (existing == element)
-            return S_FALSE;
+    if (!m_attached.Append(element))
+        return S_FALSE;
     element->AddRef();
-    m_attached.push_back(element);
     NotifyAttachedAdded(element, TRUE);
     return S_OK;
 }
@@ -246,23 +252,14 @@ HRESULT CFqElement::RemoveAttached(IFqElement *element)
 {
     if (!element)
         return S_FALSE;
-    bool present = false;
-    for (IFqElement *existing : m_attached)
-        if (existing == element)
-            present = true;
-    if (!present)
+    if (!m_attached.Contains(element))
         return S_FALSE;
 
     // The listeners hear of it while the element is still in the list.
     element->AddRef();
     NotifyAttachedRemoved(element, TRUE);
-    for (auto it = m_attached.begin(); it != m_attached.end(); ++it) {
-        if (*it == element) {
-            m_attached.erase(it);
-            element->Release();
-            break;
-        }
-    }
+    if (m_attached.Remove(element))
+        element->Release();
     element->Release();
     return S_OK;
 }

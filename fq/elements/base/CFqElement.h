@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CFqElementBase.h"
+#include "FqKeyedList.h"
 
 class CFqElement : public CFqElementBase {
 public:
@@ -61,7 +62,7 @@ protected:
     void NotifyAttachedRemoved(IFqElement *element, BOOL direct);
 
     CJvStringW m_name;
-    std::vector<IFqElement *> m_attached;            // one reference each, insertion order
+    FqKeyedList<IFqElement> m_attached;              // one reference each, insertion order
     std::set<IFqDestroyListener *> m_detachListeners; // one reference each
     std::set<IFqAttachListener *> m_attachListeners;  // one reference each
     IFqElement *m_host;                               // one reference

@@ -5,6 +5,7 @@
 
 #include "CFqCoFrame.h"
 #include "elements/base/FqElementIids.h"
+#include "elements/painting/CFqWinPainter.h"
 #include "FqFrameIids.h"
 #include "elements/painting/FqDrawOpacity.h"
 #include "fq/FqFrameApi.h"
@@ -144,7 +145,8 @@ CFqFrame::CFqFrame()
       m_background(nullptr), m_notifyWindowRect(FALSE), m_toolTipInitialTime(500), m_toolTipAutoPopTime(10000),
       m_layoutGuard(FALSE), m_client(FALSE), m_colorizeBackground(TRUE), m_autoSizePending(TRUE),
       m_autoSizeBusy(FALSE), m_autoWidth(FALSE), m_autoHeight(FALSE), m_paddingDraw(nullptr), m_opaque(FALSE),
-      m_alpha(255), m_markFlag(FALSE), m_drawCacheFlag(FALSE)
+      m_alpha(255), m_markFlag(FALSE), m_drawCacheFlag(FALSE), m_removedArea{0, 0, 0, 0}, m_removedHwnd(nullptr),
+      m_removedPass(0)
 {
     m_rect = {0, 0, -1, -1};
     m_windowRect = {0, 0, -1, -1};
@@ -172,7 +174,7 @@ CFqFrame::~CFqFrame()
 void CFqFrame::ReleaseChildren()
 {
     std::vector<IFqFrame *> children;
-    children.swap(m_children);
+    m_children.TakeAll(children);
     for (IFqFrame *child : children)
         child->Release();
 }
@@ -259,7 +261,7 @@ HRESULT CFqFrame::RemoveAttached(IFqElement *element)
 
 HRESULT CFqFrame::InsertChild(IFqFrame *child, IJvData *attachParam)
 {
-    if (child && std::find(m_children.begin(), m_children.end(), child) != m_children.end())
+    if (child && m_children.Contains(child))
         return S_FALSE;
     IFqFrame *self = GetSelfFrame();
     if (!child || child == self)
@@ -312,23 +314,14 @@ HRESULT CFqFrame::InsertChild(IFqFrame *child, IJvData *attachParam)
 
 HRESULT CFqFrame::RemoveChild(IFqFrame *child)
 {
-    auto it = child ? std::find(m_children.begin(), m_children.end(), child) : m_children.end();
-    if (it == m_children.end())
+    if (!child || !m_children.Contains(child))
         return S_FALSE;
     child->AddRef();
     child->SetParent(nullptr);
-    it = std::find(m_children.begin(), m_children.end(), child);
-    if (it != m_children.end()) {
-        m_children.erase(it);
+    if (m_children.Remove(child))
         child->Release();
-    }
-    for (auto at = m_attached.begin(); at != m_attached.end(); ++at) {
-        if (*at == static_cast<IFqElement *>(child)) {
-            m_attached.erase(at);
-            child->Release();
-            break;
-        }
-    }
+    if (m_attached.Remove(child))
+        child->Release();
 
     tagParentChangeArg arg;
     FqInitFrameMsg(&arg, FQMSG_PARENTCHANGE);
@@ -339,24 +332,37 @@ HRESULT CFqFrame::RemoveChild(IFqFrame *child)
     HWND hwnd = nullptr;
     IFqFrame *self = GetSelfFrame();
     if (CheckValid() && self && SUCCEEDED(self->GetHwnd(&hwnd)) && hwnd && ::IsWindow(hwnd))
-        self->Invalidate(&covered);
+        InvalidateRemoved(self, hwnd, covered);
     child->Release();
     return S_OK;
+}
+
+void CFqFrame::InvalidateRemoved(IFqFrame *self, HWND hwnd, const RECT &covered)
+{
+    RECT area = OffsetBy(covered, m_windowRect.left, m_windowRect.top);
+    unsigned long pass = CFqWinPainter::PassCount();
+    if (hwnd == m_removedHwnd && pass == m_removedPass && !IsRectEmpty(&m_removedArea)) {
+        RECT both = {0, 0, 0, 0};
+        UnionRect(&both, &m_removedArea, &area);
+        if (SameRect(both, m_removedArea))
+            return; // still waiting for its paint
+        area = both;
+    }
+    RECT local = OffsetBy(area, -m_windowRect.left, -m_windowRect.top);
+    if (self->Invalidate(&local) == S_OK && !CheckLocked()) {
+        m_removedArea = area;
+        m_removedHwnd = hwnd;
+        m_removedPass = pass;
+    } else {
+        m_removedArea = {0, 0, 0, 0};
+    }
 }
 
 void CFqFrame::InsertByZOrder(IFqFrame *child)
 {
     int z = 10;
     child->get_zOrder(&z);
-    size_t pos = m_children.size();
-    while (pos > 0) {
-        int other = 10;
-        m_children[pos - 1]->get_zOrder(&other);
-        if (other >= z)
-            break;
-        --pos;
-    }
-    m_children.insert(m_children.begin() + pos, child);
+    m_children.InsertByRank(child, z);
 }
 
 HRESULT CFqFrame::SetParent(IFqFrame *parent)
@@ -1001,7 +1007,7 @@ HRESULT CFqFrame::put_shown(int shown)
     if (!after)
         UpdateToolTip(FALSE);
     if (before != after) {
-        std::vector<IFqFrame *> children(m_children);
+        std::vector<IFqFrame *> children = m_children.ToVector();
         for (IFqFrame *child : children)
             child->AddRef();
         for (IFqFrame *child : children) {

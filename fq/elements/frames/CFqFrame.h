@@ -199,13 +199,17 @@ protected:
     // in cache while the parent still answers it), else the topmost frame's answer.
     HRESULT FindWindowHandle(HRESULT (STDMETHODCALLTYPE IFqFrame::*query)(HWND *), HWND &cache, HWND *hwnd);
     void ReleaseChildren();
-    // Places the child after the children of equal or higher zOrder; takes no reference.
+    // Places the child after the children of equal or higher zOrder (as they were placed); takes no
+    // reference.
     void InsertByZOrder(IFqFrame *child);
     // Client corners of the hosting window to screen coordinates.
     RECT WindowToScreen(RECT rect);
     // Self calls through the own IFqFrame (this frame when there is none).
     HRESULT RelayoutSelf(int reason);
     void InvalidateSelf(IFqFrame *self);
+    // The area a removed child covered (local coordinates): removals before the next paint
+    // invalidate the bounds of what they uncovered, once for a run that stays inside them.
+    void InvalidateRemoved(IFqFrame *self, HWND hwnd, const RECT &covered);
     // Repaints the window rectangle in the hosting window, if there is one.
     void InvalidateWindowRect(IFqFrame *self);
     // The sizing zone under a screen point (see FqFrameSizingZone).
@@ -214,7 +218,7 @@ protected:
 
     CFqMsgHookSupporter m_hooks;
     IFqFrame *m_parent;                 // one reference
-    std::vector<IFqFrame *> m_children; // one reference each, non-increasing zOrder
+    FqKeyedList<IFqFrame> m_children;   // one reference each, non-increasing zOrder
     BYTE m_hidden;
     BYTE m_shown;
     BYTE m_enable;
@@ -259,6 +263,10 @@ protected:
     BYTE m_alpha;
     BYTE m_markFlag;
     BYTE m_drawCacheFlag;
+    // What removals invalidated (window coordinates) in which window and before which paint pass.
+    RECT m_removedArea;
+    HWND m_removedHwnd;
+    unsigned long m_removedPass;
 };
 
 // The size the anchor arithmetic uses for a frame: the stored size, or the padded measure of its

@@ -146,7 +146,7 @@ HRESULT CFqFrame::LayoutChild(IFqFrame *child)
     if (child)
         targets.push_back(child);
     else
-        targets = m_children;
+        targets = m_children.ToVector();
     for (IFqFrame *c : targets)
         c->AddRef();
     for (IFqFrame *c : targets) {

@@ -320,11 +320,8 @@ HRESULT CFqFrame::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *han
             targetParent->Release();
             if (mine) {
                 IFqFrame *moved = reinterpret_cast<tagZOrderChangeArg *>(record)->pFrame;
-                auto it = std::find(m_children.begin(), m_children.end(), moved);
-                if (it != m_children.end()) {
-                    m_children.erase(it);
+                if (m_children.Remove(moved))
                     InsertByZOrder(moved);
-                }
                 return S_OK;
             }
         }

@@ -324,10 +324,18 @@ void CFqWinPainter::UpdateLayered(HWND hwnd, HDC paintDC, HDC canvasDC, const RE
     UpdateLayeredWindow(hwnd, paintDC, &position, &size, canvasDC, &source, 0, &blend, ULW_ALPHA);
 }
 
+namespace {
+unsigned long g_paintPasses = 0;
+} // namespace
+
+unsigned long CFqWinPainter::PassCount() { return g_paintPasses; }
+
 HRESULT CFqWinPainter::OnPaint(IFqFrame *root, BOOL *handled)
 {
     if (!handled || !root)
         return E_FAIL;
+    // Counted at both ends: what was invalidated before either is validated by this paint.
+    ++g_paintPasses;
 
     BOOL ownerDraw = FALSE, layered = FALSE;
     IFqWin *win = nullptr;
@@ -410,6 +418,7 @@ HRESULT CFqWinPainter::OnPaint(IFqFrame *root, BOOL *handled)
         }
     }
     EndPaint(hwnd, &ps);
+    ++g_paintPasses;
     Util::Fq::SetPaintingState(FALSE, nullptr);
     root->Release();
     return S_OK;

@@ -76,6 +76,9 @@ public:
     // Pushes the canvas's pixels with per-pixel alpha; failures are not reported.
     static void UpdateLayered(HWND hwnd, HDC paintDC, HDC canvasDC, const RECT &windowRect);
 
+    // Paint passes begun so far: a frame's invalidations before the current count are painted.
+    static unsigned long PassCount();
+
     // Effective alpha of a frame: its alpha on top of what was handed down, halved when disabled.
     static int EffectiveAlpha(BYTE alpha, double inherited, BOOL enabled);
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameTestSupport.h"
+#include "elements/painting/CFqWinPainter.h"
 
 namespace {
 
@@ -279,4 +280,48 @@ TEST(FrameTree, UpwardWalksEndOnAParentCycle)
     EXPECT_EQ(0u, t.log.size());
 
     root->SetParent(nullptr);
+}
+
+// Removals before a paint invalidate the bounds of what they uncovered; after a paint a removal inside
+// those bounds invalidates again.
+TEST(FrameTree, RemovalsInvalidateWhatTheyUncoveredUntilThePaint)
+{
+    HWND hwnd = CreateTestWindow(200, 200);
+    IFqFrame *root = NewWindowFrame(hwnd, {0, 0, 200, 200});
+    Tree t;
+    IFqFrame *panel = t.Make({0, 0, 200, 200});
+    root->InsertChild(panel, nullptr);
+    RECT places[] = {{10, 10, 30, 30}, {100, 100, 120, 120}, {50, 50, 60, 60}};
+    IFqFrame *c[3];
+    for (int i = 0; i < 3; ++i) {
+        c[i] = t.Make(places[i]);
+        panel->InsertChild(c[i], nullptr);
+        c[i]->put_rect(places[i]);
+    }
+    auto updateRect = [hwnd]() {
+        RECT r = {0, 0, 0, 0};
+        GetUpdateRect(hwnd, &r, FALSE);
+        return r;
+    };
+    ValidateRect(hwnd, nullptr);
+    ASSERT_EQ(S_OK, panel->RemoveChild(c[0]));
+    RECT r = updateRect();
+    EXPECT_TRUE(EqualRect(&r, &places[0]));
+    ASSERT_EQ(S_OK, panel->RemoveChild(c[1]));
+    r = updateRect();
+    RECT both = {10, 10, 120, 120};
+    EXPECT_TRUE(EqualRect(&r, &both));
+
+    BOOL handled = FALSE;
+    // A paint pass of a window that is not owner-drawn: counted, then the default paint validates.
+    CFqWinPainter::OnPaint(t.Make(), &handled);
+    ValidateRect(hwnd, nullptr);
+    ASSERT_EQ(S_OK, panel->RemoveChild(c[2]));
+    r = updateRect();
+    EXPECT_TRUE(EqualRect(&r, &places[2])) << "a removal after the paint is repainted";
+
+    root->RemoveChild(panel);
+    root->Detach();
+    root->Release();
+    DestroyWindow(hwnd);
 }

@@ -1,0 +1,102 @@
+// The ordered list behind children and attached elements, against the plain scan it replaces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "elements/base/FqKeyedList.h"
+
+namespace {
+
+struct Item {
+    int rank;
+};
+
+// The rule as a scan: after the last entry of rank >= rank, at the start when there is none.
+void ReferenceInsert(std::vector<Item *> &list, Item *item)
+{
+    size_t pos = list.size();
+    while (pos > 0 && list[pos - 1]->rank < item->rank)
+        --pos;
+    list.insert(list.begin() + pos, item);
+}
+
+void ExpectSame(const std::vector<Item *> &expect, const FqKeyedList<Item> &list, int step)
+{
+    ASSERT_EQ(expect.size(), list.size()) << "step " << step;
+    for (size_t i = 0; i < expect.size(); ++i)
+        ASSERT_EQ(expect[i], list[i]) << "step " << step << " index " << i;
+}
+
+} // namespace
+
+TEST(KeyedList, MixedInsertsAndRemovalsKeepTheScanOrder)
+{
+    std::vector<Item> items(400);
+    const int ranks[] = {5, 10, 10, 20, 10, 30};
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i].rank = ranks[i % 6];
+    FqKeyedList<Item> list;
+    std::vector<Item *> expect;
+    unsigned seed = 12345;
+    auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int step = 0; step < 4000; ++step) {
+        Item *item = &items[next() % items.size()];
+        bool present = std::find(expect.begin(), expect.end(), item) != expect.end();
+        ASSERT_EQ(present, list.Contains(item));
+        if (present) {
+            EXPECT_FALSE(list.InsertByRank(item, item->rank));
+            ASSERT_TRUE(list.Remove(item));
+            expect.erase(std::find(expect.begin(), expect.end(), item));
+        } else {
+            EXPECT_FALSE(list.Remove(item));
+            ASSERT_TRUE(list.InsertByRank(item, item->rank));
+            ReferenceInsert(expect, item);
+        }
+        if (step % 7 == 0) // index access between some of the changes squeezes the holes out
+            ExpectSame(expect, list, step);
+    }
+    ExpectSame(expect, list, -1);
+}
+
+TEST(KeyedList, RepeatedInsertsAtOnePlaceRenumberWithoutLosingOrder)
+{
+    // Every insert lands between the same two neighbours until their keys leave no room.
+    std::vector<Item> items(200);
+    FqKeyedList<Item> list;
+    std::vector<Item *> expect;
+    items[0].rank = 30;
+    items[1].rank = 10;
+    for (int i = 0; i < 2; ++i) {
+        list.InsertByRank(&items[i], items[i].rank);
+        ReferenceInsert(expect, &items[i]);
+    }
+    for (size_t i = 2; i < items.size(); ++i) {
+        items[i].rank = std::max(30 - int(i), 11); // from 19 on, always just before the last entry
+        list.InsertByRank(&items[i], items[i].rank);
+        ReferenceInsert(expect, &items[i]);
+    }
+    ExpectSame(expect, list, 0);
+}
+
+TEST(KeyedList, AppendsRemovalsAtBothEndsAndTakeAll)
+{
+    std::vector<Item> items(6);
+    FqKeyedList<Item> list;
+    for (Item &item : items)
+        EXPECT_TRUE(list.Append(&item));
+    EXPECT_FALSE(list.Append(&items[2]));
+    EXPECT_FALSE(list.Append(nullptr));
+    EXPECT_TRUE(list.Remove(&items[0]));
+    EXPECT_TRUE(list.Remove(&items[5]));
+    EXPECT_TRUE(list.Remove(&items[3]));
+    std::vector<Item *> seen;
+    for (Item *item : list)
+        seen.push_back(item);
+    EXPECT_EQ((std::vector<Item *>{&items[1], &items[2], &items[4]}), seen);
+    std::vector<Item *> taken;
+    list.TakeAll(taken);
+    EXPECT_EQ(seen, taken);
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(list.Contains(&items[1]));
+}
