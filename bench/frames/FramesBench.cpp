@@ -1,10 +1,15 @@
 // Dispatch of 1,000,000 frame messages to a frame at depth 10 of a tree of 1,000 frames (and, for the
 // comparison, to a frame at depth 2 and in a tree of 100 frames), and FrameFromPoint over the tree.
+// Wide frames: building and clearing a frame of 1,000 and of 50,000 children under a window, per child;
+// the figure is the ratio of the two per-child costs (median of several runs).
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "FqWin.h"
+#include "PumpMessages.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
@@ -74,11 +79,113 @@ double TimeDispatch(IFqFrame *target, int count)
     return Seconds(t0, t1, freq);
 }
 
+double Now()
+{
+    static LARGE_INTEGER freq = {};
+    if (!freq.QuadPart)
+        QueryPerformanceFrequency(&freq);
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) / double(freq.QuadPart);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A shown window element of the given size (one reference) and its handle; null when it cannot be made.
+IFqWin *NewWindow(int width, int height, HWND *hwnd)
+{
+    IFqWin *win = nullptr;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&win))) || !win)
+        return nullptr;
+    if (FAILED(win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, L"bench", 0, 0, width, height,
+                              nullptr, nullptr))) {
+        win->Release();
+        return nullptr;
+    }
+    win->GetHwnd(hwnd);
+    win->UpdateWindowRect();
+    return win;
+}
+
+void CloseWindow(IFqWin *win, HWND hwnd)
+{
+    DestroyWindow(hwnd);
+    PumpMessages();
+    win->Detach();
+    win->Release();
+}
+
+// Seconds per child to insert n children into a panel of a window, and to remove them again from the
+// front (each removal invalidates what the child covered).
+void TimeWideFrame(IFqFrame *host, int n, double *build, double *clear)
+{
+    IFqFrame *panel = NewFrame({0, 0, 800, 600});
+    host->InsertChild(panel, nullptr);
+    std::vector<IFqFrame *> children;
+    children.reserve(n);
+    for (int i = 0; i < n; ++i)
+        children.push_back(NewFrame({(i * 7) % 780, (i * 13) % 580, (i * 7) % 780 + 20, (i * 13) % 580 + 20}));
+    double t0 = Now();
+    for (IFqFrame *child : children)
+        panel->InsertChild(child, nullptr);
+    double t1 = Now();
+    for (;;) {
+        IFqFrame *first = nullptr;
+        if (FAILED(panel->GetChild(0, &first)) || !first)
+            break;
+        panel->RemoveChild(first);
+        first->Release();
+    }
+    double t2 = Now();
+    *build = (t1 - t0) / n;
+    *clear = (t2 - t1) / n;
+    for (IFqFrame *child : children)
+        child->Release();
+    host->RemoveChild(panel);
+    panel->Detach();
+    panel->Release();
+    PumpMessages();
+}
+
+void WideFrames()
+{
+    HWND hwnd = nullptr;
+    IFqWin *win = NewWindow(800, 600, &hwnd);
+    if (!win) {
+        std::printf("wide frames: no window element\n");
+        return;
+    }
+    const int sizes[] = {1000, 50000};
+    const int runs = 5;
+    std::vector<double> build[2], clear[2], buildRatio, clearRatio;
+    for (int r = 0; r < runs; ++r) {
+        for (int s = 0; s < 2; ++s) {
+            double b = 0, c = 0;
+            TimeWideFrame(win, sizes[s], &b, &c);
+            build[s].push_back(b);
+            clear[s].push_back(c);
+        }
+        buildRatio.push_back(build[1].back() / build[0].back());
+        clearRatio.push_back(clear[1].back() / clear[0].back());
+    }
+    std::printf("wide frame, per child (median of %d runs):\n", runs);
+    std::printf("| children | build us/child | clear us/child |\n|---|---|---|\n");
+    for (int s = 0; s < 2; ++s)
+        std::printf("| %d | %.2f | %.2f |\n", sizes[s], Median(build[s]) * 1e6, Median(clear[s]) * 1e6);
+    std::printf("| ratio 50,000 / 1,000 | %.2f | %.2f |\n", Median(buildRatio), Median(clearRatio));
+    CloseWindow(win, hwnd);
+}
+
 } // namespace
 
 int main()
 {
     OleInitialize(nullptr);
+    WideFrames();
     const int kMessages = 1000000;
     {
         Tree big(10, 1000);
