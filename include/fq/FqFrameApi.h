@@ -20,6 +20,10 @@ namespace Fq {
 FQ_API HRESULT DispatchFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
                                 BOOL noRoute);
 
+// Ids of the two modes the mode manager starts with.
+const int FQMODE_NORMAL = 1;
+const int FQMODE_EDIT = 2;
+
 // Mode exports: -1 and TRUE when no mode manager can be had.
 FQ_API int GetCurrentModeId();
 // Asks the window frame alone (FQMSG_QUERYWINDOWREGION) for its window region and gives a copy of the

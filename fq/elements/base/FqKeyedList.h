@@ -1,5 +1,6 @@
 // An ordered list of plain pointers (the owner keeps the references) with O(1) membership, O(log n)
-// removal and O(log n) placement by rank.
+// removal and O(log n) placement by rank. Each entry may carry a tag of the owner's (a borrowed pointer
+// it wants beside the item).
 //
 // Entries are kept in non-increasing rank; an entry is placed after every entry of equal or greater
 // rank, so equal ranks keep their insertion order. Each entry carries a key that grows along the list,
@@ -17,6 +18,7 @@ template <class T>
 class FqKeyedList {
     struct Entry {
         T *item; // null: a hole left by a removal
+        void *tag;
         int rank;
         long long key;
     };
@@ -59,6 +61,14 @@ public:
         Compact();
         return const_iterator(m_entries.end());
     }
+    // f(item, tag) for every entry in order.
+    template <class F>
+    void ForEachTagged(F f) const
+    {
+        Compact();
+        for (const Entry &e : m_entries)
+            f(e.item, e.tag);
+    }
     std::vector<T *> ToVector() const
     {
         std::vector<T *> items;
@@ -69,7 +79,7 @@ public:
     }
 
     // Places item after the entries of rank >= rank; false when it is already in the list.
-    bool InsertByRank(T *item, int rank)
+    bool InsertByRank(T *item, int rank, void *tag = nullptr)
     {
         if (!item || Contains(item))
             return false;
@@ -85,7 +95,7 @@ public:
                          m_entries.begin());
             KeyBetween(pos, &key);
         }
-        Entry entry = {item, rank, key};
+        Entry entry = {item, tag, rank, key};
         if (pos == m_entries.size())
             m_entries.push_back(entry);
         else if (pos == 0)

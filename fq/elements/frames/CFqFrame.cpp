@@ -337,6 +337,16 @@ HRESULT CFqFrame::RemoveChild(IFqFrame *child)
     return S_OK;
 }
 
+void CFqFrame::GetChildrenMeeting(const RECT &area, std::vector<IFqFrame *> &children) const
+{
+    m_children.ForEachTagged([&area, &children](IFqFrame *child, void *tag) {
+        RECT meet = {0, 0, 0, 0};
+        const CFqFrame *impl = static_cast<const CFqFrame *>(tag);
+        if (!impl || IntersectRect(&meet, &impl->m_windowRect, &area))
+            children.push_back(child);
+    });
+}
+
 void CFqFrame::InvalidateRemoved(IFqFrame *self, HWND hwnd, const RECT &covered)
 {
     RECT area = OffsetBy(covered, m_windowRect.left, m_windowRect.top);
@@ -362,7 +372,7 @@ void CFqFrame::InsertByZOrder(IFqFrame *child)
 {
     int z = 10;
     child->get_zOrder(&z);
-    m_children.InsertByRank(child, z);
+    m_children.InsertByRank(child, z, FqFrameImpl(child));
 }
 
 HRESULT CFqFrame::SetParent(IFqFrame *parent)

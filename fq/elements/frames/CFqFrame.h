@@ -174,6 +174,10 @@ public:
     HRESULT PreviewFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
                             BOOL *continueRoute);
 
+    // The children whose window rectangles meet area (window coordinates), in list order, without
+    // asking them: borrowed pointers. Children of foreign implementations are always listed.
+    void GetChildrenMeeting(const RECT &area, std::vector<IFqFrame *> &children) const;
+
     CFqMsgHookSupporter &HookSupporter() { return m_hooks; }
     HCURSOR GetCursorHandle() const { return m_cursor; }
     BOOL GetAutoSizePending() const { return m_autoSizePending; }

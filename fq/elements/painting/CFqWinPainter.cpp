@@ -1,5 +1,6 @@
 #include "CFqWinPainter.h"
 
+#include "elements/frames/CFqFrame.h"
 #include "elements/frames/FqFrameIids.h"
 #include "FqPopupWin.h"
 #include "fq/FqFrameApi.h"
@@ -180,13 +181,26 @@ void CFqWinPainter::CollectPaintItems(IFqFrame *frame, double opacity, double in
     if (item.cache && item.cacheState == 0)
         return; // the cache stands for the whole subtree
 
-    int count = 0;
-    if (FAILED(frame->GetChildCount(&count)))
-        return;
-    for (int i = 0; i < count; ++i) {
-        IFqFrame *child = nullptr;
-        if (FAILED(frame->GetChild(i, &child)) || !child)
-            continue;
+    // In the normal mode a child outside the clip is not painted, nor is anything below it: such
+    // children are passed over without a call.
+    std::vector<IFqFrame *> children; // one reference each
+    CFqFrame *impl = Util::Fq::GetCurrentModeId() == Util::Fq::FQMODE_NORMAL ? FqFrameImpl(frame) : nullptr;
+    if (impl) {
+        impl->GetChildrenMeeting(childClip, children);
+        for (IFqFrame *child : children)
+            child->AddRef();
+    } else {
+        int count = 0;
+        if (FAILED(frame->GetChildCount(&count)))
+            return;
+        children.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            IFqFrame *child = nullptr;
+            if (SUCCEEDED(frame->GetChild(i, &child)) && child)
+                children.push_back(child);
+        }
+    }
+    for (IFqFrame *child : children) {
         if (!IsWindowFrame(child)) {
             BYTE alpha = 255;
             if (FAILED(child->get_alpha(&alpha)))

@@ -171,6 +171,39 @@ TEST_F(PaintTest, PartialUpdateRepaintsOnlyTheFramesItTouches)
     EXPECT_EQ(0xFF0000u, screen.At(20, 20) & 0xFFFFFF) << "left from the first paint";
 }
 
+// Children outside the repaint are passed over by where they are now: after their panel moves, the
+// repaint of the new place reaches them and the old place no longer does.
+TEST_F(PaintTest, PartialUpdateFollowsFramesThatMoved)
+{
+    HookPaint(Root(), "root", &m_log, kWhite);
+    IFqFrame *panel = Add(Root(), {0, 0, 100, 40}, "panel");
+    Add(panel, {5, 5, 15, 15}, "a", kRed);
+    Add(panel, {75, 5, 85, 15}, "b", kBlue);
+    PaintNow(m_hwnd);
+    panel->put_rect({0, 40, 100, 80});
+    PaintNow(m_hwnd);
+    struct Case {
+        RECT part;
+        bool a, b;
+    } cases[] = {
+        {{7, 7, 10, 10}, false, false}, // where a was
+        {{7, 47, 10, 50}, true, false}, // where a is
+        {{77, 47, 80, 50}, false, true},
+        {{0, 45, 100, 50}, true, true},
+    };
+    for (const Case &c : cases) {
+        m_log.clear();
+        InvalidateRect(m_hwnd, &c.part, FALSE);
+        UpdateWindow(m_hwnd);
+        EXPECT_EQ(c.a, Painted("a")) << c.part.left << "," << c.part.top;
+        EXPECT_EQ(c.b, Painted("b")) << c.part.left << "," << c.part.top;
+        EXPECT_TRUE(Painted("root"));
+    }
+    CanvasPixels screen = ReadWindow(m_hwnd);
+    EXPECT_EQ(0xFF0000u, screen.At(10, 50) & 0xFFFFFF);
+    EXPECT_EQ(0xFFFFFFu, screen.At(10, 10) & 0xFFFFFF);
+}
+
 // The translucent blend: a frame's own alpha applies once, on top of what its ancestors hand down;
 // disabled frames are halved.
 TEST_F(PaintTest, TranslucentAndDisabledFramesBlendAtTheirEffectiveAlpha)
