@@ -1,8 +1,10 @@
 // One full paint of a window of 1,000 frames with plain backgrounds, and 100,000 WM_MOUSEMOVE
-// messages routed over it. The window is a real window element when its message route paints it;
+// messages routed over it. One small repaint in a flat window of 100 and of 10,000 frames: the ratio of
+// the two costs, median of several runs. The window is a real window element when its message route paints it;
 // otherwise the paint figure comes from a plain window whose WM_PAINT calls the window painting.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -102,11 +104,97 @@ void Release(IFqFrame *root, std::vector<IFqFrame *> &frames)
     root->Release();
 }
 
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A flat window: n frames with solid backgrounds in a square grid directly under the root.
+std::vector<IFqFrame *> BuildFlat(IFqFrame *root, int n, int *draws)
+{
+    std::vector<IFqFrame *> frames;
+    IFqDraw *back = NewSolidDraw(0xFFF0F0F0, draws);
+    root->put_background(back);
+    back->Release();
+    int side = 1;
+    while (side * side < n)
+        ++side;
+    int w = kWidth / side, h = kHeight / side;
+    for (int i = 0; i < n; ++i) {
+        int x = (i % side) * w, y = (i / side) * h;
+        IFqFrame *f = NewPaintFrame(root, {x, y, x + w - 1, y + h - 1}, "", nullptr);
+        IFqDraw *colour = NewSolidDraw(i % 2 ? 0xFF3366CC : 0xFFCC6633, draws);
+        f->put_background(colour);
+        colour->Release();
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+// Seconds per repaint of a 6 x 6 square in the middle of the window.
+double TimeSmallRepaints(HWND hwnd, int count)
+{
+    RECT part = {kWidth / 2, kHeight / 2, kWidth / 2 + 6, kHeight / 2 + 6};
+    double t0 = Now();
+    for (int i = 0; i < count; ++i) {
+        InvalidateRect(hwnd, &part, FALSE);
+        UpdateWindow(hwnd);
+    }
+    return (Now() - t0) / count;
+}
+
+// A window element of n flat frames; false when none can be made.
+bool SmallRepaint(int n, int repaints, double *perRepaint)
+{
+    IFqWin *win = nullptr;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&win))) || !win)
+        return false;
+    if (FAILED(win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, L"bench", 0, 0, kWidth, kHeight,
+                              nullptr, nullptr))) {
+        win->Release();
+        return false;
+    }
+    HWND hwnd = nullptr;
+    win->GetHwnd(&hwnd);
+    win->UpdateWindowRect();
+    int draws = 0;
+    std::vector<IFqFrame *> frames = BuildFlat(win, n, &draws);
+    PumpMessages();
+    TimeSmallRepaints(hwnd, 5); // warm
+    *perRepaint = TimeSmallRepaints(hwnd, repaints);
+    DestroyWindow(hwnd);
+    PumpMessages();
+    Release(win, frames);
+    return true;
+}
+
+void SmallRepaints()
+{
+    const int runs = 5, repaints = 200;
+    std::vector<double> small, large, ratio;
+    for (int r = 0; r < runs; ++r) {
+        double a = 0, b = 0;
+        if (!SmallRepaint(100, repaints, &a) || !SmallRepaint(10000, repaints, &b)) {
+            std::printf("small repaint: no window element\n");
+            return;
+        }
+        small.push_back(a);
+        large.push_back(b);
+        ratio.push_back(b / a);
+    }
+    std::printf("small repaint (6 x 6) of a flat window, median of %d runs of %d repaints:\n", runs, repaints);
+    std::printf("| frames | us per repaint |\n|---|---|\n| 100 | %.1f |\n| 10,000 | %.1f |\n", Median(small) * 1e6,
+                Median(large) * 1e6);
+    std::printf("| ratio 10,000 / 100 | %.2f |\n", Median(ratio));
+}
+
 } // namespace
 
 int main()
 {
     OleInitialize(nullptr);
+    SmallRepaints();
     const int paints = 50;
     bool routed = false;
 
