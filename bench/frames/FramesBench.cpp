@@ -1,7 +1,8 @@
 // Dispatch of 1,000,000 frame messages to a frame at depth 10 of a tree of 1,000 frames (and, for the
 // comparison, to a frame at depth 2 and in a tree of 100 frames), and FrameFromPoint over the tree.
 // Wide frames: building and clearing a frame of 1,000 and of 50,000 children under a window, per child;
-// the figure is the ratio of the two per-child costs (median of several runs).
+// the figure is the ratio of the two per-child costs (median of several runs). The edit mode's all-frames
+// search over 10,001 frames under a window, a chain of 10,000 against 10,000 siblings: the ratio.
 #include <windows.h>
 
 #include <algorithm>
@@ -180,12 +181,72 @@ void WideFrames()
     CloseWindow(win, hwnd);
 }
 
+// Seconds per edit-mode search over a window holding 10,000 frames below its root, all covering the
+// window: one chain (deep) or siblings (flat).
+double TimeEditSearch(bool deep, int searches)
+{
+    const int kBelow = 10000, kW = 400, kH = 300;
+    HWND hwnd = nullptr;
+    IFqWin *win = NewWindow(kW, kH, &hwnd);
+    if (!win)
+        return 0;
+    std::vector<IFqFrame *> frames;
+    IFqFrame *parent = win;
+    for (int i = 0; i < kBelow; ++i) {
+        IFqFrame *f = NewFrame({0, 0, kW, kH});
+        parent->InsertChild(f, nullptr);
+        frames.push_back(f);
+        if (deep)
+            parent = f;
+    }
+    Util::Fq::SetCurrentMode(Util::Fq::FQMODE_EDIT);
+    double t0 = Now();
+    for (int i = 0; i < searches; ++i) {
+        POINT pt = {(i * 37) % kW, (i * 91) % kH};
+        ClientToScreen(hwnd, &pt);
+        IFqElement *e = nullptr;
+        FrameFromPoint(win, &pt, &e);
+        if (e)
+            e->Release();
+    }
+    double t = (Now() - t0) / searches;
+    Util::Fq::SetCurrentMode(Util::Fq::FQMODE_NORMAL);
+    // Leaf first, so that no teardown recurses down the chain.
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+        (*it)->Detach();
+        (*it)->Release();
+    }
+    CloseWindow(win, hwnd);
+    return t;
+}
+
+void EditSearch()
+{
+    const int runs = 5, searches = 20;
+    std::vector<double> deep, flat, ratio;
+    for (int r = 0; r < runs; ++r) {
+        double d = TimeEditSearch(true, searches), f = TimeEditSearch(false, searches);
+        if (!d || !f) {
+            std::printf("edit-mode search: no window element\n");
+            return;
+        }
+        deep.push_back(d);
+        flat.push_back(f);
+        ratio.push_back(d / f);
+    }
+    std::printf("edit-mode search over 10,001 frames (median of %d runs of %d searches):\n", runs, searches);
+    std::printf("| tree | ms per search |\n|---|---|\n| deep (one chain) | %.2f |\n| flat | %.2f |\n",
+                Median(deep) * 1e3, Median(flat) * 1e3);
+    std::printf("| ratio deep / flat | %.2f |\n", Median(ratio));
+}
+
 } // namespace
 
 int main()
 {
     OleInitialize(nullptr);
     WideFrames();
+    EditSearch();
     const int kMessages = 1000000;
     {
         Tree big(10, 1000);

@@ -272,8 +272,10 @@ HRESULT CFqFrame::InsertChild(IFqFrame *child, IJvData *attachParam)
         hisParent->Release();
         return E_FAIL;
     }
-    // An ancestor below this frame would close a cycle.
-    if (self && IsSelfOrAncestor(self, child))
+    // An ancestor of this frame would close a cycle; a frame without children is nobody's ancestor.
+    int grandchildren = 0;
+    child->GetChildCount(&grandchildren);
+    if (self && grandchildren > 0 && IsSelfOrAncestor(self, child))
         return E_INVALIDARG;
 
     CFqElement::AddAttached(child, attachParam);

@@ -6,6 +6,7 @@
 #include "elements/base/CFqMsgHookSupporter.h"
 #include "FqFrameIids.h"
 #include "FqWin.h"
+#include "elements/modes/CFqCoModeEdit.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
@@ -255,25 +256,98 @@ bool RootTakesPoint(IFqFrame *root, POINT screen, POINT *client)
     return ContainsWindowPoint(root, *client) && Util::Fq::IsFrameReachable(root);
 }
 
-// The topmost-of-all visit: every frame in paint order whose screen rectangle holds the point and
-// that is reachable goes to the front.
-void VisitAll(IFqFrame *frame, POINT screen, std::deque<IFqFrame *> &out)
+// The current mode when it is the edit mode of this module (its reachability can be carried down).
+CFqCoModeEdit *CurrentEditMode()
 {
-    RECT r = {0, 0, 0, 0};
-    frame->GetScreenRect(&r);
-    if (PtInRect(&r, screen) && Util::Fq::IsFrameReachable(frame)) {
-        frame->AddRef();
-        out.push_front(frame);
+    IFqModeMgr *mgr = GetModeMgr();
+    if (!mgr)
+        return nullptr;
+    IFqMode *mode = nullptr;
+    mgr->GetCurrentMode(&mode);
+    mgr->Release();
+    CFqCoModeEdit *edit = mode ? dynamic_cast<CFqCoModeEdit *>(mode) : nullptr;
+    if (mode)
+        mode->Release(); // the manager keeps it
+    return edit;
+}
+
+// The topmost-of-all visit: every frame in paint order whose screen rectangle holds the point and
+// that is reachable goes to the front. The walk carries each frame's window handle and its screen
+// offset down (only a window frame has a handle of its own), and in the edit mode whether the
+// ancestors are reachable, so that no frame is asked to walk up again.
+void VisitAll(IFqFrame *root, POINT screen, std::deque<IFqFrame *> &out)
+{
+    struct Node {
+        IFqFrame *frame; // one reference
+        size_t parent;
+        HWND hwnd;
+        POINT origin;    // client (0, 0) of hwnd in screen coordinates
+        int reachable;   // -1 not known yet
+    };
+    const size_t kNone = size_t(-1);
+    CFqCoModeEdit *edit = CurrentEditMode();
+    std::vector<Node> nodes;
+    std::vector<size_t> pending; // nodes to visit, next last
+    auto add = [&nodes, &pending](IFqFrame *frame, size_t parent) {
+        Node node = {frame, parent, nullptr, {0, 0}, -1};
+        if (parent == size_t(-1) || FqSupports(frame, kIidFqWin)) {
+            frame->GetHwnd(&node.hwnd);
+            if (node.hwnd)
+                ClientToScreen(node.hwnd, &node.origin);
+        } else {
+            node.hwnd = nodes[parent].hwnd;
+            node.origin = nodes[parent].origin;
+        }
+        nodes.push_back(node);
+        pending.push_back(nodes.size() - 1);
+    };
+    // Edit mode: reachable when the frame and every ancestor are edit-visible.
+    auto reachable = [&nodes, edit, kNone](size_t at) {
+        if (!edit)
+            return Util::Fq::IsFrameReachable(nodes[at].frame) != FALSE;
+        std::vector<size_t> unknown;
+        size_t i = at;
+        while (i != kNone && nodes[i].reachable < 0) {
+            unknown.push_back(i);
+            i = nodes[i].parent;
+        }
+        int above = i == kNone ? 1 : nodes[i].reachable;
+        for (auto it = unknown.rbegin(); it != unknown.rend(); ++it) {
+            IFqFrame *frame = nodes[*it].frame;
+            // The walk's root asks its own ancestors, which the walk does not see.
+            if (nodes[*it].parent == kNone)
+                above = CFqCoModeEdit::EditVisible(frame) ? 1 : 0;
+            else
+                above = above && CFqCoModeEdit::OwnEditVisible(frame) ? 1 : 0;
+            nodes[*it].reachable = above;
+        }
+        return nodes[at].reachable != 0;
+    };
+
+    nodes.reserve(64);
+    root->AddRef();
+    add(root, kNone);
+    while (!pending.empty()) {
+        size_t at = pending.back();
+        pending.pop_back();
+        IFqFrame *frame = nodes[at].frame;
+        RECT r = {0, 0, 0, 0};
+        frame->GetWindowRect(&r);
+        OffsetRect(&r, nodes[at].origin.x, nodes[at].origin.y);
+        if (PtInRect(&r, screen) && reachable(at)) {
+            frame->AddRef();
+            out.push_front(frame);
+        }
+        int count = 0;
+        frame->GetChildCount(&count);
+        for (int i = count - 1; i >= 0; --i) {
+            IFqFrame *child = nullptr;
+            if (SUCCEEDED(frame->GetChild(i, &child)) && child)
+                add(child, at);
+        }
     }
-    int count = 0;
-    frame->GetChildCount(&count);
-    for (int i = 0; i < count; ++i) {
-        IFqFrame *child = nullptr;
-        if (FAILED(frame->GetChild(i, &child)) || !child)
-            continue;
-        VisitAll(child, screen, out);
-        child->Release();
-    }
+    for (Node &node : nodes)
+        node.frame->Release();
 }
 
 } // namespace

@@ -387,3 +387,53 @@ TEST(FrameToolTip, SharedWindowDelaysAndOwner)
     root->Release();
     DestroyWindow(hwnd);
 }
+
+// The edit mode's all-frames search hands the window's screen offset and the ancestors' edit
+// visibility down the tree: the answers are those each frame would give on its own.
+TEST(FrameHitTest, EditModeSearchOverANestedChain)
+{
+    HWND hwnd = CreateTestWindow(200, 200);
+    ASSERT_TRUE(hwnd);
+    SetWindowPos(hwnd, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    IFqFrame *root = NewWindowFrame(hwnd, {0, 0, 200, 200});
+    std::vector<IFqFrame *> chain{root};
+    for (int i = 0; i < 3; ++i) {
+        IFqFrame *f = NewFrame({10, 10, 180 - 20 * i, 180 - 20 * i});
+        chain.back()->InsertChild(f, nullptr);
+        f->put_rect({10, 10, 180 - 20 * i, 180 - 20 * i});
+        chain.push_back(f);
+    }
+    IFqFrame *side = NewFrame({150, 150, 200, 200});
+    root->InsertChild(side, nullptr);
+    side->put_rect({150, 150, 200, 200});
+    auto search = [hwnd](IFqFrame *from, int x, int y) {
+        POINT pt = {x, y};
+        ClientToScreen(hwnd, &pt);
+        std::deque<IFqFrame *> found;
+        CollectFramesFromPoint(from, &pt, found);
+        std::vector<IFqFrame *> list(found.begin(), found.end());
+        for (IFqFrame *f : found)
+            f->Release();
+        return list;
+    };
+    ASSERT_EQ(S_OK, Util::Fq::SetCurrentMode(2));
+    EXPECT_EQ((std::vector<IFqFrame *>{chain[3], chain[2], chain[1], root}), search(root, 40, 40));
+    EXPECT_EQ((std::vector<IFqFrame *>{side, chain[1], root}), search(root, 175, 175));
+    EXPECT_EQ((std::vector<IFqFrame *>{}), search(root, 250, 40));
+
+    IJvData *item = nullptr;
+    Util::Data::CreateJvData(&item);
+    item->PutInt(L"bEditVisible", 0);
+    chain[2]->put_itemData(item);
+    item->Release();
+    EXPECT_EQ((std::vector<IFqFrame *>{chain[1], root}), search(root, 40, 40));
+    // A search from inside the hidden part finds nothing: the start's own ancestors count.
+    EXPECT_EQ((std::vector<IFqFrame *>{}), search(chain[3], 40, 40));
+    Util::Fq::SetCurrentMode(1);
+
+    root->Detach();
+    for (IFqFrame *f : chain)
+        f->Release();
+    side->Release();
+    DestroyWindow(hwnd);
+}
