@@ -1,7 +1,11 @@
-// Data-tree figures: typed put/get of 1,000,000 values and the binary round trip of a 10,000-node tree.
+// Data-tree figures: typed put/get of 1,000,000 values and the binary round trip of a 10,000-node tree,
+// whose save is set against a plain length-prefixed writer of the same data (ratio, median of runs).
 // Run by hand under Wine: wine jvbase_bench.exe
 #include <windows.h>
 #include <stdio.h>
+#include <string.h>
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "jv/JvData.h"
@@ -110,6 +114,72 @@ int FlatPutGet()
     return (int)(sum & 1);
 }
 
+// The tree's data as plain records, and a writer that puts each key and value behind its length into
+// one byte vector and copies it into the output buffer: what the binary save is measured against.
+struct PlainLeaf {
+    int index;
+    DWORD version;
+    std::wstring guid;
+    BOOL selected;
+};
+struct PlainGroup {
+    int group;
+    std::wstring name;
+    std::vector<PlainLeaf> leaves;
+};
+
+class PlainWriter {
+public:
+    std::vector<BYTE> out;
+    void U32(DWORD v) { Bytes(&v, 4); }
+    void Bytes(const void* p, size_t n) { out.insert(out.end(), (const BYTE*)p, (const BYTE*)p + n); }
+    void Text(const wchar_t* p, size_t n)
+    {
+        U32((DWORD)n);
+        Bytes(p, n * 2);
+    }
+    void Key(const wchar_t* key, BYTE type)
+    {
+        Text(key, wcslen(key));
+        Bytes(&type, 1);
+    }
+};
+
+void SavePlain(const std::vector<PlainGroup>& groups, IJvBuffer* buf)
+{
+    PlainWriter w;
+    w.U32(1);
+    w.Key(L"groups", 12);
+    w.U32((DWORD)groups.size());
+    for (const PlainGroup& g : groups) {
+        w.U32(3);
+        w.Key(L"nGroup", 3);
+        w.U32((DWORD)g.group);
+        w.Key(L"strName", 8);
+        w.Text(g.name.data(), g.name.size());
+        w.Key(L"leaves", 12);
+        w.U32((DWORD)g.leaves.size());
+        for (const PlainLeaf& l : g.leaves) {
+            w.U32(4);
+            w.Key(L"nIndex", 3);
+            w.U32((DWORD)l.index);
+            w.Key(L"dwVersion", 2);
+            w.U32(l.version);
+            w.Key(L"strPACKAGE_GUID", 8);
+            w.Text(l.guid.data(), l.guid.size());
+            w.Key(L"bSelected", 1);
+            w.U32((DWORD)l.selected);
+        }
+    }
+    buf->SetData(w.out.data(), (DWORD)w.out.size());
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 // 10,000 nodes: 100 groups of 100 nodes (root + 100 + 9,900 leaves = 10,001), 4 values per node.
 int BinaryRoundTrip()
 {
@@ -117,8 +187,12 @@ int BinaryRoundTrip()
     Util::Data::CreateJvData(&root);
     IJvArray* groups = nullptr;
     Util::Data::CreateJvArray(&groups);
+    std::vector<PlainGroup> plain;
     int made = 1;
     for (int g = 0; g < 100; ++g) {
+        plain.push_back({g, L"分组", {}});
+        for (int l = 0; l < 99; ++l)
+            plain.back().leaves.push_back({l, 0x01020304, L"{8856F961-340A-11D0-A96B-00C04FD705A2}", l & 1});
         IJvData* group = nullptr;
         Util::Data::CreateJvData(&group);
         group->PutInt(L"nGroup", g);
@@ -160,6 +234,28 @@ int BinaryRoundTrip()
     }
     double t2 = Now();
     printf("tree of %d nodes: %lu bytes in binary form\n", made, (unsigned long)buf->GetSize());
+    {
+        const int kRuns = 7;
+        std::vector<double> save, ref, ratio;
+        IJvBuffer* other = nullptr;
+        Util::Data::CreateJvBuffer(&other);
+        for (int r = 0; r < kRuns; ++r) {
+            double a = Now();
+            for (int i = 0; i < kRounds; ++i) root->SaveBinary(buf);
+            double b = Now();
+            for (int i = 0; i < kRounds; ++i) SavePlain(plain, other);
+            double c = Now();
+            save.push_back((b - a) / kRounds);
+            ref.push_back((c - b) / kRounds);
+            ratio.push_back((b - a) / (c - b));
+        }
+        printf("binary save against a length-prefixed writer (%lu bytes), median of %d runs of %d:\n",
+               (unsigned long)other->GetSize(), kRuns, kRounds);
+        printf("| writer | ms per save |\n|---|---|\n| SaveBinary | %.3f |\n| length-prefixed | %.3f |\n",
+               Median(save) * 1e3, Median(ref) * 1e3);
+        printf("| ratio | %.2f |\n", Median(ratio));
+        other->Release();
+    }
     Report("save 10,000-node tree (mean of 20)", (t1 - t0) / kRounds, made);
     Report("load 10,000-node tree (mean of 20, incl. release)", (t2 - t1) / kRounds, made);
     buf->Release();

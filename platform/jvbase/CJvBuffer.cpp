@@ -9,7 +9,21 @@ namespace {
 const DWORD kMaxBuffer = 0x40000000; // 1 GB
 }
 
+namespace {
+// Answered by this library's buffers alone, with the object itself: lets the library hand one a block.
+const IID kIidJvBufferSelf = {0x6b1f2c3e, 0x91d4, 0x4a57, {0x8e, 0x2b, 0x3c, 0x70, 0xd5, 0x19, 0xa4, 0x62}};
+}
+
 CJvBuffer* CJvBuffer::Create() { return new (std::nothrow) CJvBuffer(); }
+
+CJvBuffer* CJvBuffer::FromInterface(IJvBuffer* buffer)
+{
+    void* self = nullptr;
+    if (!buffer || FAILED(buffer->QueryInterface(kIidJvBufferSelf, &self)) || !self) return nullptr;
+    CJvBuffer* own = static_cast<CJvBuffer*>(self);
+    own->Release(); // the caller holds the interface
+    return own;
+}
 CJvBuffer::CJvBuffer() : m_refs(1), m_p(nullptr), m_cb(0), m_cap(0) {}
 CJvBuffer::~CJvBuffer() { JvHeap::Free(m_p); }
 
@@ -18,6 +32,11 @@ HRESULT CJvBuffer::QueryInterface(REFIID riid, void** ppv)
     if (!ppv) return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_IJvBuffer) {
         *ppv = static_cast<IJvBuffer*>(this);
+        AddRef();
+        return S_OK;
+    }
+    if (riid == kIidJvBufferSelf) {
+        *ppv = this;
         AddRef();
         return S_OK;
     }

@@ -21,6 +21,8 @@ public:
 
     // Hands over a block made with JvHeap::Alloc (the buffer frees it).
     void Adopt(BYTE* p, DWORD cb, DWORD cap);
+    // The buffer behind the interface when it is one of this library's, else null (borrowed).
+    static CJvBuffer* FromInterface(IJvBuffer* buffer);
 
 private:
     CJvBuffer();

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "CJvBuffer.h"
 #include "CJvDataArray.h"
 #include "CJvDataNode.h"
+#include "JvHeap.h"
 #include "jv/JvDataBinary.h"
 
 namespace JvDataBinaryIO {
@@ -13,30 +15,84 @@ namespace {
 
 // ---- writer
 
+// Writes into one growing block of the process heap, which the output buffer adopts at the end.
 class Writer {
 public:
-    std::vector<BYTE> out;
+    Writer() = default;
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    ~Writer() { JvHeap::Free(m_p); }
+
     HRESULT hr = S_OK;
 
     void Bytes(const void* p, size_t n)
     {
         if (n == 0) return;
-        const BYTE* b = (const BYTE*)p;
-        out.insert(out.end(), b, b + n);
+        if (BYTE* at = Grow(n)) memcpy(at, p, n);
     }
-    void U8(BYTE v) { out.push_back(v); }
+    void U8(BYTE v)
+    {
+        if (BYTE* at = Grow(1)) *at = v;
+    }
     void U16(WORD v) { BYTE b[2] = {(BYTE)v, (BYTE)(v >> 8)}; Bytes(b, 2); }
     void U32(DWORD v) { BYTE b[4] = {(BYTE)v, (BYTE)(v >> 8), (BYTE)(v >> 16), (BYTE)(v >> 24)}; Bytes(b, 4); }
+    // UTF-16 units little-endian, as they lie in memory here.
     void Text(const wchar_t* p, size_t n)
     {
+        static_assert(sizeof(wchar_t) == 2, "text is written as it lies in memory");
         U32((DWORD)n);
-        for (size_t i = 0; i < n; ++i) U16((WORD)p[i]);
+        Bytes(p, n * sizeof(wchar_t));
     }
+    size_t Size() const { return m_size; }
+    // Gives the bytes to out: our own buffer adopts the block, any other one gets a copy.
+    HRESULT HandTo(IJvBuffer* out);
 
     bool Node(const CJvDataNode& node, int depth);
     bool Array(const CJvDataArray& array, int depth);
     bool Value(const JvValue& v, int depth);
+
+private:
+    // Room for n more bytes at the end; null (hr set) when the block cannot grow.
+    BYTE* Grow(size_t n)
+    {
+        if (FAILED(hr)) return nullptr;
+        if (n > kMaxOutput - m_size) {
+            hr = E_OUTOFMEMORY;
+            return nullptr;
+        }
+        if (m_size + n > m_cap) {
+            size_t cap = m_cap < kFirstBlock ? kFirstBlock : m_cap;
+            while (cap < m_size + n) cap = cap > kMaxOutput / 2 ? kMaxOutput : cap * 2;
+            BYTE* p = (BYTE*)JvHeap::Realloc(m_p, cap);
+            if (!p) {
+                hr = E_OUTOFMEMORY;
+                return nullptr;
+            }
+            m_p = p;
+            m_cap = cap;
+        }
+        BYTE* at = m_p + m_size;
+        m_size += n;
+        return at;
+    }
+
+    static const size_t kFirstBlock = 4096;
+    static const size_t kMaxOutput = 0x7FFFFFF0u;
+    BYTE* m_p = nullptr;
+    size_t m_size = 0;
+    size_t m_cap = 0;
 };
+
+HRESULT Writer::HandTo(IJvBuffer* out)
+{
+    if (CJvBuffer* own = CJvBuffer::FromInterface(out)) {
+        own->Adopt(m_p, (DWORD)m_size, (DWORD)m_cap);
+        m_p = nullptr;
+        m_size = m_cap = 0;
+        return S_OK;
+    }
+    return out->SetData(m_p, (DWORD)m_size);
+}
 
 bool Writer::Value(const JvValue& v, int depth)
 {
@@ -127,9 +183,8 @@ void Header(Writer& w, char root)
 
 HRESULT Finish(Writer& w, bool ok, IJvBuffer* pOut)
 {
-    if (!ok) return FAILED(w.hr) ? w.hr : E_FAIL;
-    if (w.out.size() > 0x7FFFFFF0u) return E_OUTOFMEMORY;
-    return pOut->SetData(w.out.data(), (DWORD)w.out.size());
+    if (!ok || FAILED(w.hr)) return FAILED(w.hr) ? w.hr : E_FAIL;
+    return w.HandTo(pOut);
 }
 
 // ---- reader

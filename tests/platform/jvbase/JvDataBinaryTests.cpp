@@ -383,3 +383,78 @@ TEST(JvDataBinary, TenThousandNodesRoundTrip)
     EXPECT_EQ(S_OK, last->GetInt(L"nIndex", &idx));
     EXPECT_EQ(9999, idx);
 }
+
+namespace {
+// An output buffer of another implementation: it gets the saved bytes as a copy.
+class VectorBuffer : public IJvBuffer {
+public:
+    std::vector<BYTE> bytes;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IJvBuffer) {
+            *ppv = static_cast<IJvBuffer*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    DWORD STDMETHODCALLTYPE GetSize() override { return (DWORD)bytes.size(); }
+    BYTE* STDMETHODCALLTYPE GetData() override { return bytes.empty() ? nullptr : bytes.data(); }
+    HRESULT STDMETHODCALLTYPE SetSize(DWORD cb) override
+    {
+        bytes.resize(cb);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetData(const void* pv, DWORD cb) override
+    {
+        bytes.assign((const BYTE*)pv, (const BYTE*)pv + cb);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Append(const void* pv, DWORD cb) override
+    {
+        bytes.insert(bytes.end(), (const BYTE*)pv, (const BYTE*)pv + cb);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Empty() override
+    {
+        bytes.clear();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reserve(DWORD) override { return S_OK; }
+};
+} // namespace
+
+// The saved block is handed to our own buffers and copied into any other; both hold the same bytes,
+// and our buffer stays an ordinary buffer afterwards.
+TEST(JvDataBinary, SaveHandsTheBytesToEitherKindOfBuffer)
+{
+    Ref<IJvData> d;
+    Util::Data::CreateJvData(&d);
+    FillAllTypes(d);
+    std::vector<wchar_t> wide(5000, L'字');
+    d->PutStringLen(L"strLong", wide.data(), (int)wide.size()); // grows the block several times
+    VectorBuffer foreign;
+    ASSERT_EQ(S_OK, d->SaveBinary(&foreign));
+    Ref<IJvBuffer> own;
+    Util::Data::CreateJvBuffer(&own);
+    own->SetData("old", 3);
+    ASSERT_EQ(S_OK, d->SaveBinary(own));
+    ASSERT_EQ(foreign.bytes.size(), own->GetSize());
+    EXPECT_EQ(0, memcmp(foreign.bytes.data(), own->GetData(), own->GetSize()));
+
+    Ref<IJvData> back;
+    Util::Data::CreateJvData(&back);
+    ASSERT_EQ(S_OK, back->LoadBuffer(own));
+    LPCWSTR text = nullptr;
+    int length = 0;
+    ASSERT_EQ(S_OK, back->GetStringRef(L"strLong", &text, &length));
+    EXPECT_EQ(5000, length);
+    EXPECT_EQ(L'字', text[4999]);
+
+    DWORD saved = own->GetSize();
+    EXPECT_EQ(S_OK, own->Append("xyz", 3));
+    EXPECT_EQ(saved + 3, own->GetSize());
+    EXPECT_EQ('z', own->GetData()[saved + 2]);
+}
