@@ -5,11 +5,11 @@
 // search over 10,001 frames under a window, a chain of 10,000 against 10,000 siblings: the ratio.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "FqWin.h"
+#include "BenchTiming.h"
+#include "BenchWindow.h"
 #include "PumpMessages.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
@@ -80,46 +80,6 @@ double TimeDispatch(IFqFrame *target, int count)
     return Seconds(t0, t1, freq);
 }
 
-double Now()
-{
-    static LARGE_INTEGER freq = {};
-    if (!freq.QuadPart)
-        QueryPerformanceFrequency(&freq);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) / double(freq.QuadPart);
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// A shown window element of the given size (one reference) and its handle; null when it cannot be made.
-IFqWin *NewWindow(int width, int height, HWND *hwnd)
-{
-    IFqWin *win = nullptr;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&win))) || !win)
-        return nullptr;
-    if (FAILED(win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, L"bench", 0, 0, width, height,
-                              nullptr, nullptr))) {
-        win->Release();
-        return nullptr;
-    }
-    win->GetHwnd(hwnd);
-    win->UpdateWindowRect();
-    return win;
-}
-
-void CloseWindow(IFqWin *win, HWND hwnd)
-{
-    DestroyWindow(hwnd);
-    PumpMessages();
-    win->Detach();
-    win->Release();
-}
-
 // Seconds per child to insert n children into a panel of a window, and to remove them again from the
 // front (each removal invalidates what the child covered).
 void TimeWideFrame(IFqFrame *host, int n, double *build, double *clear)
@@ -130,10 +90,10 @@ void TimeWideFrame(IFqFrame *host, int n, double *build, double *clear)
     children.reserve(n);
     for (int i = 0; i < n; ++i)
         children.push_back(NewFrame({(i * 7) % 780, (i * 13) % 580, (i * 7) % 780 + 20, (i * 13) % 580 + 20}));
-    double t0 = Now();
+    double t0 = BenchNow();
     for (IFqFrame *child : children)
         panel->InsertChild(child, nullptr);
-    double t1 = Now();
+    double t1 = BenchNow();
     for (;;) {
         IFqFrame *first = nullptr;
         if (FAILED(panel->GetChild(0, &first)) || !first)
@@ -141,7 +101,7 @@ void TimeWideFrame(IFqFrame *host, int n, double *build, double *clear)
         panel->RemoveChild(first);
         first->Release();
     }
-    double t2 = Now();
+    double t2 = BenchNow();
     *build = (t1 - t0) / n;
     *clear = (t2 - t1) / n;
     for (IFqFrame *child : children)
@@ -155,7 +115,7 @@ void TimeWideFrame(IFqFrame *host, int n, double *build, double *clear)
 void WideFrames()
 {
     HWND hwnd = nullptr;
-    IFqWin *win = NewWindow(800, 600, &hwnd);
+    IFqWin *win = NewBenchWindow(800, 600, &hwnd);
     if (!win) {
         std::printf("wide frames: no window element\n");
         return;
@@ -176,9 +136,9 @@ void WideFrames()
     std::printf("wide frame, per child (median of %d runs):\n", runs);
     std::printf("| children | build us/child | clear us/child |\n|---|---|---|\n");
     for (int s = 0; s < 2; ++s)
-        std::printf("| %d | %.2f | %.2f |\n", sizes[s], Median(build[s]) * 1e6, Median(clear[s]) * 1e6);
-    std::printf("| ratio 50,000 / 1,000 | %.2f | %.2f |\n", Median(buildRatio), Median(clearRatio));
-    CloseWindow(win, hwnd);
+        std::printf("| %d | %.2f | %.2f |\n", sizes[s], BenchMedian(build[s]) * 1e6, BenchMedian(clear[s]) * 1e6);
+    std::printf("| ratio 50,000 / 1,000 | %.2f | %.2f |\n", BenchMedian(buildRatio), BenchMedian(clearRatio));
+    CloseBenchWindow(win, hwnd);
 }
 
 // Seconds per edit-mode search over a window holding 10,000 frames below its root, all covering the
@@ -187,7 +147,7 @@ double TimeEditSearch(bool deep, int searches)
 {
     const int kBelow = 10000, kW = 400, kH = 300;
     HWND hwnd = nullptr;
-    IFqWin *win = NewWindow(kW, kH, &hwnd);
+    IFqWin *win = NewBenchWindow(kW, kH, &hwnd);
     if (!win)
         return 0;
     std::vector<IFqFrame *> frames;
@@ -200,7 +160,7 @@ double TimeEditSearch(bool deep, int searches)
             parent = f;
     }
     Util::Fq::SetCurrentMode(Util::Fq::FQMODE_EDIT);
-    double t0 = Now();
+    double t0 = BenchNow();
     for (int i = 0; i < searches; ++i) {
         POINT pt = {(i * 37) % kW, (i * 91) % kH};
         ClientToScreen(hwnd, &pt);
@@ -209,14 +169,14 @@ double TimeEditSearch(bool deep, int searches)
         if (e)
             e->Release();
     }
-    double t = (Now() - t0) / searches;
+    double t = (BenchNow() - t0) / searches;
     Util::Fq::SetCurrentMode(Util::Fq::FQMODE_NORMAL);
     // Leaf first, so that no teardown recurses down the chain.
     for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
         (*it)->Detach();
         (*it)->Release();
     }
-    CloseWindow(win, hwnd);
+    CloseBenchWindow(win, hwnd);
     return t;
 }
 
@@ -236,8 +196,8 @@ void EditSearch()
     }
     std::printf("edit-mode search over 10,001 frames (median of %d runs of %d searches):\n", runs, searches);
     std::printf("| tree | ms per search |\n|---|---|\n| deep (one chain) | %.2f |\n| flat | %.2f |\n",
-                Median(deep) * 1e3, Median(flat) * 1e3);
-    std::printf("| ratio deep / flat | %.2f |\n", Median(ratio));
+                BenchMedian(deep) * 1e3, BenchMedian(flat) * 1e3);
+    std::printf("| ratio deep / flat | %.2f |\n", BenchMedian(ratio));
 }
 
 } // namespace

@@ -4,21 +4,13 @@
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
-#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "jv/JvData.h"
 
 namespace {
-
-double Now()
-{
-    static LARGE_INTEGER freq = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart / (double)freq.QuadPart;
-}
 
 void Report(const char* what, double seconds, double count)
 {
@@ -37,7 +29,7 @@ int MixedPutGet()
     std::vector<IJvData*> nodes(kNodes);
     for (auto& n : nodes) Util::Data::CreateJvData(&n);
 
-    double t0 = Now();
+    double t0 = BenchNow();
     for (int n = 0; n < kNodes; ++n) {
         IJvData* d = nodes[n];
         for (int k = 0; k < kKeys; ++k) {
@@ -51,7 +43,7 @@ int MixedPutGet()
             }
         }
     }
-    double t1 = Now();
+    double t1 = BenchNow();
     long long sum = 0;
     for (int n = 0; n < kNodes; ++n) {
         IJvData* d = nodes[n];
@@ -66,7 +58,7 @@ int MixedPutGet()
             }
         }
     }
-    double t2 = Now();
+    double t2 = BenchNow();
     // strings handed out as BSTR, as most callers take them
     for (int n = 0; n < kNodes; n += 5) {
         IJvData* d = nodes[n];
@@ -77,9 +69,9 @@ int MixedPutGet()
             SysFreeString(b);
         }
     }
-    double t3 = Now();
+    double t3 = BenchNow();
     for (auto n : nodes) n->Release();
-    double t4 = Now();
+    double t4 = BenchNow();
     Report("put 1,000,000 mixed values (1,000 nodes x 1,000)", t1 - t0, 1e6);
     Report("get 1,000,000 mixed values", t2 - t1, 1e6);
     Report("get 40,000 strings as BSTR", t3 - t2, 40000);
@@ -94,12 +86,12 @@ int FlatPutGet()
     IJvData* d = nullptr;
     Util::Data::CreateJvData(&d);
     wchar_t key[16];
-    double t0 = Now();
+    double t0 = BenchNow();
     for (int k = 0; k < kKeys; ++k) {
         swprintf(key, 16, L"k%d", k);
         d->PutInt(key, k);
     }
-    double t1 = Now();
+    double t1 = BenchNow();
     long long sum = 0;
     for (int k = 0; k < kKeys; ++k) {
         swprintf(key, 16, L"k%d", k);
@@ -107,7 +99,7 @@ int FlatPutGet()
         d->GetInt(key, &v);
         sum += v;
     }
-    double t2 = Now();
+    double t2 = BenchNow();
     d->Release();
     Report("put 1,000,000 ints into one node (incl. key text)", t1 - t0, kKeys);
     Report("get 1,000,000 ints from one node (incl. key text)", t2 - t1, kKeys);
@@ -174,12 +166,6 @@ void SavePlain(const std::vector<PlainGroup>& groups, IJvBuffer* buf)
     buf->SetData(w.out.data(), (DWORD)w.out.size());
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // 10,000 nodes: 100 groups of 100 nodes (root + 100 + 9,900 leaves = 10,001), 4 values per node.
 int BinaryRoundTrip()
 {
@@ -222,9 +208,9 @@ int BinaryRoundTrip()
     IJvBuffer* buf = nullptr;
     Util::Data::CreateJvBuffer(&buf);
     const int kRounds = 20;
-    double t0 = Now();
+    double t0 = BenchNow();
     for (int i = 0; i < kRounds; ++i) root->SaveBinary(buf);
-    double t1 = Now();
+    double t1 = BenchNow();
     int ok = 0;
     for (int i = 0; i < kRounds; ++i) {
         IJvData* back = nullptr;
@@ -232,7 +218,7 @@ int BinaryRoundTrip()
         ok += SUCCEEDED(back->LoadBuffer(buf));
         back->Release();
     }
-    double t2 = Now();
+    double t2 = BenchNow();
     printf("tree of %d nodes: %lu bytes in binary form\n", made, (unsigned long)buf->GetSize());
     {
         const int kRuns = 7;
@@ -240,11 +226,11 @@ int BinaryRoundTrip()
         IJvBuffer* other = nullptr;
         Util::Data::CreateJvBuffer(&other);
         for (int r = 0; r < kRuns; ++r) {
-            double a = Now();
+            double a = BenchNow();
             for (int i = 0; i < kRounds; ++i) root->SaveBinary(buf);
-            double b = Now();
+            double b = BenchNow();
             for (int i = 0; i < kRounds; ++i) SavePlain(plain, other);
-            double c = Now();
+            double c = BenchNow();
             save.push_back((b - a) / kRounds);
             ref.push_back((c - b) / kRounds);
             ratio.push_back((b - a) / (c - b));
@@ -252,8 +238,8 @@ int BinaryRoundTrip()
         printf("binary save against a length-prefixed writer (%lu bytes), median of %d runs of %d:\n",
                (unsigned long)other->GetSize(), kRuns, kRounds);
         printf("| writer | ms per save |\n|---|---|\n| SaveBinary | %.3f |\n| length-prefixed | %.3f |\n",
-               Median(save) * 1e3, Median(ref) * 1e3);
-        printf("| ratio | %.2f |\n", Median(ratio));
+               BenchMedian(save) * 1e3, BenchMedian(ref) * 1e3);
+        printf("| ratio | %.2f |\n", BenchMedian(ratio));
         other->Release();
     }
     Report("save 10,000-node tree (mean of 20)", (t1 - t0) / kRounds, made);

@@ -7,34 +7,24 @@
 
 #include <functional>
 
+#include "BenchTiming.h"
 #include "pentrix/Pentrix.h"
 
 namespace {
 
 const int kSize = 1024;
 
-double Now() {
-    static LARGE_INTEGER f = [] {
-        LARGE_INTEGER x;
-        QueryPerformanceFrequency(&x);
-        return x;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart / (double)f.QuadPart;
-}
-
 // Milliseconds per call: repeats for at least 0.4 s after a warm-up call.
 double Time(const std::function<void()>& f) {
     f();
     GdiFlush();
     int n = 0;
-    double start = Now(), t;
+    double start = BenchNow(), t;
     do {
         f();
         GdiFlush();
         n++;
-        t = Now() - start;
+        t = BenchNow() - start;
     } while (t < 0.4 || n < 5);
     return t * 1000.0 / n;
 }

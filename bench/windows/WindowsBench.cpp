@@ -4,10 +4,11 @@
 // otherwise the paint figure comes from a plain window whose WM_PAINT calls the window painting.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "BenchTiming.h"
+#include "BenchWindow.h"
 #include "PaintTestSupport.h"
 #include "elements/painting/CFqWinPainter.h"
 #include "fq/FqFrameMsg.h"
@@ -73,24 +74,14 @@ std::vector<IFqFrame *> BuildTree(IFqFrame *root, int *draws)
     return frames;
 }
 
-double Now()
-{
-    static LARGE_INTEGER freq = {};
-    if (!freq.QuadPart)
-        QueryPerformanceFrequency(&freq);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) / double(freq.QuadPart);
-}
-
 double TimePaints(HWND hwnd, int count)
 {
-    double t0 = Now();
+    double t0 = BenchNow();
     for (int i = 0; i < count; ++i) {
         InvalidateRect(hwnd, nullptr, FALSE);
         UpdateWindow(hwnd);
     }
-    return (Now() - t0) / count;
+    return (BenchNow() - t0) / count;
 }
 
 void Release(IFqFrame *root, std::vector<IFqFrame *> &frames)
@@ -102,12 +93,6 @@ void Release(IFqFrame *root, std::vector<IFqFrame *> &frames)
     frames.clear();
     root->Detach();
     root->Release();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // A flat window: n frames with solid backgrounds in a square grid directly under the root.
@@ -136,28 +121,21 @@ std::vector<IFqFrame *> BuildFlat(IFqFrame *root, int n, int *draws)
 double TimeSmallRepaints(HWND hwnd, int count)
 {
     RECT part = {kWidth / 2, kHeight / 2, kWidth / 2 + 6, kHeight / 2 + 6};
-    double t0 = Now();
+    double t0 = BenchNow();
     for (int i = 0; i < count; ++i) {
         InvalidateRect(hwnd, &part, FALSE);
         UpdateWindow(hwnd);
     }
-    return (Now() - t0) / count;
+    return (BenchNow() - t0) / count;
 }
 
 // A window element of n flat frames; false when none can be made.
 bool SmallRepaint(int n, int repaints, double *perRepaint)
 {
-    IFqWin *win = nullptr;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&win))) || !win)
-        return false;
-    if (FAILED(win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, L"bench", 0, 0, kWidth, kHeight,
-                              nullptr, nullptr))) {
-        win->Release();
-        return false;
-    }
     HWND hwnd = nullptr;
-    win->GetHwnd(&hwnd);
-    win->UpdateWindowRect();
+    IFqWin *win = NewBenchWindow(kWidth, kHeight, &hwnd);
+    if (!win)
+        return false;
     int draws = 0;
     std::vector<IFqFrame *> frames = BuildFlat(win, n, &draws);
     PumpMessages();
@@ -184,9 +162,9 @@ void SmallRepaints()
         ratio.push_back(b / a);
     }
     std::printf("small repaint (6 x 6) of a flat window, median of %d runs of %d repaints:\n", runs, repaints);
-    std::printf("| frames | us per repaint |\n|---|---|\n| 100 | %.1f |\n| 10,000 | %.1f |\n", Median(small) * 1e6,
-                Median(large) * 1e6);
-    std::printf("| ratio 10,000 / 100 | %.2f |\n", Median(ratio));
+    std::printf("| frames | us per repaint |\n|---|---|\n| 100 | %.1f |\n| 10,000 | %.1f |\n", BenchMedian(small) * 1e6,
+                BenchMedian(large) * 1e6);
+    std::printf("| ratio 10,000 / 100 | %.2f |\n", BenchMedian(ratio));
 }
 
 } // namespace
@@ -199,13 +177,8 @@ int main()
     bool routed = false;
 
     // A real window element: its route calls the window painting on WM_PAINT.
-    IFqWin *win = nullptr;
-    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&win))) && win &&
-        SUCCEEDED(win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, L"bench", 0, 0, kWidth, kHeight,
-                                 nullptr, nullptr))) {
-        HWND hwnd = nullptr;
-        win->GetHwnd(&hwnd);
-        win->UpdateWindowRect(); // a new top-level window element has no window rectangle yet
+    HWND hwnd = nullptr;
+    if (IFqWin *win = NewBenchWindow(kWidth, kHeight, &hwnd)) {
         int draws = 0;
         std::vector<IFqFrame *> frames = BuildTree(win, &draws);
         CountHook *hook = Hook(win);
@@ -218,12 +191,12 @@ int main()
             std::printf("full paint, window element, %d frames: %.3f ms per paint (%d background draws per paint)\n",
                         kFrames, perPaint * 1000.0, draws / paints);
             const int moves = 100000;
-            double t0 = Now();
+            double t0 = BenchNow();
             for (int i = 0; i < moves; ++i) {
                 int x = (i * 37) % kWidth, y = (i * 53) % kHeight;
                 SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
             }
-            double t = Now() - t0;
+            double t = BenchNow() - t0;
             std::printf("WM_MOUSEMOVE routed, %d messages: %.3f s total, %.2f us per message\n", moves, t,
                         t / moves * 1e6);
         } else {
@@ -234,13 +207,10 @@ int main()
         DestroyWindow(hwnd);
         PumpMessages();
         Release(win, frames);
-        win = nullptr;
-    } else if (win) {
-        win->Release();
     }
 
     if (!routed) {
-        HWND hwnd = NewPaintWindow(0, 0, kWidth, kHeight);
+        hwnd = NewPaintWindow(0, 0, kWidth, kHeight);
         IFqPopupWin *root = NewPaintTestWin(hwnd, {0, 0, kWidth, kHeight});
         SetPaintRoot(hwnd, root);
         ShowWindow(hwnd, SW_SHOWNA);
