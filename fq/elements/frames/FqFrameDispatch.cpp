@@ -256,21 +256,6 @@ bool RootTakesPoint(IFqFrame *root, POINT screen, POINT *client)
     return ContainsWindowPoint(root, *client) && Util::Fq::IsFrameReachable(root);
 }
 
-// The current mode when it is the edit mode of this module (its reachability can be carried down).
-CFqCoModeEdit *CurrentEditMode()
-{
-    IFqModeMgr *mgr = GetModeMgr();
-    if (!mgr)
-        return nullptr;
-    IFqMode *mode = nullptr;
-    mgr->GetCurrentMode(&mode);
-    mgr->Release();
-    CFqCoModeEdit *edit = mode ? dynamic_cast<CFqCoModeEdit *>(mode) : nullptr;
-    if (mode)
-        mode->Release(); // the manager keeps it
-    return edit;
-}
-
 // The topmost-of-all visit: every frame in paint order whose screen rectangle holds the point and
 // that is reachable goes to the front. The walk carries each frame's window handle and its screen
 // offset down (only a window frame has a handle of its own), and in the edit mode whether the
@@ -285,7 +270,8 @@ void VisitAll(IFqFrame *root, POINT screen, std::deque<IFqFrame *> &out)
         int reachable;   // -1 not known yet
     };
     const size_t kNone = size_t(-1);
-    CFqCoModeEdit *edit = CurrentEditMode();
+    // Modes 1 and 2 are the manager's own and cannot be replaced: mode 2 is CFqCoModeEdit.
+    const bool edit = Util::Fq::GetCurrentModeId() == Util::Fq::FQMODE_EDIT;
     std::vector<Node> nodes;
     std::vector<size_t> pending; // nodes to visit, next last
     auto add = [&nodes, &pending](IFqFrame *frame, size_t parent) {
