@@ -341,10 +341,13 @@ HRESULT CFqFrame::RemoveChild(IFqFrame *child)
 
 void CFqFrame::GetChildrenMeeting(const RECT &area, std::vector<IFqFrame *> &children) const
 {
+    // IntersectRect's rule, inline: this runs once per child of every frame a repaint visits.
     m_children.ForEachTagged([&area, &children](IFqFrame *child, void *tag) {
-        RECT meet = {0, 0, 0, 0};
         const CFqFrame *impl = static_cast<const CFqFrame *>(tag);
-        if (!impl || IntersectRect(&meet, &impl->m_windowRect, &area))
+        if (!impl)
+            children.push_back(child);
+        else if (std::max(impl->m_windowRect.left, area.left) < std::min(impl->m_windowRect.right, area.right) &&
+                 std::max(impl->m_windowRect.top, area.top) < std::min(impl->m_windowRect.bottom, area.bottom))
             children.push_back(child);
     });
 }
