@@ -1,0 +1,82 @@
+#include "CFqChildWndMsgForwarder.h"
+
+#include "FqWin.h"
+
+namespace {
+
+atl::CComPtr<IFqWin> RootWindowOf(IFqControl *owner)
+{
+    atl::CComPtr<IFqFrame> root;
+    atl::CComPtr<IFqWin> win;
+    if (SUCCEEDED(owner->GetRootFrame(&root)) && root)
+        root->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win));
+    return win;
+}
+
+} // namespace
+
+CFqChildWndMsgForwarder::CFqChildWndMsgForwarder() : m_enabled(1) {}
+
+CFqChildWndMsgForwarder::~CFqChildWndMsgForwarder()
+{
+    m_owner = nullptr;
+    m_keptKeys.clear();
+}
+
+HRESULT CFqChildWndMsgForwarder::Attach(IFqControl *owner)
+{
+    if (m_owner)
+        return E_FAIL;
+    m_owner = owner;
+    return S_OK;
+}
+
+HRESULT CFqChildWndMsgForwarder::Detach()
+{
+    m_owner = nullptr;
+    return S_OK;
+}
+
+void CFqChildWndMsgForwarder::AddKey(UINT virtualKey) { m_keptKeys.insert(virtualKey); }
+
+void CFqChildWndMsgForwarder::RemoveKey(UINT virtualKey) { m_keptKeys.erase(virtualKey); }
+
+BOOL CFqChildWndMsgForwarder::ForwardMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL *handled)
+{
+    BOOL ignored = FALSE;
+    if (!handled)
+        handled = &ignored;
+    *handled = FALSE;
+    if (!m_owner)
+        return TRUE;
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        if (m_enabled && !m_keptKeys.count(static_cast<UINT>(wParam))) {
+            atl::CComPtr<IFqWin> win = RootWindowOf(m_owner);
+            if (win)
+                win->ProcessWindowMessage(message, wParam, lParam);
+        }
+        break;
+    case WM_LBUTTONDOWN:
+        // Both results only choose between paths that end alike.
+        if (SUCCEEDED(m_owner->SetFocus()))
+            m_owner->ReservedControlOperation(0);
+        else
+            m_owner->ReservedControlOperation(0);
+        break;
+    case WM_MOUSEWHEEL:
+        if (!(wParam & kForwardedWheel)) {
+            atl::CComPtr<IFqWin> win = RootWindowOf(m_owner);
+            LRESULT result = 0;
+            if (win)
+                win->ProcessWindowMessageEx(WM_MOUSEWHEEL, wParam, lParam, &result, handled);
+        }
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}

@@ -1,0 +1,36 @@
+// The member object of a control that wraps a native child window: the keys the child does not keep
+// go on to the framework window around it (tab navigation, shortcuts, default button), a click takes
+// the focus to the control, and the wheel reaches the framework window.
+#pragma once
+
+#include <windows.h>
+
+#include <set>
+
+#include "atl/ComPtr.h"
+#include "FqControl.h"
+
+class CFqChildWndMsgForwarder {
+public:
+    // Wheel messages that the framework forwarded itself carry this mark; they are not sent back.
+    static const WPARAM kForwardedWheel = 0x1000;
+
+    CFqChildWndMsgForwarder();
+    ~CFqChildWndMsgForwarder();
+
+    // E_FAIL when an owner is attached already; a null owner stores nothing.
+    HRESULT Attach(IFqControl *owner);
+    HRESULT Detach();
+    // Keys the native window keeps for itself.
+    void AddKey(UINT virtualKey);
+    void RemoveKey(UINT virtualKey);
+    // The wrapper's message map hands over what it did not handle; TRUE always.
+    BOOL ForwardMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL *handled);
+
+    void SetEnabled(BOOL enabled) { m_enabled = enabled ? 1 : 0; }
+
+private:
+    atl::CComPtr<IFqControl> m_owner;
+    int m_enabled;
+    std::set<UINT> m_keptKeys;
+};
