@@ -436,7 +436,8 @@ int CFuzzRunner::Run()
     std::string input;
     for (;;) {
         ULONGLONG now = GetTickCount64();
-        if (m_options.runs ? runs >= m_options.runs && (now - start >= budgetMs || !budgetMs) : now - start >= budgetMs)
+        // Whichever limit comes first ends the run.
+        if ((m_options.runs && runs >= m_options.runs) || ((budgetMs || !m_options.runs) && now - start >= budgetMs))
             break;
         if (now - lastStatus >= kStatusEveryMs) {
             lastStatus = now;

@@ -23,8 +23,8 @@ enum FuzzExitCode {
 };
 
 struct FuzzOptions {
-    double seconds = 5;            // mutation phase; 0 with runs set: run count only
-    uint64_t runs = 0;             // 0: no limit but the time
+    double seconds = 5;            // mutation phase; 0 with runs set: no time limit
+    uint64_t runs = 0;             // 0: no limit but the time; else whichever limit comes first
     uint64_t seed = 1;
     unsigned timeoutSeconds = 20;  // one execution longer than this is a hang
     unsigned leakRepeats = 2000;   // per measured round of the leak check; 0 skips it
