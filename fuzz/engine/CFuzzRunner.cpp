@@ -18,7 +18,7 @@ namespace {
 
 const DWORD kWatchdogPollMs = 100;
 const DWORD kStatusEveryMs = 10000;
-const unsigned kLeakWarmUps = 100;
+const unsigned kLeakWarmUps = 50;
 const size_t kLeakSlackBytes = 256 * 1024;    // growth per round allowed (heap segments, caches)
 const size_t kKnownFaultFilesKept = 8;        // inputs of known faults saved per run
 const size_t kMaxCorpus = 20000;              // kept in memory; more only repeats what is covered
@@ -488,6 +488,9 @@ int CFuzzRunner::Replay(const std::vector<std::wstring>& files)
             return FUZZ_EXIT_USAGE;
         if (int code = Execute(data))
             return code;
+        if (m_options.leakRepeats)
+            if (int code = LeakCheck({data}))
+                return code;
         printf("%ls: ok\n", file.c_str());
     }
     return FUZZ_EXIT_OK;

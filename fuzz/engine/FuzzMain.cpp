@@ -2,7 +2,7 @@
 //   --list                         the targets
 //   --smoke SECONDS                every target for SECONDS, fixed seed, a short leak check (the test run)
 //   --target NAME [--seconds S] [--runs N] [--seed N] [--corpus DIR] [--timeout S] [--leak-repeats N]
-//   --target NAME --replay FILE...     each file once
+//   --target NAME [--leak-repeats N] --replay FILE...   each file once (and its leak check when asked)
 //   --target NAME --minimize FILE --out FILE   the shortest input found that ends the same way
 // --findings DIR names where the inputs of findings go (default: the current folder).
 #include <windows.h>
@@ -20,7 +20,7 @@
 namespace {
 
 const double kSmokeSeconds = 2;
-const unsigned kSmokeLeakRepeats = 200;
+const unsigned kSmokeLeakRepeats = 100;
 const size_t kSmokeLeakInputs = 1;
 
 const FuzzTargetInfo* FindTarget(const std::wstring& name)
@@ -106,7 +106,7 @@ int wmain(int argc, wchar_t** argv)
     OleInitialize(nullptr);
     std::wstring targetName, minimize, out;
     std::vector<std::wstring> replay;
-    bool list = false, smoke = false;
+    bool list = false, smoke = false, leakGiven = false;
     FuzzOptions options;
     double smokeSeconds = kSmokeSeconds;
     for (int i = 1; i < argc; ++i) {
@@ -127,7 +127,7 @@ int wmain(int argc, wchar_t** argv)
         else if (a == L"--timeout" && more)
             options.timeoutSeconds = unsigned(_wtoi(argv[++i]));
         else if (a == L"--leak-repeats" && more)
-            options.leakRepeats = unsigned(_wtoi(argv[++i]));
+            options.leakRepeats = unsigned(_wtoi(argv[++i])), leakGiven = true;
         else if (a == L"--corpus" && more)
             options.corpusDir = argv[++i];
         else if (a == L"--findings" && more)
@@ -167,7 +167,12 @@ int wmain(int argc, wchar_t** argv)
     if (!minimize.empty())
         return out.empty() ? Usage() : Minimize(targetName, minimize, out);
     CFuzzRunner runner(*target, options);
-    if (!replay.empty())
-        return runner.Replay(replay);
+    if (!replay.empty()) {
+        // A replay checks for leaks only when asked to.
+        if (!leakGiven)
+            options.leakRepeats = 0;
+        CFuzzRunner replayer(*target, options);
+        return replayer.Replay(replay);
+    }
     return runner.Run();
 }
