@@ -13,6 +13,7 @@
 #include "CFuzzMutator.h"
 #include "CGuardedInput.h"
 #include "FuzzCoverage.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -187,32 +188,12 @@ DWORD WINAPI Watchdog(void*)
     }
 }
 
-void RemoveTree(const std::wstring& path)
-{
-    WIN32_FIND_DATAW fd;
-    HANDLE f = FindFirstFileW((path + L"\\*").c_str(), &fd);
-    if (f != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring n = fd.cFileName;
-            if (n == L"." || n == L"..")
-                continue;
-            std::wstring p = path + L"\\" + n;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(p);
-            else
-                DeleteFileW(p.c_str());
-        } while (FindNextFileW(f, &fd));
-        FindClose(f);
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
 std::wstring g_scratch;
 
 void RemoveScratch()
 {
     if (!g_scratch.empty())
-        RemoveTree(g_scratch);
+        fqtest::RemoveTree(g_scratch);
 }
 
 }  // namespace
@@ -283,6 +264,33 @@ bool FuzzReadFile(const std::wstring& path, std::string& data)
     }
     CloseHandle(h);
     return ok;
+}
+
+int FuzzRunChild(const std::wstring& commandLine, bool quiet)
+{
+    STARTUPINFOW si = {sizeof(si)};
+    HANDLE nul = INVALID_HANDLE_VALUE;
+    if (quiet) {
+        nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = nul;
+        si.hStdError = nul;
+    }
+    PROCESS_INFORMATION pi;
+    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(0);
+    BOOL started = CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, quiet, 0, nullptr, nullptr, &si, &pi);
+    if (nul != INVALID_HANDLE_VALUE)
+        CloseHandle(nul);
+    if (!started)
+        return -1;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return int(code);
 }
 
 void CFuzzRunner::InstallGuards()

@@ -63,3 +63,5 @@ size_t FuzzCommittedBytes();
 const std::wstring& FuzzScratchDir();
 bool FuzzWriteFile(const std::wstring& path, const void* data, size_t size);
 bool FuzzReadFile(const std::wstring& path, std::string& data);
+// Runs a program and waits for it; its exit code, or -1 when it cannot start. quiet: its output is dropped.
+int FuzzRunChild(const std::wstring& commandLine, bool quiet);

@@ -8,6 +8,21 @@ std::vector<FuzzTargetInfo>& FuzzTargets()
     return targets;
 }
 
+std::vector<std::wstring> FuzzLines(const uint8_t* data, size_t size)
+{
+    const std::wstring text = FuzzText(data, size);
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find(L'\n', start);
+        std::wstring line = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        lines.push_back(line.c_str());
+        if (end == std::wstring::npos)
+            return lines;
+        start = end + 1;
+    }
+}
+
 std::wstring FuzzText(const uint8_t* data, size_t size)
 {
     if (!size)

@@ -50,6 +50,9 @@ struct FuzzTargetRegistrar {
 // The input read as UTF-8 text (invalid sequences become U+FFFD; NUL bytes stay).
 std::wstring FuzzText(const uint8_t* data, size_t size);
 
+// The input as UTF-8 text cut into lines at '\n' (one line at least; a line ends at its first NUL).
+std::vector<std::wstring> FuzzLines(const uint8_t* data, size_t size);
+
 // A word list entry from a string literal that may hold NUL bytes.
 template <size_t N>
 std::string FuzzWord(const char (&text)[N])

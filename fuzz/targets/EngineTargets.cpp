@@ -206,17 +206,7 @@ private:
 // One argument per line, given to the sections in the program's order; every argument is counted.
 int CmdLine(const uint8_t* data, size_t size)
 {
-    std::wstring text = FuzzText(data, size);
-    std::vector<std::wstring> args;
-    size_t start = 0;
-    for (;;) {
-        size_t end = text.find(L'\n', start);
-        std::wstring arg = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        args.push_back(arg.c_str());
-        if (end == std::wstring::npos)
-            break;
-        start = end + 1;
-    }
+    const std::vector<std::wstring> args = FuzzLines(data, size);
     CUpdateDataCenter dataCenter;
     CNetworkDouble network;
     CSelfUpdateDouble self;

@@ -82,16 +82,7 @@ void XmlSeeds(std::vector<std::string>& seeds)
 // name that was not in the template's own text.
 int FmtString(const uint8_t* data, size_t size)
 {
-    std::wstring text = FuzzText(data, size);
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    for (;;) {
-        size_t end = text.find(L'\n', start);
-        lines.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (end == std::wstring::npos)
-            break;
-        start = end + 1;
-    }
+    const std::vector<std::wstring> lines = FuzzLines(data, size);
     CFmtString fmt;
     for (size_t i = 1; i < lines.size(); ++i) {
         size_t eq = lines[i].find(L'=');
@@ -107,7 +98,7 @@ int FmtString(const uint8_t* data, size_t size)
     FUZZ_CHECK(fmt.GetParamCount() == 0);
 
     // Without parameters only "%%" changes.
-    std::wstring templ = lines[0].c_str();
+    const std::wstring& templ = lines[0];
     std::wstring plain;
     for (size_t i = 0; i < templ.size(); ++i) {
         plain += templ[i];

@@ -5,6 +5,7 @@
 
 #include "FuzzTarget.h"
 #include "CFuzzRunner.h"
+#include "TestFiles.h"
 #include "ZipEntryName.h"
 #include "ZipReader.h"
 #include "ZipWriter.h"
@@ -17,28 +18,6 @@ const size_t kZipMaxLen = 64 * 1024;
 std::wstring ArchivePath()
 {
     return FuzzScratchDir() + L"\\input.zip";
-}
-
-void RemoveBelow(const std::wstring& path)
-{
-    WIN32_FIND_DATAW fd;
-    HANDLE f = FindFirstFileW((path + L"\\*").c_str(), &fd);
-    if (f == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        std::wstring n = fd.cFileName;
-        if (n == L"." || n == L"..")
-            continue;
-        std::wstring p = path + L"\\" + n;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            RemoveBelow(p);
-            RemoveDirectoryW(p.c_str());
-        } else {
-            SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(p.c_str());
-        }
-    } while (FindNextFileW(f, &fd));
-    FindClose(f);
 }
 
 bool IsEmptyFolder(const std::wstring& path)
@@ -103,7 +82,7 @@ int UnzipAll(const uint8_t* data, size_t size)
         FUZZ_CHECK(IsKnownCode(NqZipGetLastError()) && NqZipGetLastError() != NQZIP_E_NONE);
         FUZZ_CHECK(IsEmptyFolder(target));
     }
-    RemoveBelow(target);
+    fqtest::RemoveTree(target);
     return 0;
 }
 
@@ -126,8 +105,7 @@ void ZipSeeds(std::vector<std::string>& seeds)
     CZipWriter single;
     if (single.Zip(folder + L"\\a.txt", archive) == NQZIP_E_NONE && FuzzReadFile(archive, bytes))
         seeds.push_back(bytes);
-    RemoveBelow(folder);
-    RemoveDirectoryW(folder.c_str());
+    fqtest::RemoveTree(folder);
     DeleteFileW(archive.c_str());
 }
 

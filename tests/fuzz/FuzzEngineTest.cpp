@@ -27,19 +27,7 @@ std::wstring TempFolder(const wchar_t* name)
 // Runs the program of planted faults; its exit code.
 int RunFaulty(const std::wstring& args)
 {
-    std::wstring line = L"fuzz_faulty.exe " + args;
-    STARTUPINFOW si = {sizeof(si)};
-    PROCESS_INFORMATION pi;
-    std::vector<wchar_t> buffer(line.begin(), line.end());
-    buffer.push_back(0);
-    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return -1;
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return int(code);
+    return FuzzRunChild(L"fuzz_faulty.exe " + args, false);
 }
 
 struct Finding {
