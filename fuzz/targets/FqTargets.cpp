@@ -1,5 +1,6 @@
-// The framework's parsers of outside input: image files made into textures, OLE drag data (the
-// private block and CF_HDROP file lists) and shortcut texts.
+// The framework's parsers of outside input: image files made into textures and rescaled GIF files,
+// markup files loaded into documents, OLE drag data (the private block and CF_HDROP file lists) and
+// shortcut texts.
 #include <windows.h>
 #include <ole2.h>
 #include <shlobj.h>
@@ -15,13 +16,20 @@
 #include "draw/FqTextureImage.h"
 #include "elements/controls/CFqCoShortcutMgr.h"
 #include "elements/dnd/FqOleDragData.h"
+#include "fq/FqGifApi.h"
 #include "fq/FqObjectApi.h"
+#include "fq/FqXmlApi.h"
+#include "mirrane/image/CxMemFile.h"
+#include "CFuzzRunner.h"
 
 namespace {
 
 const size_t kTextureMaxLen = 128 * 1024;
 const size_t kDragMaxLen = 4 * 1024;
 const size_t kShortcutMaxLen = 256;
+const size_t kGifMaxLen = 64 * 1024;
+const size_t kMarkupMaxLen = 32 * 1024;
+const int kScaledSide = 12;
 const COLORREF kMaskColour = RGB(255, 0, 255);
 const WORD kModifierBits = 0x0700;  // Shift, Ctrl, Alt in the high byte
 
@@ -45,6 +53,56 @@ void TextureSeeds(std::vector<std::string>& seeds)
 {
     for (DWORD type : {CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_GIF, CXIMAGE_FORMAT_ICO, CXIMAGE_FORMAT_PNG})
         fuzzimages::Seeds(type, seeds);
+}
+
+// What the rescaling writes is an image of the size asked for. (Files: the streams are closed by the
+// call, and a memory stream drops its bytes when closed.)
+int GifScale(const uint8_t* data, size_t size)
+{
+    const std::wstring in = FuzzScratchDir() + L"\\scale-in", out = FuzzScratchDir() + L"\\scale-out";
+    DeleteFileW(out.c_str());
+    if (!FuzzWriteFile(in, data, size))
+        return 0;
+    const int keepAspect = size % 2;
+    if (Util::GIF::GIFScale(in.c_str(), out.c_str(), kScaledSide, kScaledSide, keepAspect) != 0)
+        return 0;
+    std::string written;
+    FUZZ_CHECK(FuzzReadFile(out, written));
+    CxImage scaled;
+    FUZZ_CHECK(scaled.Decode(reinterpret_cast<const BYTE*>(written.data()), DWORD(written.size()), CXIMAGE_FORMAT_UNKNOWN));
+    FUZZ_CHECK(scaled.GetWidth() == DWORD(kScaledSide) && scaled.GetHeight() == DWORD(kScaledSide));
+    return 0;
+}
+
+void GifScaleSeeds(std::vector<std::string>& seeds)
+{
+    for (DWORD type : {CXIMAGE_FORMAT_GIF, CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_JPG})
+        fuzzimages::Seeds(type, seeds);
+}
+
+// A markup file, labels replaced and parsed again; what loads carries no document type.
+int Markup(const uint8_t* data, size_t size)
+{
+    const std::wstring path = FuzzScratchDir() + L"\\markup.xml";
+    if (!FuzzWriteFile(path, data, size))
+        return 0;
+    atl::CComPtr<IXMLDOMNode> root;
+    if (FAILED(Util::Fq::LoadXml(path.c_str(), L"fuzzcore", &root)))
+        return 0;
+    FUZZ_CHECK(root != nullptr);
+    atl::CComPtr<IXMLDOMDocument> doc;
+    FUZZ_CHECK(SUCCEEDED(root->get_ownerDocument(&doc)) && doc);
+    atl::CComPtr<IXMLDOMDocumentType> doctype;
+    doc->get_doctype(&doctype);
+    FUZZ_CHECK(doctype == nullptr);
+    return 0;
+}
+
+void MarkupSeeds(std::vector<std::string>& seeds)
+{
+    seeds.push_back("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<window skin=\"%SKIN%main.png\" core=\"%CORE%\">"
+                    "<frame name=\"a\" pos=\"0,0,10,10\"/><!-- c --><text>\xE4\xB8\xAD %CORE</text></window>");
+    seeds.push_back("<r a='%%SKIN%%'/>");
 }
 
 void CheckCopiedBlock(tagFqDragData* record, DWORD length, const uint8_t* data, size_t size)
@@ -167,6 +225,12 @@ void ShortcutSeeds(std::vector<std::string>& seeds)
 
 FUZZ_TARGET("texture", Texture, TextureSeeds, {"BM", "GIF89a", FuzzWord("\x89PNG\r\n\x1A\n"), "IHDR", "tRNS", FuzzWord("\x00\x00\x01\x00")},
             kTextureMaxLen, FUZZ_KNOWN_BAD_ALLOC);
+FUZZ_TARGET("gifscale", GifScale, GifScaleSeeds, {"GIF89a", "NETSCAPE2.0", FuzzWord("\x21\xF9\x04"), FuzzWord("\x2C"), "BM", FuzzWord("\xFF\xD8")},
+            kGifMaxLen, FUZZ_KNOWN_BAD_ALLOC);
+FUZZ_TARGET("markup", Markup, MarkupSeeds,
+            {"%CORE%", "%SKIN%", "%", "<!DOCTYPE r [<!ENTITY e \"x\">]>", "<!doctype r>", "&e;", "<![CDATA[", "]]>", "<?xml version=\"1.0\"?>",
+             " encoding=\"UTF-16\"", "<", "/>", "=\"", FuzzWord("\xEF\xBB\xBF"), FuzzWord("\xFF\xFE")},
+            kMarkupMaxLen, FUZZ_KNOWN_NONE);
 FUZZ_TARGET("dragdata", DragData, DragSeeds,
             {FuzzWord("\x02\x00\x00\x00"), FuzzWord("\x20\x00\x00\x00"), FuzzWord("\x64\x00\x00\x00"), FuzzWord("\xFF\xFF\xFF\xFF")},
             kDragMaxLen, FUZZ_KNOWN_NONE);
