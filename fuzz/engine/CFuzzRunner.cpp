@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
+#include <exception>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -170,6 +172,23 @@ void ReportHang(ULONGLONG elapsed)
     TerminateProcess(GetCurrentProcess(), FUZZ_EXIT_HANG);
 }
 
+// abort() and std::terminate (an exception thrown where none may pass, a failed runtime check) end
+// the process without an exception the handler sees.
+void OnAbort(int)
+{
+    if (InterlockedCompareExchange(&g.reporting, 1, 0) != 0) {
+        for (;;)
+            Sleep(INFINITE);
+    }
+    SaveFinding("crash", "abort() (std::terminate or a runtime check)");
+    TerminateProcess(GetCurrentProcess(), FUZZ_EXIT_CRASH);
+}
+
+void OnTerminate()
+{
+    OnAbort(SIGABRT);
+}
+
 DWORD WINAPI Watchdog(void*)
 {
     for (;;) {
@@ -300,6 +319,8 @@ void CFuzzRunner::InstallGuards()
     g.reportEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g.fuzzThread, 0, FALSE, DUPLICATE_SAME_ACCESS);
     AddVectoredExceptionHandler(1, OnException);
+    signal(SIGABRT, OnAbort);
+    std::set_terminate(OnTerminate);
     HANDLE watchdog = CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr);
     if (watchdog)
         CloseHandle(watchdog);

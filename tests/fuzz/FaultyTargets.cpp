@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <stdexcept>
+#include <stdlib.h>
 #include <string.h>
 
 #include "FuzzTarget.h"
@@ -68,6 +69,13 @@ int BadAlloc(const uint8_t*, size_t)
     throw std::bad_alloc();
 }
 
+int Aborts(const uint8_t*, size_t size)
+{
+    if (size > 2)
+        abort();
+    return 0;
+}
+
 int Clean(const uint8_t* data, size_t size)
 {
     std::string copy(reinterpret_cast<const char*>(data), size);
@@ -86,6 +94,7 @@ FUZZ_TARGET("hang", Hang, HangSeed, {}, kMaxLen, FUZZ_KNOWN_NONE);
 FUZZ_TARGET("leak", Leak, PlainSeed, {}, kMaxLen, FUZZ_KNOWN_NONE);
 FUZZ_TARGET("check", Check, LongSeed, {}, kMaxLen, FUZZ_KNOWN_NONE);
 FUZZ_TARGET("throws", Throws, LongSeed, {}, kMaxLen, FUZZ_KNOWN_NONE);
+FUZZ_TARGET("aborts", Aborts, LongSeed, {}, kMaxLen, FUZZ_KNOWN_NONE);
 FUZZ_TARGET("known-bad-alloc", BadAlloc, PlainSeed, {}, kMaxLen, FUZZ_KNOWN_BAD_ALLOC);
 FUZZ_TARGET("clean", Clean, LongSeed, {"word"}, kMaxLen, FUZZ_KNOWN_NONE);
 

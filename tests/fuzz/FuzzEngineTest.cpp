@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantedCase{"hang", L"hang", FUZZ_EXIT_HANG, L"hang-", "fuzz_faulty.exe+0x"},
                       PlantedCase{"leak", L"leak", FUZZ_EXIT_LEAK, L"leak-", "committed memory grew"},
                       PlantedCase{"failed_check", L"check", FUZZ_EXIT_CHECK, L"check-", "size < 3"},
+                      PlantedCase{"abort", L"aborts", FUZZ_EXIT_CRASH, L"crash-", "abort()"},
                       PlantedCase{"escaping_exception", L"throws", FUZZ_EXIT_EXCEPTION, L"exception-", "planted"}),
     [](const ::testing::TestParamInfo<PlantedCase>& info) { return info.param.name; });
 
