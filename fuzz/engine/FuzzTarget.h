@@ -1,5 +1,11 @@
 // A fuzz target: one parser of outside input driven with arbitrary bytes, its seeds and its word list.
 // Targets register themselves with FUZZ_TARGET; the engine (CFuzzRunner) finds them by name.
+//
+// A new parser gets its target in the program of its layer (fuzz/targets/*Targets.cpp, one program per
+// CMake entry in fuzz/CMakeLists.txt): the function feeds the bytes to the parser as its callers do;
+// where the parser has a writer it checks the round trip with FUZZ_CHECK; seeds come from the system's
+// own writers; the words are the format's magic numbers, tags and type codes. The test run then runs it
+// for a few seconds, and scripts/fuzz NAME SECONDS as long as asked.
 #pragma once
 
 #include <stddef.h>
