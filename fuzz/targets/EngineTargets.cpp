@@ -1,5 +1,6 @@
 // The update engine's parsers of outside input: its ".db" files (the tree file itself and the
-// package, task and system readers over it), stored package records, and the sectional command line.
+// package, task and system readers over it), stored package records, the package list text of a query
+// answer, and the sectional command line.
 #include <windows.h>
 
 #include <string.h>
@@ -10,6 +11,8 @@
 #include "FuzzTarget.h"
 #include "FuzzTrees.h"
 #include "MutexInstanceLock.h"
+#include "PKGFileParser.h"
+#include "PackageListText.h"
 #include "PkgInfoIO.h"
 #include "PkgRecord.h"
 #include "SectionDoubles.h"
@@ -23,6 +26,8 @@ namespace {
 const size_t kDbMaxLen = 64 * 1024;
 const size_t kRecordMaxLen = 16 * 1024;
 const size_t kCmdLineMaxLen = 2 * 1024;
+const size_t kPkgListMaxLen = 16 * 1024;
+const int kPkgListReads = 24;  // sections asked for per input (a refused one does not end the list)
 
 CString DbPath(LPCWSTR name)
 {
@@ -186,6 +191,73 @@ void RecordSeeds(std::vector<std::string>& seeds)
         seeds.push_back(TreeBytes(node.p));
 }
 
+// A record in its stored form, for comparing two records whole.
+std::string RecordBytes(const tagUPDATEPKGINFO& record)
+{
+    atl::CComPtr<IJvData> node;
+    Util::Data::CreateJvData(&node);
+    WritePkgRecord(&record, node);
+    return TreeBytes(node.p);
+}
+
+bool HasReplacementChar(const CString& text)
+{
+    return text.Find(L'\xFFFD') >= 0;
+}
+
+// Every section read, in blocks with UTF-8 sequences cut at block ends: what is accepted has a braced
+// GUID and a bare file name, valid UTF-8 never turns into U+FFFD, and Rewind reads the same again.
+int PkgList(const uint8_t* data, size_t size)
+{
+    const std::wstring path = FuzzScratchDir() + L"\\pkglist.txt";
+    if (!FuzzWriteFile(path, data, size))
+        return 0;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const bool validUtf8 = (size == 0 || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), int(size), nullptr, 0) > 0) &&
+                           bytes.find("\xEF\xBF\xBD") == std::string::npos;  // U+FFFD written as such
+    CPKGFileParser parser;
+    FUZZ_CHECK(parser.Open(path.c_str()));
+    std::vector<std::string> first;
+    for (int i = 0; i < kPkgListReads; ++i) {
+        tagUPDATEPKGINFO record;
+        if (!parser.ReadNext(&record))
+            continue;
+        const CString& guid = record.strPACKAGE_GUID;
+        FUZZ_CHECK(guid.GetLength() > 2 && guid[0] == L'{' && guid[guid.GetLength() - 1] == L'}');
+        FUZZ_CHECK(record.strPACKAGE_FILENAME.FindOneOf(L"\\/:") < 0);
+        if (validUtf8)
+            FUZZ_CHECK(!HasReplacementChar(record.strPACKAGE_NAME) && !HasReplacementChar(record.strPACKAGE_DESCRIPTION));
+        first.push_back(RecordBytes(record));
+    }
+    parser.Rewind();
+    size_t index = 0;
+    for (int i = 0; i < kPkgListReads; ++i) {
+        tagUPDATEPKGINFO record;
+        if (!parser.ReadNext(&record))
+            continue;
+        FUZZ_CHECK(index < first.size() && RecordBytes(record) == first[index]);
+        ++index;
+    }
+    FUZZ_CHECK(index == first.size());
+    return 0;
+}
+
+void PkgListSeeds(std::vector<std::string>& seeds)
+{
+    pkgtext::Section main = pkgtext::CompleteSection();
+    pkgtext::Section plugin = pkgtext::CompleteSection("{11111111-2222-3333-4444-000000000002}");
+    pkgtext::Set(plugin, "PACKAGE_MODULETYPEGUID:", pkgtext::kPluginGuid);
+    pkgtext::Set(plugin, "PACKAGE_MECHANISM:", "1");
+    pkgtext::Remove(plugin, "PACKAGE_PEERUDPIP:");
+    // A name of three-byte characters long enough to cross a block end.
+    std::string name;
+    for (int i = 0; i < 200; ++i)
+        name += "\xE5\x8D\x87";
+    pkgtext::Set(plugin, "PACKAGE_NAME:", name);
+    seeds.push_back(pkgtext::List({main, plugin}));
+    seeds.push_back(pkgtext::List({plugin}, 1));
+}
+
 class CArgWalker : public CCmdLineParserVodidodov
 {
 public:
@@ -241,6 +313,11 @@ FUZZ_TARGET("record", Record, RecordSeeds,
             {FuzzWord("\x08"), FuzzWord("\x09"), FuzzWord("\x03"), FuzzWord("\x06"), FuzzWord("\x04"), FuzzWord("\x10\x00\x00\x00"),
              FuzzWord("\x0F\x00\x00\x00"), FuzzWord("\x11\x00\x00\x00")},
             kRecordMaxLen, FUZZ_KNOWN_NONE);
+FUZZ_TARGET("pkglist", PkgList, PkgListSeeds,
+            {"[INSTALL_PACKAGE", "_BEGIN]", "_END]", "0", "1", "\r\n", "PACKAGE_GUID:", "PACKAGE_FILENAME:", "PACKAGE_NAME:",
+             "PACKAGE_DESCRIPTION:", "PACKAGE_FILEHASH:", "PACKAGE_MECHANISM:", "PACKAGE_VERSION:", "PACKAGE_DEPENDENCYLIST:", "{", "}",
+             "..\\", "C:", FuzzWord("\xE5\x8D\x87"), FuzzWord("\xF0\x9F\x98\x80"), FuzzWord("\xEF\xBB\xBF")},
+            kPkgListMaxLen, FUZZ_KNOWN_NONE);
 FUZZ_TARGET("cmdline", CmdLine, CmdLineSeeds,
             {"/MU", "/AU", "/VU", "/RU", "/G", "/UID", "/I", "/copy", "/network", "/MutexKey", "-", "/", "\n", "\"", "\\"},
             kCmdLineMaxLen, FUZZ_KNOWN_NONE);
