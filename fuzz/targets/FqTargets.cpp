@@ -13,6 +13,8 @@
 #include "FuzzImages.h"
 #include "FuzzTarget.h"
 #include "atl/ComPtr.h"
+#include "draw/CFqCachedGifImage.h"
+#include "draw/CFqGifImageEntry.h"
 #include "draw/FqTextureImage.h"
 #include "elements/controls/CFqCoShortcutMgr.h"
 #include "elements/dnd/FqOleDragData.h"
@@ -53,6 +55,29 @@ void TextureSeeds(std::vector<std::string>& seeds)
 {
     for (DWORD type : {CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_GIF, CXIMAGE_FORMAT_ICO, CXIMAGE_FORMAT_PNG})
         fuzzimages::Seeds(type, seeds);
+}
+
+// The GIF image cache's decode through the framework's file streams, greyed on odd sizes: every frame
+// it keeps is a valid image of the animation's size.
+int GifImage(const uint8_t* data, size_t size)
+{
+    const std::wstring path = FuzzScratchDir() + L"\\cached.gif";
+    if (!FuzzWriteFile(path, data, size))
+        return 0;
+    CFqCachedGifImage image;
+    image.SetPath(path.c_str());
+    image.SetGray(int(size % 2));
+    if (image.Reload()) {
+        CFqGifImageEntry* entry = image.GetEntry();
+        FUZZ_CHECK(entry && entry->GetFrameCount() > 0 && entry->GetFrames());
+        for (int i = 0; i < entry->GetFrameCount(); ++i) {
+            const CxImage* frame = entry->GetFrame(i);
+            FUZZ_CHECK(frame && frame->IsValid());
+            FUZZ_CHECK(frame->GetWidth() == entry->GetFrame(0)->GetWidth() && frame->GetHeight() == entry->GetFrame(0)->GetHeight());
+        }
+    }
+    image.Reset();
+    return 0;
 }
 
 // What the rescaling writes is an image of the size asked for. (Files: the streams are closed by the
@@ -225,6 +250,8 @@ void ShortcutSeeds(std::vector<std::string>& seeds)
 
 FUZZ_TARGET("texture", Texture, TextureSeeds, {"BM", "GIF89a", FuzzWord("\x89PNG\r\n\x1A\n"), "IHDR", "tRNS", FuzzWord("\x00\x00\x01\x00")},
             kTextureMaxLen, FUZZ_KNOWN_BAD_ALLOC);
+FUZZ_TARGET("gifimage", GifImage, GifScaleSeeds, {"GIF89a", "NETSCAPE2.0", FuzzWord("\x21\xF9\x04"), FuzzWord("\x2C"), "BM", FuzzWord("\xFF\xD8")},
+            kGifMaxLen, FUZZ_KNOWN_BAD_ALLOC);
 FUZZ_TARGET("gifscale", GifScale, GifScaleSeeds, {"GIF89a", "NETSCAPE2.0", FuzzWord("\x21\xF9\x04"), FuzzWord("\x2C"), "BM", FuzzWord("\xFF\xD8")},
             kGifMaxLen, FUZZ_KNOWN_BAD_ALLOC);
 FUZZ_TARGET("markup", Markup, MarkupSeeds,
