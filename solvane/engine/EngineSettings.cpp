@@ -14,6 +14,7 @@ const char CEngineSettings::kDefaultQueryKey[17] = "Nq!AU@Query#Key9";
 const BYTE CEngineSettings::kDefaultPluginListKey[16] = {0x5c, 0x0e, 0x93, 0xa1, 0xd7, 0xb2, 0x4f, 0x68,
                                                          0xe9, 0x1a, 0x03, 0xc7, 0xb5, 0xd2, 0x8f, 0x46};
 
+const wchar_t CEngineSettings::kDefaultTrustedKey[] = L"SolvaneUpdateKey.der";
 const wchar_t CEngineSettings::kDefaultPortalUrl[] = L"http://www.oskarn.example/";
 const wchar_t CEngineSettings::kDefaultSetupInPlaceDigests[] =
     L"3f1c9a7e52b04d8e9a6c1f2e7b8d4c05,8e2d4b6a0c1f3e5d7a9b2c4e6f8a0b1d,c47a1e9f3b5d2c8e6a0f4b7d9e1c3a52";
@@ -95,3 +96,25 @@ void CEngineSettings::GetSetupInPlaceDigests(CByteArray& digests)
         start = end + 1;
     }
 }
+
+void CEngineSettings::GetTrustedKeyFiles(CStringList& paths)
+{
+    CString list = ReadValue(L"TrustedKey");
+    if (list.IsEmpty())
+        list = kDefaultTrustedKey;
+    int start = 0;
+    while (start <= list.GetLength())
+    {
+        int comma = list.Find(L',', start);
+        if (comma < 0)
+            comma = list.GetLength();
+        CString name = list.Mid(start, comma - start);
+        name.Trim();
+        start = comma + 1;
+        if (name.IsEmpty())
+            continue;
+        paths.AddTail(IsBareFileName(name) ? GetModuleFolder() + name : name);
+    }
+}
+
+BOOL CEngineSettings::IsSignatureRequired() { return ReadValue(L"RequireSignature") != L"0"; }

@@ -9,6 +9,12 @@
 //   PortalUrl=http(s) address            default http://www.oskarn.example/ (the connection test)
 //   SetupInPlaceDigests=32 hex digits, comma-separated
 //                                        packages whose setup gets the client executable's own folder
+//   TrustedKey=key files, comma-separated default SolvaneUpdateKey.der
+//                                        public keys (DER or PEM SubjectPublicKeyInfo, RSA 2048 bits or
+//                                        more) that downloaded programs must be signed with; a bare
+//                                        name is a file beside the program
+//   RequireSignature=0 or 1              default 1; 0 lets a server that does not sign fall back to
+//                                        the MD5 check alone (logged as a warning on every run)
 #pragma once
 
 #include "EngineMfc.h"
@@ -27,7 +33,12 @@ public:
     // The 16-byte digests, appended to digests (16 bytes each); malformed entries are skipped.
     static void GetSetupInPlaceDigests(CByteArray& digests);
 
+    // Full paths of the trusted public key files.
+    static void GetTrustedKeyFiles(CStringList& paths);
+    static BOOL IsSignatureRequired();
+
     static const wchar_t kDefaultQueryServer[];
+    static const wchar_t kDefaultTrustedKey[];
     static const char kDefaultQueryKey[17];
     static const BYTE kDefaultPluginListKey[16];
     static const wchar_t kDefaultPortalUrl[];

@@ -200,14 +200,18 @@ CString CUpdateDataCenter::GetUpdateRoot()
     return root;
 }
 
-CString CUpdateDataCenter::GetQueryUrl()
+CString CUpdateDataCenter::GetServerUrl(LPCWSTR path)
 {
     CString server = CEngineSettings::GetQueryServer();
     // A server setting with its own port is a test or staging server; the shipped one uses 443.
     if (server.Find(L':') < 0)
         server += L":443";
-    return L"http://" + server + L"/QueryModuleUpdate";
+    return L"http://" + server + path;
 }
+
+CString CUpdateDataCenter::GetQueryUrl() { return GetServerUrl(L"/QueryModuleUpdate"); }
+
+CString CUpdateDataCenter::GetSelfQueryUrl() { return GetServerUrl(L"/QueryUpdateUpdate"); }
 
 CString CUpdateDataCenter::GetUpdateListDbPath() { return GetUpdateRoot() + L"updatelist.db"; }
 

@@ -76,6 +76,9 @@ public:
     // root; otherwise the path is empty.
     static CString GetUpdateRoot();  // the folder behind "RootUpdate:", with a trailing backslash
     static CString GetQueryUrl();
+    static CString GetSelfQueryUrl();
+    // Plain HTTP to the update query server (port 443 unless the setting names one) and the path.
+    static CString GetServerUrl(LPCWSTR path);
     static CString GetUpdateListDbPath();
     static CString GetStatFilePath();
     CString GetSysInfoDbPath() const;

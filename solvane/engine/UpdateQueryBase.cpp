@@ -154,6 +154,13 @@ BOOL CUpdateQueryBase::IsNewerPackage(const tagUPDATEPKGINFO* pkg) const
         const tagUPDATESUBMODULEINFO* module = m_dataCenter->GetModuleInfo(pkg->strPACKAGE_MODULETYPEGUID);
         return !module || module->dwVersion < pkg->dwPACKAGE_VERSION;
     }
+    return IsNewerThanMain(pkg->dwPACKAGE_VERSION, pkg->wPACKAGE_WPATCHNUM, pkg->dwPACKAGE_KBNUM);
+}
+
+BOOL CUpdateQueryBase::IsNewerThanMain(DWORD pkgVersion, WORD patch, DWORD pkgKb) const
+{
+    if (!m_dataCenter)
+        return FALSE;
     ClientInfo& client = m_dataCenter->GetClientInfo();
     int version = 0;
     WORD sp = 0;
@@ -161,8 +168,7 @@ BOOL CUpdateQueryBase::IsNewerPackage(const tagUPDATEPKGINFO* pkg) const
     // Without the installed version nothing can be shown to be newer.
     if (!client.GetVersion(version) || !client.GetSpNumber(sp) || !client.GetKbNumber(kb))
         return FALSE;
-    return VersionCompare(pkg->dwPACKAGE_VERSION, pkg->wPACKAGE_WPATCHNUM, pkg->dwPACKAGE_KBNUM, DWORD(version), sp,
-                          kb) > 0;
+    return VersionCompare(pkgVersion, patch, pkgKb, DWORD(version), sp, kb) > 0;
 }
 
 CString CUpdateQueryBase::BuildModuleBitmap() const
@@ -313,31 +319,38 @@ BOOL CUpdateQueryBase::TakeAnswerPackages(DWORD listCount, int acceptRule)
     BOOL ok = TRUE;
     for (DWORD i = 0; ok && i < listCount; ++i)
     {
-        std::unique_ptr<tagUPDATEPKGINFO> pkg(new (std::nothrow) tagUPDATEPKGINFO);
-        if (!pkg || !parser.ReadNext(pkg.get()))
-        {
+        tagUPDATEPKGINFO* pkg = ReadAnswerPackage(parser, acceptRule);
+        if (!pkg)
             ok = FALSE;
-            break;
-        }
-        if (IsSeenPackage(pkg->strPACKAGE_GUID))
-        {
-            QUERYLOG(L"answer refused: package %ls given twice", pkg->strPACKAGE_GUID.GetString());
-            ok = FALSE;
-            break;
-        }
-        const BOOL accepted = acceptRule == QUERYACCEPT_MAIN_VERSION
-                                  ? pkg->cPACKAGE_ASSISTFLAG == 0 && IsMainModule(pkg->strPACKAGE_MODULETYPEGUID)
-                                  : IsNewerPackage(pkg.get());
-        if (!accepted)
-        {
-            QUERYLOG(L"answer refused: package %ls is not taken", pkg->strPACKAGE_GUID.GetString());
-            ok = FALSE;
-            break;
-        }
-        m_dataCenter->AddPkgInfo(pkg.release());
+        else
+            m_dataCenter->AddPkgInfo(pkg);
     }
     parser.Close();
     if (!ok)
         m_dataCenter->ClearPkgInfos();
     return ok;
+}
+
+tagUPDATEPKGINFO* CUpdateQueryBase::ReadAnswerPackage(CPKGFileParser& parser, int acceptRule)
+{
+    std::unique_ptr<tagUPDATEPKGINFO> pkg(new (std::nothrow) tagUPDATEPKGINFO);
+    if (!pkg || !parser.ReadNext(pkg.get()))
+    {
+        QUERYLOG(L"answer refused: a package section is missing or damaged");
+        return nullptr;
+    }
+    if (IsSeenPackage(pkg->strPACKAGE_GUID))
+    {
+        QUERYLOG(L"answer refused: package %ls given twice", pkg->strPACKAGE_GUID.GetString());
+        return nullptr;
+    }
+    const BOOL accepted = acceptRule == QUERYACCEPT_MAIN_VERSION
+                              ? pkg->cPACKAGE_ASSISTFLAG == 0 && IsMainModule(pkg->strPACKAGE_MODULETYPEGUID)
+                              : IsNewerPackage(pkg.get());
+    if (!accepted)
+    {
+        QUERYLOG(L"answer refused: package %ls is not taken", pkg->strPACKAGE_GUID.GetString());
+        return nullptr;
+    }
+    return pkg.release();
 }

@@ -8,6 +8,7 @@
 #include "lorrel/JvHttpDownload.h"
 
 class CUpdateDataCenter;
+class CPKGFileParser;
 
 // How a query logic reports to the module update workflow.
 class IUpdateQueryResult
@@ -98,6 +99,13 @@ public:
     // Parses listCount sections of the answer file into the data centre's package map by the rule;
     // FALSE, and the package map emptied, when a section is refused, repeated or not accepted.
     BOOL TakeAnswerPackages(DWORD listCount, int acceptRule);
+    // Reads the next section of an open answer into a new record and applies the rule; null (and a log
+    // line) when the section is refused, its GUID was seen before in this answer or the rule refuses it.
+    tagUPDATEPKGINFO* ReadAnswerPackage(CPKGFileParser& parser, int acceptRule);
+    // The installed main module's GUID test (ignoring case).
+    BOOL IsMainModule(const CString& guid) const;
+    // TRUE when (version, patch, KB) is above the installed main module's (version, SP, KB).
+    BOOL IsNewerThanMain(DWORD version, WORD patch, DWORD kb) const;
 
     // Download notifications (on the download library's thread).
     void OnDownloadConnecting(CJvHttpDownload* download) override;
@@ -118,8 +126,6 @@ protected:
 private:
     CUpdateQueryBase(const CUpdateQueryBase&) = delete;
     CUpdateQueryBase& operator=(const CUpdateQueryBase&) = delete;
-
-    BOOL IsMainModule(const CString& guid) const;
 
     CMap<CString, LPCWSTR, int, int> m_seen;
     CJvHttpDownload m_download;

@@ -16,6 +16,12 @@ public:
 enum enumUIModePreset
 {
     UIMODE_MANUAL = 0,
+    // 1 to 5: the automatic strategies of the same number.
+    UIMODE_AU_PROMPT_DNP = 1,
+    UIMODE_AU_PROMPT_DP = 2,
+    UIMODE_AU_FORCE_DNP = 3,
+    UIMODE_AU_FORCE_DP = 4,
+    UIMODE_AU_FORCE_NP = 5,
     UIMODE_VERSION = 6,
     UIMODE_AUTOMATIC = 7,
 };

@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "EngineRootsFixture.h"
+#include "ParentFlowDouble.h"
 #include "TestServer.h"
 
 #include "EngineTestPaths.h"
@@ -64,22 +65,6 @@ ProxyRecord ManualRecord(const std::wstring& password = L"")
     r.Byte(2).Byte(1).Text(L"proxy.example").Word(8080).Byte(1).Text(L"alice").Text(password);
     return r;
 }
-
-// The parent flow: records the exits its child posts.
-class CParentDouble : public IWorkFlowBase
-{
-public:
-    int Start(int, int) override { return 0; }
-    int Next(int, int) override { return 0; }
-    int OnResult(int, int) override { return 0; }
-    int Exit(int, int) override { return 0; }
-    int OnChildExit(int code, int value) override
-    {
-        exits.push_back({code, value});
-        return 0;
-    }
-    std::vector<std::pair<int, int>> exits;
-};
 
 // The wizard's proxy page as a script: what it does when the workflow asks for the manual setup,
 // and what the connection test answered.

@@ -7,7 +7,7 @@
 #include "mirrane/JvNls.h"
 
 #include "AppTestSupport.h"
-#include "EngineRootsFixture.h"
+#include "QueryServerFixture.h"
 #include "IdentityRecord.h"
 #include "PackageListText.h"
 #include "TestServer.h"
@@ -105,39 +105,12 @@ private:
     DWORD m_mode;
 };
 
-const char kStoredKey[] = "0123456789abcdef";
 const wchar_t kModuleA[] = L"{5B0F4A6E-2C3D-4E5F-8A9B-0C1D2E3F4A5B}";
 const wchar_t kModuleB[] = L"{6C1E5B7F-3D4E-4F60-9BAC-1D2E3F4A5B6C}";
 
-class UpdateQueryTest : public EngineRootsTest
+class UpdateQueryTest : public QueryServerTest
 {
 protected:
-    void SetUp() override
-    {
-        EngineRootsTest::SetUp();
-        m_client = m_dir.Path() + L"client\\";
-        CreateDirectoryW(m_client.c_str(), nullptr);
-        data.GetClientInfo().SetProgramFolder(CString(m_client.c_str()));
-        ASSERT_TRUE(CopyFileW(BinFile(L"NqStub.exe").c_str(), W(data.GetClientInfo().GetExePath()).c_str(), FALSE));
-        WriteVersion(2, 5, 3, 1200);
-        data.SetLanguageId(2052);
-        m_ini = m_dir.Path() + L"Solvane.ini";
-        CEngineSettings::SetSettingsFile(CString(m_ini.c_str()));
-        const std::wstring server = L"127.0.0.1:" + std::to_wstring(TestServer::Port());
-        WritePrivateProfileStringW(L"Update", L"QueryServer", server.c_str(), m_ini.c_str());
-    }
-    void TearDown() override
-    {
-        CEngineSettings::SetSettingsFile(CString());
-        EngineRootsTest::TearDown();
-    }
-    void WriteVersion(int major, int minor, int sp, unsigned kb)
-    {
-        ASSERT_TRUE(TestFolder::WriteFile(
-            W(data.GetClientInfo().GetVersionFilePath()),
-            versionfile::File(1, std::string(kStoredKey, 16), versionfile::Plain(major, minor, sp, kb))));
-        data.GetClientInfo().SetProgramFolder(CString(m_client.c_str()));
-    }
     // Runs one query to its result.
     std::pair<int, int> RunQuery(DWORD mode)
     {
@@ -156,23 +129,6 @@ protected:
         EXPECT_EQ(1u, owner.results.size());
         return owner.results.empty() ? std::make_pair(-1, -1) : owner.results[0];
     }
-    // The fields of the last module query the server saw, in order.
-    std::vector<std::pair<std::string, std::string>> LastQueryFields()
-    {
-        std::vector<std::pair<std::string, std::string>> fields;
-        for (const auto& line : TestServer::Log())
-        {
-            if (line.size() < 2 || line[1] != "/QueryModuleUpdate")
-                continue;
-            fields.clear();
-            for (size_t i = 4; i < line.size(); ++i)
-            {
-                const size_t eq = line[i].find('=');
-                fields.push_back({line[i].substr(0, eq), line[i].substr(eq + 1)});
-            }
-        }
-        return fields;
-    }
     std::string LastCheck()
     {
         const std::string checks = TestServer::Get(L"/_ctl/checks");
@@ -181,10 +137,9 @@ protected:
         return last.substr(last.find('\t') + 1, last.find('\n') - last.find('\t') - 1);
     }
 
-    CUpdateDataCenter data;
+    std::vector<std::pair<std::string, std::string>> LastQueryFields() { return LastFields(); }
+
     COwnerDouble owner;
-    std::wstring m_client;
-    std::wstring m_ini;
 };
 
 // Decodes a KEY token with the query key: the value and the time it carries.
@@ -331,54 +286,8 @@ TEST(UpdateQueryProgress, Percent)
         EXPECT_EQ(c.percent, CUpdateQueryBase::ProgressPercent(c.done, c.total)) << c.done << "/" << c.total;
 }
 
-std::map<std::string, std::string> AsJson(const pkgtext::Section& s)
-{
-    std::map<std::string, std::string> out;
-    for (const auto& line : s)
-        out[line.first] = line.second;
-    return out;
-}
-
-std::string Escape(const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-    {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        if (c == '\r')
-            out += "\\r";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string PackagesJson(const std::vector<pkgtext::Section>& sections)
-{
-    std::string json = "[";
-    for (size_t i = 0; i < sections.size(); ++i)
-    {
-        json += i ? ",{" : "{";
-        bool first = true;
-        for (const auto& line : sections[i])
-        {
-            json += (first ? "\"" : ",\"") + Escape(line.first) + "\":\"" + Escape(line.second) + "\"";
-            first = false;
-        }
-        json += "}";
-    }
-    return json + "]";
-}
-
-pkgtext::Section Package(const char* guid, const char* version)
-{
-    pkgtext::Section s = pkgtext::CompleteSection(guid);
-    pkgtext::Set(s, "PACKAGE_VERSION:", version);
-    return s;
-}
+using querytext::Package;
+using querytext::PackagesJson;
 
 TEST_F(UpdateQueryTest, AnswersAndWhatReachesTheDataCentre)
 {

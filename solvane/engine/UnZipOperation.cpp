@@ -1,0 +1,98 @@
+#include "UnZipOperation.h"
+
+#include "EngineLog.h"
+#include "FileUtil.h"
+#include "UIProxy.h"
+#include "UITypeZipOperation.h"
+
+namespace {
+#define ZIPLOG(...) LogWrite(L"UnZipOperation.cpp", __LINE__, L"CUnZipOperation", 3, L"AutoUpdate", __VA_ARGS__)
+}
+
+const wchar_t CUnZipOperation::kZipLibrary[] = L"NqZip.dll";
+
+CUnZipOperation::CUnZipOperation()
+    : m_window(nullptr), m_callback(nullptr), m_library(nullptr), m_zip(nullptr), m_unzip(nullptr)
+{
+}
+
+CUnZipOperation::~CUnZipOperation() { Stop(); }
+
+void CUnZipOperation::ClearPairs()
+{
+    m_archives.RemoveAll();
+    m_targets.RemoveAll();
+}
+
+void CUnZipOperation::AddPair(const CString& archive, const CString& target)
+{
+    m_archives.AddTail(archive);
+    m_targets.AddTail(target);
+}
+
+BOOL CUnZipOperation::Start()
+{
+    if (!m_callback && !m_window)
+        return FALSE;
+    CUIProxy* proxy = CUIProxy::GetInstance();
+    if (!proxy || !proxy->RegisterSender(RUNTIME_CLASS(CUITypeZipOperation), this) ||
+        !proxy->SetHandler(this, m_callback))
+        return FALSE;
+    return CThreadModel::Start();
+}
+
+BOOL CUnZipOperation::Stop() { return CThreadModel::Stop(kStopWaitMs); }
+
+CStringA CUnZipOperation::ToAnsi(const CString& text)
+{
+    CStringA out;
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.GetString(), text.GetLength(), nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0)
+        return out;
+    char* buffer = out.GetBuffer(bytes);
+    WideCharToMultiByte(CP_ACP, 0, text.GetString(), text.GetLength(), buffer, bytes, nullptr, nullptr);
+    out.ReleaseBuffer(bytes);
+    return out;
+}
+
+int CUnZipOperation::ZipFile(const CString& source, const CString& target)
+{
+    if (!m_zip)
+        return 0;
+    return m_zip(ToAnsi(source).GetString(), ToAnsi(target).GetString());
+}
+
+int CUnZipOperation::Run()
+{
+    int result = UNZIP_FAILED;
+    m_library = LoadProgramLibrary(kZipLibrary);
+    m_zip = m_library ? reinterpret_cast<PFNZIPCALL>(GetProcAddress(m_library, "Zip")) : nullptr;
+    m_unzip = m_library ? reinterpret_cast<PFNZIPCALL>(GetProcAddress(m_library, "Unzip")) : nullptr;
+    if (m_zip && m_unzip)
+    {
+        result = UNZIP_OK;
+        while (!m_archives.IsEmpty() && result == UNZIP_OK)
+        {
+            const CString archive = m_archives.RemoveHead();
+            const CString target = m_targets.IsEmpty() ? CString() : m_targets.RemoveHead();
+            result = m_unzip(ToAnsi(archive).GetString(), ToAnsi(target).GetString());
+            if (IsStopRequested())
+                result = UNZIP_FAILED;
+            else if (result != UNZIP_OK)
+                ZIPLOG(L"unzip of %ls failed (%d)", archive.GetString(), result);
+        }
+    }
+    else
+        ZIPLOG(L"the zip library %ls or its exports are missing", kZipLibrary);
+    if (m_library)
+        FreeLibrary(m_library);
+    m_library = nullptr;
+    m_zip = nullptr;
+    m_unzip = nullptr;
+
+    if (m_window && IsWindow(m_window))
+        PostMessageW(m_window, UIMSG_UNZIP_FINISHED, WPARAM(result), 0);
+    if (CUIProxy* proxy = CUIProxy::GetInstance())
+        proxy->Post(UIMSG_UNZIP_FINISHED, this, &result, sizeof(result));
+    return 0;
+}

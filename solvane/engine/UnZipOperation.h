@@ -1,0 +1,64 @@
+// Unpacks a list of (archive, target) pairs on a worker thread with the zip library "NqZip.dll"
+// (loaded by its full path in the program folder, only while a list is unpacked) and reports the
+// result on the UI thread through the UI proxy (message 0xAB03).
+#pragma once
+
+#include "ThreadModel.h"
+
+#include "EngineMfc.h"
+
+// The UI message that carries the result of an unzip.
+const UINT UIMSG_UNZIP_FINISHED = 0xAB03;
+
+// Results of an unzip: 1 every pair unpacked; 0 or another value of the library: failed.
+enum
+{
+    UNZIP_FAILED = 0,
+    UNZIP_OK = 1,
+};
+
+class CZipOperationUIInterface
+{
+public:
+    virtual ~CZipOperationUIInterface() {}
+    virtual void OnUnZipFinished(int result) { (void)result; }
+};
+
+class CUnZipOperation : public CThreadModel
+{
+public:
+    static constexpr DWORD kStopWaitMs = 5000;
+    static const wchar_t kZipLibrary[];
+
+    CUnZipOperation();
+    ~CUnZipOperation() override;
+
+    // Not owned.
+    void SetUIInterface(CZipOperationUIInterface* callback) { m_callback = callback; }
+    void SetNotifyWindow(HWND window) { m_window = window; }
+    void ClearPairs();
+    void AddPair(const CString& archive, const CString& target);
+    // 0 without a callback and a notify window, or when the UI proxy refuses the sender.
+    BOOL Start();
+    BOOL Stop();
+    // The library's "Zip"; 0 while the library is not loaded.
+    int ZipFile(const CString& source, const CString& target);
+
+    int Run() override;
+
+private:
+    typedef int(WINAPI* PFNZIPCALL)(const char*, const char*);
+
+    CUnZipOperation(const CUnZipOperation&) = delete;
+    CUnZipOperation& operator=(const CUnZipOperation&) = delete;
+
+    static CStringA ToAnsi(const CString& text);
+
+    HWND m_window;
+    CZipOperationUIInterface* m_callback;  // not owned
+    CStringList m_archives;
+    CStringList m_targets;
+    HMODULE m_library;
+    PFNZIPCALL m_zip;
+    PFNZIPCALL m_unzip;
+};
