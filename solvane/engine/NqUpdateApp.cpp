@@ -347,6 +347,12 @@ void CNqUpdateApp::RestartClient(BOOL afterWizard)
 
 void CNqUpdateApp::RelaunchSelf()
 {
+    // A downloaded program is checked again right before it is started.
+    if (m_selfUpdate && !m_selfUpdate->VerifyRelaunchProgram())
+    {
+        APPLOG(L"relaunch refused: the new program no longer passes its checks");
+        return;
+    }
     CString commandLine;
     if (m_selfUpdate)
         m_selfUpdate->BuildRelaunchCommandLine(commandLine);

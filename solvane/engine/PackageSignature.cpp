@@ -148,7 +148,7 @@ BOOL CPackageSignature::DecodeSignature(const CString& raw, CByteArray& signatur
     if (IsHexText(text))
     {
         signature.SetSize(text.GetLength() / 2);
-        return HexToBytes(text.GetString(), unsigned(signature.GetSize()), signature.GetData());
+        return HexToBytes(text.GetString(), unsigned(text.GetLength()), signature.GetData());
     }
     const int room = Base64Decode(text, nullptr, 0);
     if (room <= 0)

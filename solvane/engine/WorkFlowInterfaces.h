@@ -65,6 +65,8 @@ public:
     virtual CString GetTargetPath() = 0;
     // Writes the start of the relaunch command line: "\"<program>\" <switch> ".
     virtual void BuildRelaunchCommandLine(CString& commandLine) = 0;
+    // FALSE when the program of the relaunch is a downloaded one that no longer passes its checks.
+    virtual BOOL VerifyRelaunchProgram() = 0;
 };
 
 class IModuleUpdateWorkFlow : public IChildWorkFlow

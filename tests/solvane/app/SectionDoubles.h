@@ -110,6 +110,8 @@ public:
     {
         commandLine.Format(L"\"%ls\" %ls ", relaunchProgram.c_str(), L"/newest");
     }
+    BOOL VerifyRelaunchProgram() override { return relaunchVerified; }
+    BOOL relaunchVerified = TRUE;
 };
 
 class CModuleDouble : public IModuleUpdateWorkFlow

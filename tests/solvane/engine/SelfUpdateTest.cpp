@@ -1,0 +1,320 @@
+#include "FileUtil.h"
+#include "NqUpdateApp.h"
+#include "SelfUpdateWorkFlow.h"
+
+#include "mirrane/JvLog.h"
+
+#include "AppTestSupport.h"
+#include "ParentFlowDouble.h"
+#include "QueryServerFixture.h"
+#include "SectionDoubles.h"
+#include "TestDigest.h"
+#include "ZipFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string FromHex(const std::string& hex)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+bool SameFile(const std::wstring& a, const std::wstring& b)
+{
+    const std::string x = TestFolder::ReadFile(a), y = TestFolder::ReadFile(b);
+    return !x.empty() && x == y;
+}
+
+HANDLE g_oldProcess = nullptr;
+int g_waits = 0;
+// The copy stage's waits, driven by the old process's end rather than by the clock.
+void WaitForOld(DWORD ms)
+{
+    ++g_waits;
+    if (g_oldProcess)
+        WaitForSingleObject(g_oldProcess, ms);
+}
+
+std::wstring g_ownProgram;
+CUpdateDataCenter* g_centre = nullptr;
+
+tagUPDATECOMPONENTFACTORY Factory()
+{
+    tagUPDATECOMPONENTFACTORY f = {};
+    f.pfnCreateNetworkSetup = []() -> INetworkSetupWorkFlow* { return new CNetworkDouble; };
+    f.pfnCreateSelfUpdate = []() -> ISelfUpdateWorkFlow* {
+        return new CSelfUpdateWorkFlow(GetUpdateApp()->GetDataCenter(), CString(g_ownProgram.c_str()));
+    };
+    f.pfnCreateModuleUpdate = []() -> IModuleUpdateWorkFlow* { return new CModuleDouble; };
+    f.pfnCreateWizard = []() -> IUpdateWizard* { return new CWizardDouble; };
+    return f;
+}
+
+class SelfUpdateTest : public QueryServerTest
+{
+protected:
+    void SetUp() override
+    {
+        QueryServerTest::SetUp();
+        if (!TestServer::Available())
+            return;
+        // The trusted key is the public half of the key the server signs with for this run.
+        DWORD status = 0;
+        const std::string keyHex = TestServer::Get(L"/_ctl/pubkey?key=main", &status);
+        ASSERT_EQ(200u, status) << "the update server has no signing key (is openssl installed?)";
+        m_key = m_dir.Path() + L"trusted.der";
+        ASSERT_TRUE(TestFolder::WriteFile(m_key, FromHex(keyHex)));
+        WritePrivateProfileStringW(L"Update", L"TrustedKey", m_key.c_str(), m_ini.c_str());
+
+        m_old = m_dir.Path() + L"old\\";
+        CreateDirectoryW(m_old.c_str(), nullptr);
+        m_oldProgram = m_old + L"Solvane.exe";  // version 1.0: local version 10000
+        ASSERT_TRUE(CopyFileW(BinFile(L"Solvane.exe").c_str(), m_oldProgram.c_str(), FALSE));
+
+        // The new client: the stub program, which records how it was started.
+        m_stage = m_dir.Path() + L"stage\\";
+        CreateDirectoryW(m_stage.c_str(), nullptr);
+        ASSERT_TRUE(CopyFileW(StubPath().c_str(), (m_stage + L"trovel.exe").c_str(), FALSE));
+        ASSERT_TRUE(MakeZip(m_stage + L"trovel.exe", m_dir.Path() + L"trovel.zip"));
+        m_zipHex = testdigest::Hex(TestFolder::ReadFile(m_dir.Path() + L"trovel.zip"));
+        CreateDirectoryW((m_dir.Path() + L"two\\").c_str(), nullptr);
+        ASSERT_TRUE(CopyFileW(StubPath().c_str(), (m_dir.Path() + L"two\\trovel.exe").c_str(), FALSE));
+        ASSERT_TRUE(TestFolder::WriteFile(m_dir.Path() + L"two\\readme.txt", "second file"));
+        ASSERT_TRUE(MakeZip(m_dir.Path() + L"two", m_dir.Path() + L"two.zip"));
+        m_twoHex = testdigest::Hex(TestFolder::ReadFile(m_dir.Path() + L"two.zip"));
+
+        m_logs = m_dir.Path() + L"logs\\";
+        JvLog::SetLogDirectory(m_logs.c_str());
+        g_waits = 0;
+    }
+    void TearDown() override
+    {
+        app.reset();
+        JvLog::SetLogDirectory(nullptr);
+        QueryServerTest::TearDown();
+    }
+    // The application with the real self update (the running program given) and doubles around it.
+    CSelfUpdateWorkFlow* NewApp(const std::wstring& ownProgram, const wchar_t* commandLine = nullptr)
+    {
+        app.reset();
+        g_ownProgram = ownProgram;
+        app.reset(new CNqUpdateApp);
+        app->SetComponentFactory(Factory());
+        EXPECT_TRUE(app->CreateComponents());
+        CSelfUpdateWorkFlow* flow = static_cast<CSelfUpdateWorkFlow*>(app->GetSelfUpdateWorkFlow());
+        flow->GetTargetPath();
+        if (commandLine)
+        {
+            AfxSetCommandLine(commandLine);
+            EXPECT_TRUE(app->GetParser().Parse(*app));
+            AfxSetCommandLine(nullptr);
+        }
+        EXPECT_TRUE(CWorkFlowEngine::GetInstance()->RegisterWorkFlow(RUNTIME_CLASS(CWorkFlowCommonDriver), &parent));
+        flow->SetParentFlow(&parent);
+        flow->SetWaitFunction(WaitForOld);
+        return flow;
+    }
+    std::pair<int, int> Run(CSelfUpdateWorkFlow* flow)
+    {
+        parent.exits.clear();
+        PostWorkFlowMessage(flow, WFM_START, nullptr, 0);
+        EXPECT_TRUE(PumpUntil([&] { return !parent.exits.empty(); }, 30000));
+        return parent.exits.empty() ? std::make_pair(-1, -1) : parent.exits.back();
+    }
+    std::string Scenario(const std::string& selfUpdate, const std::string& zipHex) const
+    {
+        const std::wstring url = TestServer::Url(L"/files/trovel.zip");
+        return "{\"files_hex\": {\"trovel.zip\": \"" + zipHex + "\"}, \"self_update\": {\"RESULT\": 1, " +
+               "\"UPDATE_VERSION\": 20005, \"UPDATE_URL\": \"" + std::string(url.begin(), url.end()) +
+               "\", \"package\": \"trovel.zip\"" + (selfUpdate.empty() ? "" : ", " + selfUpdate) + "}}";
+    }
+    std::wstring Log() const { return ReadUtf8File(W(CString(JvLog::GetLogFilePath().GetString()))); }
+
+    std::unique_ptr<CNqUpdateApp> app;
+    CParentDouble parent;
+    std::wstring m_key, m_old, m_oldProgram, m_stage, m_logs;
+    std::string m_zipHex, m_twoHex;
+};
+
+TEST_F(SelfUpdateTest, NoNewerClientContinuesWithNewest)
+{
+    REQUIRE_SERVER();
+    ASSERT_TRUE(TestServer::Scenario(R"({"self_update": {"RESULT": 0}})"));
+    CSelfUpdateWorkFlow* flow = NewApp(m_oldProgram);
+    EXPECT_EQ(std::make_pair(2, 0), Run(flow));
+    EXPECT_EQ(CString((L"\"" + m_oldProgram + L"\"  /newest  ").c_str()), flow->GetRelaunchCommandLine());
+    const auto fields = LastFields("/QueryUpdateUpdate");
+    const char* names[] = {"VERSION", "LOCAL_VERSION", "KEY", "LANGUAGE", "TIMEDIFF", "LCID", "CLIENTIDENTITY",
+                           "HASH_CODE"};
+    ASSERT_EQ(8u, fields.size());
+    for (size_t i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(names[i], fields[i].first);
+    EXPECT_EQ("10000", fields[1].second);
+    EXPECT_EQ(0, RequestCount("/files/trovel.zip"));
+}
+
+TEST_F(SelfUpdateTest, NewestSwitchSkipsTheQuery)
+{
+    REQUIRE_SERVER();
+    CSelfUpdateWorkFlow* flow = NewApp(m_oldProgram, L"Solvane.exe /MU /G {D99AB25B-93A0-44fb-B89A-242D2FAB87B7} /newest");
+    EXPECT_EQ(SELFUPDATE_NEWEST, flow->GetMode());
+    EXPECT_EQ(std::make_pair(2, 0), Run(flow));
+    EXPECT_EQ(0, RequestCount("/QueryUpdateUpdate"));
+}
+
+TEST_F(SelfUpdateTest, NewerClientIsCheckedUnpackedRelaunchedAndCopied)
+{
+    REQUIRE_SERVER();
+    ASSERT_TRUE(TestServer::Scenario(Scenario("\"sign\": {\"key\": \"main\"}", m_zipHex)));
+    CSelfUpdateWorkFlow* flow = NewApp(m_oldProgram);
+    EXPECT_EQ(std::make_pair(0, 0), Run(flow));
+    const std::wstring unpacked = W(flow->GetUnpackedProgram());
+    EXPECT_EQ(W(CUpdateDataCenter::GetUpdateRoot()) + L"20005\\trovel.exe", unpacked);
+    ASSERT_TRUE(SameFile(StubPath(), unpacked));
+    EXPECT_EQ(1, RequestCount("/files/trovel.zip"));
+    // The package request carries the query's fields and the local version.
+    const auto fields = LastFields("/files/trovel.zip");
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ("UPDATEVERSION", fields.back().first);
+    EXPECT_EQ("10000", fields.back().second);
+
+    // The application relaunches the unpacked program with "/copy" and the old program's path.
+    app->RelaunchSelf();
+    const std::wstring stubLog = unpacked + L".log";
+    ASSERT_TRUE(PumpUntil([&] { return ReadUtf8File(stubLog).find(L"done\n") != std::wstring::npos; }, 15000));
+    // The line written, and as the started program sees it (one more space after its path).
+    const std::wstring written = L"\"" + unpacked + L"\"  /copy \"" + m_oldProgram + L"\" ";
+    EXPECT_EQ(0u, W(app->GetLastStartedCommandLine()).find(written)) << W(app->GetLastStartedCommandLine());
+    const std::wstring seen = L"\"" + unpacked + L"\"   /copy \"" + m_oldProgram + L"\" ";
+    EXPECT_EQ(0u, FirstCommandLine(ReadUtf8File(stubLog)).find(seen)) << FirstCommandLine(ReadUtf8File(stubLog));
+
+    // The new program, started so, waits for the old one to end, copies itself over it and goes on.
+    STARTUPINFOW si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CopyFileW(StubPath().c_str(), m_oldProgram.c_str(), FALSE));  // an old program still running
+    std::wstring running = L"\"" + m_oldProgram + L"\" /lockname \"" + m_dir.Path() + L"holder\" /hold 800";
+    ASSERT_TRUE(CreateProcessW(m_oldProgram.c_str(), &running[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    g_oldProcess = pi.hProcess;
+    const std::wstring copyLine =
+        L"trovel.exe /MU /G {D99AB25B-93A0-44fb-B89A-242D2FAB87B7} /copy \"" + m_oldProgram + L"\"";
+    CSelfUpdateWorkFlow* copier = NewApp(m_stage + L"trovel.exe", copyLine.c_str());
+    EXPECT_EQ(SELFUPDATE_COPY, copier->GetMode());
+    EXPECT_EQ(std::make_pair(2, 0), Run(copier));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 0)) << "copied while the old program ran";
+    g_oldProcess = nullptr;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_TRUE(SameFile(m_stage + L"trovel.exe", m_oldProgram));
+    EXPECT_EQ(CString((L"\"" + m_oldProgram + L"\"  /newest  ").c_str()), copier->GetRelaunchCommandLine());
+}
+
+TEST_F(SelfUpdateTest, PackagesThatMustNotRun)
+{
+    REQUIRE_SERVER();
+    struct
+    {
+        const char* name;
+        std::string selfUpdate;
+        bool twoFiles;
+        const wchar_t* logged;
+        int downloads;
+    } cases[] = {
+        {"wrong MD5", "\"UPDATE_HASH\": \"00112233445566778899AABBCCDDEEFF\", \"sign\": {\"key\": \"main\"}", false,
+         L"does not have the MD5", 2},
+        {"no signature", "", false, L"is not signed", 2},
+        {"signed with another key", "\"sign\": {\"key\": \"other\"}", false, L"does not verify", 2},
+        {"signature of another version", "\"sign\": {\"key\": \"main\", \"version\": 20004}", false,
+         L"does not verify", 2},
+        {"signature of another file", "\"sign\": {\"key\": \"main\", \"file\": \"other.bin\"}", false,
+         L"does not verify", 2},
+        {"damaged signature", "\"UPDATE_SIGNATURE\": \"!!not a signature!!\"", false, L"the signature of", 2},
+        {"two files in the archive", "\"sign\": {\"key\": \"main\"}", true, L"could not be unpacked to a single program",
+         1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TestServer::Reset());
+        ASSERT_TRUE(TestServer::Scenario(Scenario(c.selfUpdate, c.twoFiles ? m_twoHex : m_zipHex)));
+        CSelfUpdateWorkFlow* flow = NewApp(m_oldProgram);
+        EXPECT_EQ(std::make_pair(3, 0), Run(flow));
+        EXPECT_FALSE(TestFolder::Exists(W(flow->GetUnpackedProgram())));
+        // A package that fails its checks is fetched once more, then given up.
+        EXPECT_EQ(c.downloads, RequestCount("/files/trovel.zip"));
+        EXPECT_NE(std::wstring::npos, Log().find(c.logged)) << Log();
+        DeleteFileW(flow->GetPackageFile());
+    }
+}
+
+TEST_F(SelfUpdateTest, HexSignaturesAndTheUnsignedFallback)
+{
+    REQUIRE_SERVER();
+    ASSERT_TRUE(TestServer::Scenario(Scenario("\"sign\": {\"key\": \"main\", \"form\": \"hex\"}", m_zipHex)));
+    EXPECT_EQ(std::make_pair(0, 0), Run(NewApp(m_oldProgram)));
+
+    // RequireSignature=0: a server that does not sign falls back to the MD5 check, with a warning.
+    WritePrivateProfileStringW(L"Update", L"RequireSignature", L"0", m_ini.c_str());
+    ASSERT_TRUE(TestServer::Reset());
+    ASSERT_TRUE(TestServer::Scenario(Scenario("", m_zipHex)));
+    CSelfUpdateWorkFlow* flow = NewApp(m_oldProgram);
+    DeleteFileW(flow->GetPackageFile());
+    EXPECT_EQ(std::make_pair(0, 0), Run(flow));
+    EXPECT_NE(std::wstring::npos, Log().find(L"warning:")) << Log();
+    // A signature that is sent must still verify.
+    ASSERT_TRUE(TestServer::Reset());
+    ASSERT_TRUE(TestServer::Scenario(Scenario("\"sign\": {\"key\": \"other\"}", m_zipHex)));
+    flow = NewApp(m_oldProgram);
+    DeleteFileW(flow->GetPackageFile());
+    EXPECT_EQ(std::make_pair(3, 0), Run(flow));
+}
+
+TEST_F(SelfUpdateTest, AProgramChangedAfterItsCheckIsNotStarted)
+{
+    REQUIRE_SERVER();
+    ASSERT_TRUE(TestServer::Scenario(Scenario("\"sign\": {\"key\": \"main\"}", m_zipHex)));
+    CSelfUpdateWorkFlow* flow = NewApp(m_oldProgram);
+    ASSERT_EQ(std::make_pair(0, 0), Run(flow));
+    EXPECT_TRUE(flow->VerifyRelaunchProgram());
+    const std::wstring unpacked = W(flow->GetUnpackedProgram());
+    ASSERT_TRUE(CopyFileW(BinFile(L"NqStub.exe").c_str(), unpacked.c_str(), FALSE));
+    EXPECT_FALSE(flow->VerifyRelaunchProgram());
+    app->RelaunchSelf();
+    EXPECT_TRUE(app->GetLastStartedCommandLine().IsEmpty());
+}
+
+TEST_F(SelfUpdateTest, QueryFailures)
+{
+    REQUIRE_SERVER();
+    struct
+    {
+        const char* name;
+        std::string scenario;
+        std::string config;
+    } cases[] = {
+        {"no RESULT", R"({"self_update": {"body": ""}})", ""},
+        {"no UPDATE_URL", R"({"self_update": {"RESULT": 1, "UPDATE_VERSION": 20005, "UPDATE_HASH": "00112233445566778899AABBCCDDEEFF"}})", ""},
+        {"server error", R"({"self_update": {"RESULT": 0}})", R"({"fail": {"/QueryUpdateUpdate": 500}})"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TestServer::Reset());
+        ASSERT_TRUE(TestServer::Scenario(c.scenario));
+        if (!c.config.empty())
+        {
+            ASSERT_TRUE(TestServer::Config(c.config));
+        }
+        EXPECT_EQ(std::make_pair(3, 0), Run(NewApp(m_oldProgram)));
+    }
+    // A program without a version resource cannot ask.
+    EXPECT_EQ(std::make_pair(3, 0), Run(NewApp(m_dir.Path() + L"client\\Nq.missing.exe")));
+}
+
+}  // namespace

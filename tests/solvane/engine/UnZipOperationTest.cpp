@@ -1,0 +1,88 @@
+#include "UITypeZipOperation.h"
+#include "UnZipOperation.h"
+
+#include "AppTestSupport.h"
+#include "EngineTestPaths.h"
+#include "TestFolder.h"
+#include "ZipFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class CZipCallback : public CZipOperationUIInterface
+{
+public:
+    void OnUnZipFinished(int result) override
+    {
+        results.push_back(result);
+        thread = GetCurrentThreadId();
+    }
+    std::vector<int> results;
+    DWORD thread = 0;
+};
+
+TEST(UnZipOperation, UnpacksOnAWorkerAndReportsOnTheUiThread)
+{
+    TestFolder dir;
+    ASSERT_TRUE(TestFolder::WriteFile(dir.Path() + L"a.txt", "first"));
+    ASSERT_TRUE(MakeZip(dir.Path() + L"a.txt", dir.Path() + L"a.zip"));
+    struct
+    {
+        const char* name;
+        std::vector<std::pair<std::wstring, std::wstring>> pairs;
+        int result;
+        std::vector<std::wstring> made, notMade;
+    } cases[] = {
+        {"one good pair", {{L"a.zip", L"out1.txt"}}, 1, {L"out1.txt"}, {}},
+        {"the first fails: the second is not attempted",
+         {{L"missing.zip", L"out2.txt"}, {L"a.zip", L"out3.txt"}}, 0, {}, {L"out2.txt", L"out3.txt"}},
+        {"an empty list", {}, 1, {}, {}},
+    };
+    CUnZipOperation unzip;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CZipCallback callback;
+        unzip.ClearPairs();
+        unzip.SetUIInterface(&callback);
+        for (const auto& p : c.pairs)
+            unzip.AddPair(CString((dir.Path() + p.first).c_str()), CString((dir.Path() + p.second).c_str()));
+        ASSERT_TRUE(unzip.Start());
+        ASSERT_TRUE(PumpUntil([&] { return !callback.results.empty(); }, 10000));
+        EXPECT_TRUE(unzip.Stop());
+        ASSERT_EQ(1u, callback.results.size());
+        EXPECT_EQ(c.result, callback.results[0]);
+        EXPECT_EQ(GetCurrentThreadId(), callback.thread);
+        for (const auto& f : c.made)
+            EXPECT_EQ("first", TestFolder::ReadFile(dir.Path() + f));
+        for (const auto& f : c.notMade)
+            EXPECT_FALSE(TestFolder::Exists(dir.Path() + f));
+    }
+}
+
+TEST(UnZipOperation, StartNeedsSomeoneToTell)
+{
+    CUnZipOperation unzip;
+    unzip.AddPair(L"x.zip", L"x.txt");
+    EXPECT_FALSE(unzip.Start());
+    EXPECT_FALSE(unzip.IsRunning());
+}
+
+TEST(UnZipOperation, HandlerAnswers)
+{
+    CUITypeZipOperation handler;
+    CZipCallback callback;
+    int value = 1;
+    EXPECT_EQ(103, handler.DispatchUIMessage(UIMSG_UNZIP_FINISHED + 1, &callback, &value));
+    EXPECT_EQ(102, handler.DispatchUIMessage(UIMSG_UNZIP_FINISHED, &callback, nullptr));
+    EXPECT_EQ(100, handler.DispatchUIMessage(UIMSG_UNZIP_FINISHED, &callback, &value));
+    ASSERT_EQ(1u, callback.results.size());
+    EXPECT_EQ(1, callback.results[0]);
+    EXPECT_FALSE(handler.IsValidTarget(nullptr));
+    EXPECT_STREQ("CUITypeZipOperation", RUNTIME_CLASS(CUITypeZipOperation)->m_lpszClassName);
+}
+
+}  // namespace
