@@ -25,7 +25,7 @@ const wchar_t* const kKnownKeys[] = {
     L"PACKAGE_URL:", L"PACKAGE_PEERUDPIP:", L"PACKAGE_PEERUDPPORT:", L"PACKAGE_PEERTCPIP:",
     L"PACKAGE_PEERTCPPORT:", L"PACKAGE_STUNIP:", L"PACKAGE_STUNPORT:", L"PACKAGE_TORRENTURL:",
     L"PACKAGE_HTTPSPEEDLIMIT:", L"PACKAGE_HTTPCONNECTIONLIMIT:", L"PACKAGE_TARGETSHARERATE:",
-    L"PACKAGE_DEPENDENCYLIST:", L"PACKAGE_REAL_DEPENDENCYLIST:",
+    L"PACKAGE_DEPENDENCYLIST:", L"PACKAGE_REAL_DEPENDENCYLIST:", L"PACKAGE_SIGNATURE:",
 };
 const int kKnownKeyCount = int(sizeof(kKnownKeys) / sizeof(kKnownKeys[0]));
 
@@ -462,6 +462,11 @@ BOOL CPKGFileParser::ParseSection(const CString& section, tagUPDATEPKGINFO* r)
         if (ReadText(fields, L"PACKAGE_REAL_DEPENDENCYLIST:", r->strPACKAGE_REAL_DEPENDENCYLIST) == FIELD_REFUSED)
             return FALSE;
     }
+
+    // The signature is checked before the package is unpacked; a server that does not sign leaves it out.
+    r->strPACKAGE_SIGNATURE.Empty();
+    if (ReadText(fields, L"PACKAGE_SIGNATURE:", r->strPACKAGE_SIGNATURE) == FIELD_REFUSED)
+        return FALSE;
 
     // Values that later name folders and files or key the package maps.
     if (!IsBracedGuid(r->strPACKAGE_GUID) || !IsBracedGuid(r->strPACKAGE_MODULETYPEGUID))

@@ -2,6 +2,7 @@
 
 #include "EngineSettings.h"
 #include "FileUtil.h"
+#include "UpdatePkgInfo.h"
 
 #include <wincrypt.h>
 
@@ -273,4 +274,14 @@ int CPackageSignature::CheckFile(const CString& path, const tagSIGNEDSUBJECT& su
         reason.Format(L"the signature of %ls does not verify for %ls version %lu with any trusted key",
                       path.GetString(), subject.subject.GetString(), subject.version);
     return SIGCHECK_REFUSED;
+}
+
+int CPackageSignature::CheckPackageFile(const CString& path, const tagUPDATEPKGINFO& pkg, CString& reason)
+{
+    tagSIGNEDSUBJECT subject;
+    subject.subject = pkg.strPACKAGE_GUID;
+    subject.version = pkg.dwPACKAGE_VERSION;
+    subject.patch = pkg.wPACKAGE_WPATCHNUM;
+    subject.kb = pkg.dwPACKAGE_KBNUM;
+    return CheckFile(path, subject, pkg.strPACKAGE_SIGNATURE, reason);
 }

@@ -18,6 +18,8 @@
 
 #include "EngineMfc.h"
 
+struct tagUPDATEPKGINFO;
+
 struct tagSIGNEDSUBJECT
 {
     CString subject;  // package GUID or "self"
@@ -57,4 +59,7 @@ public:
     // gets the text of the log line (why it was refused, or the warning of an allowed unsigned file).
     static int CheckFile(const CString& path, const tagSIGNEDSUBJECT& subject, const CString& signatureText,
                          CString& reason);
+    // The same for a downloaded package file of a package record (its GUID, version, patch and KB
+    // numbers, and its "PACKAGE_SIGNATURE"). Every package file is checked so before it is unpacked.
+    static int CheckPackageFile(const CString& path, const tagUPDATEPKGINFO& pkg, CString& reason);
 };

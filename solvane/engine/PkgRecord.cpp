@@ -37,6 +37,7 @@ BOOL ReadPkgRecord(IJvDataRead* node, tagUPDATEPKGINFO* r)
     GetDataDWord(node, L"dwPACKAGE_MODULEBITMAPID", r->dwPACKAGE_MODULEBITMAPID);
     GetDataChar(node, L"cPACKAGE_SELECTFLAG", r->cPACKAGE_SELECTFLAG);
     GetDataChar(node, L"cPACKAGE_UPDATESTRATEGY", r->cPACKAGE_UPDATESTRATEGY);
+    GetDataString(node, L"strPACKAGE_SIGNATURE", r->strPACKAGE_SIGNATURE);
     return TRUE;
 }
 
@@ -75,5 +76,6 @@ BOOL WritePkgRecord(const tagUPDATEPKGINFO* r, IJvData* node)
     node->PutDWORD(L"dwPACKAGE_MODULEBITMAPID", r->dwPACKAGE_MODULEBITMAPID);
     node->PutChar(L"cPACKAGE_SELECTFLAG", char(r->cPACKAGE_SELECTFLAG));
     node->PutChar(L"cPACKAGE_UPDATESTRATEGY", char(r->cPACKAGE_UPDATESTRATEGY));
+    node->PutString(L"strPACKAGE_SIGNATURE", r->strPACKAGE_SIGNATURE);
     return TRUE;
 }

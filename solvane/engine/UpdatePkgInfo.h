@@ -38,6 +38,7 @@ struct tagUPDATEPKGINFO
     DWORD dwPACKAGE_TARGETSHARERATE;  // ten-thousandths
     CString strPACKAGE_DEPENDENCYLIST;       // GUIDs separated by semicolons
     CString strPACKAGE_REAL_DEPENDENCYLIST;  // same form
+    CString strPACKAGE_SIGNATURE;   // detached signature of the package file (PackageSignature.h); may be empty
 };
 
 // Package GUID text -> record; the holder owns and deletes the records.

@@ -31,6 +31,11 @@ public:
     static std::vector<std::vector<std::string>> Log();
     // A plain GET; the body, with the status in *pStatus.
     static std::string Get(const std::wstring& path, DWORD* pStatus = nullptr);
+    // A POST of the body; the answer's body, with the status in *pStatus.
+    static std::string Post(const std::wstring& path, const std::string& body, DWORD* pStatus = nullptr)
+    {
+        return Request(L"POST", path, body, pStatus);
+    }
 
 private:
     static std::string Request(const wchar_t* verb, const std::wstring& path, const std::string& body,

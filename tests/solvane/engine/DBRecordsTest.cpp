@@ -63,6 +63,7 @@ tagUPDATEPKGINFO MakeRecord(const wchar_t* guid, int seed)
     r.dwPACKAGE_TARGETSHARERATE = 15000;
     r.strPACKAGE_DEPENDENCYLIST = L"{A};{B}";
     r.strPACKAGE_REAL_DEPENDENCYLIST = L"{A}";
+    r.strPACKAGE_SIGNATURE = L"c2lnbmF0dXJl";
     return r;
 }
 
@@ -99,6 +100,7 @@ void ExpectSameRecord(const tagUPDATEPKGINFO& a, const tagUPDATEPKGINFO& b)
     EXPECT_EQ(a.dwPACKAGE_TARGETSHARERATE, b.dwPACKAGE_TARGETSHARERATE);
     EXPECT_EQ(W(a.strPACKAGE_DEPENDENCYLIST), W(b.strPACKAGE_DEPENDENCYLIST));
     EXPECT_EQ(W(a.strPACKAGE_REAL_DEPENDENCYLIST), W(b.strPACKAGE_REAL_DEPENDENCYLIST));
+    EXPECT_EQ(W(a.strPACKAGE_SIGNATURE), W(b.strPACKAGE_SIGNATURE));
 }
 
 IJvData* NewNode()
@@ -360,7 +362,8 @@ TEST(PkgRecord, RoundTripKeepsEveryFieldUnderItsKeyAndType)
     const tagUPDATEPKGINFO written = MakeRecord(L"{11111111-2222-3333-4444-555555555555}", 3);
     IJvData* node = NewNode();
     ASSERT_TRUE(WritePkgRecord(&written, node));
-    EXPECT_EQ(31, node->GetCount());
+    // The stored form's 31 keys, then the package signature.
+    EXPECT_EQ(32, node->GetCount());
 
     struct
     {
@@ -382,9 +385,9 @@ TEST(PkgRecord, RoundTripKeepsEveryFieldUnderItsKeyAndType)
         {L"dwPACKAGE_FILESIZE", 6},         {L"bufPACKAGE_FILEHASH", 9},
         {L"strPACKAGE_FILENAME", 8},        {L"strPACKAGE_MODULETYPEGUID", 8},
         {L"dwPACKAGE_MODULEBITMAPID", 6},   {L"cPACKAGE_SELECTFLAG", 2},
-        {L"cPACKAGE_UPDATESTRATEGY", 2},
+        {L"cPACKAGE_UPDATESTRATEGY", 2},   {L"strPACKAGE_SIGNATURE", 8},
     };
-    for (int i = 0; i < 31; ++i)
+    for (int i = 0; i < 32; ++i)
     {
         LPCWSTR name = nullptr;
         ASSERT_EQ(S_OK, node->GetNameRefAt(i, &name));

@@ -81,6 +81,10 @@ void RemoveP2P(Section& s)
 }
 
 const ParserCase kParserCases[] = {
+    {"with a signature", [](Section& s) { s.push_back({"PACKAGE_SIGNATURE:", "QUJD"}); }, true,
+     [](const tagUPDATEPKGINFO& r) { EXPECT_EQ(CString(L"QUJD"), r.strPACKAGE_SIGNATURE); }},
+    {"without a signature", [](Section&) {}, true,
+     [](const tagUPDATEPKGINFO& r) { EXPECT_TRUE(r.strPACKAGE_SIGNATURE.IsEmpty()); }},
     {"mechanism 1 without P2P lines", [](Section& s) { pkgtext::Set(s, "PACKAGE_MECHANISM:", "1"); RemoveP2P(s); },
      true,
      [](const tagUPDATEPKGINFO& r) {

@@ -317,4 +317,57 @@ TEST_F(SelfUpdateTest, QueryFailures)
     EXPECT_EQ(std::make_pair(3, 0), Run(NewApp(m_dir.Path() + L"client\\Nq.missing.exe")));
 }
 
+// A package record's file is bound to its GUID, version, patch and KB numbers.
+TEST_F(SelfUpdateTest, PackageSignaturesBindTheRecord)
+{
+    REQUIRE_SERVER();
+    const std::wstring file = m_dir.Path() + L"trovel.zip";
+    const char* guid = "{AAAAAAAA-0000-0000-0000-000000000001}";
+    const std::string signature = TestServer::Post(
+        L"/_ctl/sign", std::string("{\"subject\": \"") + guid + "\", \"version\": 206, \"patch\": 3, \"kb\": 1300, " +
+                           "\"data_hex\": \"" + m_zipHex + "\"}");
+    ASSERT_FALSE(signature.empty());
+    struct
+    {
+        const char* name;
+        const wchar_t* guid;
+        DWORD version;
+        WORD patch;
+        DWORD kb;
+        std::string signature;
+        int result;
+    } cases[] = {
+        {"as signed", L"{AAAAAAAA-0000-0000-0000-000000000001}", 206, 3, 1300, signature, SIGCHECK_VERIFIED},
+        {"another package", L"{AAAAAAAA-0000-0000-0000-000000000002}", 206, 3, 1300, signature, SIGCHECK_REFUSED},
+        {"another version", L"{AAAAAAAA-0000-0000-0000-000000000001}", 207, 3, 1300, signature, SIGCHECK_REFUSED},
+        {"another patch", L"{AAAAAAAA-0000-0000-0000-000000000001}", 206, 4, 1300, signature, SIGCHECK_REFUSED},
+        {"another KB", L"{AAAAAAAA-0000-0000-0000-000000000001}", 206, 3, 1301, signature, SIGCHECK_REFUSED},
+        {"unsigned", L"{AAAAAAAA-0000-0000-0000-000000000001}", 206, 3, 1300, "", SIGCHECK_REFUSED},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tagUPDATEPKGINFO pkg;
+        pkg.strPACKAGE_GUID = c.guid;
+        pkg.dwPACKAGE_VERSION = c.version;
+        pkg.wPACKAGE_WPATCHNUM = c.patch;
+        pkg.dwPACKAGE_KBNUM = c.kb;
+        pkg.strPACKAGE_SIGNATURE = CString(c.signature.c_str());
+        CString reason;
+        EXPECT_EQ(c.result, CPackageSignature::CheckPackageFile(CString(file.c_str()), pkg, reason));
+        EXPECT_EQ(c.result != SIGCHECK_VERIFIED, !reason.IsEmpty());
+    }
+    // Without a readable trusted key nothing verifies.
+    WritePrivateProfileStringW(L"Update", L"TrustedKey", L"absent.der", m_ini.c_str());
+    tagUPDATEPKGINFO pkg;
+    pkg.strPACKAGE_GUID = L"{AAAAAAAA-0000-0000-0000-000000000001}";
+    pkg.dwPACKAGE_VERSION = 206;
+    pkg.wPACKAGE_WPATCHNUM = 3;
+    pkg.dwPACKAGE_KBNUM = 1300;
+    pkg.strPACKAGE_SIGNATURE = CString(signature.c_str());
+    CString reason;
+    EXPECT_EQ(SIGCHECK_REFUSED, CPackageSignature::CheckPackageFile(CString(file.c_str()), pkg, reason));
+    EXPECT_NE(-1, reason.Find(L"no trusted public key"));
+}
+
 }  // namespace
