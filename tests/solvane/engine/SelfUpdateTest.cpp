@@ -370,4 +370,37 @@ TEST_F(SelfUpdateTest, PackageSignaturesBindTheRecord)
     EXPECT_NE(-1, reason.Find(L"no trusted public key"));
 }
 
+TEST_F(SelfUpdateTest, AGoodPackageAlreadyThereIsNotFetchedAgain)
+{
+    REQUIRE_SERVER();
+    ASSERT_TRUE(TestServer::Scenario(Scenario("\"sign\": {\"key\": \"main\"}", m_zipHex)));
+    CSelfUpdateWorkFlow* flow = NewApp(m_oldProgram);
+    ASSERT_EQ(std::make_pair(0, 0), Run(flow));
+    DeleteFileW(flow->GetUnpackedProgram());
+    flow = NewApp(m_oldProgram);
+    EXPECT_EQ(std::make_pair(0, 0), Run(flow));
+    EXPECT_EQ(1, RequestCount("/files/trovel.zip"));
+    EXPECT_TRUE(SameFile(StubPath(), W(flow->GetUnpackedProgram())));
+}
+
+TEST_F(SelfUpdateTest, CancelDuringTheQuery)
+{
+    REQUIRE_SERVER();
+    ASSERT_TRUE(TestServer::Config(R"({"delay": {"/QueryUpdateUpdate": 10}})"));
+    CSelfUpdateWorkFlow* flow = NewApp(m_oldProgram);
+    CAUStateReport& report = app->GetDataCenter()->GetStateReport();
+    report.SetCounter(L"wAUDPManuGeneral", 1);
+    parent.exits.clear();
+    PostWorkFlowMessage(flow, WFM_START, nullptr, 0);
+    ASSERT_TRUE(PumpUntil([&] { return flow->GetState() == SELFFLOW_QUERY; }, 5000));
+    EXPECT_EQ(1, flow->Cancel());
+    ASSERT_TRUE(PumpUntil([&] { return !parent.exits.empty(); }, 5000));
+    EXPECT_EQ(std::make_pair(1, 0), parent.exits.back());
+    EXPECT_EQ(5, report.GetCounter(L"wAUDPManuGeneral"));
+    EXPECT_TRUE(report.GetFinishFlag());
+    // Once finished, a cancel only tells the state.
+    EXPECT_EQ(SELFFLOW_FINISHED, flow->Cancel());
+    EXPECT_EQ(1u, parent.exits.size());
+}
+
 }  // namespace
