@@ -12,11 +12,21 @@ namespace {
 const wchar_t CUnZipOperation::kZipLibrary[] = L"NqZip.dll";
 
 CUnZipOperation::CUnZipOperation()
-    : m_window(nullptr), m_callback(nullptr), m_library(nullptr), m_zip(nullptr), m_unzip(nullptr)
+    : m_window(nullptr), m_callback(nullptr), m_registered(FALSE), m_library(nullptr), m_zip(nullptr),
+      m_unzip(nullptr)
 {
 }
 
-CUnZipOperation::~CUnZipOperation() { Stop(); }
+CUnZipOperation::~CUnZipOperation()
+{
+    Stop();
+    // A result still queued in the proxy finds no target once this object and its callback are gone.
+    if (m_registered)
+    {
+        if (CUIProxy* proxy = CUIProxy::GetInstance())
+            proxy->SetHandler(this, nullptr);
+    }
+}
 
 void CUnZipOperation::ClearPairs()
 {
@@ -38,6 +48,7 @@ BOOL CUnZipOperation::Start()
     if (!proxy || !proxy->RegisterSender(RUNTIME_CLASS(CUITypeZipOperation), this) ||
         !proxy->SetHandler(this, m_callback))
         return FALSE;
+    m_registered = TRUE;
     return CThreadModel::Start();
 }
 

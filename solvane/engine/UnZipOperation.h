@@ -56,6 +56,7 @@ private:
 
     HWND m_window;
     CZipOperationUIInterface* m_callback;  // not owned
+    BOOL m_registered;                     // the UI proxy knows this sender
     CStringList m_archives;
     CStringList m_targets;
     HMODULE m_library;

@@ -213,6 +213,14 @@ TEST_F(SelfUpdateTest, NewerClientIsCheckedUnpackedRelaunchedAndCopied)
     CloseHandle(pi.hProcess);
     EXPECT_TRUE(SameFile(m_stage + L"trovel.exe", m_oldProgram));
     EXPECT_EQ(CString((L"\"" + m_oldProgram + L"\"  /newest  ").c_str()), copier->GetRelaunchCommandLine());
+
+    // Relaunched, the copied program is started with "/newest".
+    const std::wstring oldLog = m_oldProgram + L".log";
+    DeleteFileW(oldLog.c_str());
+    app->RelaunchSelf();
+    ASSERT_TRUE(PumpUntil([&] { return ReadUtf8File(oldLog).find(L"done\n") != std::wstring::npos; }, 15000));
+    const std::wstring newest = L"\"" + m_oldProgram + L"\"   /newest  ";
+    EXPECT_EQ(0u, FirstCommandLine(ReadUtf8File(oldLog)).find(newest)) << FirstCommandLine(ReadUtf8File(oldLog));
 }
 
 TEST_F(SelfUpdateTest, PackagesThatMustNotRun)

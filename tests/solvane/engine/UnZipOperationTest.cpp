@@ -63,6 +63,24 @@ TEST(UnZipOperation, UnpacksOnAWorkerAndReportsOnTheUiThread)
     }
 }
 
+TEST(UnZipOperation, AResultQueuedAfterTheOperationIsGoneIsDropped)
+{
+    TestFolder dir;
+    CZipCallback callback;
+    {
+        CUnZipOperation unzip;
+        unzip.SetUIInterface(&callback);
+        ASSERT_TRUE(unzip.Start());
+        // The empty list's result is posted; the operation ends before the UI thread takes it.
+        EXPECT_TRUE(unzip.Stop());
+    }
+    // The result was posted before the thread ended: everything queued is delivered now.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    EXPECT_TRUE(callback.results.empty());
+}
+
 TEST(UnZipOperation, StartNeedsSomeoneToTell)
 {
     CUnZipOperation unzip;
