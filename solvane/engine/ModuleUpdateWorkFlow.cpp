@@ -33,10 +33,24 @@ const int kReportFieldForceResume = 4;
 
 const int kFlag2AskServer = 2;
 
+// Values of the query item of the manual report.
+const UINT kManualItemPackages = 2;
+const UINT kManualItemCancelled = 0;
+const UINT kManualItemNoUpdate = 1;
+const UINT kManualItemFailed = 3;
+// Values of the query item of the version report.
+const UINT kVersionItemAnswered = 0;
+const UINT kVersionItemNotAnswered = 1;
+
 // Exit values: where the run ended.
 const int kEndedBeforeQuery = 0;
 const int kEndedInQuery = 1;
 const int kEndedInStrategy = 2;
+
+// "cUpdateFlag" values of the strategies: 1 and 2 ask for a resume of the saved task.
+const BYTE kUpdateFlagNone = 0;
+const BYTE kUpdateFlagResume = 1;
+const BYTE kUpdateFlagResumeRestart = 2;
 
 const int kExitFinished = 0;
 const int kExitCancelled = 1;
@@ -304,19 +318,20 @@ void CModuleUpdateWorkFlow::ReportQueryResult(int code)
     const int mode = m_dataCenter->GetStartMode();
     if (mode == kModeManual)
     {
-        UINT item = 3;
+        UINT item = kManualItemFailed;
         switch (code)
         {
-        case QUERYRESULT_PACKAGES: item = 2; break;
-        case QUERYRESULT_CANCELLED: item = 0; break;
-        case QUERYRESULT_NO_UPDATE: item = 1; break;
+        case QUERYRESULT_PACKAGES: item = kManualItemPackages; break;
+        case QUERYRESULT_CANCELLED: item = kManualItemCancelled; break;
+        case QUERYRESULT_NO_UPDATE: item = kManualItemNoUpdate; break;
         default: break;
         }
         report.SetReportField(kReportFieldManualQuery, item);
     }
     else if (mode == kModeVersion)
         report.SetReportField(kReportFieldVersionQuery,
-                              code == QUERYRESULT_PACKAGES || code == QUERYRESULT_NO_UPDATE ? 0 : 1);
+                              code == QUERYRESULT_PACKAGES || code == QUERYRESULT_NO_UPDATE ? kVersionItemAnswered
+                                                                                           : kVersionItemNotAnswered);
 }
 
 BOOL CModuleUpdateWorkFlow::CreateStrategy()
@@ -379,10 +394,10 @@ int CModuleUpdateWorkFlow::Exit(int code, int value)
         m_dataCenter->SaveCancelledPkgs();
         report.SetFinishFlag(TRUE);
         BYTE flag = m_dataCenter->GetUpdateFlag();
-        if (flag == 1 || flag == 2)
+        if (flag == kUpdateFlagResume || flag == kUpdateFlagResumeRestart)
         {
             if (!SaveUpdateTask())
-                flag = 0;
+                flag = kUpdateFlagNone;
             if (!report.GetNextUpdateAndNowRp())
                 report.SetFinishFlag(FALSE);
         }

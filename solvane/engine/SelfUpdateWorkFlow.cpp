@@ -27,7 +27,10 @@ const DWORD kEventMask = 0x3F;
 const DWORD kVersionMajorFactor = 10000;
 const unsigned int kFullPercent = 100;
 
-const int kCodeHash16 = 16;
+const DWORD kHashBytes = 16;
+// Answers of CheckFileHash.
+const int kHashFileMissing = 0;
+const int kHashMismatch = 1;
 
 // Codes of the stage results, by state.
 const int kQueryNewer = 0;
@@ -323,8 +326,8 @@ int CSelfUpdateWorkFlow::CheckPackage()
     const CString package = GetPackageFile();
     switch (CheckFileHash(package, m_packageHash))
     {
-    case 0: return PACKAGE_MISSING;
-    case 1:
+    case kHashFileMissing: return PACKAGE_MISSING;
+    case kHashMismatch:
         SELFLOG(kLogError, L"%ls does not have the MD5 of the answer", package.GetString());
         return PACKAGE_BAD;
     default: break;
@@ -460,7 +463,7 @@ void CSelfUpdateWorkFlow::HandleQueryAnswer(CJvHttpDownload* download)
     CJvStringW url;
     DWORD hashBytes = sizeof(m_packageHash);
     if (!download->QueryInfo(L"UPDATE_VERSION", &version) || !download->QueryInfo(L"UPDATE_URL", url) ||
-        !download->QueryInfo(L"UPDATE_HASH", m_packageHash, &hashBytes) || hashBytes != kCodeHash16 || version == 0)
+        !download->QueryInfo(L"UPDATE_HASH", m_packageHash, &hashBytes) || hashBytes != kHashBytes || version == 0)
     {
         FireEvtQueryNewVersionFailed();
         OnResult(kQueryFailed, 0);
