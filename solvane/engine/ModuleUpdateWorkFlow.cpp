@@ -4,7 +4,9 @@
 #include "AUQueryLogic.h"
 #include "EngineLog.h"
 #include "FileUtil.h"
+#include "ExceptionBase.h"
 #include "ModuleHelper.h"
+#include "RegistryKey.h"
 #include "MUQueryLogic.h"
 #include "NqUpdateApp.h"
 #include "UpdateCenterWorkFlow.h"
@@ -465,5 +467,50 @@ BOOL CModuleUpdateWorkFlow::RestoreUpdateTask()
     }
     m_strategy->SetPackageList(guids);
     m_strategy->SetActivity(activity);
+    return TRUE;
+}
+
+// Modules of the registry
+
+BOOL CModuleUpdateWorkFlow::LoadModulesFromRegistry(LPCWSTR keyPath, int value)
+{
+    if (!m_dataCenter || !keyPath)
+        return FALSE;
+    if (!KeyExists(HKEY_LOCAL_MACHINE, keyPath))
+        return TRUE;
+    CStringList bad;
+    try
+    {
+        CRegistryKey key(HKEY_LOCAL_MACHINE, keyPath, KEY_READ);
+        for (CRegistryKey::SubkeyIterator it = key.BeginSubkeyIteration(); it != key.EndSubkeyIteration(); ++it)
+        {
+            const CString guid(it.GetName());
+            if (m_dataCenter->GetModuleInfo(guid))
+                continue;
+            try
+            {
+                CRegistryKey module = key.OpenSubKey(guid, KEY_READ);
+                DWORD bitId = 0;
+                std::wstring path, alias;
+                if (!module.QueryValue(L"BitID", bitId) || !module.QueryValue(L"ModuleVerFilePath", path) ||
+                    !module.QueryValue(L"ModuleAliasName", alias))
+                    throw CExceptionBase(L"CModuleUpdateWorkFlow::LoadModulesFromRegistry()", ERROR_INVALID_DATA);
+                if (bitId < kMinRegistryBitId || bitId > kMaxRegistryBitId)
+                    throw CExceptionBase(L"错误的位ID", ERROR_INVALID_DATA);
+                m_dataCenter->AddRegistryModule(guid, path.c_str(), alias.c_str(), int(bitId), value);
+            }
+            catch (const CExceptionBase& e)
+            {
+                MODULELOG(L"module key %ls skipped: %ls", guid.GetString(), e.GetWhere().c_str());
+                bad.AddTail(guid);
+            }
+        }
+    }
+    catch (const CExceptionBase& e)
+    {
+        MODULELOG(L"module keys of %ls cannot be walked: %ls", keyPath, e.GetWhere().c_str());
+        return FALSE;
+    }
+    bad.RemoveAll();
     return TRUE;
 }

@@ -38,6 +38,8 @@ public:
     static const wchar_t kModuleLockPrefix[];
     static constexpr DWORD kModuleLockWaitMs = 200;
     static constexpr int kModuleLockRetries = 20;
+    static constexpr DWORD kMinRegistryBitId = 2;
+    static constexpr DWORD kMaxRegistryBitId = 2048;
 
     // dataCenter: not owned; null takes the application's. ownFolder: the folder of the running
     // program with a trailing backslash (empty: this program's); the product is probed there and the
@@ -76,6 +78,10 @@ public:
     BOOL SaveUpdateTask();
     BOOL RestoreUpdateTask();
     void ReportQueryResult(int code);
+    // The modules of the sub-keys (module GUIDs) of a key under HKEY_LOCAL_MACHINE that the module map
+    // does not hold yet, each marked with value; no step of the run calls it. A sub-key that cannot be
+    // read, or whose BitID is outside 2 to 2048, is skipped. FALSE when the key cannot be walked.
+    BOOL LoadModulesFromRegistry(LPCWSTR keyPath, int value);
 
     // The name of the mutex around the plug-in list: the prefix and the MD5 of the program's path.
     static CString GetModuleLockName(const CString& programPath);

@@ -393,6 +393,21 @@ void CUpdateDataCenter::AddPluginModule(LPCWSTR guid, int bitId, DWORD version, 
     m_moduleMap.SetAt(key, module);
 }
 
+void CUpdateDataCenter::AddRegistryModule(LPCWSTR guid, LPCWSTR verFilePath, LPCWSTR aliasName, int bitId, int source)
+{
+    CString key(guid ? guid : L"");
+    tagUPDATESUBMODULEINFO* existing = nullptr;
+    if (m_moduleMap.Lookup(key, existing))
+        return;
+    tagUPDATESUBMODULEINFO* module = new tagUPDATESUBMODULEINFO;
+    module->strGUID = key;
+    module->strVerFilePath = verFilePath ? verFilePath : L"";
+    module->strAliasName = aliasName ? aliasName : L"";
+    module->nBitID = bitId;
+    module->nSource = source;
+    m_moduleMap.SetAt(key, module);
+}
+
 tagUPDATESUBMODULEINFO* CUpdateDataCenter::GetModuleInfo(LPCWSTR guid) const
 {
     tagUPDATESUBMODULEINFO* module = nullptr;

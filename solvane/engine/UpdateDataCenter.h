@@ -113,6 +113,8 @@ public:
 
     // Installed plug-in modules; the first entry of a GUID stays.
     void AddPluginModule(LPCWSTR guid, int bitId, DWORD version, LPCWSTR pluginName);
+    // A module named by a registry key: its version file, alias, BitID and the caller's origin marker.
+    void AddRegistryModule(LPCWSTR guid, LPCWSTR verFilePath, LPCWSTR aliasName, int bitId, int source);
     tagUPDATESUBMODULEINFO* GetModuleInfo(LPCWSTR guid) const;
     POSITION GetFirstModulePosition() const;
     tagUPDATESUBMODULEINFO* GetNextModule(POSITION& pos) const;

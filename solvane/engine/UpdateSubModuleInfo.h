@@ -8,10 +8,10 @@ struct tagUPDATESUBMODULEINFO
     tagUPDATESUBMODULEINFO() : nBitID(0), dwVersion(0), nSource(0) {}
 
     CString strGUID;         // the map key
-    CString strVerFilePath;  // not filled by this engine
-    CString strAliasName;    // not filled by this engine
+    CString strVerFilePath;  // from the registry (LoadModulesFromRegistry) only
+    CString strAliasName;    // from the registry only
     int nBitID;              // bit in the module bitmap of the update query (1-2047)
     DWORD dwVersion;         // sent as SUB_MODULE<n>_VERSION
-    int nSource;             // origin marker; not filled by this engine
+    int nSource;             // origin marker given to LoadModulesFromRegistry
     CString strPluginName;
 };

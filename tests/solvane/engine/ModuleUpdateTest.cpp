@@ -575,4 +575,62 @@ TEST(ModuleUpdateSection, SwitchG)
     EXPECT_EQ(CString(kMainGuid), data.GetMainModuleGUID());
 }
 
+TEST(ModuleUpdateRegistry, ModulesOfTheRegistryKey)
+{
+    const std::wstring path = L"SOFTWARE\\SolvaneTest\\Modules" + std::to_wstring(GetCurrentProcessId());
+    struct
+    {
+        const wchar_t* guid;
+        DWORD bitId;
+        bool bitIdAsText;
+        const wchar_t* alias;  // null: left out
+        bool taken;
+    } cases[] = {
+        {L"{00000000-0000-0000-0000-000000000001}", 2, false, L"Chess", true},
+        {L"{00000000-0000-0000-0000-000000000002}", 2048, false, L"Music", true},
+        {L"{00000000-0000-0000-0000-000000000003}", 1, false, L"main bit", false},
+        {L"{00000000-0000-0000-0000-000000000004}", 2049, false, L"beyond", false},
+        {L"{00000000-0000-0000-0000-000000000005}", 9, false, nullptr, false},
+        {L"{00000000-0000-0000-0000-000000000006}", 9, true, L"text BitID", false},
+        {L"{00000000-0000-0000-0000-000000000007}", 3, false, L"also in the plug-in list", true},
+    };
+    for (const auto& c : cases)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, (path + L"\\" + c.guid).c_str(), 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr));
+        if (c.bitIdAsText)
+            RegSetValueExW(key, L"BitID", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"9"), 4);
+        else
+            RegSetValueExW(key, L"BitID", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.bitId), sizeof(DWORD));
+        const wchar_t file[] = L"C:\\m\\ver.dat";
+        RegSetValueExW(key, L"ModuleVerFilePath", 0, REG_SZ, reinterpret_cast<const BYTE*>(file), sizeof(file));
+        if (c.alias)
+            RegSetValueExW(key, L"ModuleAliasName", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.alias),
+                           DWORD((wcslen(c.alias) + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    CUpdateDataCenter data;
+    // A module the map already holds keeps its record.
+    data.AddPluginModule(L"{00000000-0000-0000-0000-000000000007}", 7, 70, L"from the plug-in list");
+    CModuleUpdateWorkFlow flow(&data);
+    EXPECT_TRUE(flow.LoadModulesFromRegistry((path + L"\\absent").c_str(), 5));
+    EXPECT_TRUE(flow.LoadModulesFromRegistry(path.c_str(), 5));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << W(CString(c.guid)).c_str());
+        const tagUPDATESUBMODULEINFO* m = data.GetModuleInfo(c.guid);
+        EXPECT_EQ(c.taken, m != nullptr);
+    }
+    const tagUPDATESUBMODULEINFO* chess = data.GetModuleInfo(L"{00000000-0000-0000-0000-000000000001}");
+    ASSERT_NE(nullptr, chess);
+    EXPECT_EQ(2, chess->nBitID);
+    EXPECT_EQ(5, chess->nSource);
+    EXPECT_EQ(CString(L"Chess"), chess->strAliasName);
+    EXPECT_EQ(CString(L"C:\\m\\ver.dat"), chess->strVerFilePath);
+    EXPECT_EQ(7, data.GetModuleInfo(L"{00000000-0000-0000-0000-000000000007}")->nBitID);
+    EXPECT_EQ(2048, data.GetModuleInfo(L"{00000000-0000-0000-0000-000000000002}")->nBitID);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\SolvaneTest");
+}
+
 }  // namespace
