@@ -16,11 +16,14 @@
 //     which is written to that path. This is how the update client unpacks a package's program.
 //   Entry names that could land outside the target are refused, and with them the whole archive,
 //   before anything is written: absolute names ("/x", "\x", "\\server\x"), drive letters and any
-//   ':' ("C:x", "a:stream"), ".." components, device names (CON, NUL, COM1, ...), control and other
-//   characters Windows does not allow in names, and two entries with the same name.
+//   ':' ("C:x", "a:stream"), ".." components, device names (CON, NUL, COM1, ..., and COM/LPT with a
+//   superscript digit one to three), control and other characters Windows does not allow in
+//   names, and two entries with the same name.
 //   Each entry is inflated into a temporary file beside its final place and checked (declared sizes,
 //   CRC-32, a complete deflate stream); only when every entry checked out are the temporary files moved
-//   into place, replacing older files. A damaged or refused archive leaves no file and no new folder.
+//   into place, replacing older files (which are kept aside until every new file stands, and put back
+//   when one cannot be placed). A damaged or refused archive leaves no file and no new folder. Name
+//   parts longer than 255 characters and full paths longer than 32000 are refused.
 //   Stored (0) and deflated (8) entries are read; encrypted, ZIP64, multi-disk archives and other
 //   methods are refused.
 //
@@ -44,6 +47,7 @@
 #define NQZIP_E_DUPLICATE 9       // two entries with the same name
 #define NQZIP_E_MEMORY 10
 #define NQZIP_E_TOO_LARGE 11 // a file of 4 GB or more, or too many entries
+#define NQZIP_E_NAME_TOO_LONG 12 // an entry's name part or full path is longer than Unzip supports
 
 typedef int(WINAPI* PFN_NQZIP_UNZIP)(const char* archive, const char* target);
 typedef int(WINAPI* PFN_NQZIP_ZIP)(const char* source, const char* archive);

@@ -7,6 +7,12 @@
 namespace
 {
 
+// Longest name part Windows file systems keep.
+const size_t kMaxNamePart = 255;
+const wchar_t kSuperscriptOne = 0x00B9;
+const wchar_t kSuperscriptTwo = 0x00B2;
+const wchar_t kSuperscriptThree = 0x00B3;
+
 bool IsForbiddenChar(wchar_t c)
 {
     if (c < 0x20 || c == 0x7F)
@@ -42,8 +48,11 @@ bool CZipEntryName::IsDeviceName(const std::wstring& component)
     for (const wchar_t* n : names)
         if (base == n)
             return true;
-    if (base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0) &&
-        base[3] >= L'0' && base[3] <= L'9')
+    // COM0-COM9 and LPT0-LPT9, and with the superscript digits one to three, which Windows also
+    // takes for those ports.
+    const bool digit = base.size() == 4 && ((base[3] >= L'0' && base[3] <= L'9') || base[3] == kSuperscriptOne ||
+                                            base[3] == kSuperscriptTwo || base[3] == kSuperscriptThree);
+    if (digit && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0))
         return true;
     return false;
 }
@@ -85,6 +94,8 @@ int CZipEntryName::Check(const std::wstring& name, std::wstring* relPath, bool* 
             return NQZIP_E_UNSAFE_NAME;
         if (IsDeviceName(comp))
             return NQZIP_E_UNSAFE_NAME;
+        if (trimmed.size() > kMaxNamePart)
+            return NQZIP_E_NAME_TOO_LONG;
         if (!out.empty())
             out += L'\\';
         out += trimmed;

@@ -11,7 +11,7 @@ public:
     // trailing separator, *isDir whether the name ends with a separator. Returns an NQZIP_E_* code.
     static int Check(const std::wstring& name, std::wstring* relPath, bool* isDir);
 
-    // Whether one path component is a Windows device name (CON, NUL, COM1 ..., with or without an
+    // Whether one path component is a Windows device name (CON, NUL, COM1 ..., COM¹ ..., with or without an
     // extension, ignoring case and trailing dots and spaces).
     static bool IsDeviceName(const std::wstring& component);
 };

@@ -11,6 +11,27 @@
 namespace
 {
 
+// Longest full path an entry may have. Paths past the classic limit are handled in their "\\?\"
+// form, which allows 32767 characters; the rest leaves room for the prefix and a temporary name.
+const size_t kMaxFullPath = 32000;
+// From this length on a path goes to the file functions in its "\\?\" form.
+const size_t kLongPathFrom = MAX_PATH - 1;
+const wchar_t kTempPrefix[] = L"nqz";
+const wchar_t kTempExtension[] = L".tmp";
+const wchar_t kBackupExtension[] = L".old";
+// Attempts at a free temporary name before the write is given up.
+const int kTempNameAttempts = 100;
+
+// The form of a full path that the file functions accept at any length.
+std::wstring ApiPath(const std::wstring& full)
+{
+    if (full.size() < kLongPathFrom || full.compare(0, 4, L"\\\\?\\") == 0)
+        return full;
+    if (full.compare(0, 2, L"\\\\") == 0)
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
 std::wstring FullPath(const std::wstring& p)
 {
     DWORD n = GetFullPathNameW(p.c_str(), 0, nullptr, nullptr);
@@ -24,10 +45,30 @@ std::wstring FullPath(const std::wstring& p)
     return out;
 }
 
+DWORD Attributes(const std::wstring& p)
+{
+    return GetFileAttributesW(ApiPath(p).c_str());
+}
+
 bool IsFolder(const std::wstring& p)
 {
-    DWORD a = GetFileAttributesW(p.c_str());
+    DWORD a = Attributes(p);
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Move(const std::wstring& from, const std::wstring& to)
+{
+    return MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(), 0) != FALSE;
+}
+
+// Deletes a file, read-only or not.
+bool Delete(const std::wstring& p)
+{
+    const std::wstring api = ApiPath(p);
+    DWORD a = GetFileAttributesW(api.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(api.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+    return DeleteFileW(api.c_str()) != FALSE;
 }
 
 std::wstring Lower(std::wstring s)
@@ -43,14 +84,35 @@ std::wstring ParentOf(const std::wstring& p)
     return k == std::wstring::npos ? std::wstring() : p.substr(0, k);
 }
 
-// A temporary name in the same folder as the final file, so that the move is a rename.
-std::wstring TempBeside(const std::wstring& final)
+// A name beside the final file that nothing uses yet, so that moves between them are renames.
+std::wstring NameBeside(const std::wstring& final, const wchar_t* extension, unsigned attempt)
 {
-    std::wstring dir = ParentOf(final);
-    wchar_t buf[MAX_PATH + 1];
-    if (dir.empty() || GetTempFileNameW(dir.c_str(), L"nqz", 0, buf) == 0)
-        return std::wstring();
-    return buf;
+    static volatile LONG s_counter = 0;
+    wchar_t unique[32];
+    swprintf(unique, sizeof(unique) / sizeof(unique[0]), L"%lx%x", GetCurrentProcessId() & 0xFFFFul,
+             unsigned(InterlockedIncrement(&s_counter)) + attempt);
+    return ParentOf(final) + L"\\" + kTempPrefix + unique + extension;
+}
+
+// Creates a new, empty temporary file beside the final file and opens it for writing.
+HANDLE CreateTempBeside(const std::wstring& final, std::wstring* temp)
+{
+    if (ParentOf(final).empty())
+        return INVALID_HANDLE_VALUE;
+    for (int i = 0; i < kTempNameAttempts; ++i)
+    {
+        std::wstring name = NameBeside(final, kTempExtension, unsigned(i));
+        HANDLE h = CreateFileW(ApiPath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+        {
+            *temp = name;
+            return h;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    return INVALID_HANDLE_VALUE;
 }
 
 } // namespace
@@ -93,7 +155,7 @@ int CZipExtractor::EnsureFolder(const std::wstring& path)
         if (r != NQZIP_E_NONE)
             return r;
     }
-    if (!CreateDirectoryW(path.c_str(), nullptr))
+    if (!CreateDirectoryW(ApiPath(path).c_str(), nullptr))
     {
         if (IsFolder(path))
             return NQZIP_E_NONE;
@@ -130,6 +192,8 @@ int CZipExtractor::UnzipToFolder(const std::wstring& folderIn)
         if (isDir && entries[i].size != 0)
             return NQZIP_E_FORMAT;
         std::wstring full = FullPath(root + L"\\" + rel);
+        if (full.size() > kMaxFullPath)
+            return NQZIP_E_NAME_TOO_LONG;
         std::wstring key = Lower(full);
         if (full.empty() || key.compare(0, rootPrefix.size(), rootPrefix) != 0)
             return NQZIP_E_UNSAFE_NAME;
@@ -198,14 +262,11 @@ int CZipExtractor::UnzipToFile(const std::wstring& fileIn)
 
 int CZipExtractor::ExtractOne(size_t index, const std::wstring& finalPath)
 {
-    std::wstring temp = TempBeside(finalPath);
-    if (temp.empty())
-        return NQZIP_E_WRITE;
-    m_pending.push_back({temp, finalPath});
-    HANDLE h =
-        CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::wstring temp;
+    HANDLE h = CreateTempBeside(finalPath, &temp);
     if (h == INVALID_HANDLE_VALUE)
         return NQZIP_E_WRITE;
+    m_pending.push_back({temp, finalPath, std::wstring(), false});
     const ZipEntryInfo& e = m_reader->Entries()[index];
     int r = m_reader->Extract(e, h);
     if (r == NQZIP_E_NONE)
@@ -221,29 +282,75 @@ int CZipExtractor::ExtractOne(size_t index, const std::wstring& finalPath)
 
 int CZipExtractor::Commit()
 {
-    for (size_t i = 0; i < m_pending.size(); ++i)
+    // First every old file moves aside, then every new file moves in: a failure at any step puts the
+    // old files back, so the target holds either the whole archive or what it held before.
+    for (Pending& p : m_pending)
     {
-        const Pending& p = m_pending[i];
-        DWORD attrs = GetFileAttributesW(p.final.c_str());
-        if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY))
-            SetFileAttributesW(p.final.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY);
-        if (!MoveFileExW(p.temp.c_str(), p.final.c_str(), MOVEFILE_REPLACE_EXISTING))
+        const DWORD attrs = Attributes(p.final);
+        if (attrs == INVALID_FILE_ATTRIBUTES)
+            continue;
+        if (attrs & FILE_ATTRIBUTE_DIRECTORY)
         {
-            // Files already moved stay; the rest are removed by the roll-back.
-            m_pending.erase(m_pending.begin(), m_pending.begin() + ptrdiff_t(i));
+            RestoreOld();
+            return NQZIP_E_WRITE;
+        }
+        bool moved = false;
+        for (int i = 0; i < kTempNameAttempts && !moved; ++i)
+        {
+            std::wstring backup = NameBeside(p.final, kBackupExtension, unsigned(i));
+            if (Move(p.final, backup))
+            {
+                p.backup = backup;
+                moved = true;
+            }
+            else if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            {
+                break;
+            }
+        }
+        if (!moved)
+        {
+            RestoreOld();
             return NQZIP_E_WRITE;
         }
     }
+    for (Pending& p : m_pending)
+    {
+        if (!Move(p.temp, p.final))
+        {
+            RestoreOld();
+            return NQZIP_E_WRITE;
+        }
+        p.placed = true;
+    }
+    for (const Pending& p : m_pending)
+        if (!p.backup.empty() && !Delete(p.backup))
+            MoveFileExW(ApiPath(p.backup).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     m_pending.clear();
     return NQZIP_E_NONE;
+}
+
+void CZipExtractor::RestoreOld()
+{
+    for (Pending& p : m_pending)
+    {
+        if (p.placed)
+        {
+            // The new file goes back to its temporary name; the roll-back deletes it.
+            if (Move(p.final, p.temp))
+                p.placed = false;
+        }
+        if (!p.placed && !p.backup.empty() && Move(p.backup, p.final))
+            p.backup.clear();
+    }
 }
 
 void CZipExtractor::Rollback()
 {
     for (const Pending& p : m_pending)
-        DeleteFileW(p.temp.c_str());
+        Delete(p.temp);
     m_pending.clear();
     for (auto it = m_createdDirs.rbegin(); it != m_createdDirs.rend(); ++it)
-        RemoveDirectoryW(it->c_str());
+        RemoveDirectoryW(ApiPath(*it).c_str());
     m_createdDirs.clear();
 }

@@ -1,6 +1,7 @@
 // Unpacks an archive to a folder or to one file, all or nothing: entries go to temporary files that are
-// moved into place only when every entry checked out; on failure the temporary files and the folders
-// this run created are removed again.
+// moved into place only when every entry checked out, after the old files they replace were moved aside;
+// on failure the old files go back, and the temporary files and the folders this run created are
+// removed again.
 #pragma once
 
 #include <string>
@@ -20,12 +21,15 @@ private:
     {
         std::wstring temp;
         std::wstring final;
+        std::wstring backup; // the old file, moved aside while the new ones go in
+        bool placed;         // the new file stands at final
     };
     int UnzipToFolder(const std::wstring& folder);
     int UnzipToFile(const std::wstring& file);
     int EnsureFolder(const std::wstring& path);
     int ExtractOne(size_t index, const std::wstring& finalPath);
     int Commit();
+    void RestoreOld();
     void Rollback();
 
     class CZipReader* m_reader;

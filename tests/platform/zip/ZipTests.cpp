@@ -365,6 +365,10 @@ TEST_F(NqZipTest, EntriesThatWouldLandOutsideTheTargetAreRefused)
         "CON",
         "sub/NUL.txt",
         "com1.log",
+        "COM\xC2\xB9",         // superscript digits name devices too
+        "sub/lpt\xC2\xB2.txt",
+        "Com\xC2\xB3.log",
+        "LPT\xC2\xB9",
         "a/.../x",
         "a/ ../x",
         "a\x01"
@@ -504,4 +508,110 @@ TEST_F(NqZipTest, BadArgumentsAndMissingFiles)
     EXPECT_EQ(Lib().zipW((dir + L"\\none").c_str(), (dir + L"\\a.zip").c_str()), 0);
     EXPECT_EQ(Lib().lastError(), NQZIP_E_OPEN);
     EXPECT_FALSE(Exists(dir + L"\\a.zip"));
+}
+
+TEST_F(NqZipTest, LongNestedNamesAreWrittenInFullOrRefusedWithNothingLeft)
+{
+    // Names near and past the classic path limit, nested so that the temporary file lands in a folder
+    // of the archive's own making.
+    struct Case
+    {
+        size_t folderLength;
+        size_t nameLength;
+        int depth;
+    };
+    const Case cases[] = {{8, 120, 1}, {8, 230, 1}, {8, 250, 1}, {200, 200, 2}, {240, 240, 6}};
+    for (const Case& c : cases)
+    {
+        std::string name;
+        for (int i = 0; i < c.depth; ++i)
+            name += std::string(c.folderLength, char('d' + i)) + "/";
+        name += std::string(c.nameLength, 'n');
+        ZipBuilder z;
+        z.Add("top.txt", "top");
+        z.Add(name, "deep");
+        std::wstring archive = dir + L"\\long.zip";
+        WriteFileBytes(archive, z.Build());
+        std::wstring out = dir + L"\\out";
+        const int r = Lib().unzipW(archive.c_str(), (out + L"\\").c_str());
+        std::vector<std::pair<std::wstring, std::string>> left;
+        ListTree(dir, L"", &left);
+        std::sort(left.begin(), left.end());
+        const std::string what = std::to_string(c.depth) + " x " + std::to_string(c.folderLength) + " + " +
+                                 std::to_string(c.nameLength);
+        if (r == 1)
+        {
+            std::wstring wide(name.begin(), name.end());
+            std::replace(wide.begin(), wide.end(), L'/', L'\\');
+            ASSERT_EQ(left.size(), 3u) << what;
+            EXPECT_EQ(left[0].first, L"long.zip") << what;
+            EXPECT_EQ(left[1], std::make_pair(L"out\\" + wide, std::string("deep"))) << what;
+            EXPECT_EQ(left[2], std::make_pair(std::wstring(L"out\\top.txt"), std::string("top"))) << what;
+            // Again over the same files: the old ones are replaced, nothing else stays.
+            EXPECT_EQ(Lib().unzipW(archive.c_str(), out.c_str()), 1) << what;
+            std::vector<std::pair<std::wstring, std::string>> again;
+            ListTree(dir, L"", &again);
+            EXPECT_EQ(again.size(), 3u) << what;
+        }
+        else
+        {
+            ASSERT_EQ(left.size(), 1u) << what; // only the archive: no folder, no temporary file
+            EXPECT_EQ(left[0].first, L"long.zip") << what;
+        }
+        fqtest::RemoveTree(out);
+        DeleteFileW(archive.c_str());
+    }
+}
+
+TEST_F(NqZipTest, NamesLongerThanTheExtractorSupportsAreRefused)
+{
+    std::string tooLongPart = "a/" + std::string(256, 'x') + "/b.txt";
+    std::string tooLongPath;
+    while (tooLongPath.size() < 33000)
+        tooLongPath += std::string(200, 'p') + "/";
+    tooLongPath += "f.txt";
+    for (const std::string& name : {tooLongPart, tooLongPath})
+    {
+        ZipBuilder z;
+        z.Add("good.txt", "fine");
+        z.Add(name, "payload");
+        ExpectRefused(z.Build(), NQZIP_E_NAME_TOO_LONG, name.substr(0, 40).c_str());
+    }
+}
+
+TEST_F(NqZipTest, AnEntryThatCannotBePlacedLeavesEveryOldFileAsItWas)
+{
+    std::wstring out = dir + L"\\out";
+    CreateDirectoryW(out.c_str(), nullptr);
+    WriteFileBytes(out + L"\\a.txt", "old a");
+    WriteFileBytes(out + L"\\b.txt", "old b");
+    ZipBuilder z;
+    z.Add("a.txt", "new a");
+    z.Add("b.txt", "new b");
+    z.Add("c.txt", "new c"); // no old file: it must go again
+    std::wstring archive = dir + L"\\two.zip";
+    WriteFileBytes(archive, z.Build());
+
+    // Another program holds b.txt open and shares nothing.
+    HANDLE held = CreateFileW((out + L"\\b.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const int r = Lib().unzipW(archive.c_str(), out.c_str());
+    const int error = Lib().lastError();
+    CloseHandle(held);
+    ASSERT_EQ(r, 0);
+    EXPECT_EQ(error, NQZIP_E_WRITE);
+    std::vector<std::pair<std::wstring, std::string>> left;
+    ListTree(out, L"", &left);
+    std::sort(left.begin(), left.end());
+    const std::vector<std::pair<std::wstring, std::string>> want = {{L"a.txt", "old a"}, {L"b.txt", "old b"}};
+    EXPECT_EQ(left, want);
+
+    // Released, the same archive goes in whole.
+    ASSERT_EQ(Lib().unzipW(archive.c_str(), out.c_str()), 1) << Lib().lastError();
+    left.clear();
+    ListTree(out, L"", &left);
+    std::sort(left.begin(), left.end());
+    const std::vector<std::pair<std::wstring, std::string>> placed = {
+        {L"a.txt", "new a"}, {L"b.txt", "new b"}, {L"c.txt", "new c"}};
+    EXPECT_EQ(left, placed);
 }
