@@ -4,6 +4,11 @@
 
 #include <process.h>
 
+namespace
+{
+const DWORD kDestroyStopMs = 5000;
+}
+
 CThreadModel::CThreadModel()
     : m_thread(nullptr), m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_idlePriority(TRUE),
       m_started(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_exited(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
@@ -16,12 +21,7 @@ CThreadModel::~CThreadModel()
 {
     // A derived object is already gone here: derived classes stop their thread in their own
     // destructor; this is the last guard.
-    Stop(5000);
-    if (m_abandoned)
-    {
-        // The thread still runs on this object; leaking its events is safer than closing them under it.
-        return;
-    }
+    StopBeforeDestruction(kDestroyStopMs);
     if (m_started)
         CloseHandle(m_started);
     if (m_exited)
@@ -97,6 +97,16 @@ BOOL CThreadModel::Stop(DWORD ms)
     m_thread = nullptr;
     m_abandoned = TRUE;
     return FALSE;
+}
+
+void CThreadModel::StopBeforeDestruction(DWORD ms)
+{
+    if (Stop(ms) || !m_abandoned)
+        return;
+    LogWrite(L"file", __LINE__, L"func", 3, L"Autoupdate", L"waiting for the worker thread before its owner ends");
+    WaitForSingleObject(m_exited, INFINITE);
+    ResetEvent(m_exited);
+    m_abandoned = FALSE;
 }
 
 BOOL CThreadModel::IsStopRequested()

@@ -1,6 +1,8 @@
 // A worker object that owns one thread: start hand-shake, stop request and a bounded, cooperative
 // stop. A thread that does not end in time is left to end by itself (never terminated, which could
-// leave locks and heaps in a broken state); the stop then reports failure.
+// leave locks and heaps in a broken state); the stop then reports failure. The object never ends
+// before its thread: destruction waits for a thread that missed its stop time, since the thread still
+// runs on the object and on whatever its owner handed it.
 #pragma once
 
 #include <windows.h>
@@ -26,6 +28,10 @@ public:
     BOOL IsAbandoned() const { return m_abandoned; }
 
 protected:
+    // Stops the thread for good: the bounded stop, then, when the thread missed it, a wait for its end.
+    // A derived class whose Run uses its own fields calls it in its destructor; the base destructor
+    // calls it for everything else.
+    void StopBeforeDestruction(DWORD ms);
     void SignalStarted() { SetEvent(m_started); }
     void SetIdlePriority(BOOL idle) { m_idlePriority = idle; }
 

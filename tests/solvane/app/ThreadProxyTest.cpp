@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string.h>
 #include <vector>
 
 namespace {
@@ -79,6 +81,87 @@ TEST(ThreadModel, StopRequestIsSeenOnce)
     SetEvent(worker.GetStopEvent());
     EXPECT_TRUE(worker.IsStopRequested());
     EXPECT_FALSE(worker.IsStopRequested());
+}
+
+// An owner whose worker ignores its stop and, once released, goes on writing into the owner's
+// state. The owner lives in storage of the test's own, so that a write after its end shows.
+const int kOwnerLogSize = 1000;
+struct COwnerState
+{
+    volatile LONG log[kOwnerLogSize];
+};
+COwnerState* g_ownerState = nullptr;
+HANDLE g_release = nullptr;  // lets the worker go on
+HANDLE g_gaveUp = nullptr;   // the owner's own stop timed out
+HANDLE g_freed = nullptr;    // the owner's destruction has returned
+HANDLE g_finished = nullptr; // the worker has written everything
+
+class CIgnoringWorker : public CThreadModel
+{
+public:
+    ~CIgnoringWorker() override
+    {
+        if (!Stop(50))
+            SetEvent(g_gaveUp);
+    }
+    int Run() override
+    {
+        WaitForSingleObject(g_release, INFINITE);
+        for (int i = 0; i < kOwnerLogSize; ++i)
+        {
+            g_ownerState->log[i] = i + 1;
+            IsStopRequested(); // the thread's own state is still in use too
+        }
+        SetEvent(g_finished);
+        return 0;
+    }
+};
+
+struct COwner
+{
+    COwnerState state; // declared first, so it ends after the worker
+    CIgnoringWorker worker;
+};
+
+// Releases the worker once the owner gave up its stop, at the latest a moment after that when the
+// owner's destruction does not return by itself.
+DWORD WINAPI ReleaseAfterGivingUp(void*)
+{
+    const DWORD kGraceMs = 200;
+    WaitForSingleObject(g_gaveUp, INFINITE);
+    WaitForSingleObject(g_freed, kGraceMs);
+    SetEvent(g_release);
+    return 0;
+}
+
+TEST(ThreadModel, AnOwnerWhoseWorkerIgnoresItsStopEndsOnlyAfterTheWorker)
+{
+    g_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_gaveUp = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_freed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    alignas(COwner) static unsigned char storage[sizeof(COwner)];
+    COwner* owner = new (storage) COwner();
+    g_ownerState = &owner->state;
+    ASSERT_TRUE(owner->worker.Start());
+    HANDLE releaser = CreateThread(nullptr, 0, ReleaseAfterGivingUp, nullptr, 0, nullptr);
+    ASSERT_NE(releaser, nullptr);
+
+    owner->~COwner();
+    const bool finishedFirst = WaitForSingleObject(g_finished, 0) == WAIT_OBJECT_0;
+    // The owner's state is gone: whatever the worker writes from now on lands in freed memory.
+    memset(const_cast<LONG*>(&reinterpret_cast<COwner*>(storage)->state.log[0]), 0, sizeof(COwnerState));
+    SetEvent(g_freed);
+    EXPECT_TRUE(finishedFirst);
+    ASSERT_EQ(WaitForSingleObject(g_finished, 10000), WAIT_OBJECT_0);
+    WaitForSingleObject(releaser, INFINITE);
+    int writtenAfterFree = 0;
+    for (LONG v : reinterpret_cast<COwner*>(storage)->state.log)
+        writtenAfterFree += v != 0;
+    EXPECT_EQ(writtenAfterFree, 0);
+    CloseHandle(releaser);
+    for (HANDLE h : {g_release, g_gaveUp, g_freed, g_finished})
+        CloseHandle(h);
 }
 
 struct Delivery
