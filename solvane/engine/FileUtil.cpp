@@ -174,6 +174,30 @@ OSVERSIONINFOW GetWindowsVersion()
     return version;
 }
 
+CString QuoteArgument(const wchar_t* value)
+{
+    CString out = L"\"";
+    int backslashes = 0;
+    for (const wchar_t* p = value ? value : L""; *p; ++p)
+    {
+        if (*p == L'\\')
+        {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes count only before a quote: there each one is doubled and the quote escaped.
+        const int repeat = *p == L'"' ? backslashes * 2 + 1 : backslashes;
+        for (int i = 0; i < repeat; ++i)
+            out += L'\\';
+        out += *p;
+        backslashes = 0;
+    }
+    for (int i = 0; i < backslashes * 2; ++i) // before the closing quote
+        out += L'\\';
+    out += L'"';
+    return out;
+}
+
 int RunCommandLine(wchar_t* commandLine, int showCmd)
 {
     if (!commandLine)

@@ -1,5 +1,7 @@
 #include "MutexInstanceLock.h"
 
+#include "FileUtil.h"
+
 #include <stdlib.h>
 #include <time.h>
 
@@ -185,7 +187,7 @@ BOOL CMutexInstanceLock::HandOverAll()
 void CMutexInstanceLock::AppendKey(CString& commandLine) const
 {
     CString s;
-    s.Format(L"%ls /MutexKey \"%ls\"", commandLine.GetString(), m_currentKey.GetString());
+    s.Format(L"%ls /MutexKey %ls", commandLine.GetString(), QuoteArgument(m_currentKey).GetString());
     commandLine = s;
 }
 

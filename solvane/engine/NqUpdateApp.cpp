@@ -322,7 +322,7 @@ void CNqUpdateApp::RestartClient(BOOL afterWizard)
     }
     if (client.IsEmpty())
         return;
-    CString commandLine = L"\"" + client + L"\"";
+    CString commandLine = QuoteArgument(client);
     APPLOG(L"升级后执行Nq目录::%ls", commandLine.GetString());
     switch (parameter)
     {

@@ -335,9 +335,8 @@ BOOL CUpdateCenterWorkFlow::ParseParamNotFlag(const wchar_t* text)
             m_dataCenter->SetPathFlag(text);
         break;
     }
-    m_switches += L"\"";
-    m_switches += text;
-    m_switches += L"\" ";
+    m_switches += QuoteArgument(text);
+    m_switches += L" ";
     m_pending = PENDING_NONE;
     return TRUE;
 }

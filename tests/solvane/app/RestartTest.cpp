@@ -4,6 +4,9 @@
 #include "SectionDoubles.h"
 #include "UpdateDataCenter.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 CNetworkDouble* g_network;
@@ -114,6 +117,45 @@ TEST_F(Restart, RelaunchCarriesSwitchesAndHandsTheLockOver)
     EXPECT_EQ(CString((Quoted() + tail).c_str()), app->GetLastStartedCommandLine());
     EXPECT_EQ(Seen(tail), FirstCommandLine(record));
     // The new copy proved itself with the key and got the lock.
+    EXPECT_NE(std::wstring::npos, record.find(L"lock=1")) << record;
+    app->GetInstanceLock().Unlock();
+}
+
+// The arguments the started program got, as Windows split its command line.
+std::vector<std::wstring> StartedArguments(const std::wstring& record)
+{
+    std::vector<std::wstring> args;
+    for (size_t p = record.find(L"arg="); p != std::wstring::npos; p = record.find(L"\narg=", p))
+    {
+        p += record[p] == L'\n' ? 5 : 4;
+        const size_t e = record.find(L'\n', p);
+        args.push_back(record.substr(p, e - p));
+    }
+    return args;
+}
+
+TEST_F(Restart, RelaunchHandsOnValuesWithBackslashesQuotesAndSpacesUnchanged)
+{
+    // As Windows quotes them: "ident\" ends in a backslash; the module value holds quotes, a space
+    // and backslashes before a quote and at the end.
+    const wchar_t identity[] = L"ident\\";
+    const wchar_t module[] = L"{X} a\\\"b \"c\"\\";
+    AfxSetCommandLine(L"Solvane.exe /AU 1 /UID 7 /I \"ident\\\\\" /G \"{X} a\\\\\\\"b \\\"c\\\"\\\\\"");
+    ASSERT_TRUE(app->GetParser().Parse(*app));
+    ASSERT_EQ(std::wstring(module), g_module->guid); // the test's own command line says what it means
+    EXPECT_EQ(CString(identity), data->GetClientIdentity());
+    data->SetStartMode(1);
+    g_self->relaunchProgram = StubPath();
+    g_self->target = StubPath();
+    ASSERT_TRUE(app->SetLockName());
+    ASSERT_TRUE(app->GetInstanceLock().Lock());
+    const CString key = app->GetInstanceLock().GetCurrentKey();
+
+    app->RelaunchSelf();
+    const std::wstring record = WaitForStub(1);
+    const std::vector<std::wstring> want = {L"/newest", L"/AU", L"1", L"/UID", L"7", L"/I", identity,
+                                            L"/G", module, L"/MutexKey", key.GetString()};
+    EXPECT_EQ(want, StartedArguments(record)) << record;
     EXPECT_NE(std::wstring::npos, record.find(L"lock=1")) << record;
     app->GetInstanceLock().Unlock();
 }

@@ -1,6 +1,7 @@
 // Command-line sections of the child workflows as the later workflows define them, as doubles.
 #pragma once
 
+#include "FileUtil.h"
 #include "WorkFlowInterfaces.h"
 
 #include <string>
@@ -136,9 +137,8 @@ public:
             return FALSE;
         guid = t;
         pending = false;
-        switches += L"\"";
-        switches += t;
-        switches += L"\" ";
+        switches += QuoteArgument(t);
+        switches += L" ";
         return TRUE;
     }
     BOOL IsComplete() override { return !pending && given; }

@@ -1,4 +1,5 @@
-// Appends "cmd=<command line>" to "<this program>.log"; with "/MutexKey k" (and optionally
+// Appends "cmd=<command line>" and one "arg=<argument>" per argument as Windows splits them to
+// "<this program>.log"; with "/MutexKey k" (and optionally
 // "/lockname path", else this program's path) it takes the instance lock as a successor or, without a
 // key, as a first owner, appends "lock=1" or "lock=0", holds it for "/hold ms" (default 1500) and
 // ends with "done".
@@ -36,6 +37,8 @@ int main()
 
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    for (int i = 1; argv && i < argc; ++i)
+        AppendLine(logPath.GetString(), CString(L"arg=") + argv[i]);
     CString key, name = self;
     BOOL lock = FALSE;
     DWORD hold = 1500;
