@@ -1,4 +1,5 @@
-// CJvHttpDownload: HTTP downloads over WinINet, asynchronous, reported through a sink on a library
+// CJvHttpDownload: HTTP downloads (plain http over a socket of its own, https and browser proxies over
+// WinINet), asynchronous, reported through a sink on a library
 // thread; and CJvHttpDownloadSink, the sink.
 //
 // ---- Wire form of request and answer fields ---------------------------------------------------------
@@ -41,7 +42,8 @@
 // notification returns), QueryInfo, MoveDownloadFile (in the end notification: the body of the download
 // that just ended), Download (in the end notification: a new download, which starts when the
 // notification returns), and may even delete the download object (nothing more is delivered).
-// CancelDownload works from any thread and returns at once. The destructor cancels any download, waits
+// CancelDownload works from any thread and returns at once; the connection is closed at once (over
+// WinINet, Wine reads the rest of the body before it closes). The destructor cancels any download, waits
 // for the worker thread to end and delivers nothing more, not even the end of a cancelled download.
 //
 // Bodies go to a temporary file below the folder given to InitDownloadTempDirectory (a plain path or a
@@ -76,6 +78,9 @@
 #define JVHTTP_END_CANCELLED 9
 
 // Flags of Download.
+// Redirects are followed at most 10 times (the eleventh ends with code 3 and its status). The request
+// fields and the URL's credentials go only to the host (and port) of the URL given; after a redirect
+// to another host they are left out.
 #define JVHTTP_DOWNLOAD_NO_REDIRECT 0x01 // do not follow redirects (a 3xx ends with code 3)
 
 class CJvHttpDownload;

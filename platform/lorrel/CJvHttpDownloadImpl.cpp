@@ -4,8 +4,14 @@
 #include "mirrane/JvFileSystem.h"
 #include "mirrane/JvLog.h"
 
+#include <wininet.h>
+
 #include <process.h>
 #include <wchar.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
 
 namespace
 {
@@ -98,6 +104,98 @@ std::string Narrow(const std::wstring& w)
         }
     }
     return s;
+}
+
+// Redirects a download follows before it ends with the redirect's status.
+const int kMaxRedirects = 10;
+const DWORD kRedirectStatuses[] = {301, 302, 303, 307, 308};
+const DWORD kNotModified = 304;
+const wchar_t kIfModifiedSince[] = L"If-Modified-Since: ";
+
+// Splits an http or https URL; *logUrl is the URL without credentials or query, for the log.
+bool CrackUrl(const wchar_t* url, CHttpTransfer::Target* target, std::wstring* logUrl)
+{
+    wchar_t scheme[16], host[256], user[256], pass[256], path[4096], extra[4096];
+    URL_COMPONENTSW uc = {};
+    uc.dwStructSize = sizeof(uc);
+    uc.lpszScheme = scheme;
+    uc.dwSchemeLength = 16;
+    uc.lpszHostName = host;
+    uc.dwHostNameLength = 256;
+    uc.lpszUserName = user;
+    uc.dwUserNameLength = 256;
+    uc.lpszPassword = pass;
+    uc.dwPasswordLength = 256;
+    uc.lpszUrlPath = path;
+    uc.dwUrlPathLength = 4096;
+    uc.lpszExtraInfo = extra;
+    uc.dwExtraInfoLength = 4096;
+    if (!InternetCrackUrlW(url, 0, 0, &uc))
+        return false;
+    if (uc.nScheme != INTERNET_SCHEME_HTTP && uc.nScheme != INTERNET_SCHEME_HTTPS)
+        return false;
+    if (uc.dwHostNameLength == 0)
+        return false;
+    CHttpTransfer::Target t;
+    t.host.assign(host, uc.dwHostNameLength);
+    t.port = uc.nPort;
+    t.user.assign(user, uc.dwUserNameLength);
+    t.password.assign(pass, uc.dwPasswordLength);
+    t.pathAndQuery.assign(path, uc.dwUrlPathLength);
+    if (t.pathAndQuery.empty())
+        t.pathAndQuery = L"/";
+    t.pathAndQuery.append(extra, uc.dwExtraInfoLength);
+    t.secure = uc.nScheme == INTERNET_SCHEME_HTTPS;
+    *logUrl = std::wstring(t.secure ? L"https://" : L"http://") + t.host + L":" + std::to_wstring(t.port) +
+              std::wstring(path, uc.dwUrlPathLength);
+    *target = t;
+    return true;
+}
+
+bool SameHost(const CHttpTransfer::Target& a, const CHttpTransfer::Target& b)
+{
+    return _wcsicmp(a.host.c_str(), b.host.c_str()) == 0 && a.port == b.port;
+}
+
+// The value of one answer header, empty when the answer has none.
+std::wstring HeaderValue(const std::wstring& raw, const wchar_t* name)
+{
+    const size_t n = wcslen(name);
+    size_t pos = 0;
+    while (pos < raw.size())
+    {
+        size_t end = raw.find(L"\r\n", pos);
+        if (end == std::wstring::npos)
+            end = raw.size();
+        if (end - pos > n && raw[pos + n] == L':' && _wcsnicmp(raw.c_str() + pos, name, n) == 0)
+        {
+            size_t v = raw.find_first_not_of(L" \t", pos + n + 1);
+            return v == std::wstring::npos || v >= end ? std::wstring() : raw.substr(v, end - v);
+        }
+        pos = end + 2;
+    }
+    return std::wstring();
+}
+
+// Where a redirect's Location leads from target: an absolute URL, a path on the same server or a
+// path relative to the current one.
+bool RedirectTarget(const CHttpTransfer::Target& from, const std::wstring& location, CHttpTransfer::Target* to,
+                    std::wstring* logUrl)
+{
+    std::wstring url = location;
+    const std::wstring scheme = from.secure ? L"https:" : L"http:";
+    const std::wstring origin = scheme + L"//" + from.host + L":" + std::to_wstring(from.port);
+    if (url.compare(0, 2, L"//") == 0)
+        url = scheme + url;
+    else if (!url.empty() && url[0] == L'/')
+        url = origin + url;
+    else if (_wcsnicmp(url.c_str(), L"http://", 7) != 0 && _wcsnicmp(url.c_str(), L"https://", 8) != 0)
+    {
+        std::wstring folder = from.pathAndQuery.substr(0, from.pathAndQuery.find(L'?'));
+        folder = folder.substr(0, folder.rfind(L'/') + 1);
+        url = origin + (folder.empty() ? L"/" : folder) + url;
+    }
+    return CrackUrl(url.c_str(), to, logUrl);
 }
 
 } // namespace
@@ -219,41 +317,12 @@ BOOL CJvHttpDownloadImpl::Start(LPCWSTR url, LPCWSTR ifModifiedSince, LPCWSTR ta
 {
     if (!url || !*url || (flags & ~DWORD(JVHTTP_DOWNLOAD_NO_REDIRECT)))
         return FALSE;
-    wchar_t scheme[16], host[256], user[256], pass[256], path[4096], extra[4096];
-    URL_COMPONENTSW uc = {};
-    uc.dwStructSize = sizeof(uc);
-    uc.lpszScheme = scheme;
-    uc.dwSchemeLength = 16;
-    uc.lpszHostName = host;
-    uc.dwHostNameLength = 256;
-    uc.lpszUserName = user;
-    uc.dwUserNameLength = 256;
-    uc.lpszPassword = pass;
-    uc.dwPasswordLength = 256;
-    uc.lpszUrlPath = path;
-    uc.dwUrlPathLength = 4096;
-    uc.lpszExtraInfo = extra;
-    uc.dwExtraInfoLength = 4096;
-    if (!InternetCrackUrlW(url, 0, 0, &uc))
-        return FALSE;
-    if (uc.nScheme != INTERNET_SCHEME_HTTP && uc.nScheme != INTERNET_SCHEME_HTTPS)
-        return FALSE;
-    if (uc.dwHostNameLength == 0)
-        return FALSE;
-
     Job* job = new Job;
-    job->target.host.assign(host, uc.dwHostNameLength);
-    job->target.port = uc.nPort;
-    job->target.user.assign(user, uc.dwUserNameLength);
-    job->target.password.assign(pass, uc.dwPasswordLength);
-    job->target.pathAndQuery.assign(path, uc.dwUrlPathLength);
-    if (job->target.pathAndQuery.empty())
-        job->target.pathAndQuery = L"/";
-    job->target.pathAndQuery.append(extra, uc.dwExtraInfoLength);
-    job->target.secure = uc.nScheme == INTERNET_SCHEME_HTTPS;
-    job->url = std::wstring(uc.nScheme == INTERNET_SCHEME_HTTPS ? L"https://" : L"http://") +
-               job->target.host + L":" + std::to_wstring(job->target.port) +
-               std::wstring(path, uc.dwUrlPathLength);
+    if (!CrackUrl(url, &job->target, &job->url))
+    {
+        delete job;
+        return FALSE;
+    }
     job->flags = flags;
     job->proxy = CProxyConfig::Current();
     if (targetFile && *targetFile && !RealPath(targetFile, &job->targetFile))
@@ -268,10 +337,11 @@ BOOL CJvHttpDownloadImpl::Start(LPCWSTR url, LPCWSTR ifModifiedSince, LPCWSTR ta
             delete job;
             return FALSE;
         }
-        job->headers += L"If-Modified-Since: ";
+        job->headers += kIfModifiedSince;
         job->headers += ifModifiedSince;
         job->headers += L"\r\n";
     }
+    job->headersForOtherHosts = job->headers; // the request fields go only to the host asked
 
     EnterCriticalSection(&m_cs);
     for (const Field& f : m_fields)
@@ -604,26 +674,65 @@ int CJvHttpDownloadImpl::RunJob(Job& job)
 {
     if (IsCancelled() || !Notify(JVHTTP_EVENT_CONNECTING, 1))
         return JVHTTP_END_CANCELLED;
-    CWinInetRequest req(m_hCancel, job.idleTimeout);
-    if (!req.Open(job.target, job.proxy, job.headers, (job.flags & JVHTTP_DOWNLOAD_NO_REDIRECT) != 0))
+    bool connected = false;
+    auto onConnected = [this, &connected]
     {
-        Log(L"Download", L"%s: cannot open the request, error %u", job.url.c_str(), req.LastError());
-        return JVHTTP_END_CONNECT;
-    }
-    CWinInetRequest::Result r = req.Send([this] { Notify(JVHTTP_EVENT_CONNECTED, 2); });
-    if (r == CWinInetRequest::Cancelled || IsCancelled())
-        return JVHTTP_END_CANCELLED;
-    if (r == CWinInetRequest::TimedOut)
-        return JVHTTP_END_TIMEOUT;
-    if (r == CWinInetRequest::Failed)
+        if (!connected)
+        {
+            connected = true;
+            Notify(JVHTTP_EVENT_CONNECTED, 2);
+        }
+    };
+    CHttpTransfer::Target target = job.target;
+    std::wstring url = job.url;
+    std::unique_ptr<CHttpTransfer> transfer;
+    DWORD status = 0;
+    for (int redirects = 0;; ++redirects)
     {
-        Log(L"Download", L"%s: no answer, error %u", job.url.c_str(), req.LastError());
-        return req.LastError() == ERROR_INTERNET_TIMEOUT ? JVHTTP_END_TIMEOUT : JVHTTP_END_CONNECT;
+        transfer = CHttpTransfer::Make(target, job.proxy, m_hCancel, job.idleTimeout);
+        const std::wstring& headers = SameHost(target, job.target) ? job.headers : job.headersForOtherHosts;
+        if (!transfer->Open(target, job.proxy, headers))
+        {
+            Log(L"Download", L"%s: cannot open the request, error %u", url.c_str(), transfer->LastError());
+            return JVHTTP_END_CONNECT;
+        }
+        CHttpTransfer::Result r = transfer->Send(onConnected);
+        if (r == CHttpTransfer::Cancelled || IsCancelled())
+            return JVHTTP_END_CANCELLED;
+        if (r == CHttpTransfer::TimedOut)
+            return JVHTTP_END_TIMEOUT;
+        if (r == CHttpTransfer::Failed)
+        {
+            Log(L"Download", L"%s: no answer, error %u", url.c_str(), transfer->LastError());
+            return transfer->LastError() == ERROR_INTERNET_TIMEOUT ? JVHTTP_END_TIMEOUT : JVHTTP_END_CONNECT;
+        }
+        status = transfer->StatusCode();
+        const std::wstring raw = transfer->RawHeaders();
+        StoreAnswer(status, raw);
+        const bool redirect =
+            std::find(std::begin(kRedirectStatuses), std::end(kRedirectStatuses), status) != std::end(kRedirectStatuses);
+        if (!redirect || (job.flags & JVHTTP_DOWNLOAD_NO_REDIRECT))
+            break;
+        if (redirects == kMaxRedirects)
+        {
+            Log(L"Download", L"%s: more than %d redirects", job.url.c_str(), kMaxRedirects);
+            break;
+        }
+        CHttpTransfer::Target next;
+        std::wstring nextUrl;
+        if (!RedirectTarget(target, HeaderValue(raw, L"Location"), &next, &nextUrl))
+            break;
+        if (next.user.empty() && SameHost(next, job.target))
+        {
+            next.user = job.target.user;
+            next.password = job.target.password;
+        }
+        target = next;
+        url = nextUrl;
     }
-    DWORD status = req.StatusCode();
-    StoreAnswer(status, req.RawHeaders());
-    bool conditional = job.headers.compare(0, 18, L"If-Modified-Since:") == 0;
-    if (status == 304 && conditional)
+    CHttpTransfer& req = *transfer;
+    bool conditional = job.headers.compare(0, wcslen(kIfModifiedSince), kIfModifiedSince) == 0;
+    if (status == kNotModified && conditional)
         return JVHTTP_END_NOT_MODIFIED;
     if (status < 200 || status >= 300)
         return JVHTTP_END_HTTP_STATUS;
@@ -666,18 +775,18 @@ int CJvHttpDownloadImpl::RunJob(Job& job)
         {
             const BYTE* data = nullptr;
             DWORD n = 0;
-            r = req.Read(kReadChunk, &data, &n);
-            if (r == CWinInetRequest::Cancelled)
+            CHttpTransfer::Result r = req.Read(kReadChunk, &data, &n);
+            if (r == CHttpTransfer::Cancelled)
             {
                 code = JVHTTP_END_CANCELLED;
                 break;
             }
-            if (r == CWinInetRequest::TimedOut)
+            if (r == CHttpTransfer::TimedOut)
             {
                 code = JVHTTP_END_TIMEOUT;
                 break;
             }
-            if (r == CWinInetRequest::Failed)
+            if (r == CHttpTransfer::Failed)
             {
                 code = req.LastError() == ERROR_INTERNET_TIMEOUT ? JVHTTP_END_TIMEOUT : JVHTTP_END_BROKEN;
                 break;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "CProxyConfig.h"
-#include "CWinInetRequest.h"
+#include "CHttpTransfer.h"
 #include "lorrel/JvHttpDownload.h"
 
 class CJvHttpDownloadImpl
@@ -54,9 +54,10 @@ private:
     };
     struct Job
     {
-        CWinInetRequest::Target target;
+        CHttpTransfer::Target target;
         std::wstring url; // without credentials, for the log
-        std::wstring headers;
+        std::wstring headers;               // for the host asked: If-Modified-Since and the fields
+        std::wstring headersForOtherHosts;  // after a redirect elsewhere: without the fields
         std::wstring targetFile;
         DWORD flags = 0;
         CProxyConfig proxy;

@@ -81,8 +81,7 @@ void CWinInetRequest::Close()
     m_hRequest = m_hConnect = m_hSession = nullptr;
 }
 
-bool CWinInetRequest::Open(const Target& target, const CProxyConfig& proxy, const std::wstring& headers,
-                           bool noRedirect)
+bool CWinInetRequest::Open(const Target& target, const CProxyConfig& proxy, const std::wstring& headers)
 {
     DWORD access = INTERNET_OPEN_TYPE_DIRECT;
     std::wstring proxyText;
@@ -128,8 +127,7 @@ bool CWinInetRequest::Open(const Target& target, const CProxyConfig& proxy, cons
                   INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI | INTERNET_FLAG_KEEP_CONNECTION;
     if (target.secure)
         flags |= INTERNET_FLAG_SECURE;
-    if (noRedirect)
-        flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
+    flags |= INTERNET_FLAG_NO_AUTO_REDIRECT; // the download follows redirects itself
     static LPCWSTR accept[] = {L"*/*", nullptr};
     m_ctx->AddRef();
     m_hRequest = HttpOpenRequestW(m_hConnect, L"GET", target.pathAndQuery.c_str(), nullptr, nullptr, accept,

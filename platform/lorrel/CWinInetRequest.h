@@ -1,4 +1,5 @@
-// One HTTP GET over asynchronous WinINet, driven from the download's worker thread.
+// One HTTP GET over asynchronous WinINet, driven from the download's worker thread: for https and for
+// proxies that only WinINet knows (the browser's setting, auto-configuration).
 //
 // WinINet is used asynchronously so that a cancel or the idle timeout can end a wait at once: a read
 // that blocks inside WinINet cannot be interrupted by closing its handle. Every wait is for
@@ -12,49 +13,23 @@
 #include <windows.h>
 #include <wininet.h>
 
-#include <functional>
-#include <string>
+#include "CHttpTransfer.h"
 
-#include "CProxyConfig.h"
-
-class CWinInetRequest
+class CWinInetRequest : public CHttpTransfer
 {
 public:
-    enum Result
-    {
-        Ok,
-        Failed,
-        Cancelled,
-        TimedOut
-    };
-
-    struct Target
-    {
-        std::wstring host;
-        INTERNET_PORT port = 0;
-        std::wstring user;
-        std::wstring password;
-        std::wstring pathAndQuery;
-        bool secure = false;
-    };
-
     CWinInetRequest(HANDLE hCancel, DWORD idleTimeout);
-    ~CWinInetRequest();
+    ~CWinInetRequest() override;
 
-    // Opens session, connection and request and adds the headers (CR LF separated lines).
-    bool Open(const Target& target, const CProxyConfig& proxy, const std::wstring& headers, bool noRedirect);
-    // Sends the request and waits for the answer's headers. onConnected runs (on this thread) when the
-    // connection stands, before the answer arrives.
-    Result Send(const std::function<void()>& onConnected);
-    DWORD StatusCode();
-    // Content-Length, or -1 when the answer has none.
-    long long ContentLength();
-    std::wstring RawHeaders();
-    // Reads what is there (at most cap bytes) into the request's own buffer, waiting for data when
-    // there is none yet. Ok with *pRead > 0 for data (at *ppData, valid until the next Read), Ok with
-    // *pRead == 0 at the end of the body.
-    Result Read(DWORD cap, const BYTE** ppData, DWORD* pRead);
-    DWORD LastError() const { return m_lastError; }
+    // Opens session, connection and request and adds the headers.
+    bool Open(const Target& target, const CProxyConfig& proxy, const std::wstring& headers) override;
+    Result Send(const std::function<void()>& onConnected) override;
+    DWORD StatusCode() override;
+    long long ContentLength() override;
+    std::wstring RawHeaders() override;
+    // Reads into the request's own buffer.
+    Result Read(DWORD cap, const BYTE** ppData, DWORD* pRead) override;
+    DWORD LastError() const override { return m_lastError; }
     void Close();
 
 private:

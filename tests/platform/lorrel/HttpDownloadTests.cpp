@@ -576,3 +576,109 @@ TEST_F(HttpDownloadTest, DeletingTheObjectInsideItsOwnNotification)
     ::Sleep(200);
     EXPECT_EQ(TempFileCount(), 0);
 }
+
+TEST_F(HttpDownloadTest, CancelOfAFastLargeBodyEndsAtOnceAndLetsTheConnectionGo)
+{
+    REQUIRE_SERVER();
+    const std::wstring path = L"/fast/300000000";
+    RecordingSink sink;
+    DWORD cancelledAt = 0;
+    {
+        CJvHttpDownload dl(&sink);
+        sink.onProgress = [&](CJvHttpDownload* p, DWORD, DWORD)
+        {
+            if (cancelledAt == 0)
+            {
+                cancelledAt = GetTickCount() | 1;
+                p->CancelDownload();
+            }
+        };
+        ASSERT_TRUE(dl.Download(TestServer::Url(path).c_str()));
+        ASSERT_TRUE(sink.WaitComplete(1, 30000));
+        EXPECT_EQ(sink.LastCode(), JVHTTP_END_CANCELLED);
+        EXPECT_LT(GetTickCount() - cancelledAt, 3000u); // not the time the rest of the body takes
+    }
+    // The server saw the connection end long before the whole body was out.
+    std::string streams;
+    for (int i = 0; i < 100 && streams.find(ToUtf8(path)) == std::string::npos; ++i)
+    {
+        ::Sleep(50);
+        streams = TestServer::Get(L"/_ctl/streams");
+    }
+    const size_t at = streams.find(ToUtf8(path) + "\t");
+    ASSERT_NE(at, std::string::npos) << streams;
+    const unsigned long long sent = _strtoui64(streams.c_str() + at + path.size() + 1, nullptr, 10);
+    EXPECT_LT(sent, 100000000ull) << streams;
+}
+
+TEST_F(HttpDownloadTest, RedirectsAreFollowedAtMostTenTimes)
+{
+    REQUIRE_SERVER();
+    const struct
+    {
+        const wchar_t* path;
+        int code;
+        DWORD status;
+        size_t requests;
+    } cases[] = {
+        {L"/redirect/hops/9?to=/echo", JVHTTP_END_OK, 200, 11},          // ten redirects
+        {L"/redirect/hops/10?to=/echo", JVHTTP_END_HTTP_STATUS, 302, 11}, // the eleventh is not followed
+        {L"/redirect/loop/0", JVHTTP_END_HTTP_STATUS, 302, 11},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(TestServer::Reset());
+        RecordingSink sink;
+        CJvHttpDownload dl(&sink);
+        ASSERT_TRUE(dl.Download(TestServer::Url(c.path).c_str()));
+        ASSERT_TRUE(sink.WaitComplete(1, 15000)) << c.path;
+        EXPECT_EQ(sink.LastCode(), c.code) << c.path;
+        EXPECT_EQ(dl.GetStatusCode(), c.status) << c.path;
+        EXPECT_EQ(sink.Count(EvConnected), 1) << c.path;
+        EXPECT_EQ(TestServer::Log().size(), c.requests) << c.path;
+    }
+}
+
+TEST_F(HttpDownloadTest, RequestFieldsNeverGoToAnotherHost)
+{
+    REQUIRE_SERVER();
+    const std::wstring port = std::to_wstring(TestServer::Port());
+    const struct
+    {
+        std::wstring url;
+        bool fieldsAtTheEnd;
+    } cases[] = {
+        // Same host: the fields follow.
+        {TestServer::Url(L"/redirect/hops/1?to=/echo"), true},
+        // "localhost" is another host name than the one asked, though the same server answers.
+        {TestServer::Url(L"/redirect/to?url=http%3A%2F%2Flocalhost%3A" + port + L"%2Fecho"), false},
+        {TestServer::Url(L"/redirect/to?url=http%3A%2F%2Fuser%3Apass%40localhost%3A" + port + L"%2Fecho"), false},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(TestServer::Reset());
+        RecordingSink sink;
+        CJvHttpDownload dl(&sink);
+        ASSERT_TRUE(dl.AddInfo(L"KEY", L"secret-token"));
+        ASSERT_TRUE(dl.AddInfo(L"CLIENTIDENTITY", L"me"));
+        ASSERT_TRUE(dl.Download(c.url.c_str()));
+        ASSERT_TRUE(sink.WaitComplete(1, 15000));
+        EXPECT_EQ(sink.LastCode(), JVHTTP_END_OK);
+        auto log = TestServer::Log();
+        ASSERT_GE(log.size(), 2u);
+        const std::vector<std::string> all = {"KEY=secret-token", "CLIENTIDENTITY=me"};
+        EXPECT_EQ(FieldsOf(log.front()), all);
+        EXPECT_EQ(log.back()[1], "/echo");
+        EXPECT_EQ(FieldsOf(log.back()), c.fieldsAtTheEnd ? all : std::vector<std::string>());
+    }
+    // Told not to follow, the download ends with the redirect itself.
+    ASSERT_TRUE(TestServer::Reset());
+    RecordingSink sink;
+    CJvHttpDownload dl(&sink);
+    ASSERT_TRUE(dl.Download(TestServer::Url(L"/redirect/hops/1?to=/echo").c_str(), nullptr, nullptr,
+                            JVHTTP_DOWNLOAD_NO_REDIRECT));
+    ASSERT_TRUE(sink.WaitComplete(1, 15000));
+    EXPECT_EQ(sink.LastCode(), JVHTTP_END_HTTP_STATUS);
+    EXPECT_EQ(dl.GetStatusCode(), 302u);
+    EXPECT_EQ(TestServer::Log().size(), 1u);
+}

@@ -147,6 +147,24 @@ TEST_F(ProxyTest, HttpProxyCarriesLaterDownloadsOnly)
     EXPECT_EQ(RunOne(L"http://update.example.invalid/echo"), JVHTTP_END_CONNECT);
 }
 
+TEST_F(ProxyTest, TheMachineItselfIsNeverReachedThroughTheProxy)
+{
+    REQUIRE_SERVER();
+    // A proxy nobody listens on: a download that used it would fail to connect.
+    IJvData* dead = ProxyTree(JVPROXY_HTTP, L"127.0.0.1", WORD(1));
+    ASSERT_EQ(Util::NetworkEnv::SetProxyInfo(dead), S_OK);
+    dead->Release();
+    for (const wchar_t* host : {L"127.0.0.1", L"localhost"})
+    {
+        const std::wstring url = std::wstring(L"http://") + host + L":" + std::to_wstring(TestServer::Port()) + L"/echo";
+        EXPECT_EQ(RunOne(url.c_str()), JVHTTP_END_OK) << url;
+    }
+    auto log = TestServer::Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0][2], "proxy=0");
+    EXPECT_EQ(log[1][2], "proxy=0");
+}
+
 TEST_F(ProxyTest, ProxyCredentialsAnswerTheChallenge)
 {
     REQUIRE_SERVER();
