@@ -1,9 +1,11 @@
 #include "PxTempDib.h"
 
+#include "pentrix/PentrixLimits.h"
+
 namespace px {
 
 namespace {
-const int kMaxSide = 16384;
+const int kMaxSide = PENTRIX_MAX_SIDE;
 const long long kMaxPixels = 64LL * 1024 * 1024;
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include <stddef.h>
 
 #include "jv/JvApi.h"
+#include "pentrix/PentrixLimits.h"
 
 class CxFile;
 
@@ -40,8 +41,8 @@ enum {
     CXIMAGE_RESAMPLE_NEAREST = 1,
 };
 
-// Largest image accepted from a file or by Create.
-#define CXIMAGE_MAX_SIDE 32767
+// Largest image accepted from a file or by Create: no side longer than a texture's.
+#define CXIMAGE_MAX_SIDE PENTRIX_MAX_SIDE
 #define CXIMAGE_MAX_PIXELS (32u * 1024u * 1024u)
 
 class JV_API CxImage {

@@ -2,6 +2,9 @@
 
 #include <string.h>
 
+#include <memory>
+#include <new>
+
 #include "CxWic.h"
 #include "mirrane/image/CxFile.h"
 #include "mirrane/image/CxImageGIF.h"
@@ -130,13 +133,42 @@ bool CxImageCodec::CheckHeader(const BYTE* data, size_t size, DWORD type, const 
         }
         return true;
     }
+    case CXIMAGE_FORMAT_JPG: {
+        // The frame header (SOF0 to SOF15 but for DHT, JPG and DAC) holds the size; it comes before
+        // the first scan.
+        size_t pos = 2;
+        while (pos + 4 <= size && data[pos] == 0xFF) {
+            const BYTE marker = data[pos + 1];
+            if (marker == 0xFF) {
+                pos++;  // fill byte
+                continue;
+            }
+            const size_t length = ((size_t)data[pos + 2] << 8) | data[pos + 3];
+            if (length < 2 || pos + 2 + length > size) break;
+            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            if (frame) {
+                if (length < 7) break;
+                const unsigned h = ((unsigned)data[pos + 5] << 8) | data[pos + 6];
+                const unsigned w = ((unsigned)data[pos + 7] << 8) | data[pos + 8];
+                if (!SizeAcceptable(w, h)) {
+                    *error = "JPEG size out of range";
+                    return false;
+                }
+                return true;
+            }
+            if (marker == 0xDA) break;  // a scan before any frame header
+            pos += 2 + length;
+        }
+        *error = "truncated JPEG header";
+        return false;
+    }
     case CXIMAGE_FORMAT_GIF: {
         if (size < 13) {
             *error = "truncated GIF header";
             return false;
         }
         unsigned w = Le16(data + 6), h = Le16(data + 8);
-        if ((unsigned long long)w * h > CXIMAGE_MAX_PIXELS) {
+        if ((unsigned long long)w * h > CXIMAGE_MAX_PIXELS || w > CXIMAGE_MAX_SIDE || h > CXIMAGE_MAX_SIDE) {
             *error = "GIF size out of range";
             return false;
         }
@@ -270,16 +302,53 @@ bool CxImageCodec::DecodeWic(CxImage* img, const BYTE* data, size_t size, const 
         *error = "cannot convert the pixels";
         return false;
     }
-    std::vector<BYTE> px((size_t)w * h * 4);
-    if (FAILED(bgra->CopyPixels(nullptr, w * 4, (UINT)px.size(), px.data()))) {
-        *error = "cannot decode the pixels";
-        return false;
+    if (!CopyBgraInStrips(img, bgra.Get(), w, h, error)) return false;
+    SetFrameInfo(img, (long)count, want, 0, 0, img->m_type);
+    return true;
+}
+
+bool CxImageCodec::CopyBgraInStrips(CxImage* img, IWICBitmapSource* bgra, UINT w, UINT h, const char** error) {
+    // Strips of rows, never the whole picture at once: the first pass looks for transparency, the
+    // second fills the image, whose depth the first pass chose.
+    const UINT stride = w * 4;
+    const UINT rows = kStripBytes / stride > 0 ? kStripBytes / stride : 1;
+    std::vector<BYTE> strip((size_t)stride * (rows < h ? rows : h));
+    bool opaque = true;
+    for (UINT y = 0; y < h && opaque; y += rows) {
+        const UINT n = h - y < rows ? h - y : rows;
+        WICRect rc = {0, (INT)y, (INT)w, (INT)n};
+        if (FAILED(bgra->CopyPixels(&rc, stride, stride * n, strip.data()))) {
+            *error = "cannot decode the pixels";
+            return false;
+        }
+        for (size_t i = 3; i < (size_t)stride * n && opaque; i += 4) opaque = strip[i] == 255;
     }
-    if (!FromBgra(img, px.data(), w, h, true)) {
+    const DWORD bpp = opaque ? 24 : 32;
+    if (!img->Create(w, h, bpp, img->m_type)) {
         *error = "out of memory";
         return false;
     }
-    SetFrameInfo(img, (long)count, want, 0, 0, img->m_type);
+    for (UINT y = 0; y < h; y += rows) {
+        const UINT n = h - y < rows ? h - y : rows;
+        WICRect rc = {0, (INT)y, (INT)w, (INT)n};
+        if (FAILED(bgra->CopyPixels(&rc, stride, stride * n, strip.data()))) {
+            *error = "cannot decode the pixels";
+            return false;
+        }
+        for (UINT r = 0; r < n; r++) {
+            const BYTE* src = strip.data() + (size_t)r * stride;
+            BYTE* d = img->GetBits(h - 1 - (y + r));
+            if (bpp == 32) {
+                memcpy(d, src, stride);
+            } else {
+                for (UINT x = 0; x < w; x++) {
+                    d[x * 3] = src[x * 4];
+                    d[x * 3 + 1] = src[x * 4 + 1];
+                    d[x * 3 + 2] = src[x * 4 + 2];
+                }
+            }
+        }
+    }
     return true;
 }
 
@@ -300,10 +369,16 @@ bool CxImageCodec::Decode(CxImage* img, const BYTE* data, size_t size, DWORD typ
         error = "the data is of another format";
     } else if (CheckHeader(data, size, type, &error)) {
         img->m_type = type;
-        switch (type) {
-        case CXIMAGE_FORMAT_GIF: ok = DecodeGif(data, size, frame, img, nullptr, &error); break;
-        case CXIMAGE_FORMAT_ICO: ok = DecodeIco(img, data, size, &error); break;
-        default: ok = DecodeWic(img, data, size, &error); break;
+        try {
+            switch (type) {
+            case CXIMAGE_FORMAT_GIF: ok = DecodeGif(data, size, frame, img, nullptr, &error); break;
+            case CXIMAGE_FORMAT_ICO: ok = DecodeIco(img, data, size, &error); break;
+            default: ok = DecodeWic(img, data, size, &error); break;
+            }
+        } catch (const std::bad_alloc&) {
+            // The declared size was within the limits, the memory was not there.
+            error = "out of memory";
+            ok = false;
         }
     }
     if (!ok) {
@@ -325,18 +400,24 @@ bool CxImageCodec::DecodeAll(const BYTE* data, size_t size, std::vector<CxImage*
         *error = "unknown format";
         return false;
     }
-    if (type == CXIMAGE_FORMAT_GIF) {
-        if (!CheckHeader(data, size, type, error)) return false;
-        return DecodeGif(data, size, -1, nullptr, out, error);
-    }
-    CxImage* one = new CxImage(type);
-    if (!Decode(one, data, size, type)) {
-        *error = "cannot decode";
-        delete one;
+    try {
+        if (type == CXIMAGE_FORMAT_GIF) {
+            if (!CheckHeader(data, size, type, error)) return false;
+            return DecodeGif(data, size, -1, nullptr, out, error);
+        }
+        std::unique_ptr<CxImage> one(new CxImage(type));
+        if (!Decode(one.get(), data, size, type)) {
+            *error = "cannot decode";
+            return false;
+        }
+        out->push_back(one.release());
+        return true;
+    } catch (const std::bad_alloc&) {
+        for (CxImage* img : *out) delete img;
+        out->clear();
+        *error = "out of memory";
         return false;
     }
-    out->push_back(one);
-    return true;
 }
 
 bool CxImageCodec::EncodeBmp(const CxImage* img, CxFile* stream) {

@@ -8,6 +8,7 @@
 #include "mirrane/image/CxImage.h"
 
 class CxFile;
+struct IWICBitmapSource;
 
 class CxImageCodec {
 public:
@@ -15,6 +16,8 @@ public:
     static const size_t kMaxFileBytes = 256u * 1024 * 1024;
     // Largest sum of pixels of all the frames of one animated GIF.
     static const unsigned long long kMaxAnimationBytes = 256ull * 1024 * 1024;
+    // Pixels are copied out of a decoder in strips of about this many bytes.
+    static const UINT kStripBytes = 4u * 1024 * 1024;
 
     // The bytes from the stream's position to its end (at most kMaxFileBytes).
     static bool ReadRest(CxFile* stream, std::vector<BYTE>* out);
@@ -40,5 +43,7 @@ private:
 
     // img becomes width x height of bpp bits from top-down 32-bit BGRA (straight) pixels.
     static bool FromBgra(CxImage* img, const BYTE* bgra, UINT width, UINT height, bool keepAlpha);
+    // Fills img (24 bits when every pixel is opaque, else 32) from a 32bppBGRA source, strip by strip.
+    static bool CopyBgraInStrips(CxImage* img, IWICBitmapSource* bgra, UINT w, UINT h, const char** error);
     static void SetFrameInfo(CxImage* img, long frames, long frame, DWORD delay, BYTE disposal, DWORD type);
 };

@@ -334,3 +334,152 @@ TEST(ImageDecode, OversizedHeadersAreRefused) {
     EXPECT_TRUE(Load(&first, anim)) << first.GetLastError();
     EXPECT_EQ(20, first.GetNumFrames());
 }
+
+namespace {
+
+// An 8-bit run-length BMP of w x h: a 256-colour palette, then the given runs.
+Bytes MakeRle8Bmp(DWORD w, DWORD h, const Bytes& runs) {
+    const DWORD offBits = 14 + 40 + 256 * 4;
+    Bytes b = {'B', 'M'};
+    Put32(&b, offBits + (DWORD)runs.size());
+    Put32(&b, 0);
+    Put32(&b, offBits);
+    Put32(&b, 40);
+    Put32(&b, w);
+    Put32(&b, h);
+    Put16(&b, 1);
+    Put16(&b, 8);
+    Put32(&b, BI_RLE8);
+    Put32(&b, (DWORD)runs.size());
+    Put32(&b, 2835);
+    Put32(&b, 2835);
+    Put32(&b, 256);
+    Put32(&b, 0);
+    for (int i = 0; i < 256; i++) Put32(&b, (DWORD)i * 0x010101);
+    b.insert(b.end(), runs.begin(), runs.end());
+    return b;
+}
+
+// A PNG of w x h whose rows are all zero (filter 0, black opaque RGB), deflated as stored blocks.
+Bytes MakePlainPng(DWORD w, DWORD h) {
+    Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    auto chunk = [&](const char* type, const Bytes& data) {
+        Bytes c(type, type + 4);
+        c.insert(c.end(), data.begin(), data.end());
+        PutBe32(&png, (DWORD)data.size());
+        png.insert(png.end(), c.begin(), c.end());
+        PutBe32(&png, Crc32(c.data(), c.size()));
+    };
+    Bytes ihdr;
+    PutBe32(&ihdr, w);
+    PutBe32(&ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    const size_t raw = (size_t)h * (1 + (size_t)w * 3);
+    Bytes z = {0x78, 0x01};
+    DWORD a = 1, bsum = 0;
+    for (size_t done = 0; done < raw;) {
+        const size_t n = raw - done < 65535 ? raw - done : 65535;
+        z.push_back(done + n == raw ? 1 : 0);
+        Put16(&z, (unsigned)n);
+        Put16(&z, (unsigned)(~n & 0xFFFF));
+        z.insert(z.end(), n, 0);
+        for (size_t i = 0; i < n; i++) bsum = (bsum + a) % 65521;  // the bytes are all zero: a stays 1
+        done += n;
+    }
+    PutBe32(&z, (bsum << 16) | a);
+    chunk("IDAT", z);
+    chunk("IEND", Bytes());
+    return png;
+}
+
+}  // namespace
+
+// A JPEG of 8 x 8 whose frame header then claims w x h.
+Bytes JpegClaiming(UINT w, UINT h) {
+    std::vector<BYTE> rgb(8 * 8 * 3, 0x55);
+    Bytes jpeg = WicEncode(GUID_ContainerFormatJpeg, 8, 8, GUID_WICPixelFormat24bppBGR, rgb.data(), 24);
+    for (size_t i = 2; i + 9 < jpeg.size(); i++)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = (BYTE)(h >> 8);
+            jpeg[i + 6] = (BYTE)h;
+            jpeg[i + 7] = (BYTE)(w >> 8);
+            jpeg[i + 8] = (BYTE)w;
+            break;
+        }
+    return jpeg;
+}
+
+TEST(ImageDecode, DeclaredSizesBeyondTheLimitsAreRefusedForEveryFormat) {
+    const DWORD over = CXIMAGE_MAX_SIDE + 1;
+    std::vector<GifFrame> one = {{0, 0, 1, 1, 0, 0, -1, {1}, {}}};
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* error;
+    } cases[] = {
+        // A run-length BMP says nothing about its size through its data length.
+        {"run-length BMP", MakeRle8Bmp(255, over, {0, 1}), "BMP size out of range"},
+        {"PNG", MakePlainPng(over, 1), "PNG size out of range"},
+        {"JPEG", JpegClaiming(over, 1), "JPEG size out of range"},
+        {"GIF", MakeGif((int)over, 1, kPalette, one), "GIF size out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CxImage img;
+        bool ok = true;
+        EXPECT_NO_THROW(ok = Load(&img, c.bytes));
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(img.IsValid());
+        EXPECT_STREQ(c.error, img.GetLastError());
+    }
+    // At the limit they decode.
+    CxImage wide;
+    ASSERT_TRUE(Load(&wide, MakePlainPng(CXIMAGE_MAX_SIDE, 1))) << wide.GetLastError();
+    EXPECT_EQ((DWORD)CXIMAGE_MAX_SIDE, wide.GetWidth());
+    CxImage tall;
+    ASSERT_TRUE(Load(&tall, MakeRle8Bmp(255, CXIMAGE_MAX_SIDE, {0, 1}))) << tall.GetLastError();
+    EXPECT_EQ((DWORD)CXIMAGE_MAX_SIDE, tall.GetHeight());
+}
+
+// Takes the process's free address space, all but one block of the given size, and gives it back at
+// the end: allocations larger than what is left then fail.
+class AddressSpaceSqueeze {
+public:
+    explicit AddressSpaceSqueeze(size_t leftBytes) {
+        void* left = VirtualAlloc(nullptr, leftBytes, MEM_RESERVE, PAGE_NOACCESS);
+        for (size_t block = (size_t)1 << 30; block >= ((size_t)1 << 16); block /= 2)
+            for (void* p; (p = VirtualAlloc(nullptr, block, MEM_RESERVE, PAGE_NOACCESS)) != nullptr;)
+                taken_.push_back(p);
+        if (left) VirtualFree(left, 0, MEM_RELEASE);
+    }
+    ~AddressSpaceSqueeze() {
+        for (void* p : taken_) VirtualFree(p, 0, MEM_RELEASE);
+    }
+
+private:
+    std::vector<void*> taken_;
+};
+
+TEST(ImageDecode, AllocationFailureInsideTheDecoderIsAnErrorNotAThrow) {
+    // A few bytes that declare 8192 x 4096 pixels (the most an image may have), decoded with room
+    // for less than the decoder needs: it must answer, never throw.
+    const Bytes rle = MakeRle8Bmp(8192, 4096, {0, 1});
+    const size_t rooms[] = {40u << 20, 100u << 20, 160u << 20, 260u << 20};
+    for (size_t room : rooms) {
+        SCOPED_TRACE(room >> 20);
+        CxImage img;
+        bool ok = true, threw = false;
+        {
+            AddressSpaceSqueeze squeeze(room);
+            try {
+                ok = Load(&img, rle);
+            } catch (...) {
+                threw = true;
+            }
+        }
+        EXPECT_FALSE(threw);
+        EXPECT_EQ(ok, img.IsValid());
+        if (!ok) EXPECT_STRNE("", img.GetLastError());
+    }
+}

@@ -1,5 +1,6 @@
 // Texture drawing: stretch, nine-grid, tile, centre, colour key, regions.
 #include "PxTestUtil.h"
+#include "mirrane/image/CxImage.h"
 
 using namespace pxtest;
 
@@ -224,4 +225,14 @@ TEST(PentrixTexture, RegionOfDrawnPixelsWithHoles) {
     EXPECT_EQ(NULLREGION, GetRgnBox(rgn, &box));
     DeleteObject(rgn);
     EXPECT_EQ(nullptr, CreateTextureRgn(0, nullptr));
+}
+
+TEST(PentrixTexture, EveryImageTheImageClassesAcceptGetsATexture) {
+    const int side = CXIMAGE_MAX_SIDE;
+    for (SIZE s : {SIZE{side, 1}, SIZE{1, side}}) {
+        TextureHolder t(CreateTexture(s.cx, s.cy));
+        EXPECT_TRUE(t.h != 0) << s.cx << " x " << s.cy;
+    }
+    TextureHolder over(CreateTexture(side + 1, 1));
+    EXPECT_TRUE(over.h == 0);
 }
