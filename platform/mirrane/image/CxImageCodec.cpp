@@ -217,7 +217,7 @@ bool CxImageCodec::DecodeWic(CxImage* img, const BYTE* data, size_t size, const 
         *error = "imaging component unavailable";
         return false;
     }
-    CxComPtr<IWICBitmapDecoder> decoder;
+    atl::CComPtr<IWICBitmapDecoder> decoder;
     if (FAILED(wic.OpenDecoder(data, size, &decoder))) {
         *error = "cannot decode";
         return false;
@@ -232,7 +232,7 @@ bool CxImageCodec::DecodeWic(CxImage* img, const BYTE* data, size_t size, const 
         *error = "no such frame";
         return false;
     }
-    CxComPtr<IWICBitmapFrameDecode> frame;
+    atl::CComPtr<IWICBitmapFrameDecode> frame;
     UINT w = 0, h = 0;
     if (FAILED(decoder->GetFrame((UINT)want, &frame)) || FAILED(frame->GetSize(&w, &h))) {
         *error = "cannot decode";
@@ -246,11 +246,11 @@ bool CxImageCodec::DecodeWic(CxImage* img, const BYTE* data, size_t size, const 
     UINT bits = 0;
     if (SUCCEEDED(frame->GetPixelFormat(&pf)) && IndexedBits(pf, &bits)) {
         // Paletted: keep the indices when the palette's alpha is all opaque but at most one entry.
-        CxComPtr<IWICPalette> palette;
+        atl::CComPtr<IWICPalette> palette;
         WICColor colors[256];
         UINT n = 0;
         if (SUCCEEDED(wic.Factory()->CreatePalette(&palette)) &&
-            (SUCCEEDED(frame->CopyPalette(palette.Get())) || SUCCEEDED(decoder->CopyPalette(palette.Get()))) &&
+            (SUCCEEDED(frame->CopyPalette(palette)) || SUCCEEDED(decoder->CopyPalette(palette))) &&
             SUCCEEDED(palette->GetColors(256, colors, &n)) && n > 0) {
             long trans = -1;
             bool simple = true;
@@ -297,12 +297,12 @@ bool CxImageCodec::DecodeWic(CxImage* img, const BYTE* data, size_t size, const 
             }
         }
     }
-    CxComPtr<IWICBitmapSource> bgra;
-    if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.Get(), &bgra))) {
+    atl::CComPtr<IWICBitmapSource> bgra;
+    if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame, &bgra))) {
         *error = "cannot convert the pixels";
         return false;
     }
-    if (!CopyBgraInStrips(img, bgra.Get(), w, h, error)) return false;
+    if (!CopyBgraInStrips(img, bgra, w, h, error)) return false;
     SetFrameInfo(img, (long)count, want, 0, 0, img->m_type);
     return true;
 }
@@ -462,15 +462,15 @@ bool CxImageCodec::EncodeBmp(const CxImage* img, CxFile* stream) {
 bool CxImageCodec::EncodeWic(const CxImage* img, CxFile* stream, DWORD type) {
     CxWic wic;
     if (!wic.Factory()) return false;
-    CxComPtr<IStream> mem;
+    atl::CComPtr<IStream> mem;
     if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &mem))) return false;
-    CxComPtr<IWICBitmapEncoder> encoder;
+    atl::CComPtr<IWICBitmapEncoder> encoder;
     const GUID& container = type == CXIMAGE_FORMAT_PNG ? GUID_ContainerFormatPng : GUID_ContainerFormatJpeg;
     if (FAILED(wic.Factory()->CreateEncoder(container, nullptr, &encoder)) ||
-        FAILED(encoder->Initialize(mem.Get(), WICBitmapEncoderNoCache)))
+        FAILED(encoder->Initialize(mem, WICBitmapEncoderNoCache)))
         return false;
-    CxComPtr<IWICBitmapFrameEncode> frame;
-    CxComPtr<IPropertyBag2> props;
+    atl::CComPtr<IWICBitmapFrameEncode> frame;
+    atl::CComPtr<IPropertyBag2> props;
     if (FAILED(encoder->CreateNewFrame(&frame, &props))) return false;
     if (type == CXIMAGE_FORMAT_JPG && props) {
         PROPBAG2 opt;
@@ -483,7 +483,7 @@ bool CxImageCodec::EncodeWic(const CxImage* img, CxFile* stream, DWORD type) {
         props->Write(1, &opt, &v);
     }
     UINT w = img->m_width, h = img->m_height;
-    if (FAILED(frame->Initialize(props.Get())) || FAILED(frame->SetSize(w, h))) return false;
+    if (FAILED(frame->Initialize(props)) || FAILED(frame->SetSize(w, h))) return false;
     bool alpha = type == CXIMAGE_FORMAT_PNG && img->IsTransparent();
     WICPixelFormatGUID pf = alpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
     if (FAILED(frame->SetPixelFormat(&pf))) return false;
@@ -512,7 +512,7 @@ bool CxImageCodec::EncodeWic(const CxImage* img, CxFile* stream, DWORD type) {
         return false;
     STATSTG st;
     HGLOBAL hg = nullptr;
-    if (FAILED(mem->Stat(&st, STATFLAG_NONAME)) || FAILED(GetHGlobalFromStream(mem.Get(), &hg))) return false;
+    if (FAILED(mem->Stat(&st, STATFLAG_NONAME)) || FAILED(GetHGlobalFromStream(mem, &hg))) return false;
     const void* p = GlobalLock(hg);
     if (!p) return false;
     bool ok = PutAll(stream, p, (size_t)st.cbSize.QuadPart);

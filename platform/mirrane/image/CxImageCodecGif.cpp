@@ -32,7 +32,7 @@ bool MetaUInt(IWICMetadataQueryReader* q, const wchar_t* name, UINT* out) {
 }
 
 struct RawFrame {
-    IWICBitmapFrameDecode* decode = nullptr;
+    atl::CComPtr<IWICBitmapFrameDecode> decode;
     UINT left = 0, top = 0, width = 0, height = 0;
     UINT disposal = 0, delay = 0;
     bool transparent = false;
@@ -44,10 +44,6 @@ struct RawFrame {
 
 struct RawFrames {
     std::vector<RawFrame> frames;
-    ~RawFrames() {
-        for (RawFrame& f : frames)
-            if (f.decode) f.decode->Release();
-    }
 };
 
 }  // namespace
@@ -59,7 +55,7 @@ bool CxImageCodec::DecodeGif(const BYTE* data, size_t size, long want, CxImage* 
         *error = "imaging component unavailable";
         return false;
     }
-    CxComPtr<IWICBitmapDecoder> decoder;
+    atl::CComPtr<IWICBitmapDecoder> decoder;
     if (FAILED(wic.OpenDecoder(data, size, &decoder))) {
         *error = "cannot decode the GIF";
         return false;
@@ -88,19 +84,19 @@ bool CxImageCodec::DecodeGif(const BYTE* data, size_t size, long want, CxImage* 
             *error = "GIF frame size out of range";
             return false;
         }
-        CxComPtr<IWICMetadataQueryReader> q;
+        atl::CComPtr<IWICMetadataQueryReader> q;
         f.decode->GetMetadataQueryReader(&q);
         UINT v = 0;
-        if (MetaUInt(q.Get(), L"/imgdesc/Left", &v)) f.left = v;
-        if (MetaUInt(q.Get(), L"/imgdesc/Top", &v)) f.top = v;
-        if (MetaUInt(q.Get(), L"/grctlext/Disposal", &v)) f.disposal = v;
-        if (MetaUInt(q.Get(), L"/grctlext/Delay", &v)) f.delay = v;
-        if (MetaUInt(q.Get(), L"/grctlext/TransparencyFlag", &v)) f.transparent = v != 0;
-        if (MetaUInt(q.Get(), L"/grctlext/TransparentColorIndex", &v)) f.transIndex = v & 255;
+        if (MetaUInt(q, L"/imgdesc/Left", &v)) f.left = v;
+        if (MetaUInt(q, L"/imgdesc/Top", &v)) f.top = v;
+        if (MetaUInt(q, L"/grctlext/Disposal", &v)) f.disposal = v;
+        if (MetaUInt(q, L"/grctlext/Delay", &v)) f.delay = v;
+        if (MetaUInt(q, L"/grctlext/TransparencyFlag", &v)) f.transparent = v != 0;
+        if (MetaUInt(q, L"/grctlext/TransparentColorIndex", &v)) f.transIndex = v & 255;
         WICPixelFormatGUID pf;
         f.indexed = SUCCEEDED(f.decode->GetPixelFormat(&pf)) && IsEqualGUID(pf, GUID_WICPixelFormat8bppIndexed);
-        CxComPtr<IWICPalette> pal;
-        if (SUCCEEDED(wic.Factory()->CreatePalette(&pal)) && SUCCEEDED(f.decode->CopyPalette(pal.Get())))
+        atl::CComPtr<IWICPalette> pal;
+        if (SUCCEEDED(wic.Factory()->CreatePalette(&pal)) && SUCCEEDED(f.decode->CopyPalette(pal)))
             pal->GetColors(256, f.colors, &f.numColors);
         if (f.numColors == 0) f.indexed = false;
     }
@@ -145,7 +141,7 @@ bool CxImageCodec::DecodeGif(const BYTE* data, size_t size, long want, CxImage* 
             px.resize((size_t)f.width * f.height);
             hr = f.decode->CopyPixels(nullptr, f.width, (UINT)px.size(), px.data());
         } else {
-            CxComPtr<IWICBitmapSource> bgra;
+            atl::CComPtr<IWICBitmapSource> bgra;
             px.resize((size_t)f.width * f.height * 4);
             hr = WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, f.decode, &bgra);
             if (SUCCEEDED(hr)) hr = bgra->CopyPixels(nullptr, f.width * 4, (UINT)px.size(), px.data());

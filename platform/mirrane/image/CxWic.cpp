@@ -8,7 +8,7 @@ CxWic::CxWic() {
 }
 
 CxWic::~CxWic() {
-    if (factory_) factory_->Release();
+    factory_.Release();  // before COM goes
     if (uninitialize_) CoUninitialize();
 }
 
@@ -16,10 +16,10 @@ HRESULT CxWic::OpenDecoder(const BYTE* data, size_t size, IWICBitmapDecoder** de
     *decoder = nullptr;
     if (!factory_) return E_FAIL;
     if (!data || size == 0 || size > 0x7FFFFFFF) return E_INVALIDARG;
-    CxComPtr<IWICStream> stream;
+    atl::CComPtr<IWICStream> stream;
     HRESULT hr = factory_->CreateStream(&stream);
     if (FAILED(hr)) return hr;
     hr = stream->InitializeFromMemory((BYTE*)data, (DWORD)size);
     if (FAILED(hr)) return hr;
-    return factory_->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder);
+    return factory_->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, decoder);
 }

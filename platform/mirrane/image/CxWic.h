@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <wincodec.h>
 
+#include "atl/ComPtr.h"
+
 class CxWic {
 public:
     CxWic();
@@ -12,35 +14,12 @@ public:
     CxWic(const CxWic&) = delete;
     CxWic& operator=(const CxWic&) = delete;
 
+    // Borrowed: valid while this object lives.
     IWICImagingFactory* Factory() const { return factory_; }
     // A decoder over bytes that stay alive as long as the decoder.
     HRESULT OpenDecoder(const BYTE* data, size_t size, IWICBitmapDecoder** decoder);
 
 private:
     bool uninitialize_ = false;
-    IWICImagingFactory* factory_ = nullptr;
-};
-
-// Releases a COM pointer at the end of a scope.
-template <class T>
-class CxComPtr {
-public:
-    CxComPtr() = default;
-    ~CxComPtr() { Reset(); }
-    CxComPtr(const CxComPtr&) = delete;
-    CxComPtr& operator=(const CxComPtr&) = delete;
-    T** operator&() {
-        Reset();
-        return &p_;
-    }
-    T* operator->() const { return p_; }
-    T* Get() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-    void Reset() {
-        if (p_) p_->Release();
-        p_ = nullptr;
-    }
-
-private:
-    T* p_ = nullptr;
+    atl::CComPtr<IWICImagingFactory> factory_;
 };
