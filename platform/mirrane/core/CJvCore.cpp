@@ -11,7 +11,7 @@ HRESULT CJvCore::Create(LPCWSTR name, bool platformCore, CJvCore** ppCore)
     return S_OK;
 }
 
-CJvCore::CJvCore(LPCWSTR name, bool platformCore) : m_ref(1), m_name(name), m_platform(platformCore), m_config(nullptr)
+CJvCore::CJvCore(LPCWSTR name, bool platformCore) : m_ref(1), m_name(name), m_platform(platformCore)
 {
     Util::Data::CreateJvData(&m_config);
 }
@@ -20,19 +20,18 @@ CJvCore::~CJvCore() { Shutdown(); }
 
 void CJvCore::Shutdown()
 {
-    std::vector<IUnknown*> release;
-    IJvData* config = nullptr;
+    // Released outside the lock (a service may call back into this core): the services first, in
+    // their order, then the configuration.
+    atl::CComPtr<IJvData> config;
+    std::vector<atl::CComPtr<IUnknown>> services;
     {
         CJvLock::Holder hold(m_lock);
-        for (auto& entry : m_services) release.push_back(entry.second);
+        for (auto& entry : m_services) services.push_back(std::move(entry.second));
         m_services.clear();
         m_classes.clear();
-        config = m_config;
-        m_config = nullptr;
+        config.Attach(m_config.Detach());
     }
-    for (IUnknown* service : release)
-        if (service) service->Release();
-    if (config) config->Release();
+    for (auto& service : services) service = nullptr;
 }
 
 HRESULT STDMETHODCALLTYPE CJvCore::QueryInterface(REFIID riid, void** ppv)
@@ -93,20 +92,16 @@ HRESULT STDMETHODCALLTYPE CJvCore::RegisterObjectClass(REFCLSID clsid, PFN_JvCla
 HRESULT STDMETHODCALLTYPE CJvCore::RegisterService(REFGUID service, IUnknown* pService)
 {
     if (pService && Util::CoreCenter::IsStopped()) return E_FAIL;
-    IUnknown* old = nullptr;
+    atl::CComPtr<IUnknown> old;  // released outside the lock
     {
         CJvLock::Holder hold(m_lock);
         auto it = m_services.find(service);
         if (it != m_services.end()) {
-            old = it->second;
+            old.Attach(it->second.Detach());
             m_services.erase(it);
         }
-        if (pService) {
-            pService->AddRef();
-            m_services[service] = pService;
-        }
+        if (pService) m_services[service] = pService;
     }
-    if (old) old->Release();
     return S_OK;
 }
 
@@ -117,11 +112,7 @@ HRESULT STDMETHODCALLTYPE CJvCore::GetService(REFGUID service, IUnknown** ppServ
     {
         CJvLock::Holder hold(m_lock);
         auto it = m_services.find(service);
-        if (it != m_services.end()) {
-            *ppService = it->second;
-            (*ppService)->AddRef();
-            return S_OK;
-        }
+        if (it != m_services.end()) return it->second.CopyTo(ppService);
     }
     PFN_JvGetServiceFactory factory = Util::CoreCenter::GetGetServiceFactory();
     if (factory) return factory(service, m_name.c_str(), reinterpret_cast<void**>(ppService));
@@ -133,9 +124,7 @@ HRESULT STDMETHODCALLTYPE CJvCore::GetConfig(IJvData** ppConfig)
     if (!ppConfig) return E_POINTER;
     CJvLock::Holder hold(m_lock);
     if (!m_config) return E_FAIL;
-    *ppConfig = m_config;
-    m_config->AddRef();
-    return S_OK;
+    return m_config.CopyTo(ppConfig);
 }
 
 HRESULT STDMETHODCALLTYPE CJvCore::GetExtensionPoint(const GUID* point, IUnknown** ppPoint)

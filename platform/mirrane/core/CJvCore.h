@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../jvcore/CJvLock.h"
+#include "atl/ComPtr.h"
 #include "mirrane/JvCore.h"
 
 class CJvCore final : public IJvCore {
@@ -48,7 +49,7 @@ private:
     std::wstring m_name;
     bool m_platform;
     CJvLock m_lock;
-    std::map<GUID, IUnknown*, GuidLess> m_services;   // one reference each
+    std::map<GUID, atl::CComPtr<IUnknown>, GuidLess> m_services;
     std::map<GUID, PFN_JvClassCreator, GuidLess> m_classes;
-    IJvData* m_config;
+    atl::CComPtr<IJvData> m_config;
 };

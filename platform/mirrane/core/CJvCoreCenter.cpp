@@ -26,7 +26,7 @@ PFN_JvGetServiceFactory CJvCoreCenter::GetServiceFactory() const { return m_getS
 
 CJvCore* CJvCoreCenter::Find(LPCWSTR name)
 {
-    for (CJvCore* core : m_cores) {
+    for (CJvCore* core : m_cores) {  // borrowed
         LPCWSTR own = core->GetNameRef();
         if (CompareStringOrdinal(own, -1, name, -1, TRUE) == CSTR_EQUAL) return core;
     }
@@ -40,17 +40,17 @@ HRESULT CJvCoreCenter::GetCore(LPCWSTR name, IJvCore** ppCore)
     bool platform = !name || !*name;
     if (platform) name = JV_PLATFORM_CORE_NAME;
     CJvLock::Holder hold(m_lock);
-    CJvCore* core = Find(name);
+    CJvCore* core = Find(name);  // borrowed
     if (!core) {
         if (!platform) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
         // The platform core exists from the first call that asks for it.
-        HRESULT hr = CJvCore::Create(JV_PLATFORM_CORE_NAME, true, &core);
+        atl::CComPtr<CJvCore> made;
+        HRESULT hr = CJvCore::Create(JV_PLATFORM_CORE_NAME, true, &made);
         if (FAILED(hr)) return hr;
-        m_cores.insert(m_cores.begin(), core);
+        core = made;
+        m_cores.insert(m_cores.begin(), std::move(made));
     }
-    core->AddRef();
-    *ppCore = core;
-    return S_OK;
+    return atl::CComPtr<IJvCore>(core).CopyTo(ppCore);
 }
 
 HRESULT CJvCoreCenter::CreateCore(LPCWSTR name, IJvCore** ppCore)
@@ -60,15 +60,15 @@ HRESULT CJvCoreCenter::CreateCore(LPCWSTR name, IJvCore** ppCore)
     if (CompareStringOrdinal(name, -1, JV_PLATFORM_CORE_NAME, -1, TRUE) == CSTR_EQUAL) return GetCore(nullptr, ppCore);
     if (IsStopped()) return E_FAIL;
     CJvLock::Holder hold(m_lock);
-    CJvCore* core = Find(name);
+    CJvCore* core = Find(name);  // borrowed
     if (!core) {
-        HRESULT hr = CJvCore::Create(name, false, &core);
+        atl::CComPtr<CJvCore> made;
+        HRESULT hr = CJvCore::Create(name, false, &made);
         if (FAILED(hr)) return hr;
-        m_cores.push_back(core);
+        core = made;
+        m_cores.push_back(std::move(made));
     }
-    core->AddRef();
-    *ppCore = core;
-    return S_OK;
+    return atl::CComPtr<IJvCore>(core).CopyTo(ppCore);
 }
 
 bool CJvCoreCenter::AddToDeadQueue(int order, PFN_JvDeadQueueFunc fn)
@@ -93,7 +93,7 @@ bool CJvCoreCenter::RemoveFromDeadQueue(int order, PFN_JvDeadQueueFunc fn)
 void CJvCoreCenter::Stop()
 {
     std::vector<DeadEntry> queue;
-    std::vector<CJvCore*> cores;
+    std::vector<atl::CComPtr<CJvCore>> cores;
     {
         CJvLock::Holder hold(m_lock);
         if (InterlockedExchange(&m_stopped, 1) != 0 && m_deadQueue.empty() && m_cores.empty()) return;
@@ -105,8 +105,8 @@ void CJvCoreCenter::Stop()
     std::stable_sort(queue.begin(), queue.end(),
                      [](const DeadEntry& a, const DeadEntry& b) { return a.order < b.order; });
     for (const DeadEntry& entry : queue) entry.fn();
-    for (CJvCore* core : cores) {
+    for (auto& core : cores) {
         core->Shutdown();
-        core->Release();
+        core = nullptr;
     }
 }

@@ -36,13 +36,13 @@ private:
     };
 
     CJvCoreCenter() = default;
-    CJvCore* Find(LPCWSTR name);
+    CJvCore* Find(LPCWSTR name);  // borrowed from m_cores
 
     CJvLock m_lock;
     volatile LONG m_stopped = 0;
     PFN_JvCreateObjectFactory volatile m_createObject = nullptr;
     PFN_JvGetServiceFactory volatile m_getService = nullptr;
-    std::vector<CJvCore*> m_cores;   // one reference each; the platform core first once made
+    std::vector<atl::CComPtr<CJvCore>> m_cores;  // the platform core first once made
     std::vector<DeadEntry> m_deadQueue;
     unsigned m_deadSeq = 0;
 };

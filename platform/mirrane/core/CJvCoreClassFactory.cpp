@@ -1,5 +1,7 @@
 #include "CJvCoreClassFactory.h"
 
+#include "atl/ComPtr.h"
+
 #include "mirrane/JvCore.h"
 
 CJvCoreClassFactory& CJvCoreClassFactory::Instance()
@@ -28,12 +30,10 @@ HRESULT STDMETHODCALLTYPE CJvCoreClassFactory::CreateInstance(IUnknown* pOuter, 
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (pOuter) return CLASS_E_NOAGGREGATION;
-    IJvCore* core = nullptr;
+    atl::CComPtr<IJvCore> core;
     HRESULT hr = Util::Core::GetPlatformCore(&core);
     if (FAILED(hr)) return hr;
-    hr = core->QueryInterface(riid, ppv);
-    core->Release();
-    return hr;
+    return core->QueryInterface(riid, ppv);
 }
 
 HRESULT STDMETHODCALLTYPE CJvCoreClassFactory::LockServer(BOOL lock)

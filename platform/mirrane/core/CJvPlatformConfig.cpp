@@ -1,5 +1,7 @@
 #include "CJvPlatformConfig.h"
 
+#include "atl/ComPtr.h"
+
 #include <string>
 
 #include "jv/JvXml.h"
@@ -40,26 +42,21 @@ std::wstring Relative(const std::wstring& base, const std::wstring& path)
 template <typename Fn>
 void ForEach(IJvData* config, LPCWSTR name, Fn fn)
 {
-    IJvArray* items = nullptr;
+    atl::CComPtr<IJvArray> items;
     if (FAILED(config->GetArray(name, &items)) || !items) return;
     int count = items->GetCount();
     for (int i = 0; i < count; ++i) {
-        IJvData* item = nullptr;
-        if (SUCCEEDED(items->GetData(i, &item)) && item) {
-            fn(item);
-            item->Release();
-        }
+        atl::CComPtr<IJvData> item;
+        if (SUCCEEDED(items->GetData(i, &item)) && item) fn(item);
     }
-    items->Release();
 }
 
-IJvData* PlatformConfig()
+atl::CComPtr<IJvData> PlatformConfig()
 {
-    IJvCore* core = nullptr;
+    atl::CComPtr<IJvCore> core;
     if (FAILED(Util::Core::GetPlatformCore(&core))) return nullptr;
-    IJvData* config = nullptr;
+    atl::CComPtr<IJvData> config;
     core->GetConfig(&config);
-    core->Release();
     return config;
 }
 
@@ -68,9 +65,9 @@ IJvData* PlatformConfig()
 BOOL CJvPlatformConfig::Load(LPCWSTR configFile)
 {
     if (!configFile || !*configFile) return FALSE;
-    IJvData* config = PlatformConfig();
+    atl::CComPtr<IJvData> config = PlatformConfig();
     if (!config) return FALSE;
-    IJvData* loaded = nullptr;
+    atl::CComPtr<IJvData> loaded;
     BOOL ok = FALSE;
     if (SUCCEEDED(Util::Data::CreateJvData(&loaded))) {
         CJvStringW error;
@@ -90,19 +87,14 @@ BOOL CJvPlatformConfig::Load(LPCWSTR configFile)
                               Flag(fs, L"readonly"), 0, 1);
         });
     }
-    if (loaded) loaded->Release();
-    config->Release();
     return ok;
 }
 
 BOOL CJvPlatformConfig::ApplyCoreConfig()
 {
-    IJvData* config = PlatformConfig();
+    atl::CComPtr<IJvData> config = PlatformConfig();
     if (!config) return FALSE;
-    if (config->GetCount() == 0) {
-        config->Release();
-        return FALSE;
-    }
+    if (config->GetCount() == 0) return FALSE;
     std::wstring base = Text(config, kBaseKey);
     ForEach(config, L"log", [&](IJvData* log) {
         std::wstring folder = Text(log, L"folder");
@@ -116,6 +108,5 @@ BOOL CJvPlatformConfig::ApplyCoreConfig()
         DWORD lcid = 0;
         if (SUCCEEDED(bundle->GetDWORD(L"lcid", &lcid)) && lcid) JvI18N::SetUserLCID((LCID)lcid);
     });
-    config->Release();
     return TRUE;
 }

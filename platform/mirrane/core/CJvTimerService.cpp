@@ -102,7 +102,6 @@ int CJvTimerService::Set(UINT milliseconds, IJvTimerCallback* pCallback, UINT ti
     for (Timer& t : state.timers)
         if (t.callback == pCallback && t.id == timerId) slot = &t;
     if (!slot) {
-        pCallback->AddRef();
         state.timers.push_back(Timer{pCallback, timerId, 0, 0, false, false, 0, 0});
         slot = &state.timers.back();
     }
@@ -119,7 +118,7 @@ int CJvTimerService::Set(UINT milliseconds, IJvTimerCallback* pCallback, UINT ti
 int CJvTimerService::Erase(IJvTimerCallback* pCallback, UINT timerId)
 {
     if (!pCallback) return 0;
-    std::vector<IJvTimerCallback*> release;
+    std::vector<atl::CComPtr<IJvTimerCallback>> release;  // released outside the lock
     {
         CJvLock::Holder hold(m_lock);
         DWORD self = GetCurrentThreadId();
@@ -128,7 +127,7 @@ int CJvTimerService::Erase(IJvTimerCallback* pCallback, UINT timerId)
             bool changed = false;
             for (auto it = state.timers.begin(); it != state.timers.end();) {
                 if (it->callback == pCallback && (timerId == 0 || it->id == timerId)) {
-                    release.push_back(it->callback);
+                    release.push_back(std::move(it->callback));
                     it = state.timers.erase(it);
                     changed = true;
                 } else {
@@ -138,7 +137,6 @@ int CJvTimerService::Erase(IJvTimerCallback* pCallback, UINT timerId)
             if (changed && entry.first == self) Rearm(state);
         }
     }
-    for (IJvTimerCallback* cb : release) cb->Release();
     return release.empty() ? 0 : 1;
 }
 
@@ -153,7 +151,6 @@ int CJvTimerService::SetAsync(IJvAsyncCallback* pCallback, UINT id)
         ThreadState& state = m_threads[GetCurrentThreadId()];
         for (const Async& a : state.async)
             if (a.callback == pCallback && a.id == id) return 1;
-        pCallback->AddRef();
         state.async.push_back(Async{pCallback, id, ++m_seq});
         if (!state.asyncPosted) state.asyncPosted = post = true;
     }
@@ -167,14 +164,14 @@ int CJvTimerService::SetAsync(IJvAsyncCallback* pCallback, UINT id)
 int CJvTimerService::EraseAsync(IJvAsyncCallback* pCallback, UINT id)
 {
     if (!pCallback) return 0;
-    std::vector<IJvAsyncCallback*> release;
+    std::vector<atl::CComPtr<IJvAsyncCallback>> release;  // released outside the lock
     {
         CJvLock::Holder hold(m_lock);
         for (auto& entry : m_threads) {
             std::deque<Async>& queue = entry.second.async;
             for (auto it = queue.begin(); it != queue.end();) {
                 if (it->callback == pCallback && (id == 0 || it->id == id)) {
-                    release.push_back(it->callback);
+                    release.push_back(std::move(it->callback));
                     it = queue.erase(it);
                 } else {
                     ++it;
@@ -182,7 +179,6 @@ int CJvTimerService::EraseAsync(IJvAsyncCallback* pCallback, UINT id)
             }
         }
     }
-    for (IJvAsyncCallback* cb : release) cb->Release();
     return release.empty() ? 0 : 1;
 }
 
@@ -212,7 +208,7 @@ void CJvTimerService::OnTimerMessage()
     // Each timer due at the start of the pass fires once, earliest first; timers set during the pass,
     // and those running further up the stack (a callback that pumps messages), wait for the next tick.
     for (;;) {
-        IJvTimerCallback* callback = nullptr;
+        atl::CComPtr<IJvTimerCallback> callback;  // held for the call
         UINT id = 0;
         ULONGLONG seq = 0;
         bool repeat = false;
@@ -231,7 +227,6 @@ void CJvTimerService::OnTimerMessage()
                 Rearm(state);
                 return;
             }
-            callback = best->callback;
             id = best->id;
             seq = best->seq;
             repeat = best->repeat;
@@ -240,9 +235,10 @@ void CJvTimerService::OnTimerMessage()
                 best->running = true;
                 best->due += best->interval;
                 if (best->due <= now) best->due = now + best->interval;
-                callback->AddRef();
+                callback = best->callback;
             } else {
                 // The timeout is dropped before its call: the service's reference passes to this call.
+                callback.Attach(best->callback.Detach());
                 state.timers.erase(state.timers.begin() + (best - &state.timers[0]));
             }
         }
@@ -254,7 +250,6 @@ void CJvTimerService::OnTimerMessage()
                 for (Timer& t : found->second.timers)
                     if (t.seq == seq) t.running = false;
         }
-        callback->Release();
     }
 }
 
@@ -270,7 +265,7 @@ void CJvTimerService::OnAsyncMessage()
         lastSeq = m_seq;
     }
     for (;;) {
-        IJvAsyncCallback* callback = nullptr;
+        atl::CComPtr<IJvAsyncCallback> callback;  // the queue's reference, held for the call
         UINT id = 0;
         {
             CJvLock::Holder hold(m_lock);
@@ -278,42 +273,39 @@ void CJvTimerService::OnAsyncMessage()
             if (found == m_threads.end()) return;
             std::deque<Async>& queue = found->second.async;
             if (queue.empty() || queue.front().seq > lastSeq) return;
-            callback = queue.front().callback;
+            callback.Attach(queue.front().callback.Detach());
             id = queue.front().id;
             queue.pop_front();
         }
         callback->OnEvent(id);
-        callback->Release();
     }
 }
 
 void CJvTimerService::DropAll()
 {
-    std::vector<IUnknown*> release;
+    std::vector<atl::CComPtr<IUnknown>> release;  // released outside the lock
     {
         CJvLock::Holder hold(m_lock);
         for (auto& entry : m_threads) {
-            for (Timer& t : entry.second.timers) release.push_back(t.callback);
-            for (Async& a : entry.second.async) release.push_back(a.callback);
+            for (Timer& t : entry.second.timers) release.emplace_back(static_cast<IUnknown*>(t.callback));
+            for (Async& a : entry.second.async) release.emplace_back(static_cast<IUnknown*>(a.callback));
             entry.second.timers.clear();
             entry.second.async.clear();
         }
     }
-    for (IUnknown* cb : release) cb->Release();
 }
 
 void CJvTimerService::ThreadDetached(DWORD threadId)
 {
-    std::vector<IUnknown*> release;
+    std::vector<atl::CComPtr<IUnknown>> release;  // released outside the lock
     {
         CJvLock::Holder hold(m_lock);
         auto found = m_threads.find(threadId);
         if (found == m_threads.end()) return;
-        for (Timer& t : found->second.timers) release.push_back(t.callback);
-        for (Async& a : found->second.async) release.push_back(a.callback);
+        for (Timer& t : found->second.timers) release.emplace_back(static_cast<IUnknown*>(t.callback));
+        for (Async& a : found->second.async) release.emplace_back(static_cast<IUnknown*>(a.callback));
         m_threads.erase(found);
     }
-    for (IUnknown* cb : release) cb->Release();
 }
 
 LRESULT CALLBACK CJvTimerService::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

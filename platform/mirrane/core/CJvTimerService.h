@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../jvcore/CJvLock.h"
+#include "atl/ComPtr.h"
 #include "mirrane/JvTimer.h"
 
 class CJvTimerService {
@@ -26,7 +27,7 @@ public:
 
 private:
     struct Timer {
-        IJvTimerCallback* callback;   // one reference
+        atl::CComPtr<IJvTimerCallback> callback;
         UINT id;
         ULONGLONG due;                // milliseconds of Now()
         UINT interval;
@@ -36,7 +37,7 @@ private:
         ULONGLONG pass;               // the tick pass that last fired it
     };
     struct Async {
-        IJvAsyncCallback* callback;   // one reference
+        atl::CComPtr<IJvAsyncCallback> callback;
         UINT id;
         ULONGLONG seq;
     };

@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include "atl/ComPtr.h"
 #include "jv/JvData.h"
 #include "jv/JvString.h"
 #include "jv/JvXml.h"
@@ -69,28 +70,25 @@ private:
     HRESULT m_hr;
 };
 
-IJvData* LoadTree(const std::wstring& path, LPCWSTR rootName)
+atl::CComPtr<IJvData> LoadTree(const std::wstring& path, LPCWSTR rootName)
 {
-    IJvData* tree = nullptr;
+    atl::CComPtr<IJvData> tree;
     if (FAILED(Util::Data::CreateJvData(&tree))) return nullptr;
     CJvStringW error;
-    if (!Util::Convert::ConvertXMLToJvData(path.c_str(), error, tree, rootName)) {
-        tree->Release();
-        return nullptr;
-    }
+    if (!Util::Convert::ConvertXMLToJvData(path.c_str(), error, tree, rootName)) return nullptr;
     return tree;
 }
 
 // Adds the strings of one strings file; keys already present keep their text.
 void AddStrings(const std::wstring& path, std::map<std::wstring, std::wstring>& texts)
 {
-    IJvData* tree = LoadTree(path, L"StringBundle");
+    atl::CComPtr<IJvData> tree = LoadTree(path, L"StringBundle");
     if (!tree) return;
-    IJvArray* items = nullptr;
+    atl::CComPtr<IJvArray> items;
     if (SUCCEEDED(tree->GetArray(L"String", &items)) && items) {
         int count = items->GetCount();
         for (int i = 0; i < count; ++i) {
-            IJvData* item = nullptr;
+            atl::CComPtr<IJvData> item;
             if (FAILED(items->GetData(i, &item)) || !item) continue;
             std::wstring key = ReadString(item, L"key");
             if (!key.empty()) {
@@ -99,11 +97,8 @@ void AddStrings(const std::wstring& path, std::map<std::wstring, std::wstring>& 
                                                                               : ReadString(item, L"#text");
                 texts.emplace(key, text);
             }
-            item->Release();
         }
-        items->Release();
     }
-    tree->Release();
 }
 
 } // namespace
@@ -154,18 +149,18 @@ void CJvBundleTable::Load(Bundle& bundle, LCID lcid)
 {
     std::unique_ptr<Texts> texts(new Texts());
     ComScope com;
-    IJvData* config = LoadTree(bundle.configFile, L"I18N");
+    atl::CComPtr<IJvData> config = LoadTree(bundle.configFile, L"I18N");
     if (config) {
         std::wstring folder = FolderOf(bundle.configFile);
         DWORD defaultLcid = 0;
         bool hasDefault = ParseNumber(ReadString(config, L"default"), &defaultLcid);
 
         std::wstring chosen, fallback, first, samePrimary;
-        IJvArray* languages = nullptr;
+        atl::CComPtr<IJvArray> languages;
         if (SUCCEEDED(config->GetArray(L"Language", &languages)) && languages) {
             int count = languages->GetCount();
             for (int i = 0; i < count; ++i) {
-                IJvData* lang = nullptr;
+                atl::CComPtr<IJvData> lang;
                 if (FAILED(languages->GetData(i, &lang)) || !lang) continue;
                 DWORD id = 0;
                 std::wstring file = ReadString(lang, L"file");
@@ -177,16 +172,13 @@ void CJvBundleTable::Load(Bundle& bundle, LCID lcid)
                         samePrimary = file;
                     if (fallback.empty() && hasDefault && id == defaultLcid) fallback = file;
                 }
-                lang->Release();
             }
-            languages->Release();
         }
         if (chosen.empty()) chosen = samePrimary;
         if (chosen.empty()) chosen = fallback;
         if (chosen.empty()) chosen = first;
         if (!chosen.empty()) AddStrings(chosen, *texts);
         if (!fallback.empty() && fallback != chosen) AddStrings(fallback, *texts);
-        config->Release();
     }
     bundle.texts = texts.get();
     bundle.loadedFor = lcid;

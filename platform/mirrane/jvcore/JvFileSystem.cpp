@@ -4,6 +4,7 @@
 #include "CJvFile.h"
 #include "CJvFileSystemTable.h"
 #include "CJvPathRules.h"
+#include "atl/ComPtr.h"
 #include "jv/JvXml.h"
 
 namespace {
@@ -99,24 +100,21 @@ HRESULT LoadXmlByName(LPCWSTR path, IXMLDOMDocument** ppDoc, CJvStringW* pError)
 {
     if (!ppDoc) return E_POINTER;
     if (!path || !*path) return E_INVALIDARG;
-    IJvFile* file = nullptr;
+    atl::CComPtr<IJvFile> file;
     HRESULT hr = ::FS::CreateFileW(path, JVFILE_READ, &file);
     if (FAILED(hr)) {
         if (pError) pError->Format(L"cannot open %s (0x%08X)", path, (unsigned)hr);
         return hr;
     }
-    IJvBuffer* buffer = nullptr;
+    atl::CComPtr<IJvBuffer> buffer;
     hr = Util::Data::CreateJvBuffer(&buffer);
     if (SUCCEEDED(hr)) hr = file->ReadAll(buffer);
-    file->Release();
+    file.Release();
     if (FAILED(hr)) {
-        if (buffer) buffer->Release();
         if (pError) pError->Format(L"cannot read %s (0x%08X)", path, (unsigned)hr);
         return hr;
     }
-    hr = LoadXmlFromMemory(buffer->GetData(), buffer->GetSize(), ppDoc, pError);
-    buffer->Release();
-    return hr;
+    return LoadXmlFromMemory(buffer->GetData(), buffer->GetSize(), ppDoc, pError);
 }
 
 } // namespace FS
