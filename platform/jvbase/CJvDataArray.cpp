@@ -1,5 +1,7 @@
 #include "CJvDataArray.h"
 
+#include "atl/ComPtr.h"
+
 #include <string.h>
 #include <wchar.h>
 #include <new>
@@ -28,7 +30,7 @@ CJvDataArray* CJvDataArray::FromInterface(IUnknown* p)
     void* impl = nullptr;
     if (FAILED(p->QueryInterface(IID_JvDataArrayImpl, &impl)) || !impl) return nullptr;
     CJvDataArray* a = static_cast<CJvDataArray*>(impl);
-    a->Release();
+    a->Release();  // the answer is borrowed: the caller's interface keeps the object alive
     return a->m_module == &g_moduleTag ? a : nullptr;
 }
 
@@ -197,11 +199,11 @@ HRESULT CJvDataArray::RemoveAll()
 HRESULT CJvDataArray::LoadBinary(DWORD cb, const BYTE* pBytes)
 {
     if (!pBytes && cb) return E_POINTER;
-    CJvDataArray* tmp = Create();
+    atl::CComPtr<CJvDataArray> tmp;
+    tmp.Attach(Create());
     if (!tmp) return E_OUTOFMEMORY;
     HRESULT hr = JvDataBinaryIO::LoadArray(pBytes, cb, *tmp);
     if (SUCCEEDED(hr)) Swap(*tmp);
-    tmp->Release();
     return hr;
 }
 

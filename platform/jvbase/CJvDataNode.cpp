@@ -1,5 +1,7 @@
 #include "CJvDataNode.h"
 
+#include "atl/ComPtr.h"
+
 #include <string.h>
 #include <wchar.h>
 #include <new>
@@ -50,7 +52,7 @@ CJvDataNode* CJvDataNode::FromInterface(IUnknown* p)
     void* impl = nullptr;
     if (FAILED(p->QueryInterface(IID_JvDataNodeImpl, &impl)) || !impl) return nullptr;
     CJvDataNode* n = static_cast<CJvDataNode*>(impl);
-    n->Release();
+    n->Release();  // the answer is borrowed: the caller's interface keeps the object alive
     return n->m_module == &g_moduleTag ? n : nullptr;
 }
 
@@ -457,11 +459,11 @@ HRESULT CJvDataNode::RemoveAll()
 HRESULT CJvDataNode::LoadBinary(DWORD cb, const BYTE* pBytes)
 {
     if (!pBytes && cb) return E_POINTER;
-    CJvDataNode* tmp = Create();
+    atl::CComPtr<CJvDataNode> tmp;
+    tmp.Attach(Create());
     if (!tmp) return E_OUTOFMEMORY;
     HRESULT hr = JvDataBinaryIO::LoadNode(pBytes, cb, *tmp);
     if (SUCCEEDED(hr)) Swap(*tmp);
-    tmp->Release();
     return hr;
 }
 

@@ -1,5 +1,7 @@
 #include "JvDataBinaryIO.h"
 
+#include "atl/ComPtr.h"
+
 #include <string.h>
 #include <string>
 #include <vector>
@@ -312,19 +314,19 @@ bool Reader::Value(BYTE type, JvValue& v, int depth)
         return true;
     }
     case JVDT_DATA: {
-        CJvDataNode* n = CJvDataNode::Create();
+        atl::CComPtr<CJvDataNode> n;
+        n.Attach(CJvDataNode::Create());
         if (!n) { hr = E_OUTOFMEMORY; return false; }
         bool ok = Node(*n, depth + 1);
         if (ok) v.SetNode(n);
-        n->Release();
         return ok;
     }
     case JVDT_ARRAY: {
-        CJvDataArray* a = CJvDataArray::Create();
+        atl::CComPtr<CJvDataArray> a;
+        a.Attach(CJvDataArray::Create());
         if (!a) { hr = E_OUTOFMEMORY; return false; }
         bool ok = Array(*a, depth + 1);
         if (ok) v.SetArray(a);
-        a->Release();
         return ok;
     }
     default: return false;

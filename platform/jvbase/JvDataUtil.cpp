@@ -1,5 +1,7 @@
 #include "jv/JvData.h"
 
+#include "atl/ComPtr.h"
+
 #include <string.h>
 #include <wchar.h>
 #include <string>
@@ -43,14 +45,12 @@ HRESULT CreateJvBuffer(const void* pv, DWORD cb, IJvBuffer** ppBuffer)
 {
     if (!ppBuffer) return E_POINTER;
     if (!pv && cb) return E_INVALIDARG;
-    CJvBuffer* b = CJvBuffer::Create();
+    atl::CComPtr<CJvBuffer> b;
+    b.Attach(CJvBuffer::Create());
     if (!b) return E_OUTOFMEMORY;
     HRESULT hr = b->SetData(pv, cb);
-    if (FAILED(hr)) {
-        b->Release();
-        return hr;
-    }
-    *ppBuffer = b;
+    if (FAILED(hr)) return hr;
+    *ppBuffer = b.Detach();
     return S_OK;
 }
 
@@ -80,11 +80,10 @@ HRESULT CreateJvObject(REFCLSID clsid, REFIID riid, void** ppv)
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (clsid != CLSID_JvData) return CLASS_E_CLASSNOTAVAILABLE;
-    CJvDataNode* n = CJvDataNode::Create();
+    atl::CComPtr<CJvDataNode> n;
+    n.Attach(CJvDataNode::Create());
     if (!n) return E_OUTOFMEMORY;
-    HRESULT hr = n->QueryInterface(riid, ppv);
-    n->Release();
-    return hr;
+    return n->QueryInterface(riid, ppv);
 }
 
 // ---- copying one field
@@ -115,11 +114,11 @@ BOOL CopyJvDataField(IJvDataRead* pSource, IJvData* pDest, LPCWSTR path, LPCWSTR
         JvValue copy;
         if (!*path) {
             // the whole source as a nested node
-            CJvDataNode* n = CJvDataNode::Create();
+            atl::CComPtr<CJvDataNode> n;
+            n.Attach(CJvDataNode::Create());
             if (!n) return FALSE;
             bool ok = n->CopyContentFrom(*src, 0);
             if (ok) copy.SetNode(n);
-            n->Release();
             if (!ok) return FALSE;
         } else {
             const CJvDataNode* node = src;

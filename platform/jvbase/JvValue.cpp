@@ -1,5 +1,7 @@
 #include "JvValue.h"
 
+#include "atl/ComPtr.h"
+
 #include <string.h>
 #include <wchar.h>
 #include <math.h>
@@ -284,20 +286,20 @@ bool JvValue::CopyFrom(const JvValue& src, int depth)
     case JVDT_INTERFACE: return SetInterface(src.itf->iid, src.itf->unk);
     case JVDT_DATA: {
         if (depth >= JVDATA_BINARY_MAX_DEPTH) return false;
-        CJvDataNode* n = CJvDataNode::Create();
+        atl::CComPtr<CJvDataNode> n;
+        n.Attach(CJvDataNode::Create());
         if (!n) return false;
         bool ok = n->CopyContentFrom(*src.node, depth + 1);
         if (ok) SetNode(n);
-        n->Release();
         return ok;
     }
     case JVDT_ARRAY: {
         if (depth >= JVDATA_BINARY_MAX_DEPTH) return false;
-        CJvDataArray* a = CJvDataArray::Create();
+        atl::CComPtr<CJvDataArray> a;
+        a.Attach(CJvDataArray::Create());
         if (!a) return false;
         bool ok = a->AppendCopiesOf(*src.array, depth + 1);
         if (ok) SetArray(a);
-        a->Release();
         return ok;
     }
     default: SetScalar(src.type, src.u); return true;

@@ -1,5 +1,7 @@
 #include "JvValueAccess.h"
 
+#include "atl/ComPtr.h"
+
 #include <wchar.h>
 
 #include "CJvBuffer.h"
@@ -45,13 +47,11 @@ HRESULT GetBuffer(const JvValue* v, IJvBuffer** ppBuffer, DWORD* pFlags)
     if (!ppBuffer) return E_POINTER;
     // a name reads as its UTF-16 bytes
     if (!v || (v->type != JVDT_BINARY && v->type != JVDT_NAME)) return E_FAIL;
-    CJvBuffer* b = CJvBuffer::Create();
+    atl::CComPtr<CJvBuffer> b;
+    b.Attach(CJvBuffer::Create());
     if (!b) return E_OUTOFMEMORY;
-    if (v->bytes && v->bytes->cb && FAILED(b->SetData(v->bytes->data, v->bytes->cb))) {
-        b->Release();
-        return E_OUTOFMEMORY;
-    }
-    *ppBuffer = b;
+    if (v->bytes && v->bytes->cb && FAILED(b->SetData(v->bytes->data, v->bytes->cb))) return E_OUTOFMEMORY;
+    *ppBuffer = b.Detach();
     if (pFlags) *pFlags = 0;
     return S_OK;
 }

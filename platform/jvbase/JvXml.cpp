@@ -24,15 +24,6 @@ const int kMaxXmlDepth = JVDATA_BINARY_MAX_DEPTH;
 
 Util::FS::PFN_JvXmlFileLoader g_loader = nullptr;
 
-template <class T>
-void SafeRelease(T*& p)
-{
-    if (p) {
-        p->Release();
-        p = nullptr;
-    }
-}
-
 HRESULT CreateDocument(IXMLDOMDocument** ppDoc)
 {
     const CLSID* ids[] = {&kDomDocument60, &kDomDocument30, &kDomDocument};
@@ -80,7 +71,7 @@ bool HasDoctype(const BYTE* data, DWORD cb)
 void DescribeParseError(IXMLDOMDocument* doc, CJvStringW* pError)
 {
     if (!pError) return;
-    IXMLDOMParseError* pe = nullptr;
+    atl::CComPtr<IXMLDOMParseError> pe;
     long code = 0, line = 0, pos = 0;
     BSTR reason = nullptr;
     if (SUCCEEDED(doc->get_parseError(&pe)) && pe) {
@@ -88,7 +79,6 @@ void DescribeParseError(IXMLDOMDocument* doc, CJvStringW* pError)
         pe->get_line(&line);
         pe->get_linepos(&pos);
         pe->get_reason(&reason);
-        pe->Release();
     }
     pError->Format(L"XML parse error 0x%08lX on line %ld, position %ld: %ls", (unsigned long)code, line, pos,
                    reason ? reason : L"");
@@ -109,17 +99,14 @@ HRESULT LoadXmlFromMemory(const void* data, DWORD cb, IXMLDOMDocument** ppDoc, C
         if (pError) pError->Format(L"a document type declaration is not accepted");
         return E_FAIL;
     }
-    IXMLDOMDocument* doc = nullptr;
+    atl::CComPtr<IXMLDOMDocument> doc;
     HRESULT hr = CreateDocument(&doc);
     if (FAILED(hr)) {
         if (pError) pError->Format(L"no XML DOM document (0x%08lX)", (unsigned long)hr);
         return hr;
     }
     SAFEARRAY* sa = SafeArrayCreateVector(VT_UI1, 0, cb);
-    if (!sa) {
-        doc->Release();
-        return E_OUTOFMEMORY;
-    }
+    if (!sa) return E_OUTOFMEMORY;
     void* pv = nullptr;
     if (cb && SUCCEEDED(SafeArrayAccessData(sa, &pv))) {
         memcpy(pv, data, cb);
@@ -134,10 +121,9 @@ HRESULT LoadXmlFromMemory(const void* data, DWORD cb, IXMLDOMDocument** ppDoc, C
     VariantClear(&src);
     if (FAILED(hr) || ok != VARIANT_TRUE) {
         DescribeParseError(doc, pError);
-        doc->Release();
         return E_FAIL;
     }
-    *ppDoc = doc;
+    *ppDoc = doc.Detach();
     return S_OK;
 }
 
@@ -189,13 +175,13 @@ bool ConvertElement(IXMLDOMNode* element, CJvDataNode& out, int depth, CJvString
 
 bool ConvertAttributes(IXMLDOMNode* element, CJvDataNode& out, CJvStringW& err)
 {
-    IXMLDOMNamedNodeMap* attrs = nullptr;
+    atl::CComPtr<IXMLDOMNamedNodeMap> attrs;
     if (FAILED(element->get_attributes(&attrs)) || !attrs) return true;
     long n = 0;
     attrs->get_length(&n);
     bool ok = true;
     for (long i = 0; i < n && ok; ++i) {
-        IXMLDOMNode* a = nullptr;
+        atl::CComPtr<IXMLDOMNode> a;
         if (FAILED(attrs->get_item(i, &a)) || !a) continue;
         BSTR name = nullptr;
         VARIANT value;
@@ -210,22 +196,20 @@ bool ConvertAttributes(IXMLDOMNode* element, CJvDataNode& out, CJvStringW& err)
         }
         VariantClear(&value);
         SysFreeString(name);
-        a->Release();
     }
-    attrs->Release();
     return ok;
 }
 
 bool ConvertChildren(IXMLDOMNode* element, CJvDataNode& out, int depth, CJvStringW& err)
 {
-    IXMLDOMNodeList* kids = nullptr;
+    atl::CComPtr<IXMLDOMNodeList> kids;
     if (FAILED(element->get_childNodes(&kids)) || !kids) return true;
     long n = 0;
     kids->get_length(&n);
     std::wstring text;
     bool ok = true;
     for (long i = 0; i < n && ok; ++i) {
-        IXMLDOMNode* k = nullptr;
+        atl::CComPtr<IXMLDOMNode> k;
         if (FAILED(kids->get_item(i, &k)) || !k) continue;
         DOMNodeType type = NODE_INVALID;
         k->get_nodeType(&type);
@@ -235,23 +219,24 @@ bool ConvertChildren(IXMLDOMNode* element, CJvDataNode& out, int depth, CJvStrin
                 size_t tagLen = SysStringLen(tag);
                 const JvValue* existing = out.FindN(tag, tagLen);
                 if (!existing || existing->type == JVDT_ARRAY) {
-                    CJvDataArray* arr = existing ? existing->array : nullptr;
+                    CJvDataArray* arr = existing ? existing->array : nullptr;  // borrowed: the node holds it
                     if (!arr) {
-                        arr = CJvDataArray::Create();
+                        atl::CComPtr<CJvDataArray> made;
+                        made.Attach(CJvDataArray::Create());
                         JvValue v;
-                        if (arr) v.SetArray(arr);
-                        ok = arr && out.Set(tag, tagLen, static_cast<JvValue&&>(v));
-                        if (arr) arr->Release();   // the node holds it now
+                        if (made) v.SetArray(made);
+                        ok = made && out.Set(tag, tagLen, static_cast<JvValue&&>(v));
+                        arr = made;
                     }
                     if (ok) {
-                        CJvDataNode* child = CJvDataNode::Create();
+                        atl::CComPtr<CJvDataNode> child;
+                        child.Attach(CJvDataNode::Create());
                         ok = child && ConvertElement(k, *child, depth + 1, err);
                         if (ok) {
                             JvValue v;
                             v.SetNode(child);
                             ok = arr->Append(static_cast<JvValue&&>(v));
                         }
-                        if (child) child->Release();
                     }
                     if (!ok && err.IsEmpty()) err = L"out of memory";
                 }
@@ -270,9 +255,7 @@ bool ConvertChildren(IXMLDOMNode* element, CJvDataNode& out, int depth, CJvStrin
             }
             SysFreeString(t);
         }
-        k->Release();
     }
-    kids->Release();
     if (ok && !text.empty() && text.find_first_not_of(L" \t\r\n") != std::wstring::npos) {
         JvValue v;
         ok = v.SetText(JVDT_STRING, text.data(), (DWORD)text.size()) &&
@@ -312,14 +295,14 @@ BOOL ConvertXMLElementToJvData(IXMLDOMElement* pElement, CJvStringW& strError, I
         return FALSE;
     }
     SysFreeString(name);
-    CJvDataNode* tmp = CJvDataNode::Create();
+    atl::CComPtr<CJvDataNode> tmp;
+    tmp.Attach(CJvDataNode::Create());
     if (!tmp) {
         strError = L"out of memory";
         return FALSE;
     }
     bool ok = ConvertElement(pElement, *tmp, 1, strError) && tmp->MoveContentTo(*tree);
     if (!ok && strError.IsEmpty()) strError = L"out of memory";
-    tmp->Release();
     return ok ? TRUE : FALSE;
 }
 
@@ -334,19 +317,20 @@ BOOL ConvertXMLToJvData(LPCWSTR path, CJvStringW& strError, IJvData* pTree, LPCW
     HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     bool uninit = SUCCEEDED(init);
     BOOL result = FALSE;
-    IXMLDOMDocument* doc = nullptr;
-    HRESULT hr = g_loader ? g_loader(path, &doc, &strError) : Util::FS::LoadXmlFromOSPath(path, &doc, &strError);
-    if (SUCCEEDED(hr) && doc) {
-        IXMLDOMElement* root = nullptr;
-        if (SUCCEEDED(doc->get_documentElement(&root)) && root) {
-            result = ConvertXMLElementToJvData(root, strError, pTree, rootName);
-            root->Release();
-        } else {
-            strError = L"the document has no root element";
+    {
+        // The document goes before COM does.
+        atl::CComPtr<IXMLDOMDocument> doc;
+        HRESULT hr = g_loader ? g_loader(path, &doc, &strError) : Util::FS::LoadXmlFromOSPath(path, &doc, &strError);
+        if (SUCCEEDED(hr) && doc) {
+            atl::CComPtr<IXMLDOMElement> root;
+            if (SUCCEEDED(doc->get_documentElement(&root)) && root) {
+                result = ConvertXMLElementToJvData(root, strError, pTree, rootName);
+            } else {
+                strError = L"the document has no root element";
+            }
+        } else if (strError.IsEmpty()) {
+            strError.Format(L"cannot load %ls (0x%08lX)", path, (unsigned long)hr);
         }
-        doc->Release();
-    } else if (strError.IsEmpty()) {
-        strError.Format(L"cannot load %ls (0x%08lX)", path, (unsigned long)hr);
     }
     if (uninit) CoUninitialize();
     return result;
