@@ -13,6 +13,7 @@ struct CComTypeInfoHolder {
     const GUID* m_plibid;  // its type library; null: the module's library
     WORD m_wMajor;
     WORD m_wMinor;
+    // One reference each, dropped by Cleanup when the module ends (bare: the holder is an aggregate).
     ITypeInfo* m_pInfo;        // as the type library describes the interface
     ITypeInfo* m_pInvokeInfo;  // the vtable side of a dual interface, which Invoke calls through
 

@@ -1,4 +1,5 @@
 #include "atl/ComModule.h"
+#include "atl/ComPtr.h"
 
 #include <new>
 
@@ -242,19 +243,17 @@ HRESULT CComModule::RegisterTypeLib(LPCWSTR index) const
     HRESULT hr = TypeLibPath(*this, index, &path);
     if (FAILED(hr))
         return hr;
-    ITypeLib* typeLib = nullptr;
+    CComPtr<ITypeLib> typeLib;
     hr = ::LoadTypeLibEx(path, REGKIND_NONE, &typeLib);
-    if (SUCCEEDED(hr)) {
+    if (SUCCEEDED(hr))
         hr = ::RegisterTypeLib(typeLib, path, nullptr);
-        typeLib->Release();
-    }
     ::SysFreeString(path);
     return hr;
 }
 
 HRESULT CComModule::UnregisterTypeLib(LPCWSTR index) const
 {
-    ITypeLib* typeLib = nullptr;
+    CComPtr<ITypeLib> typeLib;
     HRESULT hr = LoadTypeLib(&typeLib, index);
     if (FAILED(hr))
         return hr;
@@ -278,7 +277,6 @@ HRESULT CComModule::UnregisterTypeLib(LPCWSTR index) const
                 ::RegCloseKey(handle);
         }
     }
-    typeLib->Release();
     return hr;
 }
 

@@ -1,4 +1,5 @@
 #include "atl/ComTypeInfoHolder.h"
+#include "atl/ComPtr.h"
 
 #include "atl/ComCriticalSection.h"
 #include "atl/ComModule.h"
@@ -19,7 +20,8 @@ HRESULT FromLibrary(ITypeLib* typeLib, REFGUID iid, ITypeInfo** ppInfo)
     return typeLib->GetTypeInfoOfGuid(iid, ppInfo);
 }
 
-// The vtable description of a dual interface, through which ITypeInfo::Invoke calls the methods.
+// The vtable description of a dual interface, through which ITypeInfo::Invoke calls the methods: a new
+// reference for the caller, or null.
 ITypeInfo* VtableSide(ITypeInfo* info)
 {
     TYPEATTR* attr = nullptr;
@@ -38,29 +40,25 @@ ITypeInfo* VtableSide(ITypeInfo* info)
 
 HRESULT CComTypeInfoHolder::Load(LCID lcid)
 {
-    ITypeInfo* info = nullptr;
+    CComPtr<ITypeInfo> info;
     HRESULT hr = E_FAIL;
     CComModule* module = GetModule();
     const GUID* libid = m_plibid ? m_plibid : (module ? module->GetLibId() : nullptr);
     if (module) {
-        ITypeLib* own = nullptr;
-        if (SUCCEEDED(module->LoadTypeLib(&own))) {
+        CComPtr<ITypeLib> own;
+        if (SUCCEEDED(module->LoadTypeLib(&own)))
             hr = FromLibrary(own, *m_pguid, &info);
-            own->Release();
-        }
     }
     if (FAILED(hr) && libid) {
-        ITypeLib* registered = nullptr;
+        CComPtr<ITypeLib> registered;
         hr = ::LoadRegTypeLib(*libid, m_wMajor, m_wMinor, lcid, &registered);
-        if (SUCCEEDED(hr)) {
+        if (SUCCEEDED(hr))
             hr = FromLibrary(registered, *m_pguid, &info);
-            registered->Release();
-        }
     }
     if (FAILED(hr))
         return hr;
-    m_pInfo = info;
     m_pInvokeInfo = VtableSide(info);
+    m_pInfo = info.Detach();
     if (module)
         module->AddTermFunc(&CComTypeInfoHolder::Cleanup, reinterpret_cast<DWORD_PTR>(this));
     return S_OK;
@@ -110,13 +108,11 @@ HRESULT CComTypeInfoHolder::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT cou
         return DISP_E_UNKNOWNINTERFACE;
     if (!names || !ids)
         return E_POINTER;
-    ITypeInfo* info = nullptr;
+    CComPtr<ITypeInfo> info;
     HRESULT hr = GetTI(lcid, &info);
     if (FAILED(hr))
         return hr;
-    hr = info->GetIDsOfNames(names, count, ids);
-    info->Release();
-    return hr;
+    return info->GetIDsOfNames(names, count, ids);
 }
 
 HRESULT CComTypeInfoHolder::Invoke(void* instance, DISPID id, REFIID riid, LCID lcid, WORD flags,
@@ -124,23 +120,17 @@ HRESULT CComTypeInfoHolder::Invoke(void* instance, DISPID id, REFIID riid, LCID 
 {
     if (!::IsEqualIID(riid, IID_NULL))
         return DISP_E_UNKNOWNINTERFACE;
-    ITypeInfo* info = nullptr;
-    HRESULT hr = GetTI(lcid, &info);
+    CComPtr<ITypeInfo> target;
+    HRESULT hr = GetTI(lcid, &target);
     if (FAILED(hr))
         return hr;
-    ITypeInfo* target = info;
     {
         CComCriticalSection::ScopedLock lock(HolderLock());
-        if (m_pInvokeInfo) {
+        if (m_pInvokeInfo)
             target = m_pInvokeInfo;
-            target->AddRef();
-            info->Release();
-        }
     }
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    hr = target->Invoke(instance, id, flags, params ? params : &none, result, excepInfo, argErr);
-    target->Release();
-    return hr;
+    return target->Invoke(instance, id, flags, params ? params : &none, result, excepInfo, argErr);
 }
 
 }  // namespace atl

@@ -1,4 +1,5 @@
 #include "atl/ConnectionPoint.h"
+#include "atl/ComPtr.h"
 
 #include <ocidl.h>
 
@@ -11,13 +12,11 @@ HRESULT FindConnectionPoint(IUnknown* container, REFIID iid, IConnectionPoint** 
     *point = nullptr;
     if (!container)
         return E_INVALIDARG;
-    IConnectionPointContainer* points = nullptr;
+    CComPtr<IConnectionPointContainer> points;
     HRESULT hr = container->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points));
     if (FAILED(hr))
         return hr;
-    hr = points->FindConnectionPoint(iid, point);
-    points->Release();
-    return hr;
+    return points->FindConnectionPoint(iid, point);
 }
 
 }  // namespace
@@ -29,26 +28,23 @@ HRESULT AtlAdvise(IUnknown* container, IUnknown* sink, REFIID iid, DWORD* cookie
     *cookie = 0;
     if (!sink)
         return E_INVALIDARG;
-    IConnectionPoint* point = nullptr;
+    CComPtr<IConnectionPoint> point;
     HRESULT hr = FindConnectionPoint(container, iid, &point);
     if (FAILED(hr))
         return hr;
     hr = point->Advise(sink, cookie);
     if (FAILED(hr))
         *cookie = 0;
-    point->Release();
     return hr;
 }
 
 HRESULT AtlUnadvise(IUnknown* container, REFIID iid, DWORD cookie)
 {
-    IConnectionPoint* point = nullptr;
+    CComPtr<IConnectionPoint> point;
     HRESULT hr = FindConnectionPoint(container, iid, &point);
     if (FAILED(hr))
         return hr;
-    hr = point->Unadvise(cookie);
-    point->Release();
-    return hr;
+    return point->Unadvise(cookie);
 }
 
 }  // namespace atl
