@@ -55,6 +55,7 @@
 
 #include <windows.h>
 
+#include "atl/ComPtr.h"
 #include "jv/JvString.h"
 #include "lorrel/LorrelApi.h"
 
@@ -175,5 +176,5 @@ public:
 private:
     CJvHttpDownload(const CJvHttpDownload&) = delete;
     CJvHttpDownload& operator=(const CJvHttpDownload&) = delete;
-    CJvHttpDownloadImpl* m_pImpl;
+    atl::CComPtr<CJvHttpDownloadImpl> m_pImpl; // shared with the worker thread, which holds its own reference
 };

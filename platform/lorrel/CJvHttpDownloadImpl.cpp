@@ -535,7 +535,7 @@ unsigned __stdcall CJvHttpDownloadImpl::ThreadMain(void* p)
     LeaveCriticalSection(&self->m_cs);
     if (orphaned)
         self->DiscardBody();
-    self->Release();
+    self->Release(); // the worker's reference, taken for it in Start
     return 0;
 }
 

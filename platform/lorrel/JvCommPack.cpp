@@ -1,5 +1,7 @@
 #include "lorrel/JvCommPack.h"
 
+#include "atl/ComPtr.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -134,17 +136,14 @@ HRESULT CJvCommPack::GetBufferOut(IJvBuffer** ppBuffer) const
     if (!ppBuffer)
         return E_POINTER;
     *ppBuffer = nullptr;
-    IJvBuffer* b = nullptr;
+    atl::CComPtr<IJvBuffer> b;
     HRESULT hr = Util::Data::CreateJvBuffer(&b);
     if (FAILED(hr))
         return hr;
     hr = b->SetData(m_pOut, m_cbOut);
     if (FAILED(hr))
-    {
-        b->Release();
         return hr;
-    }
-    *ppBuffer = b;
+    *ppBuffer = b.Detach();
     return S_OK;
 }
 

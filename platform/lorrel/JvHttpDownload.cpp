@@ -6,7 +6,10 @@
 
 #include <string.h>
 
-CJvHttpDownload::CJvHttpDownload() : m_pImpl(new CJvHttpDownloadImpl(this)) {}
+CJvHttpDownload::CJvHttpDownload()
+{
+    m_pImpl.Attach(new CJvHttpDownloadImpl(this)); // made with one reference: ours
+}
 
 CJvHttpDownload::CJvHttpDownload(CJvHttpDownloadSink* pSink) : CJvHttpDownload()
 {
@@ -16,7 +19,6 @@ CJvHttpDownload::CJvHttpDownload(CJvHttpDownloadSink* pSink) : CJvHttpDownload()
 CJvHttpDownload::~CJvHttpDownload()
 {
     m_pImpl->Shutdown();
-    m_pImpl->Release();
 }
 
 BOOL CJvHttpDownload::InitDownloadTempDirectory(LPCWSTR folder)
