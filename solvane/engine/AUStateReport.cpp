@@ -84,27 +84,19 @@ bool AppendRecord(CJvCommPack& pack, DWORD id, const WORD* values, int count, CB
 }  // namespace
 
 CAUStateReport::CAUStateReport()
-    : m_active(0), m_reportType(0), m_fields(nullptr), m_fieldCount(0), m_state(nullptr)
+    : m_active(0), m_reportType(0), m_fields(nullptr), m_fieldCount(0)
 {
     m_params[0] = m_params[1] = m_params[2] = 0;
     ResetState();
 }
 
-CAUStateReport::~CAUStateReport()
-{
-    if (m_state)
-        m_state->Release();
-}
+CAUStateReport::~CAUStateReport() {}
 
 void CAUStateReport::ResetState()
 {
-    if (m_state)
-    {
-        m_state->Release();
-        m_state = nullptr;
-    }
+    m_state.Release();
     if (FAILED(Util::Data::CreateJvData(&m_state)))
-        m_state = nullptr;
+        m_state.Release();
 }
 
 // Report record
@@ -251,47 +243,43 @@ void CAUStateReport::LoadState()
 {
     if (!m_state || !FS::IsFileExist(kStatePath))
         return;
-    IJvFile* file = nullptr;
+    atl::CComPtr<IJvFile> file;
     if (FAILED(FS::CreateFileW(kStatePath, JVFILE_READ, &file)) || !file)
     {
         LogFileFailure();
         return;
     }
-    IJvBuffer* buffer = nullptr;
+    atl::CComPtr<IJvBuffer> buffer;
     HRESULT hr = Util::Data::CreateJvBuffer(&buffer);
     if (SUCCEEDED(hr))
         hr = file->ReadAll(buffer);
     file->Close();
-    file->Release();
+    file.Release();
     if (SUCCEEDED(hr))
         hr = m_state->LoadBuffer(buffer);
     if (FAILED(hr))
         m_state->RemoveAll();  // a state that does not read back is no state
-    if (buffer)
-        buffer->Release();
 }
 
 void CAUStateReport::SaveState()
 {
     if (!m_state)
         return;
-    IJvBuffer* buffer = nullptr;
+    atl::CComPtr<IJvBuffer> buffer;
     if (FAILED(Util::Data::CreateJvBuffer(&buffer)) || !buffer)
         return;
     if (SUCCEEDED(m_state->SaveBinary(buffer)))
     {
         EnsureFolders(CUpdateDataCenter::GetUpdateRoot() + L"drtmp.dat");
-        IJvFile* file = nullptr;
+        atl::CComPtr<IJvFile> file;
         if (SUCCEEDED(FS::CreateFileW(kStatePath, JVFILE_WRITE | JVFILE_CREATE, &file)) && file)
         {
             file->WriteBuffer(buffer);
             file->Close();
-            file->Release();
         }
         else
             LogFileFailure();
     }
-    buffer->Release();
 }
 
 void CAUStateReport::DeleteState()
@@ -327,7 +315,7 @@ void CAUStateReport::WriteReportPacket()
     CByteArray packet;
     if (!BuildReportPacket(packet))
         return;
-    IJvFile* file = nullptr;
+    atl::CComPtr<IJvFile> file;
     if (FAILED(FS::CreateFileW(kPacketPath, JVFILE_WRITE | JVFILE_APPEND, &file)) || !file)
     {
         LogFileFailure();
@@ -337,5 +325,4 @@ void CAUStateReport::WriteReportPacket()
     DWORD written = 0;
     file->Write(packet.GetData(), DWORD(packet.GetSize()), &written);
     file->Close();
-    file->Release();
 }

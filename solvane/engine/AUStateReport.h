@@ -6,6 +6,7 @@
 #include "EngineMfc.h"
 
 #include "jv/JvData.h"
+#include "atl/ComPtr.h"
 
 // One field of a report type: bits low..high (1 = least significant) of parameter word 0 or 1.
 struct tagREPORTFIELD
@@ -45,7 +46,7 @@ public:
     BOOL GetFinishFlag() const;
     void SetNextUpdateAndNowRp(BOOL flag);
     BOOL GetNextUpdateAndNowRp() const;
-    IJvData* GetState() const { return m_state; }
+    IJvData* GetState() const { return m_state; } // borrowed
 
     void LoadState();
     void SaveState();
@@ -64,5 +65,5 @@ private:
     BYTE m_reportType;
     const tagREPORTFIELD* m_fields;
     int m_fieldCount;
-    IJvData* m_state;
+    atl::CComPtr<IJvData> m_state;
 };

@@ -53,7 +53,7 @@ BOOL GetScalar(IJvDataRead* node, LPCWSTR key, DWORD type, Getter get, Out& valu
 
 }  // namespace
 
-CDBOperation::CDBOperation() : m_current(nullptr) {}
+CDBOperation::CDBOperation() {}
 
 CDBOperation::~CDBOperation()
 {
@@ -70,31 +70,21 @@ void CDBOperation::PushEntry(const CString& key, IJvData* node)
     tagNqDataInfo* entry = new tagNqDataInfo;
     entry->key = key;
     entry->node = node;
-    node->AddRef();
     m_stack.AddTail(entry);
 }
 
 void CDBOperation::Close()
 {
-    if (m_current)
-    {
-        m_current->Release();
-        m_current = nullptr;
-    }
+    m_current.Release();
     while (!m_stack.IsEmpty())
-    {
-        tagNqDataInfo* entry = m_stack.RemoveTail();
-        if (entry->node)
-            entry->node->Release();
-        delete entry;
-    }
+        delete m_stack.RemoveTail();
 }
 
 BOOL CDBOperation::CreateNew()
 {
     if (m_current)
         return FALSE;
-    IJvData* root = nullptr;
+    atl::CComPtr<IJvData> root;
     if (FAILED(Util::Data::CreateJvData(&root)) || !root)
         return FALSE;
     m_current = root;
@@ -106,7 +96,7 @@ BOOL CDBOperation::Open(const CString& path)
 {
     Close();
     m_path = path;
-    IJvData* root = nullptr;
+    atl::CComPtr<IJvData> root;
     if (!LoadTree(path, &root))
     {
         CreateNew();
@@ -162,15 +152,12 @@ BOOL CDBOperation::LoadTree(const CString& path, IJvData** node)
     if (!ok)
         return FALSE;
 
-    IJvData* tree = nullptr;
+    atl::CComPtr<IJvData> tree;
     if (FAILED(Util::Data::CreateJvData(&tree)) || !tree)
         return FALSE;
     if (FAILED(tree->LoadBinary(size, bytes.data())))
-    {
-        tree->Release();
         return FALSE;
-    }
-    *node = tree;
+    *node = tree.Detach();
     return TRUE;
 }
 
@@ -179,27 +166,21 @@ BOOL CDBOperation::WriteTree(const CString& path, IJvData* node)
     if (!node || path.IsEmpty())
         return FALSE;
 
-    IJvBuffer* buffer = nullptr;
+    atl::CComPtr<IJvBuffer> buffer;
     if (FAILED(Util::Data::CreateJvBuffer(&buffer)) || !buffer)
         return FALSE;
     if (FAILED(node->SaveBinary(buffer)))
-    {
-        buffer->Release();
         return FALSE;
-    }
 
     // The old file stays in place until the new content is complete on disk.
     const CString temp = TempPathFor(path);
     HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-    {
-        buffer->Release();
         return FALSE;
-    }
     const DWORD size = buffer->GetSize();
     DWORD written = 0;
     BOOL ok = size == 0 || (g_write(file, buffer->GetData(), size, &written) && written == size);
-    buffer->Release();
+    buffer.Release();
     if (ok)
         ok = FlushFileBuffers(file);
     CloseHandle(file);
@@ -214,7 +195,7 @@ BOOL CDBOperation::EnterNode(const CString& key)
 {
     if (!m_current)
         return FALSE;
-    IJvData* child = nullptr;
+    atl::CComPtr<IJvData> child;
     if (HasType(m_current, key, JVDT_DATA))
     {
         if (FAILED(m_current->GetData(key, &child)) || !child)
@@ -223,7 +204,6 @@ BOOL CDBOperation::EnterNode(const CString& key)
     else if (FAILED(Util::Data::CreateJvData(&child)) || !child)
         return FALSE;
     PushEntry(key, child);
-    m_current->Release();
     m_current = child;
     return TRUE;
 }
@@ -239,12 +219,8 @@ BOOL CDBOperation::LeaveNode()
     if (FAILED(parent->node->PutData(top->key, top->node)))
         return FALSE;
     m_stack.RemoveTail();
-    top->node->Release();
     delete top;
-    if (m_current)
-        m_current->Release();
     m_current = parent->node;
-    m_current->AddRef();
     return TRUE;
 }
 
@@ -297,7 +273,7 @@ BOOL CDBOperation::SetArray(LPCWSTR key, IJvArray* array)
 
 BOOL CDBOperation::GetStringList(LPCWSTR key, CStringList& list) const
 {
-    IJvArray* array = nullptr;
+    atl::CComPtr<IJvArray> array;
     if (!GetArray(key, &array))
         return FALSE;
     const int count = array->GetCount();
@@ -307,13 +283,12 @@ BOOL CDBOperation::GetStringList(LPCWSTR key, CStringList& list) const
         if (SUCCEEDED(array->GetString(i, &text)))
             list.AddTail(TakeBstr(text));
     }
-    array->Release();
     return TRUE;
 }
 
 BOOL CDBOperation::SetStringList(LPCWSTR key, const CStringList& list, BOOL append)
 {
-    IJvArray* array = nullptr;
+    atl::CComPtr<IJvArray> array;
     if (!append || !GetArray(key, &array))
     {
         if (FAILED(Util::Data::CreateJvArray(&array)) || !array)
@@ -325,9 +300,7 @@ BOOL CDBOperation::SetStringList(LPCWSTR key, const CStringList& list, BOOL appe
         if (!item.IsEmpty())
             array->AddString(item);
     }
-    BOOL ok = SetArray(key, array);
-    array->Release();
-    return ok;
+    return SetArray(key, array);
 }
 
 BOOL CDBOperation::RemoveKey(LPCWSTR key)

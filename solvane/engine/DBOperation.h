@@ -3,13 +3,14 @@
 
 #include "EngineMfc.h"
 
+#include "atl/ComPtr.h"
 #include "jv/JvData.h"
 
 // One entered node: its key in the node below (empty for the root) and a reference to it.
 struct tagNqDataInfo
 {
     CString key;
-    IJvData* node;
+    atl::CComPtr<IJvData> node;
 };
 
 class CDBOperation
@@ -36,7 +37,7 @@ public:
     BOOL LeaveNode();
     BOOL LeaveAll();
 
-    IJvData* GetCurrentNode() const { return m_current; }
+    IJvData* GetCurrentNode() const { return m_current; } // borrowed
     const CString& GetFilePath() const { return m_path; }
 
     // Typed access on the current node; every one is FALSE without a node.
@@ -69,7 +70,7 @@ private:
 
     void PushEntry(const CString& key, IJvData* node);
 
-    IJvData* m_current;
+    atl::CComPtr<IJvData> m_current;
     CString m_path;
     CList<tagNqDataInfo*, tagNqDataInfo*> m_stack;  // head is the bottom (root) entry
 };

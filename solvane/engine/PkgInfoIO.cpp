@@ -8,7 +8,7 @@ const wchar_t kPkgList[] = L"LAST_QUERY_PKGLIST";
 const wchar_t kUpdateFirst[] = L"cUPDATEFIRST_FLAG";
 }
 
-CPkgInfoIO::CPkgInfoIO() : m_writeMode(FALSE), m_array(nullptr), m_iteration(nullptr), m_spare(new tagUPDATEPKGINFO)
+CPkgInfoIO::CPkgInfoIO() : m_writeMode(FALSE), m_iteration(nullptr), m_spare(new tagUPDATEPKGINFO)
 {
     m_db.CreateNew();
 }
@@ -16,17 +16,7 @@ CPkgInfoIO::CPkgInfoIO() : m_writeMode(FALSE), m_array(nullptr), m_iteration(nul
 CPkgInfoIO::~CPkgInfoIO()
 {
     ClearIndex();
-    ReleaseArray();
     delete m_spare;
-}
-
-void CPkgInfoIO::ReleaseArray()
-{
-    if (m_array)
-    {
-        m_array->Release();
-        m_array = nullptr;
-    }
 }
 
 void CPkgInfoIO::ClearIndex()
@@ -53,13 +43,13 @@ BOOL CPkgInfoIO::OpenForWrite(const CString& path, BOOL deleteFirst)
     if (!EnsureFolders(path))
         return FALSE;
     ClearIndex();
-    ReleaseArray();
+    m_array.Release();
     m_path = path;
     if (!m_db.Open(path) || !m_db.GetArray(kPkgList, &m_array))
     {
         if (FAILED(Util::Data::CreateJvArray(&m_array)) || !m_array)
         {
-            m_array = nullptr;
+            m_array.Release();
             return FALSE;
         }
     }
@@ -72,7 +62,7 @@ BOOL CPkgInfoIO::OpenForRead(const CString& path)
     if (path.IsEmpty())
         return FALSE;
     ClearIndex();
-    ReleaseArray();
+    m_array.Release();
     if (!m_db.Open(path) || !m_db.GetArray(kPkgList, &m_array))
         return FALSE;
     m_path = path;
@@ -81,19 +71,16 @@ BOOL CPkgInfoIO::OpenForRead(const CString& path)
     const int count = m_array->GetCount();
     for (int i = 0; i < count; ++i)
     {
-        IJvData* node = nullptr;
+        atl::CComPtr<IJvData> node;
         if (FAILED(m_array->GetData(i, &node)) || !node)
             continue;
         CString guid;
         if (!GetDataString(node, L"strPACKAGE_GUID", guid))
-        {
-            node->Release();
             continue;
-        }
         IJvData* earlier = nullptr;
         if (m_index.Lookup(guid, earlier) && earlier)
             earlier->Release();
-        m_index.SetAt(guid, node);
+        m_index.SetAt(guid, node.Detach()); // the index holds the reference
     }
     m_iteration = m_index.GetStartPosition();
     return TRUE;
@@ -103,13 +90,11 @@ BOOL CPkgInfoIO::WritePkgInfo(const tagUPDATEPKGINFO* record)
 {
     if (!m_writeMode || !record || !m_array)
         return FALSE;
-    IJvData* node = nullptr;
+    atl::CComPtr<IJvData> node;
     if (FAILED(Util::Data::CreateJvData(&node)) || !node)
         return FALSE;
     WritePkgRecord(record, node);
-    BOOL ok = SUCCEEDED(m_array->AddData(node));
-    node->Release();
-    return ok;
+    return SUCCEEDED(m_array->AddData(node));
 }
 
 BOOL CPkgInfoIO::SetUpdateFirst(BYTE flag)

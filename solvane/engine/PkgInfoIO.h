@@ -42,15 +42,14 @@ private:
     CPkgInfoIO(const CPkgInfoIO&) = delete;
     CPkgInfoIO& operator=(const CPkgInfoIO&) = delete;
 
-    void ReleaseArray();
     void ClearIndex();
     static void ReadSummary(IJvDataRead* node, tagPKGSUMMARY& summary);
 
     BOOL m_writeMode;
     CDBOperation m_db;
     CString m_path;
-    IJvArray* m_array;
-    CMap<CString, LPCWSTR, IJvData*, IJvData*> m_index;
+    atl::CComPtr<IJvArray> m_array;
+    CMap<CString, LPCWSTR, IJvData*, IJvData*> m_index; // one reference each, dropped by ClearIndex
     POSITION m_iteration;
     tagUPDATEPKGINFO* m_spare;
 };

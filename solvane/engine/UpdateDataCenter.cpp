@@ -34,10 +34,10 @@ BOOL IsSameText(LPCWSTR a, LPCWSTR b)
     return wcscmp(a ? a : L"", b ? b : L"") == 0;
 }
 
-CUpdateDataCenter::CUpdateDataCenter() : m_settings(nullptr), m_startTick(GetTickCount()), m_dependTipShown(0)
+CUpdateDataCenter::CUpdateDataCenter() : m_startTick(GetTickCount()), m_dependTipShown(0)
 {
     if (FAILED(Util::Data::CreateJvData(&m_settings)))
-        m_settings = nullptr;
+        m_settings.Release();
     if (m_settings)
     {
         m_settings->PutBOOL(kExitStartUpdateModule, FALSE);
@@ -69,8 +69,6 @@ CUpdateDataCenter::~CUpdateDataCenter()
         delete module;
     }
     m_moduleMap.RemoveAll();
-    if (m_settings)
-        m_settings->Release();
 }
 
 // Settings

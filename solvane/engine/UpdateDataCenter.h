@@ -8,6 +8,7 @@
 #include "UpdateSubModuleInfo.h"
 
 #include "jv/JvData.h"
+#include "atl/ComPtr.h"
 
 struct tagMAINMODULEINFO
 {
@@ -51,7 +52,7 @@ public:
     void SetClientIdentity(LPCWSTR identity);
     DWORD GetLanguageId() const;
     void SetLanguageId(DWORD lcid);
-    IJvData* GetSettings() const { return m_settings; }
+    IJvData* GetSettings() const { return m_settings; } // borrowed
 
     // Main module and product.
     void SetMainModuleGUID(LPCWSTR guid);
@@ -137,7 +138,7 @@ private:
     CString GetPackageFile(const tagUPDATEPKGINFO* pkg, LPCWSTR extension) const;
     int ReadStatFlag(LPCWSTR name) const;
 
-    IJvData* m_settings;
+    atl::CComPtr<IJvData> m_settings;
     CMap<CString, LPCWSTR, BYTE, BYTE> m_cancelled;
     CStringList m_newCancellations;
     CUpdatePkgInfoMap m_pkgMap;

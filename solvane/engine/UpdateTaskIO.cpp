@@ -1,6 +1,7 @@
 #include "UpdateTaskIO.h"
 
 #include "PkgRecord.h"
+#include "atl/ComPtr.h"
 
 namespace {
 const wchar_t kActivity[] = L"cUpdateTask_G_byCurrentActivity";
@@ -44,7 +45,7 @@ BOOL CUpdateTaskIO::WritePkgInfos(const CUpdatePkgInfoMap& map)
 {
     if (map.IsEmpty())
         return FALSE;
-    IJvArray* array = nullptr;
+    atl::CComPtr<IJvArray> array;
     if (FAILED(Util::Data::CreateJvArray(&array)) || !array)
         return FALSE;
     BOOL ok = TRUE;
@@ -53,7 +54,7 @@ BOOL CUpdateTaskIO::WritePkgInfos(const CUpdatePkgInfoMap& map)
         CString guid;
         tagUPDATEPKGINFO* record = nullptr;
         map.GetNextAssoc(pos, guid, record);
-        IJvData* node = nullptr;
+        atl::CComPtr<IJvData> node;
         if (!record || FAILED(Util::Data::CreateJvData(&node)) || !node)
         {
             ok = FALSE;
@@ -61,24 +62,22 @@ BOOL CUpdateTaskIO::WritePkgInfos(const CUpdatePkgInfoMap& map)
         }
         WritePkgRecord(record, node);
         ok = SUCCEEDED(array->AddData(node));
-        node->Release();
     }
     if (ok)
         ok = m_db.SetArray(kPkgInfos, array);
-    array->Release();
     return ok;
 }
 
 BOOL CUpdateTaskIO::ReadPkgInfos(CUpdatePkgInfoMap& map) const
 {
-    IJvArray* array = nullptr;
+    atl::CComPtr<IJvArray> array;
     if (!m_db.GetArray(kPkgInfos, &array))
         return FALSE;
     BOOL ok = TRUE;
     const int count = array->GetCount();
     for (int i = 0; i < count && ok; ++i)
     {
-        IJvData* node = nullptr;
+        atl::CComPtr<IJvData> node;
         tagUPDATEPKGINFO* record = nullptr;
         if (FAILED(array->GetData(i, &node)) || !node || !(record = new (std::nothrow) tagUPDATEPKGINFO) ||
             !ReadPkgRecord(node, record))
@@ -93,10 +92,7 @@ BOOL CUpdateTaskIO::ReadPkgInfos(CUpdatePkgInfoMap& map) const
                 delete earlier;
             map.SetAt(record->strPACKAGE_GUID, record);
         }
-        if (node)
-            node->Release();
     }
-    array->Release();
     if (!ok)
         DeletePkgInfos(map);
     return ok;
