@@ -12,6 +12,8 @@
 #include <new>
 #include <utility>
 
+#include "atl/ComPtr.h"
+
 class CAliveToken
 {
 public:
@@ -34,16 +36,15 @@ private:
 class CAliveGuard
 {
 public:
-    CAliveGuard() : m_token(new CAliveToken) { memset(m_marks, '#', sizeof(m_marks)); }
+    CAliveGuard() { m_token.Attach(new CAliveToken); memset(m_marks, '#', sizeof(m_marks)); }
     ~CAliveGuard()
     {
         // Unhooks every subscription of the subscriber: the events drop them at their next firing.
         m_token->Kill();
-        m_token->Release();
-        m_token = nullptr;
+        m_token.Release();
         memset(m_marks, 0, sizeof(m_marks));
     }
-    CAliveToken* GetToken() const { return m_token; }
+    CAliveToken* GetToken() const { return m_token; } // borrowed
     bool HasMarks() const
     {
         for (char c : m_marks)
@@ -56,7 +57,7 @@ private:
     CAliveGuard(const CAliveGuard&) = delete;
     CAliveGuard& operator=(const CAliveGuard&) = delete;
     char m_marks[16];
-    CAliveToken* m_token;
+    atl::CComPtr<CAliveToken> m_token;
 };
 
 // Subscriber classes declare their guard with this.
@@ -132,10 +133,9 @@ public:
                 continue;
             }
             // The tail runs outside the lock; the reference keeps it valid meanwhile.
-            node->AddRef();
+            atl::CComPtr<Node> hold(node);
             LeaveCriticalSection(&m_lock);
-            node->Invoke(args...);
-            node->Release();
+            hold->Invoke(args...);
             return;
         }
         LeaveCriticalSection(&m_lock);
@@ -178,9 +178,7 @@ private:
         Handler(S* s, void (S::*h)(Args...), int adj, CAliveToken* t)
             : subscriber(s), handler(h), adjustment(adj), token(t)
         {
-            token->AddRef();
         }
-        ~Handler() override { token->Release(); }
         bool IsAlive() override { return token->IsAlive(); }
         void Invoke(Args... args) override
         {
@@ -190,10 +188,12 @@ private:
         S* subscriber;
         void (S::*handler)(Args...);
         int adjustment;
-        CAliveToken* token;
+        atl::CComPtr<CAliveToken> token;
     };
 
     CRITICAL_SECTION m_lock;
+    // The list of hooks; each link holds one reference to the node it names, dropped when the node
+    // leaves the list (bare: the links are rewritten under the lock while the list is walked).
     Node* m_head;
 };
 
