@@ -249,11 +249,11 @@ void ShortcutSeeds(std::vector<std::string>& seeds)
 }
 
 FUZZ_TARGET("texture", Texture, TextureSeeds, {"BM", "GIF89a", FuzzWord("\x89PNG\r\n\x1A\n"), "IHDR", "tRNS", FuzzWord("\x00\x00\x01\x00")},
-            kTextureMaxLen, FUZZ_KNOWN_BAD_ALLOC);
+            kTextureMaxLen, FUZZ_KNOWN_NONE);
 FUZZ_TARGET("gifimage", GifImage, GifScaleSeeds, {"GIF89a", "NETSCAPE2.0", FuzzWord("\x21\xF9\x04"), FuzzWord("\x2C"), "BM", FuzzWord("\xFF\xD8")},
-            kGifMaxLen, FUZZ_KNOWN_BAD_ALLOC);
+            kGifMaxLen, FUZZ_KNOWN_NONE);
 FUZZ_TARGET("gifscale", GifScale, GifScaleSeeds, {"GIF89a", "NETSCAPE2.0", FuzzWord("\x21\xF9\x04"), FuzzWord("\x2C"), "BM", FuzzWord("\xFF\xD8")},
-            kGifMaxLen, FUZZ_KNOWN_BAD_ALLOC);
+            kGifMaxLen, FUZZ_KNOWN_NONE);
 FUZZ_TARGET("markup", Markup, MarkupSeeds,
             {"%CORE%", "%SKIN%", "%", "<!DOCTYPE r [<!ENTITY e \"x\">]>", "<!doctype r>", "&e;", "<![CDATA[", "]]>", "<?xml version=\"1.0\"?>",
              " encoding=\"UTF-16\"", "<", "/>", "=\"", FuzzWord("\xEF\xBB\xBF"), FuzzWord("\xFF\xFE")},

@@ -129,24 +129,24 @@ FUZZ_TARGET("bmp", Bmp, BmpSeeds,
             {"BM", FuzzWord("\x28\x00\x00\x00"), FuzzWord("\x01\x00"), FuzzWord("\x08\x00"), FuzzWord("\x20\x00"),
              FuzzWord("\x01\x00\x00\x00"), FuzzWord("\x02\x00\x00\x00"), FuzzWord("\x03\x00\x00\x00"), FuzzWord("\x00\x00"),
              FuzzWord("\x00\x01"), FuzzWord("\x00\x02"), FuzzWord("\xFF\xFF\xFF\xFF"), FuzzWord("\x7C\x00\x00\x00")},
-            kImageMaxLen, FUZZ_KNOWN_BAD_ALLOC);
+            kImageMaxLen, FUZZ_KNOWN_NONE);
 FUZZ_TARGET("gif", Gif, GifSeeds,
             {"GIF89a", "GIF87a", "NETSCAPE2.0", FuzzWord("\x21\xF9\x04"), FuzzWord("\x21\xFF\x0B"), FuzzWord("\x21\xFE"),
              FuzzWord("\x2C\x00\x00\x00\x00"), ";", FuzzWord("\x00"), FuzzWord("\x08"), FuzzWord("\x80"), FuzzWord("\xF7")},
-            kImageMaxLen, FUZZ_KNOWN_BAD_ALLOC);
+            kImageMaxLen, FUZZ_KNOWN_NONE);
 FUZZ_TARGET("ico", Ico, IcoSeeds,
             {FuzzWord("\x00\x00\x01\x00"), FuzzWord("\x00\x00\x02\x00"), FuzzWord("\x28\x00\x00\x00"), FuzzWord("\x89PNG\r\n\x1A\n"),
              FuzzWord("\x01\x00\x20\x00"), FuzzWord("\x00\x01"), FuzzWord("\xFF\xFF")},
-            kImageMaxLen, FUZZ_KNOWN_BAD_ALLOC);
+            kImageMaxLen, FUZZ_KNOWN_NONE);
 FUZZ_TARGET("png", Png, PngSeeds,
             {FuzzWord("\x89PNG\r\n\x1A\n"), "IHDR", "IDAT", "IEND", "PLTE", "tRNS", "acTL", "fcTL", "gAMA", "iCCP",
              FuzzWord("\x00\x00\x00\x0D"), FuzzWord("\x00\x00\x7F\xFF"), FuzzWord("\x08\x06"), FuzzWord("\x08\x03")},
-            kImageMaxLen, FUZZ_KNOWN_BAD_ALLOC);
+            kImageMaxLen, FUZZ_KNOWN_NONE);
 FUZZ_TARGET("jpeg", Jpeg, JpegSeeds,
             {FuzzWord("\xFF\xD8"), FuzzWord("\xFF\xD9"), FuzzWord("\xFF\xC0"), FuzzWord("\xFF\xC2"), FuzzWord("\xFF\xC4"),
              FuzzWord("\xFF\xDB"), FuzzWord("\xFF\xDA"), FuzzWord("\xFF\xE0"), FuzzWord("\xFF\xE1"), FuzzWord("\xFF\xDD"), "JFIF", "Exif"},
-            kImageMaxLen, FUZZ_KNOWN_BAD_ALLOC);
+            kImageMaxLen, FUZZ_KNOWN_NONE);
 FUZZ_TARGET("image-detect", Detect, AnySeeds, {"BM", "GIF89a", FuzzWord("\x89PNG"), FuzzWord("\xFF\xD8\xFF"), FuzzWord("\x00\x00\x01\x00")},
-            kImageMaxLen, FUZZ_KNOWN_BAD_ALLOC);
+            kImageMaxLen, FUZZ_KNOWN_NONE);
 
 }  // namespace
