@@ -4,6 +4,7 @@
 
 #include "fq/FqMetadataApi.h"
 #include "runtime/FqDrawSupport.h"
+#include "fq/FqDrawModes.h"
 
 namespace {
 
@@ -97,22 +98,22 @@ HRESULT CFqBrush::Draw(HPCANVAS canvas, const RECT *rect)
     DWORD middle = Premultiply(ColorizeColorSwapped(m_clrMiddle));
     const RECT &r = *rect;
     switch (m_drawType) {
-    case 1:
+    case FQBRUSH_GRADIENT_TOPBOTTOM:
         FillGradualRect(canvas, from, to, rect, PX_GRADIENT_VERTICAL);
         break;
-    case 5:
+    case FQBRUSH_GRADIENT_LEFTRIGHT:
         FillGradualRect(canvas, from, to, rect, PX_GRADIENT_HORIZONTAL);
         break;
-    case 6:
+    case FQBRUSH_SPLIT_TOPBOTTOM_FRACTION:
         FillSplit(canvas, r, SplitAtFraction(r.top, r.bottom, m_percentMiddle), true, from, middle, to);
         break;
-    case 7:
+    case FQBRUSH_SPLIT_LEFTRIGHT_FRACTION:
         FillSplit(canvas, r, SplitAtFraction(r.left, r.right, m_percentMiddle), false, from, middle, to);
         break;
-    case 8:
+    case FQBRUSH_SPLIT_TOPBOTTOM_PIXELS:
         FillSplit(canvas, r, r.top + static_cast<int>(m_percentMiddle), true, from, middle, to);
         break;
-    case 9:
+    case FQBRUSH_SPLIT_LEFTRIGHT_PIXELS:
         FillSplit(canvas, r, r.left + static_cast<int>(m_percentMiddle), false, from, middle, to);
         break;
     default:

@@ -3,15 +3,9 @@
 #include "CFqGdiCacheEntry.h"
 #include "FqColorizeApi.h"
 #include "FqResourceCaches.h"
+#include "runtime/FqDrawSupport.h"
 
-namespace {
-
-DWORD SwapRedBlue(DWORD value)
-{
-    return (value & 0xFF00FF00u) | ((value & 0xFFu) << 16) | ((value >> 16) & 0xFFu);
-}
-
-} // namespace
+using Util::Fq::SwapRedBlue;
 
 CFqCachedPen::CFqCachedPen() : m_color(0), m_style(PS_INSIDEFRAME), m_width(1) {}
 

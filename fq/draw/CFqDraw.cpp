@@ -6,15 +6,13 @@
 
 #include "CFqDrawColorizeListener.h"
 #include "FqColorizeApi.h"
+#include "runtime/FqDrawSupport.h"
 
 namespace {
 
 unsigned int g_liveDraws = 0;
 
-DWORD SwapRedBlue(DWORD value)
-{
-    return (value & 0xFF00FF00u) | ((value & 0xFFu) << 16) | ((value >> 16) & 0xFFu);
-}
+using Util::Fq::SwapRedBlue;
 
 } // namespace
 

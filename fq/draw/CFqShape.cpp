@@ -2,6 +2,7 @@
 
 #include "FqPropertyValue.h"
 
+#include "fq/FqDrawModes.h"
 #include "fq/FqMetadataApi.h"
 #include "runtime/FqDrawSupport.h"
 
@@ -82,7 +83,7 @@ HRESULT CFqShape::Draw(HPCANVAS canvas, const RECT *rect)
     if (m_fill) {
         RECT inner = {rect->left + 1, rect->top + 1, rect->right - 1, rect->bottom - 1};
         HDC hdc = GetCanvasHandle(canvas);
-        if (m_shape == 1 && hdc) {
+        if (m_shape == FQSHAPE_ROUNDRECT && hdc) {
             HRGN region = CreateRoundRectRgn(rect->left, rect->top, rect->right + 1, rect->bottom + 1, m_roundWidth,
                                              m_roundHeight);
             if (region) {
@@ -97,7 +98,7 @@ HRESULT CFqShape::Draw(HPCANVAS canvas, const RECT *rect)
         }
     }
     HPEN pen = m_pen.GetPen();
-    if (m_shape == 1) {
+    if (m_shape == FQSHAPE_ROUNDRECT) {
         SIZE corner = {m_roundWidth, m_roundHeight};
         GeoRoundRect(canvas, rect, &corner, pen, nullptr);
     } else {

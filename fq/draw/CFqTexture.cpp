@@ -11,19 +11,18 @@
 #include "CFqTextureSkinListener.h"
 #include "FqSkinTextureApi.h"
 #include "FqTextureImage.h"
+#include "runtime/FqDrawSupport.h"
+#include "fq/FqDrawModes.h"
 
 namespace {
 
-DWORD SwapRedBlue(DWORD value)
-{
-    return (value & 0xFF00FF00u) | ((value & 0xFFu) << 16) | ((value >> 16) & 0xFFu);
-}
+using Util::Fq::SwapRedBlue;
 
 // A raw byte value of exactly four doubles; anything else fails and leaves *out untouched.
 HRESULT ReadRectPair(IJvData *node, LPCWSTR name, FqDoubleRect *out)
 {
     DWORD type = 0;
-    if (FAILED(node->GetType(name, &type)) || type != 9)
+    if (FAILED(node->GetType(name, &type)) || type != JVDT_BINARY)
         return E_FAIL;
     DWORD size = 0;
     if (FAILED(node->GetBinary(name, nullptr, 0, &size)) || size != sizeof(double) * 4)
@@ -255,22 +254,22 @@ BOOL CFqTexture::GetSourceRect(RECT *out)
     HPTEXTURE image = GetImage(&width, &height);
     FqDoubleRect coords = m_texCoord;
     if (!m_hasTexCoord) {
-        if (m_coordMode == 0) {
+        if (m_coordMode == FQTEXCOORD_PIXELS) {
             if (!image)
                 return FALSE;
             coords = {0.0, 0.0, static_cast<double>(width), static_cast<double>(height)};
-        } else if (m_coordMode == 1) {
+        } else if (m_coordMode == FQTEXCOORD_FRACTIONS) {
             coords = {0.0, 0.0, 1.0, 1.0};
         } else {
             return FALSE;
         }
     }
-    if (m_coordMode == 0) {
+    if (m_coordMode == FQTEXCOORD_PIXELS) {
         out->left = static_cast<LONG>(coords.left > 0 ? coords.left : 0);
         out->top = static_cast<LONG>(coords.top > 0 ? coords.top : 0);
         out->right = static_cast<LONG>(coords.right < width ? coords.right : width);
         out->bottom = static_cast<LONG>(coords.bottom < height ? coords.bottom : height);
-    } else if (m_coordMode == 1) {
+    } else if (m_coordMode == FQTEXCOORD_FRACTIONS) {
         out->left = static_cast<LONG>(coords.left * width);
         out->top = static_cast<LONG>(coords.top * height);
         out->right = static_cast<LONG>(coords.right * width);
@@ -287,13 +286,13 @@ BOOL CFqTexture::GetNineGridMargins(const RECT &source, RECT *out)
     GetImage(&width, &height);
     FqDoubleRect inner = m_internalMargins;
     if (!m_hasInternalMargins) {
-        if (m_coordMode == 0)
+        if (m_coordMode == FQTEXCOORD_PIXELS)
             inner = {width / 4.0, height / 4.0, 3.0 * width / 4.0, 3.0 * height / 4.0};
         else
             inner = {0.25, 0.25, 0.75, 0.75};
     }
     LONG il, it, ir, ib;
-    if (m_coordMode == 0) {
+    if (m_coordMode == FQTEXCOORD_PIXELS) {
         auto clamp = [](double v, LONG lo, LONG hi) -> LONG {
             if (v < lo)
                 return lo;
@@ -305,7 +304,7 @@ BOOL CFqTexture::GetNineGridMargins(const RECT &source, RECT *out)
         ir = clamp(inner.right, source.left, source.right);
         it = clamp(inner.top, source.top, source.bottom);
         ib = clamp(inner.bottom, source.top, source.bottom);
-    } else if (m_coordMode == 1) {
+    } else if (m_coordMode == FQTEXCOORD_FRACTIONS) {
         const double sw = source.right - source.left, sh = source.bottom - source.top;
         il = source.left + static_cast<LONG>(inner.left * sw);
         ir = source.left + static_cast<LONG>(inner.right * sw);
@@ -337,17 +336,17 @@ HRESULT CFqTexture::Draw(HPCANVAS canvas, const RECT *rect)
         return E_FAIL;
     const DWORD flags = m_smooth ? PX_DRAW_SMOOTH : PX_DRAW_PLAIN;
     switch (m_drawMode) {
-    case 1:
-    case 2: {
+    case FQTEXTURE_NINEGRID:
+    case FQTEXTURE_NINEGRID_HOLDTRANS: {
         RECT margins = {};
         GetNineGridMargins(source, &margins);
         DrawTexture9Grid(canvas, rect, image, &source, &margins, flags);
         break;
     }
-    case 3:
+    case FQTEXTURE_TILE:
         DrawTextureTile(canvas, rect, image, &source, flags);
         break;
-    case 5:
+    case FQTEXTURE_CENTER:
         DrawTextureCenter(canvas, rect, image, &source, flags);
         break;
     default:
@@ -427,7 +426,7 @@ HRESULT CFqTexture::CreateRegion(HRGN *region, const RECT *rect)
         *region = NewEmptyRegion();
         return S_OK;
     }
-    if (m_region && (m_drawMode == 1 || m_drawMode == 2))
+    if (m_region && (m_drawMode == FQTEXTURE_NINEGRID || m_drawMode == FQTEXTURE_NINEGRID_HOLDTRANS))
         *region = ComposeNineGridRegion(*rect);
     else
         *region = CreateRectRgnIndirect(rect);
@@ -495,7 +494,7 @@ HRESULT CFqTexture::get_drawMode(int *value) { return FqGetProperty(value, m_dra
 HRESULT CFqTexture::put_drawMode(int value)
 {
     m_drawMode = value;
-    if (value != 2) {
+    if (value != FQTEXTURE_NINEGRID_HOLDTRANS) {
         m_desc.SetTrans(m_trans ? TRUE : FALSE);
         MarkDirty();
     }
@@ -552,7 +551,7 @@ HRESULT CFqTexture::put_trans(BOOL value)
 {
     m_trans = value ? true : false;
     // While drawMode is 2 the value is only remembered; leaving mode 2 applies it.
-    if (m_drawMode != 2) {
+    if (m_drawMode != FQTEXTURE_NINEGRID_HOLDTRANS) {
         m_desc.SetTrans(value);
         MarkDirty();
     }
@@ -579,12 +578,12 @@ HRESULT CFqTexture::ReadCoordRect(bool set, const FqDoubleRect &stored, double l
         return S_OK;
     }
     // Unset: the part from low to high of the source, as fractions (mode 1) or in image pixels (mode 0).
-    if (m_coordMode == 1) {
+    if (m_coordMode == FQTEXCOORD_FRACTIONS) {
         *value = {low, low, high, high};
         return S_OK;
     }
     CFqTextureEntry *entry = GetEntry();
-    if (m_coordMode == 0 && entry) {
+    if (m_coordMode == FQTEXCOORD_PIXELS && entry) {
         const double w = entry->GetWidth(), h = entry->GetHeight();
         *value = {low * w, low * h, high * w, high * h};
         return S_OK;

@@ -3,15 +3,7 @@
 #include "pentrix/Pentrix.h"
 
 #include "CFqColorizeRegistry.h"
-
-namespace {
-
-DWORD SwapRedBlue(DWORD value)
-{
-    return (value & 0xFF00FF00u) | ((value & 0xFFu) << 16) | ((value >> 16) & 0xFFu);
-}
-
-} // namespace
+#include "runtime/FqDrawSupport.h"
 
 namespace Util {
 namespace Fq {

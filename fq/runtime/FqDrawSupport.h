@@ -1,6 +1,6 @@
 // Small drawing and value helpers shared by frames, windows, draw objects and markup readers: the
 // process-wide painting state, texture pixel utilities, drawing an ActiveX view into a canvas with
-// per-pixel alpha, colour and number texts, an empty data node.
+// per-pixel alpha, colour and number texts, an empty data node, the red-blue swap and rectangle equality.
 #pragma once
 
 #include <windows.h>
@@ -37,6 +37,17 @@ HRESULT ParseColorValue(LPCWSTR text, COLORREF *out);
 HRESULT ParseDoubleValue(LPCWSTR text, double *out);
 
 HRESULT CreateDataNode(IJvData **out);
+
+// A colour with red and blue traded: 0xAARRGGBB to 0xAABBGGRR (COLORREF order) and back.
+inline DWORD SwapRedBlue(DWORD value)
+{
+    return (value & 0xFF00FF00u) | ((value & 0xFFu) << 16) | ((value >> 16) & 0xFFu);
+}
+
+inline bool SameRect(const RECT &a, const RECT &b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 
 } // namespace Fq
 } // namespace Util

@@ -3,6 +3,7 @@
 #include "HttpFieldCodec.h"
 #include "mirrane/JvFileSystem.h"
 #include "mirrane/JvLog.h"
+#include "common/ByteIo.h"
 
 #include <wininet.h>
 
@@ -57,19 +58,6 @@ void CreateFolders(const std::wstring& folder)
             CreateDirectoryW(cur.c_str(), nullptr);
     }
     CreateDirectoryW(folder.c_str(), nullptr);
-}
-
-bool WriteAll(HANDLE h, const BYTE* p, DWORD n)
-{
-    while (n)
-    {
-        DWORD done = 0;
-        if (!WriteFile(h, p, n, &done, nullptr) || done == 0)
-            return false;
-        p += done;
-        n -= done;
-    }
-    return true;
 }
 
 void Log(LPCWSTR func, LPCWSTR format, ...)

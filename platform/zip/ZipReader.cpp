@@ -1,6 +1,7 @@
 #include "ZipReader.h"
 
 #include "zip/NqZip.h"
+#include "common/ByteIo.h"
 
 #include <zlib.h>
 
@@ -19,15 +20,6 @@ const DWORD kLocalSize = 30;
 const DWORD kChunk = 256 * 1024;
 const uint32_t kMaxDirectory = 64u * 1024 * 1024;
 
-uint16_t Le16(const uint8_t* p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
-uint32_t Le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
 bool DecodeName(const std::string& raw, bool utf8, std::wstring* out)
 {
     if (raw.empty())
@@ -42,19 +34,6 @@ bool DecodeName(const std::string& raw, bool utf8, std::wstring* out)
         return false;
     out->resize(size_t(n));
     MultiByteToWideChar(cp, flags, raw.data(), int(raw.size()), &(*out)[0], n);
-    return true;
-}
-
-bool WriteAll(HANDLE h, const uint8_t* p, DWORD n)
-{
-    while (n)
-    {
-        DWORD done = 0;
-        if (!WriteFile(h, p, n, &done, nullptr) || done == 0)
-            return false;
-        p += done;
-        n -= done;
-    }
     return true;
 }
 

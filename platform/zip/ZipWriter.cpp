@@ -1,6 +1,7 @@
 #include "ZipWriter.h"
 
 #include "zip/NqZip.h"
+#include "common/ByteIo.h"
 
 #include <zlib.h>
 
@@ -70,16 +71,7 @@ CZipWriter::~CZipWriter()
 
 bool CZipWriter::Write(const void* p, DWORD n)
 {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    while (n)
-    {
-        DWORD done = 0;
-        if (!WriteFile(m_h, b, n, &done, nullptr) || done == 0)
-            return false;
-        b += done;
-        n -= done;
-    }
-    return true;
+    return WriteAll(m_h, static_cast<const uint8_t*>(p), n);
 }
 
 uint64_t CZipWriter::Tell()

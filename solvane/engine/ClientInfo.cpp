@@ -3,7 +3,7 @@
 #include "EngineLog.h"
 #include "EngineSettings.h"
 #include "FileUtil.h"
-#include "Md5.h"
+#include "common/Md5.h"
 #include "Tea.h"
 
 #include "lorrel/JvCommPack.h"

@@ -308,7 +308,7 @@ BOOL CDBOperation::RemoveKey(LPCWSTR key)
     if (!m_current || !key)
         return FALSE;
     DWORD type = 0;
-    if (FAILED(m_current->GetType(key, &type)) || type == 0)
+    if (FAILED(m_current->GetType(key, &type)) || type == JVDT_NONE)
         return FALSE;
     return SUCCEEDED(m_current->Remove(key, type));
 }

@@ -1,6 +1,6 @@
 #include "FileUtil.h"
 
-#include "Md5.h"
+#include "common/Md5.h"
 
 #include <shellapi.h>
 #include <shlobj.h>

@@ -1,7 +1,7 @@
 // An MD5 accumulator: bytes, wide texts (their UTF-16LE bytes) and narrow texts in, one digest out.
 #pragma once
 
-#include "Md5.h"
+#include "common/Md5.h"
 
 #include "EngineMfc.h"
 

@@ -23,10 +23,7 @@ namespace {
 float g_liveFrames = 0.0f;
 float g_totalFrames = 0.0f;
 
-bool SameRect(const RECT &a, const RECT &b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
+using Util::Fq::SameRect;
 
 RECT OffsetBy(RECT r, LONG dx, LONG dy)
 {

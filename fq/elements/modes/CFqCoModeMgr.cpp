@@ -5,6 +5,7 @@
 #include "CFqCoModeEdit.h"
 #include "CFqCoModeNormal.h"
 #include "runtime/FqComClass.h"
+#include "fq/FqFrameApi.h"
 
 FQ_COM_CLASS(CFqCoModeMgr, IFqModeMgr);
 
@@ -15,12 +16,12 @@ HRESULT CFqCoModeMgr::FinalConstruct()
     IFqMode *normal = nullptr, *edit = nullptr;
     if (SUCCEEDED(CFqCoModeNormal::_CreatorClass::CreateInstance(nullptr, IID_IFqMode,
                                                                   reinterpret_cast<void **>(&normal))) && normal)
-        m_modes[1] = normal;
+        m_modes[Util::Fq::FQMODE_NORMAL] = normal;
     if (SUCCEEDED(CFqCoModeEdit::_CreatorClass::CreateInstance(nullptr, IID_IFqMode,
                                                                 reinterpret_cast<void **>(&edit))) && edit)
-        m_modes[2] = edit;
+        m_modes[Util::Fq::FQMODE_EDIT] = edit;
     if (normal)
-        SetCurrent(1, normal);
+        SetCurrent(Util::Fq::FQMODE_NORMAL, normal);
     return S_OK;
 }
 
@@ -86,7 +87,7 @@ STDMETHODIMP CFqCoModeMgr::SetAttr(IJvData *) { return S_OK; }
 
 STDMETHODIMP CFqCoModeMgr::RegisterMode(int id, IFqMode *mode)
 {
-    if (id == 1 || id == 2 || !mode)
+    if (id == Util::Fq::FQMODE_NORMAL || id == Util::Fq::FQMODE_EDIT || !mode)
         return E_FAIL;
     mode->AddRef();
     auto it = m_modes.find(id);
@@ -101,14 +102,14 @@ STDMETHODIMP CFqCoModeMgr::RegisterMode(int id, IFqMode *mode)
 
 STDMETHODIMP CFqCoModeMgr::UnregisterMode(int id)
 {
-    if (id == 1 || id == 2)
+    if (id == Util::Fq::FQMODE_NORMAL || id == Util::Fq::FQMODE_EDIT)
         return E_FAIL;
     auto it = m_modes.find(id);
     if (it == m_modes.end())
         return E_FAIL;
     if (it->second == m_current) {
-        auto normal = m_modes.find(1);
-        SetCurrent(1, normal != m_modes.end() ? normal->second : nullptr);
+        auto normal = m_modes.find(Util::Fq::FQMODE_NORMAL);
+        SetCurrent(Util::Fq::FQMODE_NORMAL, normal != m_modes.end() ? normal->second : nullptr);
     }
     IFqMode *mode = it->second;
     m_modes.erase(it);

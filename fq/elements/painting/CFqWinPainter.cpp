@@ -138,7 +138,7 @@ void CFqWinPainter::CollectPaintItems(IFqFrame *frame, double opacity, double in
     // Everything collected so far lies under this frame. Not inside a subtree that paints into a
     // cache's canvas: dropping the cached frame would lose what its subtree paints.
     if (opacity == 1.0 && (clipChild == 0 || clipChild == 2) && EqualRect(&visible, &update) &&
-        canvas == list.passCanvas && Util::Fq::GetCurrentModeId() != 2)
+        canvas == list.passCanvas && Util::Fq::GetCurrentModeId() != Util::Fq::FQMODE_EDIT)
         list.Prune();
 
     FqPaintItem item = {};

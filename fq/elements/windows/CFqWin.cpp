@@ -8,6 +8,7 @@
 #include "fq/FqFrameMsg.h"
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
+#include "runtime/FqDrawSupport.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ IFqMessageRoute *CreateRoute()
     return route;
 }
 
-bool SameRect(const RECT &a, const RECT &b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
+using Util::Fq::SameRect;
 
 // A focus or default notice: a 24-byte record whose first payload word is the value.
 void SendValueMsg(IFqControl *frame, DWORD id, DWORD value)

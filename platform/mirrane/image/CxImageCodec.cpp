@@ -9,11 +9,10 @@
 #include "mirrane/image/CxFile.h"
 #include "mirrane/image/CxImageGIF.h"
 #include "mirrane/image/CxImageHelper.h"
+#include "common/ByteIo.h"
 
 namespace {
 
-inline DWORD Le32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((DWORD)p[3] << 24); }
-inline WORD Le16(const BYTE* p) { return (WORD)(p[0] | (p[1] << 8)); }
 inline DWORD Be32(const BYTE* p) { return ((DWORD)p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 
 bool IndexedBits(const WICPixelFormatGUID& pf, UINT* bits) {

@@ -8,10 +8,9 @@
 
 #include "CxImageCodec.h"
 #include "CxWic.h"
+#include "common/ByteIo.h"
 
 namespace {
-
-inline WORD Le16(const BYTE* p) { return (WORD)(p[0] | (p[1] << 8)); }
 
 bool MetaUInt(IWICMetadataQueryReader* q, const wchar_t* name, UINT* out) {
     if (!q) return false;

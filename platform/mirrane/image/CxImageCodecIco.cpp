@@ -6,13 +6,7 @@
 #include <vector>
 
 #include "CxImageCodec.h"
-
-namespace {
-
-inline DWORD Le32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((DWORD)p[3] << 24); }
-inline WORD Le16(const BYTE* p) { return (WORD)(p[0] | (p[1] << 8)); }
-
-}  // namespace
+#include "common/ByteIo.h"
 
 bool CxImageCodec::DecodeIco(CxImage* img, const BYTE* data, size_t size, const char** error) {
     if (size < 6 || Le16(data) != 0 || Le16(data + 2) != 1) {

@@ -1,5 +1,5 @@
 #include "FileUtil.h"
-#include "Md5.h"
+#include "common/Md5.h"
 
 #include "TestFolder.h"
 

@@ -2,7 +2,7 @@
 #include "FileInfoReader.h"
 #include "HashGenerator.h"
 #include "MACReader.h"
-#include "Md5.h"
+#include "common/Md5.h"
 
 #include "IdentityRecord.h"
 #include "TestDigest.h"
