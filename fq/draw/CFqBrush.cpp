@@ -8,14 +8,7 @@
 
 namespace {
 
-DWORD Premultiply(DWORD argb)
-{
-    DWORD alpha = argb >> 24;
-    DWORD r = (((argb >> 16) & 0xFF) * (alpha + 1)) >> 8;
-    DWORD g = (((argb >> 8) & 0xFF) * (alpha + 1)) >> 8;
-    DWORD b = ((argb & 0xFF) * (alpha + 1)) >> 8;
-    return (alpha << 24) | (r << 16) | (g << 8) | b;
-}
+using Util::Fq::Premultiply;
 
 bool IsEmpty(const RECT &r) { return r.right <= r.left || r.bottom <= r.top; }
 

@@ -5,6 +5,7 @@
 #include "FqResourceCaches.h"
 #include "FqSkinTextureApi.h"
 #include "FqTextureImage.h"
+#include "runtime/FqDrawSupport.h"
 
 CFqCachedTexture::CFqCachedTexture() : m_mask(0xFF00FF), m_trans(0), m_gray(0), m_cache(0), m_replaced(0) {}
 
@@ -72,8 +73,7 @@ BOOL CFqCachedTexture::Load(CFqTextureEntry *entry)
     }
     if (m_trans) {
         COLORREF key = m_colorize ? Util::Fq::Colorize(m_mask, m_skin ? TRUE : FALSE) : m_mask;
-        DWORD rgb = (static_cast<DWORD>(GetRValue(key)) << 16) | (static_cast<DWORD>(GetGValue(key)) << 8) |
-                    GetBValue(key);
+        DWORD rgb = Util::Fq::SwapRedBlue(key) & 0x00FFFFFFu;
         DWORD filter = GetTextureFilter(texture);
         SetTextureFilter(texture, (filter & PX_FILTER_FLAGS) | PX_FILTER_KEY | rgb);
     }

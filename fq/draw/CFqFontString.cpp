@@ -4,6 +4,7 @@
 #include "fq/FqObjectApi.h"
 #include "jv/JvString.h"
 #include "mirrane/JvCore.h"
+#include "runtime/FqDrawSupport.h"
 
 namespace {
 
@@ -28,21 +29,14 @@ atl::CComPtr<IFqFont> &SharedSlot()
 
 void ReleaseSharedFont() { SharedSlot() = nullptr; }
 
-DWORD PremultiplyARGB(DWORD argb)
-{
-    const DWORD a = argb >> 24;
-    const DWORD r = ((argb >> 16) & 0xFF) * (a + 1) / 256;
-    const DWORD g = ((argb >> 8) & 0xFF) * (a + 1) / 256;
-    const DWORD b = (argb & 0xFF) * (a + 1) / 256;
-    return (a << 24) | (r << 16) | (g << 8) | b;
-}
+using Util::Fq::Premultiply;
+using Util::Fq::SwapRedBlue;
 
 } // namespace
 
 DWORD ColorRefToARGB(COLORREF color)
 {
-    return 0xFF000000u | (static_cast<DWORD>(GetRValue(color)) << 16) | (static_cast<DWORD>(GetGValue(color)) << 8) |
-           GetBValue(color);
+    return 0xFF000000u | SwapRedBlue(color & 0x00FFFFFFu);
 }
 
 IFqFont *CFqFontString::SharedFont()
@@ -177,7 +171,7 @@ HRESULT CFqFontString::Draw(HPCANVAS canvas, const RECT *rect)
         return E_INVALIDARG;
     HDC dc = GetCanvasHandle(canvas);
     SetBkMode(dc, TRANSPARENT);
-    COLORREF text = RGB((m_color >> 16) & 0xFF, (m_color >> 8) & 0xFF, m_color & 0xFF);
+    COLORREF text = SwapRedBlue(m_color) & 0x00FFFFFFu;
     if (!(GetRValue(text) == GetGValue(text) && GetGValue(text) == GetBValue(text)))
         text = ColorizeColor(text);
     SetTextColor(dc, text);
@@ -206,7 +200,7 @@ HRESULT CFqFontString::Draw(HPCANVAS canvas, const RECT *rect)
         SelectObject(memory, old);
         DeleteDC(memory);
         const RECT source = {0, 0, w, h};
-        TextureTextOut(canvas, rect->left, rect->top, mask, &source, PremultiplyARGB(m_color));
+        TextureTextOut(canvas, rect->left, rect->top, mask, &source, Premultiply(m_color));
         DeleteTexture(mask);
         return S_OK;
     }

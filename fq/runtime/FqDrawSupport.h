@@ -1,6 +1,7 @@
 // Small drawing and value helpers shared by frames, windows, draw objects and markup readers: the
 // process-wide painting state, texture pixel utilities, drawing an ActiveX view into a canvas with
-// per-pixel alpha, colour and number texts, an empty data node, the red-blue swap and rectangle equality.
+// per-pixel alpha, colour and number texts, an empty data node, the red-blue swap,
+// premultiplied alpha and rectangle equality.
 #pragma once
 
 #include <windows.h>
@@ -42,6 +43,16 @@ HRESULT CreateDataNode(IJvData **out);
 inline DWORD SwapRedBlue(DWORD value)
 {
     return (value & 0xFF00FF00u) | ((value & 0xFFu) << 16) | ((value >> 16) & 0xFFu);
+}
+
+// A straight 0xAARRGGBB colour with each colour channel scaled by its alpha, c * (alpha + 1) / 256.
+inline DWORD Premultiply(DWORD argb)
+{
+    DWORD alpha = argb >> 24;
+    DWORD r = (((argb >> 16) & 0xFF) * (alpha + 1)) >> 8;
+    DWORD g = (((argb >> 8) & 0xFF) * (alpha + 1)) >> 8;
+    DWORD b = ((argb & 0xFF) * (alpha + 1)) >> 8;
+    return (alpha << 24) | (r << 16) | (g << 8) | b;
 }
 
 inline bool SameRect(const RECT &a, const RECT &b)
