@@ -6,10 +6,10 @@ FQ_COM_CLASS(CCoFqEnvironment, IFqEnvironment);
 
 void CCoFqEnvironment::FinalRelease()
 {
-    std::map<CJvBSTR, IUnknown *> objects;
+    std::map<CJvBSTR, atl::CComPtr<IUnknown>> objects;
     objects.swap(m_objects);
     for (auto &entry : objects)
-        entry.second->Release();
+        entry.second = nullptr; // in name order
 }
 
 STDMETHODIMP CCoFqEnvironment::SetObject(LPCWSTR name, IUnknown *object)
@@ -19,7 +19,6 @@ STDMETHODIMP CCoFqEnvironment::SetObject(LPCWSTR name, IUnknown *object)
     CJvBSTR key(name);
     if (m_objects.count(key))
         return E_FAIL;
-    object->AddRef();
     m_objects[key] = object;
     return S_OK;
 }
@@ -29,9 +28,7 @@ STDMETHODIMP CCoFqEnvironment::GetObject(LPCWSTR name, IUnknown **object)
     auto it = m_objects.find(CJvBSTR(name));
     if (it == m_objects.end() || !object)
         return E_FAIL;
-    *object = it->second;
-    it->second->AddRef();
-    return S_OK;
+    return it->second.CopyTo(object);
 }
 
 STDMETHODIMP CCoFqEnvironment::SetString(LPCWSTR name, LPCWSTR text)

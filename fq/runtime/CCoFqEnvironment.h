@@ -6,6 +6,7 @@
 
 #include "atl/ComCoClass.h"
 #include "atl/ComObjectRoot.h"
+#include "atl/ComPtr.h"
 #include "atl/DispatchImpl.h"
 #include "jv/JvString.h"
 
@@ -31,6 +32,6 @@ public:
     STDMETHOD(GetString)(LPCWSTR name, BSTR *text) override;
 
 private:
-    std::map<CJvBSTR, IUnknown *> m_objects; // one reference each
+    std::map<CJvBSTR, atl::CComPtr<IUnknown>> m_objects;
     std::map<CJvBSTR, CJvBSTR> m_texts;
 };

@@ -1,40 +1,34 @@
 #include "CCoFqEnvironmentMgr.h"
 
+#include <utility>
+
 #include "FqComClass.h"
 
 FQ_COM_CLASS(CCoFqEnvironmentMgr, IFqEnvironmentMgr);
 
-CCoFqEnvironmentMgr::CCoFqEnvironmentMgr() : m_default(nullptr)
+CCoFqEnvironmentMgr::CCoFqEnvironmentMgr()
 {
-    IFqEnvironment *environment = nullptr;
+    atl::CComPtr<IFqEnvironment> environment;
     if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqEnvironment, IID_IFqEnvironment,
                                          reinterpret_cast<void **>(&environment))))
-        m_default = environment;
+        m_default = std::move(environment);
 }
 
 void CCoFqEnvironmentMgr::FinalRelease()
 {
-    std::map<DWORD, std::vector<IFqEnvironment *>> stacks;
+    std::map<DWORD, std::vector<atl::CComPtr<IFqEnvironment>>> stacks;
     stacks.swap(m_stacks);
-    for (auto &stack : stacks)
-        for (IFqEnvironment *environment : stack.second)
-            if (environment)
-                environment->Release();
-    if (m_default) {
-        m_default->Release();
-        m_default = nullptr;
-    }
+    stacks.clear();
+    m_default = nullptr;
 }
 
 STDMETHODIMP CCoFqEnvironmentMgr::PushEnvironment(IFqEnvironment *environment)
 {
-    if (environment) {
-        environment->AddRef();
-    } else if (FAILED(Util::Fq::CreateObject(IID_IFqEnvironment, IID_IFqEnvironment,
-                                             reinterpret_cast<void **>(&environment)))) {
-        environment = nullptr;
-    }
-    m_stacks[GetCurrentThreadId()].push_back(environment);
+    atl::CComPtr<IFqEnvironment> entry(environment);
+    if (!entry && FAILED(Util::Fq::CreateObject(IID_IFqEnvironment, IID_IFqEnvironment,
+                                                reinterpret_cast<void **>(&entry))))
+        entry = nullptr;
+    m_stacks[GetCurrentThreadId()].push_back(std::move(entry));
     return S_OK;
 }
 
@@ -43,10 +37,8 @@ STDMETHODIMP CCoFqEnvironmentMgr::PopEnvironment()
     auto it = m_stacks.find(GetCurrentThreadId());
     if (it == m_stacks.end() || it->second.empty())
         return E_FAIL;
-    IFqEnvironment *top = it->second.back();
+    atl::CComPtr<IFqEnvironment> top = std::move(it->second.back());
     it->second.pop_back();
-    if (top)
-        top->Release();
     return S_OK;
 }
 
@@ -55,28 +47,25 @@ STDMETHODIMP CCoFqEnvironmentMgr::GetCurrentEnvironment(IFqEnvironment **environ
     auto it = m_stacks.find(GetCurrentThreadId());
     if (it == m_stacks.end() || it->second.empty() || !it->second.back() || !environment)
         return E_FAIL;
-    *environment = it->second.back();
-    (*environment)->AddRef();
-    return S_OK;
+    return it->second.back().CopyTo(environment);
 }
 
 STDMETHODIMP CCoFqEnvironmentMgr::SetObject(LPCWSTR name, IUnknown *object)
 {
-    IFqEnvironment *current = nullptr;
+    atl::CComPtr<IFqEnvironment> current;
     if (FAILED(GetCurrentEnvironment(&current)))
         return E_FAIL;
     HRESULT hr = current->SetObject(name, object);
-    current->Release();
     return SUCCEEDED(hr) ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP CCoFqEnvironmentMgr::GetObject(LPCWSTR name, IUnknown **object)
 {
-    IFqEnvironment *current = nullptr;
+    atl::CComPtr<IFqEnvironment> current;
     if (FAILED(GetCurrentEnvironment(&current)))
         return S_OK;
     HRESULT hr = current->GetObject(name, object);
-    current->Release();
+    current = nullptr;
     if (SUCCEEDED(hr))
         return hr;
     if (!m_default)
@@ -88,7 +77,5 @@ STDMETHODIMP CCoFqEnvironmentMgr::GetDefaultEnvironment(IFqEnvironment **environ
 {
     if (!m_default || !environment)
         return E_FAIL;
-    *environment = m_default;
-    m_default->AddRef();
-    return S_OK;
+    return m_default.CopyTo(environment);
 }

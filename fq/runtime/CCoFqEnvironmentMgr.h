@@ -7,6 +7,7 @@
 
 #include "atl/ComCoClass.h"
 #include "atl/ComObjectRoot.h"
+#include "atl/ComPtr.h"
 #include "atl/DispatchImpl.h"
 
 #include "FqProxyLib.h"
@@ -36,6 +37,6 @@ public:
     STDMETHOD(GetDefaultEnvironment)(IFqEnvironment **environment) override;
 
 private:
-    IFqEnvironment *m_default; // one reference; null when it could not be made
-    std::map<DWORD, std::vector<IFqEnvironment *>> m_stacks; // last is the top; one reference each
+    atl::CComPtr<IFqEnvironment> m_default; // null when it could not be made
+    std::map<DWORD, std::vector<atl::CComPtr<IFqEnvironment>>> m_stacks; // last is the top
 };

@@ -1,13 +1,19 @@
 #include "FqKeyHook.h"
 
+#include <utility>
 #include <vector>
+
+#include "atl/ComPtr.h"
 
 namespace {
 
-// Built on first use so a listener can be hooked from any static initialiser.
-std::vector<IFqHookKeyMsgListener *> &Listeners()
+typedef std::vector<atl::CComPtr<IFqHookKeyMsgListener>> ListenerList;
+
+// Built on first use so a listener can be hooked from any static initialiser; never destroyed, so
+// listeners still hooked at exit are not released into a process that is shutting down.
+ListenerList &Listeners()
 {
-    static std::vector<IFqHookKeyMsgListener *> listeners;
+    static ListenerList &listeners = *new ListenerList;
     return listeners;
 }
 
@@ -20,7 +26,6 @@ HRESULT HookFqKeyMsg(IFqHookKeyMsgListener *listener)
 {
     if (!listener)
         return E_FAIL;
-    listener->AddRef();
     Listeners().push_back(listener);
     return S_OK;
 }
@@ -29,19 +34,18 @@ HRESULT UnhookFqKeyMsg(IFqHookKeyMsgListener *listener)
 {
     if (!listener)
         return E_FAIL;
-    std::vector<IFqHookKeyMsgListener *> &list = Listeners();
-    std::vector<IFqHookKeyMsgListener *> removed;
+    ListenerList &list = Listeners();
+    ListenerList removed;
     for (auto it = list.begin(); it != list.end();) {
         if (*it == listener) {
-            removed.push_back(*it);
+            removed.push_back(std::move(*it));
             it = list.erase(it);
         } else {
             ++it;
         }
     }
     // Released after the list is consistent: a final Release may run code that hooks or unhooks.
-    for (IFqHookKeyMsgListener *entry : removed)
-        entry->Release();
+    removed.clear();
     return S_OK;
 }
 
@@ -51,15 +55,12 @@ LRESULT NotifyHookKeyMsg(UINT message, HWND window, WPARAM wParam, LPARAM lParam
         return 0;
 
     // Listeners may hook or unhook while they are notified: walk a copy that holds its own references.
-    std::vector<IFqHookKeyMsgListener *> snapshot = Listeners();
-    for (IFqHookKeyMsgListener *entry : snapshot)
-        if (entry)
-            entry->AddRef();
+    const ListenerList snapshot = Listeners();
 
     const short repeatCount = (short)LOWORD(lParam);
     const WORD flags = HIWORD(lParam);
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
-        IFqHookKeyMsgListener *entry = *it;
+        IFqHookKeyMsgListener *entry = *it; // borrowed from the snapshot
         if (!entry)
             continue;
         if (message == WM_KEYDOWN)
@@ -69,20 +70,15 @@ LRESULT NotifyHookKeyMsg(UINT message, HWND window, WPARAM wParam, LPARAM lParam
         else
             entry->OnChar(window, wParam, repeatCount, handled);
     }
-
-    for (IFqHookKeyMsgListener *entry : snapshot)
-        if (entry)
-            entry->Release();
     return 0;
 }
 
 void ClearHookKeyMsg()
 {
-    std::vector<IFqHookKeyMsgListener *> entries;
+    ListenerList entries;
     entries.swap(Listeners());
-    for (IFqHookKeyMsgListener *entry : entries)
-        if (entry)
-            entry->Release();
+    for (atl::CComPtr<IFqHookKeyMsgListener> &entry : entries)
+        entry = nullptr;
 }
 
 } // namespace Fq

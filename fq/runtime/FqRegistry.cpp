@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "atl/ComPtr.h"
+
 #include "jv/JvString.h"
 #include "mirrane/JvCore.h"
 
@@ -10,7 +12,7 @@ namespace {
 const HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND); // 0x80070490
 
 typedef std::map<GUID, FqObjectCreator, FqGuidLess> CreatorMap;
-typedef std::map<GUID, IUnknown *, FqGuidLess> InstanceMap;
+typedef std::map<GUID, atl::CComPtr<IUnknown>, FqGuidLess> InstanceMap;
 
 // Each map is built on its first use, so static initialisers of any source file can register into it
 // whatever the link order.
@@ -32,15 +34,17 @@ CreatorMap &CoreServiceRegistry()
     return map;
 }
 
+// The instance maps are never destroyed: services still held at exit are not released into a process
+// that is shutting down; ClearServices releases them while the platform stops.
 InstanceMap &ServiceInstances()
 {
-    static InstanceMap map;
+    static InstanceMap &map = *new InstanceMap;
     return map;
 }
 
 std::map<CJvBSTR, InstanceMap> &CoreServiceInstances()
 {
-    static std::map<CJvBSTR, InstanceMap> map;
+    static std::map<CJvBSTR, InstanceMap> &map = *new std::map<CJvBSTR, InstanceMap>;
     return map;
 }
 
@@ -61,8 +65,7 @@ void ReleaseAll(InstanceMap &map)
     InstanceMap instances;
     instances.swap(map);
     for (auto &entry : instances)
-        if (entry.second)
-            entry.second->Release();
+        entry.second = nullptr; // in key order
 }
 
 } // namespace
@@ -137,9 +140,7 @@ HRESULT FindServiceInstance(REFGUID service, LPCWSTR coreName, void **out)
     auto it = instances->find(service);
     if (it == instances->end())
         return kNotFound;
-    *out = it->second;
-    it->second->AddRef();
-    return S_OK;
+    return it->second.CopyTo(reinterpret_cast<IUnknown **>(out));
 }
 
 HRESULT GetService(REFGUID service, LPCWSTR coreName, void **out)
@@ -160,11 +161,8 @@ HRESULT GetService(REFGUID service, LPCWSTR coreName, void **out)
         if (FAILED(hr))
             return hr;
         *out = created;
-        if (created) {
-            IUnknown *instance = static_cast<IUnknown *>(created);
-            instance->AddRef();
-            ServiceInstances()[service] = instance;
-        }
+        if (created)
+            ServiceInstances()[service] = static_cast<IUnknown *>(created);
         return hr;
     }
 
@@ -178,15 +176,12 @@ HRESULT GetService(REFGUID service, LPCWSTR coreName, void **out)
             return hr;
         *out = created;
         if (created) {
-            IUnknown *instance = static_cast<IUnknown *>(created);
-            IFqCoreBoundService *bound = nullptr;
-            if (SUCCEEDED(instance->QueryInterface(IID_IFqCoreBoundService, (void **)&bound)) && bound) {
+            IUnknown *instance = static_cast<IUnknown *>(created); // borrowed: the reference is the caller's
+            atl::CComPtr<IFqCoreBoundService> bound;
+            if (SUCCEEDED(instance->QueryInterface(IID_IFqCoreBoundService, reinterpret_cast<void **>(&bound))) &&
+                bound)
                 bound->SetCoreName(coreName);
-            }
-            instance->AddRef();
             CoreServiceInstances()[CJvBSTR(coreName)][service] = instance;
-            if (bound)
-                bound->Release();
         }
         return hr;
     }
@@ -230,12 +225,9 @@ void SetStopCreateCompoent()
 
 HRESULT GetPlatformCoreName(BSTR *out)
 {
-    IJvCore *core = nullptr;
-    if (SUCCEEDED(Util::Core::GetPlatformCore(&core)) && core) {
-        if (out)
-            core->GetName(out);
-        core->Release();
-    }
+    atl::CComPtr<IJvCore> core;
+    if (SUCCEEDED(Util::Core::GetPlatformCore(&core)) && core && out)
+        core->GetName(out);
     return 0;
 }
 
@@ -244,11 +236,10 @@ BOOL GetPlatformCoreService(REFGUID service, IUnknown **out)
     if (!out)
         return FALSE;
     *out = nullptr;
-    IJvCore *core = nullptr;
+    atl::CComPtr<IJvCore> core;
     if (FAILED(Util::Core::GetPlatformCore(&core)) || !core)
         return FALSE;
     HRESULT hr = core->GetService(service, out);
-    core->Release();
     if (FAILED(hr)) {
         // A failing look-up hands nothing back, whatever it wrote.
         *out = nullptr;

@@ -34,9 +34,11 @@ public:
     CComPtr& operator=(CComPtr&& other) noexcept
     {
         if (this != std::addressof(other)) {
-            Release();
+            T* old = p;
             p = other.p;
             other.p = nullptr;
+            if (old)
+                old->Release();
         }
         return *this;
     }
@@ -56,10 +58,14 @@ public:
             old->Release();
         }
     }
+    // Takes over the caller's reference. The field holds its new value before the old one is released,
+    // as with every assignment: a release that re-enters finds the field already changed.
     void Attach(T* other)
     {
-        Release();
+        T* old = p;
         p = other;
+        if (old)
+            old->Release();
     }
     T* Detach()
     {
