@@ -1,5 +1,7 @@
 #include "CCoFqDrawCacheMgr.h"
 
+#include <utility>
+
 #include "fq/FqObjectApi.h"
 #include "runtime/FqComClass.h"
 #include "runtime/FqRegistry.h"
@@ -10,10 +12,10 @@ FQ_COM_CLASS(CCoFqDrawCacheMgr, IFqDrawCacheMgr);
 
 void CCoFqDrawCacheMgr::FinalRelease()
 {
-    std::map<IFqFrame *, IFqDrawCache *> caches;
+    std::map<IFqFrame *, atl::CComPtr<IFqDrawCache>> caches;
     caches.swap(m_caches);
     for (auto &item : caches)
-        item.second->Release();
+        item.second = nullptr; // in key order
 }
 
 STDMETHODIMP CCoFqDrawCacheMgr::GetDrawCache(IFqFrame *frame, IFqDrawCache **cache)
@@ -23,9 +25,7 @@ STDMETHODIMP CCoFqDrawCacheMgr::GetDrawCache(IFqFrame *frame, IFqDrawCache **cac
     auto it = m_caches.find(frame);
     if (it == m_caches.end())
         return S_FALSE;
-    it->second->AddRef();
-    *cache = it->second;
-    return S_OK;
+    return it->second.CopyTo(cache);
 }
 
 STDMETHODIMP CCoFqDrawCacheMgr::RemoveDrawCache(IFqFrame *frame)
@@ -33,9 +33,9 @@ STDMETHODIMP CCoFqDrawCacheMgr::RemoveDrawCache(IFqFrame *frame)
     auto it = m_caches.find(frame);
     if (it == m_caches.end())
         return S_FALSE;
-    IFqDrawCache *cache = it->second;
+    atl::CComPtr<IFqDrawCache> cache = std::move(it->second);
     m_caches.erase(it);
-    cache->Release();
+    cache = nullptr;
     frame->put_drawCacheFlag(FALSE);
     return S_OK;
 }
@@ -46,11 +46,11 @@ STDMETHODIMP CCoFqDrawCacheMgr::CreateDrawCache(IFqFrame *frame)
         return E_INVALIDARG;
     if (m_caches.count(frame))
         return S_FALSE;
-    IFqDrawCache *cache = nullptr;
+    atl::CComPtr<IFqDrawCache> cache;
     HRESULT hr = Util::Fq::CreateObject(IID_IFqDrawCache, IID_IFqDrawCache, reinterpret_cast<void **>(&cache));
     if (FAILED(hr) || !cache)
         return FAILED(hr) ? hr : E_FAIL;
-    m_caches[frame] = cache;
+    m_caches[frame] = std::move(cache);
     frame->put_drawCacheFlag(TRUE);
     return S_OK;
 }
@@ -62,16 +62,18 @@ BOOL GetDrawCacheMgr(IFqDrawCacheMgr **out)
 {
     if (!out)
         return FALSE;
-    IUnknown *service = nullptr;
+    atl::CComPtr<IUnknown> service;
     if (!GetServiceForGetter(IID_IFqDrawCacheMgr, reinterpret_cast<void **>(&service)) || !service)
         return FALSE;
     // The registry hands out the registration's interface; ask for ours to be sure of the type.
-    IFqDrawCacheMgr *mgr = nullptr;
+    atl::CComPtr<IFqDrawCacheMgr> mgr;
     HRESULT hr = service->QueryInterface(IID_IFqDrawCacheMgr, reinterpret_cast<void **>(&mgr));
-    service->Release();
-    if (FAILED(hr) || !mgr)
+    service = nullptr;
+    if (FAILED(hr) || !mgr) {
+        mgr.Detach(); // a failed query hands nothing over, whatever it wrote
         return FALSE;
-    *out = mgr;
+    }
+    *out = mgr.Detach();
     return TRUE;
 }
 

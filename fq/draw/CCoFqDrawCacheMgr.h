@@ -7,6 +7,7 @@
 
 #include "atl/ComCoClass.h"
 #include "atl/ComObjectRoot.h"
+#include "atl/ComPtr.h"
 #include "atl/DispatchImpl.h"
 
 #include "FqProxyLib.h"
@@ -29,5 +30,5 @@ public:
     STDMETHOD(CreateDrawCache)(IFqFrame *frame) override;
 
 private:
-    std::map<IFqFrame *, IFqDrawCache *> m_caches; // frame not counted; one reference per cache
+    std::map<IFqFrame *, atl::CComPtr<IFqDrawCache>> m_caches; // the frame is a borrowed key
 };

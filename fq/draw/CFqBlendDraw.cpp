@@ -1,5 +1,7 @@
 #include "CFqBlendDraw.h"
 
+#include <utility>
+
 #include "fq/FqMetadataApi.h"
 #include "mirrane/JvTimer.h"
 
@@ -9,27 +11,16 @@
 
 namespace {
 
-void Replace(IFqDraw *&held, IFqDraw *value)
-{
-    if (value)
-        value->AddRef();
-    IFqDraw *old = held;
-    held = value;
-    if (old)
-        old->Release();
-}
-
 SIZE MeasureOf(IFqDraw *draw, int widthHint, int heightHint)
 {
     SIZE size = {0, 0};
     if (!draw)
         return size;
-    IFqCalcSizeSupporter *measure = nullptr;
+    atl::CComPtr<IFqCalcSizeSupporter> measure;
     if (SUCCEEDED(draw->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) && measure) {
         SIZE measured = {0, 0};
         if (SUCCEEDED(measure->CalcSize(widthHint, heightHint, &measured)))
             size = measured;
-        measure->Release();
     }
     return size;
 }
@@ -37,10 +28,9 @@ SIZE MeasureOf(IFqDraw *draw, int widthHint, int heightHint)
 } // namespace
 
 CFqBlendDraw::CFqBlendDraw()
-    : m_foreground(nullptr), m_background(nullptr), m_alpha(255), m_currentAlpha(255.0), m_rising(false), m_time(0),
-      m_lastTick(0), m_sink(nullptr)
+    : m_alpha(255), m_currentAlpha(255.0), m_rising(false), m_time(0), m_lastTick(0)
 {
-    m_sink = CFqDrawTimerSink::Create(this, static_cast<CFqDrawTimerSink::Callback>(&CFqBlendDraw::OnTimer));
+    m_sink.Attach(CFqDrawTimerSink::Create(this, static_cast<CFqDrawTimerSink::Callback>(&CFqBlendDraw::OnTimer)));
 }
 
 CFqBlendDraw::~CFqBlendDraw()
@@ -48,11 +38,10 @@ CFqBlendDraw::~CFqBlendDraw()
     if (m_sink) {
         JvTimer::EraseTimerCallback(m_sink, 0);
         m_sink->SetOwner(nullptr, nullptr);
-        m_sink->Release();
         m_sink = nullptr;
     }
-    Replace(m_foreground, nullptr);
-    Replace(m_background, nullptr);
+    m_foreground = nullptr;
+    m_background = nullptr;
 }
 
 HRESULT CFqBlendDraw::ParseAttributes(IJvData *node)
@@ -63,16 +52,12 @@ HRESULT CFqBlendDraw::ParseAttributes(IJvData *node)
     if (SUCCEEDED(Util::Metadata::Get(node, L"time", &time)))
         put_time(time);
     ParseAnimateAttributes(node);
-    IFqDraw *draw = nullptr;
-    if (SUCCEEDED(FqReadDrawAttribute(node, L"foreground", &draw)) && draw) {
-        Replace(m_foreground, draw);
-        draw->Release();
-    }
+    atl::CComPtr<IFqDraw> draw;
+    if (SUCCEEDED(FqReadDrawAttribute(node, L"foreground", &draw)) && draw)
+        m_foreground = std::move(draw);
     draw = nullptr;
-    if (SUCCEEDED(FqReadDrawAttribute(node, L"background", &draw)) && draw) {
-        Replace(m_background, draw);
-        draw->Release();
-    }
+    if (SUCCEEDED(FqReadDrawAttribute(node, L"background", &draw)) && draw)
+        m_background = std::move(draw);
     BYTE alpha = 0;
     if (SUCCEEDED(Util::Metadata::Get(node, L"alpha", &alpha)))
         put_alpha(alpha);
@@ -178,15 +163,12 @@ HRESULT CFqBlendDraw::get_foreground(IFqDraw **value)
 {
     if (!value)
         return E_POINTER;
-    *value = m_foreground;
-    if (m_foreground)
-        m_foreground->AddRef();
-    return S_OK;
+    return m_foreground.CopyTo(value);
 }
 
 HRESULT CFqBlendDraw::put_foreground(IFqDraw *value)
 {
-    Replace(m_foreground, value);
+    m_foreground = value;
     return S_OK;
 }
 
@@ -194,15 +176,12 @@ HRESULT CFqBlendDraw::get_background(IFqDraw **value)
 {
     if (!value)
         return E_POINTER;
-    *value = m_background;
-    if (m_background)
-        m_background->AddRef();
-    return S_OK;
+    return m_background.CopyTo(value);
 }
 
 HRESULT CFqBlendDraw::put_background(IFqDraw *value)
 {
-    Replace(m_background, value);
+    m_background = value;
     return S_OK;
 }
 

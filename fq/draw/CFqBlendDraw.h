@@ -3,9 +3,10 @@
 // range 0-255, taking "time" milliseconds; the fade starts toward 0 and turns at each end.
 #pragma once
 
-#include "CFqAnimateDraw.h"
+#include "atl/ComPtr.h"
 
-class CFqDrawTimerSink;
+#include "CFqAnimateDraw.h"
+#include "CFqDrawTimerSink.h"
 
 class CFqBlendDraw : public CFqAnimateDraw {
 public:
@@ -42,12 +43,12 @@ public:
 private:
     void OnTimer(UINT timerId);
 
-    IFqDraw *m_foreground;
-    IFqDraw *m_background;
+    atl::CComPtr<IFqDraw> m_foreground;
+    atl::CComPtr<IFqDraw> m_background;
     BYTE m_alpha;
     double m_currentAlpha;
     bool m_rising;
     DWORD m_time;
     DWORD m_lastTick;
-    CFqDrawTimerSink *m_sink; // one reference
+    atl::CComPtr<CFqDrawTimerSink> m_sink;
 };

@@ -1,5 +1,7 @@
 #include "CFqCanvas.h"
 
+#include <utility>
+
 #include "fq/FqAnchor.h"
 #include "fq/FqMetadataApi.h"
 #include "jv/JvData.h"
@@ -30,18 +32,12 @@ DWORD AnchorOf(LPCWSTR text)
 
 } // namespace
 
-CFqCanvas::CFqCanvas() : m_background(nullptr) {}
+CFqCanvas::CFqCanvas() {}
 
 CFqCanvas::~CFqCanvas()
 {
-    for (Item &item : m_items)
-        if (item.draw)
-            item.draw->Release();
     m_items.clear();
-    if (m_background) {
-        m_background->Release();
-        m_background = nullptr;
-    }
+    m_background = nullptr;
 }
 
 HRESULT CFqCanvas::ParseAttributes(IJvData *node)
@@ -49,11 +45,9 @@ HRESULT CFqCanvas::ParseAttributes(IJvData *node)
     if (!node)
         return S_FALSE;
     CFqDraw::ParseAttributes(node);
-    IFqDraw *background = nullptr;
-    if (SUCCEEDED(FqReadDrawAttribute(node, L"background", &background)) && background) {
+    atl::CComPtr<IFqDraw> background;
+    if (SUCCEEDED(FqReadDrawAttribute(node, L"background", &background)) && background)
         put_background(background);
-        background->Release();
-    }
     return S_OK;
 }
 
@@ -61,10 +55,10 @@ HRESULT CFqCanvas::AddAttached(IFqElement *element, IJvData *attachParam)
 {
     // An element attached twice keeps one item: a second one would still be drawn after its removal.
     bool attached = m_attached.Contains(element);
-    IFqDraw *draw = nullptr;
+    atl::CComPtr<IFqDraw> draw;
     if (element && !attached && SUCCEEDED(element->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&draw))) &&
         draw) {
-        Item item = {{0, 0, 0, 0}, FQANCHOR_TOPLEFT, {10, 10}, false, false, draw};
+        Item item = {{0, 0, 0, 0}, FQANCHOR_TOPLEFT, {10, 10}, false, false, std::move(draw)};
         if (attachParam) {
             RECT margin = {};
             if (SUCCEEDED(Util::Data::GetRect(attachParam, L"margin", &margin)))
@@ -84,24 +78,23 @@ HRESULT CFqCanvas::AddAttached(IFqElement *element, IJvData *attachParam)
                 Util::Metadata::FreeData(anchor);
             }
         }
-        m_items.push_back(item);
+        m_items.push_back(std::move(item));
     }
     return CFqDraw::AddAttached(element, attachParam);
 }
 
 HRESULT CFqCanvas::RemoveAttached(IFqElement *element)
 {
-    IFqDraw *draw = nullptr;
+    atl::CComPtr<IFqDraw> draw;
     if (element && SUCCEEDED(element->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&draw))) && draw) {
         for (auto it = m_items.begin(); it != m_items.end(); ++it) {
             if (it->draw == draw) {
-                IFqDraw *held = it->draw;
+                // Released once the list no longer holds it.
+                atl::CComPtr<IFqDraw> held = std::move(it->draw);
                 m_items.erase(it);
-                held->Release();
                 break;
             }
         }
-        draw->Release();
     }
     return CFqDraw::RemoveAttached(element);
 }
@@ -114,9 +107,6 @@ HRESULT CFqCanvas::Draw(HPCANVAS canvas, const RECT *rect)
         m_background->Draw(canvas, rect);
     // A child drawn may detach itself or others: walk a snapshot that holds its own references.
     std::vector<Item> items(m_items);
-    for (Item &item : items)
-        if (item.draw)
-            item.draw->AddRef();
     for (size_t i = 0; i < items.size(); ++i) {
         Item &item = items[i];
         if (!item.draw)
@@ -124,7 +114,7 @@ HRESULT CFqCanvas::Draw(HPCANVAS canvas, const RECT *rect)
         CFqFrameAnchorHelper anchor;
         anchor.SetAnchor(item.anchor);
         if (item.autoWidth || item.autoHeight) {
-            IFqCalcSizeSupporter *measure = nullptr;
+            atl::CComPtr<IFqCalcSizeSupporter> measure;
             if (SUCCEEDED(item.draw->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) &&
                 measure) {
                 SIZE measured = {};
@@ -140,16 +130,12 @@ HRESULT CFqCanvas::Draw(HPCANVAS canvas, const RECT *rect)
                             break;
                         }
                 }
-                measure->Release();
             }
         }
         FixedSize size(item.size);
         RECT placed = anchor.GetAnchorResult(*rect, item.margin, &size);
         item.draw->Draw(canvas, &placed);
     }
-    for (Item &item : items)
-        if (item.draw)
-            item.draw->Release();
     return S_OK;
 }
 
@@ -157,34 +143,26 @@ HRESULT CFqCanvas::CalcSize(int widthHint, int heightHint, SIZE *size)
 {
     if (!m_background)
         return E_FAIL;
-    IFqCalcSizeSupporter *measure = nullptr;
+    atl::CComPtr<IFqCalcSizeSupporter> measure;
     if (FAILED(m_background->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) ||
         !measure)
         return E_FAIL;
-    HRESULT hr = measure->CalcSize(widthHint, heightHint, size);
-    measure->Release();
-    return hr;
+    return measure->CalcSize(widthHint, heightHint, size);
 }
 
 HRESULT CFqCanvas::get_background(IFqDraw **value)
 {
     if (!value)
         return E_POINTER;
-    *value = m_background;
-    if (m_background)
-        m_background->AddRef();
-    return S_OK;
+    return m_background.CopyTo(value);
 }
 
 HRESULT CFqCanvas::put_background(IFqDraw *value)
 {
     // Only a draw object is taken (a value from script may be any object).
-    IFqDraw *draw = nullptr;
+    atl::CComPtr<IFqDraw> draw;
     if (value && FAILED(value->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&draw))))
-        draw = nullptr;
-    IFqDraw *old = m_background;
-    m_background = draw;
-    if (old)
-        old->Release();
+        draw.Detach(); // a failed query hands nothing over, whatever it wrote
+    m_background = std::move(draw);
     return S_OK;
 }

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "atl/ComPtr.h"
+
 #include "CFqDraw.h"
 
 class CFqCanvas : public CFqDraw {
@@ -31,13 +33,13 @@ public:
         SIZE size;
         bool autoWidth;
         bool autoHeight;
-        IFqDraw *draw; // one reference
+        atl::CComPtr<IFqDraw> draw;
     };
     // For tests and diagnostics.
     size_t GetItemCount() const { return m_items.size(); }
     const Item &GetItem(size_t index) const { return m_items[index]; }
 
 private:
-    IFqDraw *m_background; // one reference, or null
+    atl::CComPtr<IFqDraw> m_background; // or null
     std::vector<Item> m_items;
 };

@@ -1,5 +1,7 @@
 #include "CFqColorizeRegistry.h"
 
+#include <utility>
+
 namespace {
 
 double Clamp(double value)
@@ -31,6 +33,8 @@ CFqColorizeRegistry::~CFqColorizeRegistry()
 {
     // Listeners still registered at process exit belong to objects destroyed later (or leaked): their
     // references are dropped without calling into them, which may live in an unloaded module.
+    for (atl::CComPtr<IFqColorizeListener> &listener : m_listeners)
+        listener.Detach();
     m_listeners.clear();
     s_gone = true;
 }
@@ -39,7 +43,6 @@ HRESULT CFqColorizeRegistry::AddListener(IFqColorizeListener *listener)
 {
     if (!listener)
         return E_FAIL;
-    listener->AddRef();
     m_listeners.push_back(listener);
     return S_OK;
 }
@@ -50,8 +53,9 @@ HRESULT CFqColorizeRegistry::RemoveListener(IFqColorizeListener *listener)
         return E_FAIL;
     for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
         if (*it == listener) {
+            // Released once the list no longer holds it.
+            atl::CComPtr<IFqColorizeListener> removed = std::move(*it);
             m_listeners.erase(it);
-            listener->Release();
             return S_OK;
         }
     }
@@ -60,22 +64,17 @@ HRESULT CFqColorizeRegistry::RemoveListener(IFqColorizeListener *listener)
 
 HRESULT CFqColorizeRegistry::RemoveAll()
 {
-    std::vector<IFqColorizeListener *> listeners;
+    std::vector<atl::CComPtr<IFqColorizeListener>> listeners;
     listeners.swap(m_listeners);
-    for (IFqColorizeListener *listener : listeners)
-        listener->Release();
+    listeners.clear();
     return S_OK;
 }
 
 HRESULT CFqColorizeRegistry::NotifyAll()
 {
-    std::vector<IFqColorizeListener *> snapshot(m_listeners);
-    for (IFqColorizeListener *listener : snapshot)
-        listener->AddRef();
-    for (IFqColorizeListener *listener : snapshot)
+    const std::vector<atl::CComPtr<IFqColorizeListener>> snapshot(m_listeners);
+    for (IFqColorizeListener *listener : snapshot) // borrowed from the snapshot
         listener->OnColorizeChanged();
-    for (IFqColorizeListener *listener : snapshot)
-        listener->Release();
     return S_OK;
 }
 

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "atl/ComPtr.h"
+
 #include "FqDraw.h"
 
 class CFqColorizeRegistry {
@@ -42,7 +44,7 @@ private:
     CFqColorizeRegistry(const CFqColorizeRegistry &) = delete;
     CFqColorizeRegistry &operator=(const CFqColorizeRegistry &) = delete;
 
-    std::vector<IFqColorizeListener *> m_listeners; // one reference each
+    std::vector<atl::CComPtr<IFqColorizeListener>> m_listeners;
     Triple m_user;
     Triple m_skin;
     static bool s_gone;

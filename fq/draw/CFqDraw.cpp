@@ -16,9 +16,9 @@ using Util::Fq::SwapRedBlue;
 
 } // namespace
 
-CFqDraw::CFqDraw() : m_colorize(FALSE), m_skinDraw(FALSE), m_colorizeListener(nullptr)
+CFqDraw::CFqDraw() : m_colorize(FALSE), m_skinDraw(FALSE)
 {
-    m_colorizeListener = CFqDrawColorizeListener::Create(this, &CFqDraw::OnColorizeChanged);
+    m_colorizeListener.Attach(CFqDrawColorizeListener::Create(this, &CFqDraw::OnColorizeChanged));
     if (m_colorizeListener)
         Util::Fq::AddColorizeListener(m_colorizeListener);
     ++g_liveDraws;
@@ -31,7 +31,6 @@ CFqDraw::~CFqDraw()
         Util::Fq::DelColorizeListener(m_colorizeListener);
         // A notification that still reaches the listener (a snapshot being delivered) calls nothing.
         m_colorizeListener->SetOwner(nullptr, nullptr);
-        m_colorizeListener->Release();
         m_colorizeListener = nullptr;
     }
 }

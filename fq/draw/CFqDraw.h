@@ -10,12 +10,13 @@
 
 #include <windows.h>
 
+#include "atl/ComPtr.h"
 #include "fq/FqApi.h"
 #include "pentrix/Pentrix.h"
 #include "elements/base/CFqElement.h"
 #include "FqDraw.h"
+#include "CFqDrawColorizeListener.h"
 
-class CFqDrawColorizeListener;
 
 class CFqDraw : public CFqElement {
 public:
@@ -51,7 +52,7 @@ public:
 protected:
     BYTE m_colorize;
     BYTE m_skinDraw;
-    CFqDrawColorizeListener *m_colorizeListener; // one reference; registered while it lives
+    atl::CComPtr<CFqDrawColorizeListener> m_colorizeListener; // registered while it lives
 };
 
 // The number of draw objects alive in the process.

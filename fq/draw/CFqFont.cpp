@@ -20,17 +20,14 @@ std::map<UINT, double> &CFqFont::CodePageSizeTable()
 
 CFqFont::CFqFont()
     : m_height(0), m_width(0), m_orientation(0), m_weight(400), m_italic(0), m_underline(0), m_charSet(1),
-      m_facename(L"Tahoma"), m_fontMap(nullptr), m_fontMapKey(L"0"), m_lineSpaceOffset(0), m_dirty(TRUE), m_configNamed(FALSE)
+      m_facename(L"Tahoma"), m_fontMapKey(L"0"), m_lineSpaceOffset(0), m_dirty(TRUE), m_configNamed(FALSE)
 {
 }
 
 CFqFont::~CFqFont()
 {
     m_entry.Release();
-    if (m_fontMap) {
-        m_fontMap->Release();
-        m_fontMap = nullptr;
-    }
+    m_fontMap = nullptr;
 }
 
 void CFqFont::NameConfig()
@@ -69,7 +66,7 @@ void CFqFont::BuildFontLink(CFqFontLink &link)
         double last936 = 0;
         int count = m_fontMap->GetCount();
         for (int i = 0; i < count; ++i) {
-            IJvData *item = nullptr;
+            atl::CComPtr<IJvData> item;
             if (FAILED(m_fontMap->GetData(i, &item)) || !item)
                 continue;
             wchar_t *face = nullptr;
@@ -104,7 +101,6 @@ void CFqFont::BuildFontLink(CFqFontLink &link)
                 Util::Metadata::FreeData(face);
             if (os)
                 Util::Metadata::FreeData(os);
-            item->Release();
         }
     }
     link.Init(m_height, m_weight, m_italic, m_underline, m_facename.GetString());
@@ -181,11 +177,9 @@ HRESULT CFqFont::ParseAttributes(IJvData *node)
     }
     if (SUCCEEDED(Util::Metadata::Get(node, L"lineSpaceOffset", &i)))
         m_lineSpaceOffset = i;
-    IJvArray *map = nullptr;
-    if (SUCCEEDED(Util::Metadata::GetInterface(node, L"fontMap", &map)) && map) {
+    atl::CComPtr<IJvArray> map;
+    if (SUCCEEDED(Util::Metadata::GetInterface(node, L"fontMap", &map)) && map)
         put_fontMap(map);
-        map->Release();
-    }
     return 0;
 }
 
@@ -293,7 +287,7 @@ CJvStringW CFqFont::DescribeFontMap(IJvArray *map)
     CJvStringW text = L"|map";
     const int count = map->GetCount();
     for (int i = 0; i < count; ++i) {
-        IJvData *item = nullptr; // one reference, released below
+        atl::CComPtr<IJvData> item;
         if (FAILED(map->GetData(i, &item)) || !item) {
             text += L"|-";
             continue;
@@ -313,7 +307,6 @@ CJvStringW CFqFont::DescribeFontMap(IJvArray *map)
             Util::Metadata::FreeData(face);
         if (os)
             Util::Metadata::FreeData(os);
-        item->Release();
     }
     return text;
 }
@@ -321,10 +314,6 @@ CJvStringW CFqFont::DescribeFontMap(IJvArray *map)
 HRESULT CFqFont::put_fontMap(IJvArray *value)
 {
     NameConfig();
-    if (value)
-        value->AddRef();
-    if (m_fontMap)
-        m_fontMap->Release();
     m_fontMap = value;
     m_fontMapKey = DescribeFontMap(value);
     Realize();
@@ -349,9 +338,9 @@ BOOL CreateFontObject(IFqFont **font)
 {
     if (!font)
         return FALSE;
-    IFqFont *made = nullptr;
+    atl::CComPtr<IFqFont> made;
     if (FAILED(Util::Fq::CreateObject(IID_IFqFont, IID_IFqFont, reinterpret_cast<void **>(&made))) || !made)
         return FALSE;
-    *font = made;
+    *font = made.Detach();
     return TRUE;
 }

@@ -11,6 +11,7 @@
 
 #include <map>
 
+#include "atl/ComPtr.h"
 #include "jv/JvData.h"
 #include "jv/JvString.h"
 
@@ -84,7 +85,7 @@ private:
     BYTE m_underline;
     BYTE m_charSet;
     CJvStringW m_facename;
-    IJvArray *m_fontMap; // one reference
+    atl::CComPtr<IJvArray> m_fontMap;
     CJvStringW m_fontMapKey; // the map's contents, part of the cache key
     int m_lineSpaceOffset;
     CFqCacheEntryPtr m_entry;

@@ -1,6 +1,9 @@
 #include "CFqFontLink.h"
 
 #include <cwchar>
+#include <utility>
+
+#include "atl/ComPtr.h"
 
 #include "mirrane/JvCore.h"
 
@@ -15,7 +18,12 @@ const UINT kSetAny = 0xFFFFFFFFu;
 const WCHAR kSystemLinkKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink";
 const WCHAR kSurrogateKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\LanguagePack\\SurrogateFallback";
 
-IMultiLanguage *g_mlang = nullptr;
+// Released by the dead queue at shutdown; never destroyed, so that nothing is released after that.
+atl::CComPtr<IMultiLanguage> &MultiLanguage()
+{
+    static atl::CComPtr<IMultiLanguage> &mlang = *new atl::CComPtr<IMultiLanguage>;
+    return mlang;
+}
 
 std::map<std::wstring, std::vector<std::wstring>> &SystemLinkMap()
 {
@@ -25,34 +33,28 @@ std::map<std::wstring, std::vector<std::wstring>> &SystemLinkMap()
 
 void ReleaseMultiLanguage()
 {
-    if (g_mlang) {
-        IMultiLanguage *mlang = g_mlang;
-        g_mlang = nullptr;
-        mlang->Release();
-    }
+    MultiLanguage() = nullptr; // the field is empty before the object is released
 }
 
 void EnsureMultiLanguage()
 {
-    if (g_mlang)
+    if (MultiLanguage())
         return;
-    IMultiLanguage *mlang = nullptr;
+    atl::CComPtr<IMultiLanguage> mlang;
     if (SUCCEEDED(CoCreateInstance(CLSID_CMultiLanguage, nullptr, CLSCTX_INPROC_SERVER, kIidMultiLanguage,
                                    reinterpret_cast<void **>(&mlang))) &&
         mlang) {
-        g_mlang = mlang;
+        MultiLanguage() = std::move(mlang);
         Util::Misc::AddToDeadQueue(100, &ReleaseMultiLanguage);
     }
 }
 
 template <class I>
-I *QueryMLang(const IID &iid)
+atl::CComPtr<I> QueryMLang(const IID &iid)
 {
-    if (!g_mlang)
-        return nullptr;
-    I *out = nullptr;
-    if (FAILED(g_mlang->QueryInterface(iid, reinterpret_cast<void **>(&out))))
-        return nullptr;
+    atl::CComPtr<I> out;
+    if (!MultiLanguage() || FAILED(MultiLanguage()->QueryInterface(iid, reinterpret_cast<void **>(&out))))
+        out.Detach(); // a failed query hands nothing over, whatever it wrote
     return out;
 }
 
@@ -270,7 +272,7 @@ HRESULT CFqFontLink::GetMaxMetrics(int *height, int *ascent)
 
 HRESULT CFqFontLink::GetMLangMappedFont(HDC dc, BOOL underline, DWORD codePages, WCHAR ch, HFONT *font)
 {
-    IMLangFontLink2 *link = QueryMLang<IMLangFontLink2>(kIidMLangFontLink2);
+    atl::CComPtr<IMLangFontLink2> link = QueryMLang<IMLangFontLink2>(kIidMLangFontLink2);
     if (!link)
         return E_NOINTERFACE;
     ScreenDC screen(dc);
@@ -285,7 +287,7 @@ HRESULT CFqFontLink::GetMLangMappedFont(HDC dc, BOOL underline, DWORD codePages,
         link->ReleaseFont(mapped);
     if (old)
         SelectObject(hdc, old);
-    link->Release();
+    link = nullptr;
     if (!haveFont)
         return FAILED(hr) ? hr : E_FAIL;
 
@@ -314,7 +316,7 @@ HRESULT CFqFontLink::GetMLangMappedFont(HDC dc, BOOL underline, DWORD codePages,
 
 HRESULT CFqFontLink::GetStrCodePages(HDC dc, LPCWSTR text, int length, DWORD *codePages, UINT *codePage)
 {
-    IMLangCodePages *pages = QueryMLang<IMLangCodePages>(kIidMLangCodePages);
+    atl::CComPtr<IMLangCodePages> pages = QueryMLang<IMLangCodePages>(kIidMLangCodePages);
     if (!pages)
         return E_NOINTERFACE;
     DWORD mask = 0;
@@ -322,9 +324,9 @@ HRESULT CFqFontLink::GetStrCodePages(HDC dc, LPCWSTR text, int length, DWORD *co
     if (text && length > 0)
         pages->GetStrCodePages(text, length, 0, &mask, &processed);
     UINT cp = mask ? ChooseCodePage(pages, mask) : 0;
-    pages->Release();
+    pages = nullptr;
     if (!mask && !cp) {
-        IMLangFontLink2 *link = QueryMLang<IMLangFontLink2>(kIidMLangFontLink2);
+        atl::CComPtr<IMLangFontLink2> link = QueryMLang<IMLangFontLink2>(kIidMLangFontLink2);
         HFONT mapped = nullptr;
         HRESULT hr = E_FAIL;
         if (link) {
@@ -332,7 +334,6 @@ HRESULT CFqFontLink::GetStrCodePages(HDC dc, LPCWSTR text, int length, DWORD *co
             hr = link->MapFont(screen.Get(), 0, (text && length > 0) ? text[0] : 0, &mapped);
             if (mapped)
                 link->ReleaseFont(mapped);
-            link->Release();
         }
         if (FAILED(hr) || !mapped) {
             mask = 0xFFFFFFFFu;
@@ -348,15 +349,15 @@ HRESULT CFqFontLink::GetStrCodePages(HDC dc, LPCWSTR text, int length, DWORD *co
 
 HRESULT CFqFontLink::GetCharCodePages(HDC dc, WCHAR ch, DWORD *codePages, UINT *codePage)
 {
-    IMLangCodePages *pages = QueryMLang<IMLangCodePages>(kIidMLangCodePages);
+    atl::CComPtr<IMLangCodePages> pages = QueryMLang<IMLangCodePages>(kIidMLangCodePages);
     DWORD mask = 0;
     UINT cp = 0;
     if (pages) {
         pages->GetCharCodePages(ch, &mask);
         cp = mask ? ChooseCodePage(pages, mask) : 0;
-        pages->Release();
+        pages = nullptr;
         if (!mask && !cp) {
-            IMLangFontLink2 *link = QueryMLang<IMLangFontLink2>(kIidMLangFontLink2);
+            atl::CComPtr<IMLangFontLink2> link = QueryMLang<IMLangFontLink2>(kIidMLangFontLink2);
             HFONT mapped = nullptr;
             HRESULT hr = E_FAIL;
             if (link) {
@@ -364,7 +365,6 @@ HRESULT CFqFontLink::GetCharCodePages(HDC dc, WCHAR ch, DWORD *codePages, UINT *
                 hr = link->MapFont(screen.Get(), 0, ch, &mapped);
                 if (mapped)
                     link->ReleaseFont(mapped);
-                link->Release();
             }
             if (FAILED(hr) || !mapped) {
                 mask = 0xFFFFFFFFu;
@@ -434,11 +434,9 @@ HRESULT CFqFontLink::GetMultiLanguage(IMultiLanguage **out)
 {
     if (!out)
         return E_POINTER;
-    if (!g_mlang)
+    if (!MultiLanguage())
         return E_NOINTERFACE;
-    g_mlang->AddRef();
-    *out = g_mlang;
-    return S_OK;
+    return MultiLanguage().CopyTo(out);
 }
 
 LPCWSTR CFqFontLink::GetOSName()

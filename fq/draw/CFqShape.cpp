@@ -1,5 +1,7 @@
 #include "CFqShape.h"
 
+#include <utility>
+
 #include "FqPropertyValue.h"
 
 #include "fq/FqDrawModes.h"
@@ -8,14 +10,11 @@
 
 #include "FqDrawAttributes.h"
 
-CFqShape::CFqShape() : m_shape(0), m_dirty(false), m_roundWidth(5), m_roundHeight(5), m_fill(nullptr) {}
+CFqShape::CFqShape() : m_shape(0), m_dirty(false), m_roundWidth(5), m_roundHeight(5) {}
 
 CFqShape::~CFqShape()
 {
-    if (m_fill) {
-        m_fill->Release();
-        m_fill = nullptr;
-    }
+    m_fill = nullptr;
     m_pen.Reset();
 }
 
@@ -38,11 +37,9 @@ HRESULT CFqShape::ParseAttributes(IJvData *node)
         m_roundWidth = value;
     if (SUCCEEDED(Util::Metadata::Get(node, L"roundHeight", &value)))
         m_roundHeight = value;
-    IFqDraw *fill = nullptr;
-    if (SUCCEEDED(FqReadDrawAttribute(node, L"fill", &fill)) && fill) {
+    atl::CComPtr<IFqDraw> fill;
+    if (SUCCEEDED(FqReadDrawAttribute(node, L"fill", &fill)) && fill)
         put_fill(fill);
-        fill->Release();
-    }
     return S_OK;
 }
 
@@ -115,22 +112,16 @@ HRESULT CFqShape::get_fill(IFqDraw **value)
 {
     if (!value)
         return E_POINTER;
-    *value = m_fill;
-    if (m_fill)
-        m_fill->AddRef();
-    return S_OK;
+    return m_fill.CopyTo(value);
 }
 
 HRESULT CFqShape::put_fill(IFqDraw *value)
 {
-    IFqDraw *fill = nullptr;
+    atl::CComPtr<IFqDraw> fill;
     // Only a draw object can be a fill, whatever the caller's pointer claims to be.
     if (value && FAILED(value->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&fill))))
-        fill = nullptr;
-    IFqDraw *old = m_fill;
-    m_fill = fill;
-    if (old)
-        old->Release();
+        fill.Detach(); // a failed query hands nothing over, whatever it wrote
+    m_fill = std::move(fill);
     if (m_fill) {
         BOOL colorize = FALSE;
         if (SUCCEEDED(m_fill->get_colorize(&colorize)) && (colorize ? 1 : 0) != (m_colorize ? 1 : 0))

@@ -3,6 +3,8 @@
 // shape. The pen is realised lazily at the next draw after any of its parameters changed.
 #pragma once
 
+#include "atl/ComPtr.h"
+
 #include "CFqCachedPen.h"
 #include "CFqDraw.h"
 
@@ -41,5 +43,5 @@ private:
     bool m_dirty;
     int m_roundWidth;
     int m_roundHeight;
-    IFqDraw *m_fill; // one reference
+    atl::CComPtr<IFqDraw> m_fill;
 };

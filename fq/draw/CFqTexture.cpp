@@ -120,9 +120,9 @@ void UnionInto(HRGN target, HRGN part)
 CFqTexture::CFqTexture()
     : m_texCoord(), m_internalMargins(), m_hasTexCoord(false), m_hasInternalMargins(false), m_drawMode(0),
       m_coordMode(1), m_smooth(false), m_dirty(true), m_trans(false), m_region(nullptr), m_memTexture(0),
-      m_memWidth(0), m_memHeight(0), m_skinListener(nullptr)
+      m_memWidth(0), m_memHeight(0)
 {
-    m_skinListener = CFqTextureSkinListener::Create(this, &CFqTexture::OnSkinChanged);
+    m_skinListener.Attach(CFqTextureSkinListener::Create(this, &CFqTexture::OnSkinChanged));
     if (m_skinListener)
         Util::Fq::AddSkinChangeListener(m_skinListener);
 }
@@ -132,7 +132,6 @@ CFqTexture::~CFqTexture()
     if (m_skinListener) {
         Util::Fq::DelSkinChangeListener(m_skinListener);
         m_skinListener->SetOwner(nullptr, nullptr);
-        m_skinListener->Release();
         m_skinListener = nullptr;
     }
     DropMemoryImage();
@@ -439,12 +438,12 @@ HRESULT CFqTexture::SetImageData(IUnknown *image)
     DropRegion();
     if (!image)
         return S_OK;
-    IJvBuffer *buffer = nullptr;
+    atl::CComPtr<IJvBuffer> buffer;
     if (FAILED(image->QueryInterface(IID_IJvBuffer, reinterpret_cast<void **>(&buffer))) || !buffer)
         return E_INVALIDARG;
     CxImage decoded;
     BOOL ok = FqDecodeImageBytes(buffer->GetData(), buffer->GetSize(), decoded);
-    buffer->Release();
+    buffer = nullptr;
     if (!ok)
         return E_FAIL;
     HPTEXTURE texture = FqMakeTextureFromImage(decoded);

@@ -7,11 +7,13 @@
 // region request realises it. The texture listens to skin changes for the skin's replacement images.
 #pragma once
 
+#include "atl/ComPtr.h"
+
 #include "CFqCachedTexture.h"
 #include "CFqDraw.h"
+#include "CFqTextureSkinListener.h"
 
 class CFqTextureEntry;
-class CFqTextureSkinListener;
 
 class CFqTexture : public CFqDraw {
 public:
@@ -94,5 +96,5 @@ private:
     int m_memWidth;
     int m_memHeight;
     CFqCachedTexture m_desc;
-    CFqTextureSkinListener *m_skinListener; // one reference; registered while it lives
+    atl::CComPtr<CFqTextureSkinListener> m_skinListener; // registered while it lives
 };

@@ -1,5 +1,8 @@
 #include "FqDragImage.h"
 
+#include <utility>
+
+#include "atl/ComPtr.h"
 #include "fq/FqObjectApi.h"
 
 #include "FqDrawCacheApi.h"
@@ -10,31 +13,40 @@ namespace {
 const DWORD kDragWindowExStyle = 0x000800A8;
 const BYTE kDragWindowAlpha = 128;
 
+// The drag in progress. Never destroyed: a drag image still shown at exit is not released while the
+// module unloads.
+struct DragState {
+    atl::CComPtr<IFqPopupWin> window;
+    atl::CComPtr<IFqFrame> frame;
+};
+
+DragState &Drag()
+{
+    static DragState &state = *new DragState;
+    return state;
+}
+
 HHOOK g_hook = nullptr;
-IFqPopupWin *g_window = nullptr; // one reference
-IFqFrame *g_frame = nullptr;     // one reference
-POINT g_grab = {0, 0};           // pointer minus the frame's top-left on screen, at the start
+POINT g_grab = {0, 0}; // pointer minus the frame's top-left on screen, at the start
 
 void RemoveCache(IFqFrame *frame)
 {
-    IFqDrawCacheMgr *mgr = nullptr;
-    if (frame && Util::Fq::GetDrawCacheMgr(&mgr)) {
+    atl::CComPtr<IFqDrawCacheMgr> mgr;
+    if (frame && Util::Fq::GetDrawCacheMgr(&mgr))
         mgr->RemoveDrawCache(frame);
-        mgr->Release();
-    }
 }
 
 // The frame's cache, made now when it has none, set to fill the whole frame at the next paint.
-IFqDrawCache *PrepareCache(IFqFrame *frame)
+atl::CComPtr<IFqDrawCache> PrepareCache(IFqFrame *frame)
 {
-    IFqDrawCacheMgr *mgr = nullptr;
+    atl::CComPtr<IFqDrawCacheMgr> mgr;
     if (!Util::Fq::GetDrawCacheMgr(&mgr))
         return nullptr;
-    IFqDrawCache *cache = nullptr;
+    atl::CComPtr<IFqDrawCache> cache;
     mgr->CreateDrawCache(frame);
     if (mgr->GetDrawCache(frame, &cache) != S_OK)
-        cache = nullptr;
-    mgr->Release();
+        cache.Detach(); // a failed look-up hands nothing over, whatever it wrote
+    mgr = nullptr;
     if (cache)
         cache->SetPartialUpdate(FALSE);
     return cache;
@@ -44,10 +56,10 @@ IFqDrawCache *PrepareCache(IFqFrame *frame)
 
 int BeginDragImage(IFqFrame *frame, int x, int y)
 {
-    if (g_window || !frame)
+    if (Drag().window || !frame)
         return 0;
 
-    IFqDrawCache *cache = PrepareCache(frame);
+    atl::CComPtr<IFqDrawCache> cache = PrepareCache(frame);
     if (!cache) {
         RemoveCache(frame);
         return 0;
@@ -65,7 +77,7 @@ int BeginDragImage(IFqFrame *frame, int x, int y)
 
     RECT screen = {};
     frame->GetScreenRect(&screen);
-    IFqPopupWin *window = nullptr;
+    atl::CComPtr<IFqPopupWin> window;
     HRESULT hr = Util::Fq::CreateObject(IID_IFqPopupWin, IID_IFqPopupWin, reinterpret_cast<void **>(&window));
     if (SUCCEEDED(hr) && window)
         hr = window->CreatePopup(owner, 0, kDragWindowExStyle, L"JvDragWindow", screen.left, screen.top,
@@ -77,21 +89,20 @@ int BeginDragImage(IFqFrame *frame, int x, int y)
         // Nothing to show: leave no cache behind either.
         if (window) {
             window->Destroy();
-            window->Release();
+            window = nullptr;
         }
-        cache->Release();
+        cache = nullptr;
         RemoveCache(frame);
         return 0;
     }
 
-    frame->AddRef();
-    g_frame = frame;
-    g_window = window;
+    Drag().frame = frame;
+    Drag().window = window;
     g_grab.x = x - screen.left;
     g_grab.y = y - screen.top;
 
     window->put_background(cache);
-    cache->Release();
+    cache = nullptr;
     SetLayeredWindowAttributes(hwnd, 0, kDragWindowAlpha, LWA_ALPHA);
     if (!g_hook)
         g_hook = SetWindowsHookExW(WH_MOUSE, DragImageMouseProc, GetModuleHandleW(nullptr), GetCurrentThreadId());
@@ -101,22 +112,19 @@ int BeginDragImage(IFqFrame *frame, int x, int y)
 
 int EndDragImage()
 {
-    if (!g_window)
+    if (!Drag().window)
         return 0;
     if (g_hook) {
         UnhookWindowsHookEx(g_hook);
         g_hook = nullptr;
     }
     // Taken out of the state first: destroying the window may pump messages into the hook.
-    IFqPopupWin *window = g_window;
-    IFqFrame *frame = g_frame;
-    g_window = nullptr;
-    g_frame = nullptr;
+    atl::CComPtr<IFqPopupWin> window = std::move(Drag().window);
+    atl::CComPtr<IFqFrame> frame = std::move(Drag().frame);
     RemoveCache(frame);
     window->Destroy();
-    window->Release();
-    if (frame)
-        frame->Release();
+    window = nullptr;
+    frame = nullptr;
     return 0;
 }
 
@@ -124,9 +132,9 @@ LRESULT CALLBACK DragImageMouseProc(int code, WPARAM message, LPARAM mouse)
 {
     if (code >= 0) {
         const MOUSEHOOKSTRUCT *info = reinterpret_cast<const MOUSEHOOKSTRUCT *>(mouse);
-        if (message == WM_MOUSEMOVE && g_window && info) {
+        if (message == WM_MOUSEMOVE && Drag().window && info) {
             POINT at = {info->pt.x - g_grab.x, info->pt.y - g_grab.y};
-            g_window->put_location(at);
+            Drag().window->put_location(at);
         } else if (message == WM_LBUTTONUP) {
             EndDragImage();
         }
@@ -134,6 +142,6 @@ LRESULT CALLBACK DragImageMouseProc(int code, WPARAM message, LPARAM mouse)
     return CallNextHookEx(nullptr, code, message, mouse);
 }
 
-IFqPopupWin *GetDragImageWindow() { return g_window; }
+IFqPopupWin *GetDragImageWindow() { return Drag().window; }
 
 HHOOK GetDragImageHook() { return g_hook; }

@@ -1,5 +1,6 @@
 #include "FqDrawAttributes.h"
 
+#include "atl/ComPtr.h"
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
 #include "FqRuntime.h"
@@ -20,20 +21,15 @@ HRESULT AsDraw(IUnknown *object, IFqDraw **out)
 
 HRESULT FromNode(IJvData *node, LPCWSTR name, IFqDraw **out)
 {
-    IJvData *nested = nullptr;
+    atl::CComPtr<IJvData> nested;
     if (FAILED(node->GetData(name, &nested)) || !nested)
         return E_FAIL;
-    IFqElement *element = nullptr;
+    atl::CComPtr<IFqElement> element;
     HRESULT hr = Util::Metadata::TransMd2FqElement(nested, &element, nullptr, nullptr);
-    nested->Release();
-    if (FAILED(hr) || !element) {
-        if (element)
-            element->Release();
+    nested = nullptr;
+    if (FAILED(hr) || !element)
         return FAILED(hr) ? hr : E_FAIL;
-    }
-    hr = AsDraw(element, out);
-    element->Release();
-    return hr;
+    return AsDraw(element, out);
 }
 
 HRESULT FromName(IJvData *node, LPCWSTR name, IFqDraw **out)
@@ -42,18 +38,14 @@ HRESULT FromName(IJvData *node, LPCWSTR name, IFqDraw **out)
     if (FAILED(node->GetString(name, &text)) || !text)
         return E_FAIL;
     HRESULT hr = E_FAIL;
-    IFqEnvironmentMgr *manager = nullptr;
+    atl::CComPtr<IFqEnvironmentMgr> manager;
     if (Util::Fq::GetEnvironmentMgr(&manager) && manager) {
-        IFqEnvironment *current = nullptr;
+        atl::CComPtr<IFqEnvironment> current;
         if (SUCCEEDED(manager->GetCurrentEnvironment(&current)) && current) {
-            IUnknown *object = nullptr;
-            if (SUCCEEDED(current->GetObject(text, &object)) && object) {
+            atl::CComPtr<IUnknown> object;
+            if (SUCCEEDED(current->GetObject(text, &object)) && object)
                 hr = AsDraw(object, out);
-                object->Release();
-            }
-            current->Release();
         }
-        manager->Release();
     }
     SysFreeString(text);
     return hr;
@@ -73,12 +65,10 @@ HRESULT FqReadDrawAttribute(IJvData *node, LPCWSTR name, IFqDraw **out)
         return E_FAIL;
     switch (type) {
     case 10: {
-        IUnknown *object = nullptr;
+        atl::CComPtr<IUnknown> object;
         if (FAILED(node->GetInterface(name, IID_IUnknown, reinterpret_cast<void **>(&object))) || !object)
             return E_FAIL;
-        HRESULT hr = AsDraw(object, out);
-        object->Release();
-        return hr;
+        return AsDraw(object, out);
     }
     case 11:
         return FromNode(node, name, out);

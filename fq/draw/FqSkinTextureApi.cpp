@@ -2,6 +2,7 @@
 
 #include <oleauto.h>
 
+#include "atl/ComPtr.h"
 #include "fq/FqObjectApi.h"
 #include "runtime/FqGuid.h"
 
@@ -19,15 +20,14 @@ namespace {
 
 constexpr GUID kSkinMgrService = FqGuid("C8F782ED-C100-411F-B936-C02D6A432587");
 
-ISkinMgrCalls *GetSkinMgr()
+atl::CComPtr<ISkinMgrCalls> GetSkinMgr()
 {
-    IUnknown *service = nullptr;
+    atl::CComPtr<IUnknown> service;
     if (FAILED(Util::Fq::GetService(kSkinMgrService, nullptr, reinterpret_cast<void **>(&service))) || !service)
         return nullptr;
-    ISkinMgrCalls *manager = nullptr;
+    atl::CComPtr<ISkinMgrCalls> manager;
     if (FAILED(service->QueryInterface(kSkinMgrService, reinterpret_cast<void **>(&manager))))
-        manager = nullptr;
-    service->Release();
+        manager.Detach(); // a failed query hands nothing over, whatever it wrote
     return manager;
 }
 
@@ -40,24 +40,20 @@ HRESULT AddSkinChangeListener(IFqSkinChangeListener *listener)
 {
     if (!listener)
         return E_FAIL;
-    ISkinMgrCalls *manager = GetSkinMgr();
+    atl::CComPtr<ISkinMgrCalls> manager = GetSkinMgr();
     if (!manager)
         return E_FAIL;
-    HRESULT hr = manager->AddListener(listener);
-    manager->Release();
-    return hr;
+    return manager->AddListener(listener);
 }
 
 HRESULT DelSkinChangeListener(IFqSkinChangeListener *listener)
 {
     if (!listener)
         return E_FAIL;
-    ISkinMgrCalls *manager = GetSkinMgr();
+    atl::CComPtr<ISkinMgrCalls> manager = GetSkinMgr();
     if (!manager)
         return E_FAIL;
-    HRESULT hr = manager->RemoveListener(listener);
-    manager->Release();
-    return hr;
+    return manager->RemoveListener(listener);
 }
 
 } // namespace Fq
@@ -67,13 +63,13 @@ BOOL FqGetReplaceTexture(LPCWSTR path, CJvStringW *out)
 {
     if (!path || !*path || !out)
         return FALSE;
-    ISkinMgrCalls *manager = GetSkinMgr();
+    atl::CComPtr<ISkinMgrCalls> manager = GetSkinMgr();
     if (!manager)
         return FALSE;
     BSTR file = SysAllocString(path);
     BSTR replacement = nullptr;
     HRESULT hr = file ? manager->GetReplaceTexture(file, &replacement) : E_OUTOFMEMORY;
-    manager->Release();
+    manager = nullptr;
     SysFreeString(file);
     BOOL found = FALSE;
     if (hr == S_OK && replacement && *replacement) {

@@ -1,5 +1,6 @@
 #include "FqTextureImage.h"
 
+#include "atl/ComPtr.h"
 #include "jv/JvData.h"
 #include "mirrane/JvFileSystem.h"
 #include "runtime/FqLog.h"
@@ -24,22 +25,21 @@ BOOL FqDecodeImageFile(LPCWSTR path, CxImage &image)
 {
     if (!path || !*path)
         return FALSE;
-    IJvFile *file = nullptr;
+    atl::CComPtr<IJvFile> file;
     HRESULT hr = FS::CreateFileW(path, JVFILE_SHARE_ALL, &file);
     if (FAILED(hr) || !file) {
         LogPrintf(L"file", __LINE__, L"func", 2, L"Assert", L"CFqTexture::Load| 图片打不开: %s hr=%08X", path,
                   static_cast<unsigned>(hr));
         return FALSE;
     }
-    IJvBuffer *buffer = nullptr;
     BOOL decoded = FALSE;
-    if (SUCCEEDED(Util::Data::CreateJvBuffer(&buffer)) && buffer) {
-        if (SUCCEEDED(file->ReadAll(buffer)))
+    {
+        atl::CComPtr<IJvBuffer> buffer;
+        if (SUCCEEDED(Util::Data::CreateJvBuffer(&buffer)) && buffer && SUCCEEDED(file->ReadAll(buffer)))
             decoded = FqDecodeImageBytes(buffer->GetData(), buffer->GetSize(), image);
-        buffer->Release();
     }
     file->Close();
-    file->Release();
+    file = nullptr;
     if (!decoded)
         LogPrintf(L"file", __LINE__, L"func", 2, L"Assert", L"CFqTexture::Load| 图片解不开: %s", path);
     return decoded;
