@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <wchar.h>
 
+#include "atl/ComPtr.h"
 #include "FqDraw.h"
 #include "FqFrame.h"
 #include "FqWin.h"
@@ -52,14 +53,6 @@ int Fail(int code, const char *what, HRESULT hr = S_OK)
     else
         fprintf(stderr, "FqHelloWindow: %s\n", what);
     return code;
-}
-
-template <class T> void SafeRelease(T *&p)
-{
-    if (p) {
-        p->Release();
-        p = nullptr;
-    }
 }
 
 HRESULT NewBrush(DWORD argb, IFqBrush **out)
@@ -161,10 +154,10 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
 
 // Everything the window is made of; released in Close.
 struct Scene {
-    IFqWin *win = nullptr;
-    IFqFrame *frames[4] = {};
-    IFqBrush *brushes[4] = {};
-    IFqShape *shape = nullptr;
+    atl::CComPtr<IFqWin> win;
+    atl::CComPtr<IFqFrame> frames[4];
+    atl::CComPtr<IFqBrush> brushes[4];
+    atl::CComPtr<IFqShape> shape;
 };
 
 HRESULT Build(Scene *s)
@@ -184,7 +177,7 @@ HRESULT Build(Scene *s)
     s->shape->put_borderWidth(3);
     s->shape->put_fill(s->brushes[2]);
 
-    IFqFrame *root = nullptr;
+    atl::CComPtr<IFqFrame> root;
     s->win->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&root));
     if (!root)
         return E_NOINTERFACE;
@@ -192,7 +185,6 @@ HRESULT Build(Scene *s)
         SUCCEEDED(hr = NewFrame(s->frames[0], kRedRect, s->brushes[1], &s->frames[1])) &&
         SUCCEEDED(hr = NewFrame(s->frames[0], kShapeRect, s->shape, &s->frames[2])))
         hr = NewFrame(s->frames[0], kGlassRect, s->brushes[3], &s->frames[3]);
-    root->Release();
     return hr;
 }
 
@@ -200,12 +192,12 @@ void Close(Scene *s)
 {
     if (s->win)
         s->win->Destroy();
-    for (IFqFrame *&f : s->frames)
-        SafeRelease(f);
-    SafeRelease(s->shape);
-    for (IFqBrush *&b : s->brushes)
-        SafeRelease(b);
-    SafeRelease(s->win);
+    for (atl::CComPtr<IFqFrame> &f : s->frames)
+        f = nullptr;
+    s->shape = nullptr;
+    for (atl::CComPtr<IFqBrush> &b : s->brushes)
+        b = nullptr;
+    s->win = nullptr;
 }
 
 int Run(const Options &options)
