@@ -39,11 +39,7 @@ HRESULT CFqDraw::AttachTo(IFqElement *host, IJvData *metadata)
 {
     CFqElement::AttachTo(host, metadata);
     // The host owns its draw objects; a reference back would keep both alive forever.
-    if (m_host) {
-        IFqElement *kept = m_host;
-        m_host = nullptr;
-        kept->Release();
-    }
+    m_host = nullptr;
     return S_OK;
 }
 

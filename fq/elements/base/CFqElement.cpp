@@ -1,6 +1,7 @@
 #include "CFqElement.h"
 
 #include <deque>
+#include <utility>
 
 #include "fq/FqElementApi.h"
 #include "fq/FqEventIds.h"
@@ -11,40 +12,35 @@
 
 namespace {
 
+// The list is empty before its entries are released, in order: a final release may re-enter the element.
 template <class T>
-void ReleaseAll(std::vector<T *> &items)
+void EmptyThenRelease(std::vector<atl::CComPtr<T>> &items)
 {
-    std::vector<T *> taken;
+    std::vector<atl::CComPtr<T>> taken;
     taken.swap(items);
-    for (T *item : taken)
-        if (item)
-            item->Release();
+    taken.clear();
 }
 
 template <class T>
-void ReleaseAll(FqKeyedList<T> &items)
+void EmptyThenRelease(FqKeyedRefList<T> &items)
 {
-    std::vector<T *> taken;
-    items.TakeAll(taken);
-    ReleaseAll(taken);
+    std::vector<atl::CComPtr<T>> taken = items.TakeAll();
+    taken.clear();
 }
 
 template <class T>
-std::vector<T *> CopyWithReferences(const std::set<T *> &items)
+void EmptyThenRelease(std::set<atl::CComPtr<T>, std::less<>> &items)
 {
-    std::vector<T *> copy(items.begin(), items.end());
-    for (T *item : copy)
-        item->AddRef();
-    return copy;
+    std::vector<atl::CComPtr<T>> taken(items.begin(), items.end());
+    items.clear(); // the copy still holds every entry: nothing is released yet
+    taken.clear();
 }
 
+// A snapshot that holds its own references: listeners may add or remove listeners while they are called.
 template <class T>
-void ReleaseAll(std::set<T *> &items)
+std::vector<atl::CComPtr<T>> Snapshot(const std::set<atl::CComPtr<T>, std::less<>> &items)
 {
-    std::set<T *> taken;
-    taken.swap(items);
-    for (T *item : taken)
-        item->Release();
+    return std::vector<atl::CComPtr<T>>(items.begin(), items.end());
 }
 
 bool SameName(BSTR a, BSTR b)
@@ -54,44 +50,35 @@ bool SameName(BSTR a, BSTR b)
     return la == lb && (la == 0 || memcmp(a, b, la * sizeof(wchar_t)) == 0);
 }
 
-void QueueChildren(IFqElement *element, std::deque<IFqElement *> &queue)
+void QueueChildren(IFqElement *element, std::deque<atl::CComPtr<IFqElement>> &queue)
 {
     int count = 0;
     if (FAILED(element->GetAttachedCount(&count)))
         return;
     for (int i = 0; i < count; ++i) {
-        IFqElement *child = nullptr;
+        atl::CComPtr<IFqElement> child;
         if (SUCCEEDED(element->GetAttached(i, &child)) && child)
-            queue.push_back(child);
+            queue.push_back(std::move(child));
     }
 }
 
 bool IsControl(IFqElement *element)
 {
-    IUnknown *control = nullptr;
-    if (FAILED(element->QueryInterface(kIidFqControl, reinterpret_cast<void **>(&control))) || !control)
-        return false;
-    control->Release();
-    return true;
+    atl::CComPtr<IUnknown> control;
+    return SUCCEEDED(element->QueryInterface(kIidFqControl, reinterpret_cast<void **>(&control))) && control;
 }
 
 } // namespace
 
-CFqElement::CFqElement() : m_host(nullptr), m_valid(TRUE), m_locked(FALSE), m_itemData(nullptr) {}
+CFqElement::CFqElement() : m_valid(TRUE), m_locked(FALSE) {}
 
 CFqElement::~CFqElement()
 {
-    if (m_itemData) {
-        m_itemData->Release();
-        m_itemData = nullptr;
-    }
-    if (m_host) {
-        m_host->Release();
-        m_host = nullptr;
-    }
-    ReleaseAll(m_attachListeners);
-    ReleaseAll(m_detachListeners);
-    ReleaseAll(m_attached);
+    m_itemData = nullptr;
+    m_host = nullptr;
+    EmptyThenRelease(m_attachListeners);
+    EmptyThenRelease(m_detachListeners);
+    EmptyThenRelease(m_attached);
     m_name.Empty();
 }
 
@@ -101,17 +88,13 @@ HRESULT CFqElement::AttachTo(IFqElement *host, IJvData *metadata)
 {
     if (!host)
         return S_FALSE;
-    host->AddRef();
-    if (m_host)
-        m_host->Release();
     m_host = host;
 
-    IJvData *param = nullptr;
+    atl::CComPtr<IJvData> param;
     if (metadata)
         Util::Metadata::GetInterface(metadata, L"attachParam", &param);
     HRESULT hr = host->AddAttached(GetSelfElement(), param);
-    if (param)
-        param->Release();
+    param = nullptr;
     if (FAILED(hr))
         Detach();
     return hr;
@@ -130,25 +113,21 @@ HRESULT CFqElement::Detach()
         Lock();
 
     // Listeners may drop the last outside reference; the element must survive until the end.
-    IUnknown *owner = m_owner;
-    if (owner)
-        owner->AddRef();
+    atl::CComPtr<IUnknown> owner(m_owner);
 
-    std::vector<IFqElement *> attached = m_attached.ToVector();
-    for (IFqElement *element : attached)
-        element->AddRef();
+    std::vector<atl::CComPtr<IFqElement>> attached = m_attached.Snapshot();
     for (IFqElement *element : attached)
         element->Detach();
-    ReleaseAll(m_attached);
-    ReleaseAll(attached);
+    EmptyThenRelease(m_attached);
+    EmptyThenRelease(attached);
 
-    std::vector<IFqDestroyListener *> listeners = CopyWithReferences(m_detachListeners);
+    std::vector<atl::CComPtr<IFqDestroyListener>> listeners = Snapshot(m_detachListeners);
     for (IFqDestroyListener *listener : listeners)
         listener->OnDestroy(self);
-    ReleaseAll(listeners);
+    EmptyThenRelease(listeners);
 
-    ReleaseAll(m_detachListeners);
-    ReleaseAll(m_attachListeners);
+    EmptyThenRelease(m_detachListeners);
+    EmptyThenRelease(m_attachListeners);
     m_valid = FALSE;
 
     if (self)
@@ -156,25 +135,21 @@ HRESULT CFqElement::Detach()
     else
         Uninit();
 
-    IFqElement *host = m_host;
-    m_host = nullptr;
+    atl::CComPtr<IFqElement> host = std::move(m_host);
     if (host) {
         host->RemoveAttached(self);
-        host->Release();
+        host = nullptr;
     }
-    IJvData *itemData = m_itemData;
-    m_itemData = nullptr;
-    if (itemData)
-        itemData->Release();
+    atl::CComPtr<IJvData> itemData = std::move(m_itemData);
+    itemData = nullptr;
 
-    if (owner)
-        owner->Release(); // may destroy this element: nothing below touches it
+    owner = nullptr; // may destroy this element: nothing below touches it
     return S_FALSE;
 }
 
 HRESULT CFqElement::Uninit()
 {
-    ReleaseAll(m_attached);
+    EmptyThenRelease(m_attached);
     return S_OK;
 }
 
@@ -210,9 +185,7 @@ HRESULT CFqElement::GetHost(IFqElement **host)
 {
     if (!host || !m_host)
         return E_FAIL;
-    *host = m_host;
-    m_host->AddRef();
-    return S_OK;
+    return m_host.CopyTo(host);
 }
 
 HRESULT CFqElement::ParseAttributes(IJvData *node)
@@ -227,11 +200,9 @@ HRESULT CFqElement::ParseAttributes(IJvData *node)
         Util::Metadata::FreeData(name);
     }
 
-    IJvData *itemData = nullptr;
-    if (SUCCEEDED(Util::Metadata::GetInterface(node, L"itemData", &itemData)) && itemData) {
+    atl::CComPtr<IJvData> itemData;
+    if (SUCCEEDED(Util::Metadata::GetInterface(node, L"itemData", &itemData)) && itemData)
         put_itemData(itemData);
-        itemData->Release();
-    }
     return S_OK;
 }
 
@@ -243,7 +214,6 @@ HRESULT CFqElement::AddAttached(IFqElement *element, IJvData *)
         return E_FAIL;
     if (!m_attached.Append(element))
         return S_FALSE;
-    element->AddRef();
     NotifyAttachedAdded(element, TRUE);
     return S_OK;
 }
@@ -256,11 +226,9 @@ HRESULT CFqElement::RemoveAttached(IFqElement *element)
         return S_FALSE;
 
     // The listeners hear of it while the element is still in the list.
-    element->AddRef();
+    atl::CComPtr<IFqElement> kept(element);
     NotifyAttachedRemoved(element, TRUE);
-    if (m_attached.Remove(element))
-        element->Release();
-    element->Release();
+    m_attached.Remove(element); // released here, once the list no longer holds it
     return S_OK;
 }
 
@@ -268,9 +236,7 @@ HRESULT CFqElement::GetAttached(int index, IFqElement **element)
 {
     if (!element || index < 0 || index >= (int)m_attached.size() || !m_attached[index])
         return E_FAIL;
-    *element = m_attached[index];
-    (*element)->AddRef();
-    return S_OK;
+    return atl::CComPtr<IFqElement>(m_attached[index]).CopyTo(element);
 }
 
 HRESULT CFqElement::FindElementByName(BSTR name, IFqElement **element)
@@ -279,53 +245,46 @@ HRESULT CFqElement::FindElementByName(BSTR name, IFqElement **element)
         return E_FAIL;
     *element = nullptr;
 
-    std::deque<IFqElement *> queue; // one reference each
-    std::vector<IFqElement *> controls;
-    for (IFqElement *attached : m_attached) {
-        attached->AddRef();
-        queue.push_back(attached);
-    }
+    std::vector<atl::CComPtr<IFqElement>> attached = m_attached.Snapshot();
+    std::deque<atl::CComPtr<IFqElement>> queue(attached.begin(), attached.end());
+    attached.clear();
+    std::vector<atl::CComPtr<IFqElement>> controls;
 
-    IFqElement *found = nullptr;
+    atl::CComPtr<IFqElement> found;
     // Stage one: everything reachable without passing through a control.
     while (!queue.empty() && !found) {
-        IFqElement *current = queue.front();
+        atl::CComPtr<IFqElement> current = std::move(queue.front());
         queue.pop_front();
         CJvBSTR currentName;
         current->get_name(&currentName);
-        if (SameName(currentName, name)) {
-            found = current;
-        } else if (IsControl(current)) {
-            controls.push_back(current);
-        } else {
+        if (SameName(currentName, name))
+            found = std::move(current);
+        else if (IsControl(current))
+            controls.push_back(std::move(current));
+        else
             QueueChildren(current, queue);
-            current->Release();
-        }
     }
     // Stage two: inside the controls; unnamed elements never match here.
     if (!found) {
         for (IFqElement *control : controls)
             QueueChildren(control, queue);
         while (!queue.empty() && !found) {
-            IFqElement *current = queue.front();
+            atl::CComPtr<IFqElement> current = std::move(queue.front());
             queue.pop_front();
             CJvBSTR currentName;
             current->get_name(&currentName);
-            if (!currentName.IsEmpty() && SameName(currentName, name)) {
-                found = current;
-            } else {
+            if (!currentName.IsEmpty() && SameName(currentName, name))
+                found = std::move(current);
+            else
                 QueueChildren(current, queue);
-                current->Release();
-            }
         }
     }
 
-    for (IFqElement *left : queue)
-        left->Release();
-    ReleaseAll(controls);
+    queue.clear();
+    EmptyThenRelease(controls);
     if (!found)
         return E_FAIL;
-    *element = found; // the queue's reference goes to the caller
+    *element = found.Detach(); // the queue's reference goes to the caller
     return S_OK;
 }
 
@@ -342,8 +301,7 @@ HRESULT CFqElement::AddDetachListener(IFqDestroyListener *listener)
         return S_OK;
     if (!listener)
         return E_FAIL;
-    if (m_detachListeners.insert(listener).second)
-        listener->AddRef();
+    m_detachListeners.insert(listener);
     return S_OK;
 }
 
@@ -353,8 +311,8 @@ HRESULT CFqElement::RemoveDetachListener(IFqDestroyListener *listener)
         return S_OK;
     auto it = m_detachListeners.find(listener);
     if (it != m_detachListeners.end()) {
+        atl::CComPtr<IFqDestroyListener> removed(*it);
         m_detachListeners.erase(it);
-        listener->Release();
     }
     return S_OK;
 }
@@ -377,8 +335,7 @@ HRESULT CFqElement::AddAttachListener(IFqAttachListener *listener)
         return S_OK;
     if (!listener)
         return E_FAIL;
-    if (m_attachListeners.insert(listener).second)
-        listener->AddRef();
+    m_attachListeners.insert(listener);
     return S_OK;
 }
 
@@ -388,8 +345,8 @@ HRESULT CFqElement::RemoveAttachListener(IFqAttachListener *listener)
         return S_OK;
     auto it = m_attachListeners.find(listener);
     if (it != m_attachListeners.end()) {
+        atl::CComPtr<IFqAttachListener> removed(*it);
         m_attachListeners.erase(it);
-        listener->Release();
     }
     return S_OK;
 }
@@ -426,28 +383,20 @@ HRESULT CFqElement::put_config(BSTR name)
         return S_OK;
     ChangeConfigName(name);
     DetachTriggers(reinterpret_cast<IFqElement *>(GetSelfFrame()));
-    IFqConfigAgentMgr *manager = nullptr;
-    if (Util::Fq::GetConfigAgentMgr(&manager) && manager) {
+    atl::CComPtr<IFqConfigAgentMgr> manager;
+    if (Util::Fq::GetConfigAgentMgr(&manager) && manager)
         manager->ApplyToElement(GetSelfElement());
-        manager->Release();
-    }
     return S_OK;
 }
 
 HRESULT CFqElement::put_itemData(IJvData *data)
 {
-    if (data)
-        data->AddRef();
-    if (m_itemData)
-        m_itemData->Release();
     m_itemData = data;
 
-    IFqEventSupporter *events = nullptr;
+    atl::CComPtr<IFqEventSupporter> events;
     if (m_owner &&
-        SUCCEEDED(m_owner->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events))) && events) {
+        SUCCEEDED(m_owner->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events))) && events)
         events->FireEvent(FQEVT_ITEMDATACHANGE, data);
-        events->Release();
-    }
     return S_OK;
 }
 
@@ -455,39 +404,31 @@ HRESULT CFqElement::get_itemData(IJvData **data)
 {
     if (!data)
         return E_FAIL;
-    *data = m_itemData;
-    if (m_itemData)
-        m_itemData->AddRef();
-    return S_OK;
+    return m_itemData.CopyTo(data);
 }
 
 IFqFrame *CFqElement::GetSelfFrame()
 {
     if (!m_owner)
         return nullptr;
-    IUnknown *frame = nullptr;
+    atl::CComPtr<IUnknown> frame;
     if (FAILED(m_owner->QueryInterface(kIidFqFrame, reinterpret_cast<void **>(&frame))) || !frame)
         return nullptr;
-    frame->Release();
-    return reinterpret_cast<IFqFrame *>(frame);
+    return reinterpret_cast<IFqFrame *>(frame.p); // borrowed: the owner holds it
 }
 
 void CFqElement::NotifyAttachedAdded(IFqElement *element, BOOL direct)
 {
     if (m_host)
         m_host->OnAttachedAdded(element);
-    std::vector<IFqAttachListener *> listeners = CopyWithReferences(m_attachListeners);
-    for (IFqAttachListener *listener : listeners)
+    for (IFqAttachListener *listener : Snapshot(m_attachListeners))
         listener->OnElementAttached(element, direct);
-    ReleaseAll(listeners);
 }
 
 void CFqElement::NotifyAttachedRemoved(IFqElement *element, BOOL direct)
 {
     if (m_host)
         m_host->OnAttachedRemoved(element);
-    std::vector<IFqAttachListener *> listeners = CopyWithReferences(m_attachListeners);
-    for (IFqAttachListener *listener : listeners)
+    for (IFqAttachListener *listener : Snapshot(m_attachListeners))
         listener->OnElementDetached(element, direct);
-    ReleaseAll(listeners);
 }

@@ -8,11 +8,14 @@
 // are ignored.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <vector>
 
+#include "atl/ComPtr.h"
+
 #include "CFqElementBase.h"
-#include "FqKeyedList.h"
+#include "FqKeyedRefList.h"
 
 class CFqElement : public CFqElementBase {
 public:
@@ -54,7 +57,7 @@ public:
     HRESULT put_itemData(IJvData *data);
     HRESULT get_itemData(IJvData **data);
 
-    // The owner queried for IFqFrame, without a reference (null when it does not answer).
+    // The owner queried for IFqFrame, borrowed (null when it does not answer).
     IFqFrame *GetSelfFrame();
 
 protected:
@@ -62,11 +65,11 @@ protected:
     void NotifyAttachedRemoved(IFqElement *element, BOOL direct);
 
     CJvStringW m_name;
-    FqKeyedList<IFqElement> m_attached;              // one reference each, insertion order
-    std::set<IFqDestroyListener *> m_detachListeners; // one reference each
-    std::set<IFqAttachListener *> m_attachListeners;  // one reference each
-    IFqElement *m_host;                               // one reference
+    FqKeyedRefList<IFqElement> m_attached; // insertion order
+    std::set<atl::CComPtr<IFqDestroyListener>, std::less<>> m_detachListeners;
+    std::set<atl::CComPtr<IFqAttachListener>, std::less<>> m_attachListeners;
+    atl::CComPtr<IFqElement> m_host;
     BYTE m_valid;
     BYTE m_locked;
-    IJvData *m_itemData;                              // one reference
+    atl::CComPtr<IJvData> m_itemData;
 };

@@ -1,6 +1,9 @@
 #include "CFqElementBase.h"
 
+#include <utility>
 #include <vector>
+
+#include "atl/ComPtr.h"
 
 #include "fq/FqElementApi.h"
 #include "fq/FqMetadataApi.h"
@@ -28,58 +31,47 @@ bool RegisterWithConfigAgent(IFqElement *element, BSTR name)
 {
     if (!name || !element)
         return false;
-    IFqConfigAgentMgr *manager = nullptr;
+    atl::CComPtr<IFqConfigAgentMgr> manager;
     if (!Util::Fq::GetConfigAgentMgr(&manager) || !manager)
         return false;
-    bool registered = false;
-    IFqConfigAgent *agent = nullptr;
-    if (SUCCEEDED(manager->GetAgent(name, &agent)) && agent) {
-        agent->AddElement(element);
-        agent->Release();
-        registered = true;
-    }
-    manager->Release();
-    return registered;
+    atl::CComPtr<IFqConfigAgent> agent;
+    if (FAILED(manager->GetAgent(name, &agent)) || !agent)
+        return false;
+    agent->AddElement(element);
+    return true;
 }
 
 void UnregisterFromConfigAgent(IFqElement *element, BSTR name)
 {
     if (!name || !element)
         return;
-    IFqConfigAgentMgr *manager = nullptr;
+    atl::CComPtr<IFqConfigAgentMgr> manager;
     if (!Util::Fq::GetConfigAgentMgr(&manager) || !manager)
         return;
-    IFqConfigAgent *agent = nullptr;
-    if (SUCCEEDED(manager->FindAgent(name, &agent)) && agent) {
+    atl::CComPtr<IFqConfigAgent> agent;
+    if (SUCCEEDED(manager->FindAgent(name, &agent)) && agent)
         agent->RemoveElement(element);
-        agent->Release();
-    }
-    manager->Release();
 }
 
 BOOL DetachTriggers(IFqElement *frame)
 {
     if (!frame)
         return FALSE;
-    std::vector<IFqElement *> triggers; // one reference each
+    std::vector<atl::CComPtr<IFqElement>> triggers;
     int count = 0;
     frame->GetAttachedCount(&count);
     for (int i = 0; i < count; ++i) {
-        IFqElement *attached = nullptr;
+        atl::CComPtr<IFqElement> attached;
         if (FAILED(frame->GetAttached(i, &attached)) || !attached)
             continue;
-        IUnknown *marker = nullptr;
-        if (SUCCEEDED(attached->QueryInterface(kIidFqTriggerBase, reinterpret_cast<void **>(&marker))) && marker) {
-            marker->Release();
-            triggers.push_back(attached);
-        } else {
-            attached->Release();
-        }
+        atl::CComPtr<IUnknown> marker;
+        if (SUCCEEDED(attached->QueryInterface(kIidFqTriggerBase, reinterpret_cast<void **>(&marker))) && marker)
+            triggers.push_back(std::move(attached));
     }
     frame->Lock();
-    for (IFqElement *trigger : triggers) {
+    for (atl::CComPtr<IFqElement> &trigger : triggers) {
         trigger->Detach();
-        trigger->Release();
+        trigger = nullptr;
     }
     frame->Unlock();
     return TRUE;
@@ -102,12 +94,9 @@ HRESULT CFqElementBase::AttachTo(IFqElement *host, IJvData *metadata)
 {
     if (!host)
         return S_FALSE;
-    IJvData *param = nullptr;
+    atl::CComPtr<IJvData> param;
     ReadAttachParam(metadata, &param);
-    HRESULT hr = host->AddAttached(GetSelfElement(), param);
-    if (param)
-        param->Release();
-    return hr;
+    return host->AddAttached(GetSelfElement(), param);
 }
 
 HRESULT CFqElementBase::Init() { return S_OK; }
@@ -168,10 +157,7 @@ HRESULT CFqElementBase::GetOwner(IUnknown **owner)
 {
     if (!owner)
         return E_FAIL;
-    *owner = m_owner;
-    if (m_owner)
-        m_owner->AddRef();
-    return S_OK;
+    return atl::CComPtr<IUnknown>(m_owner).CopyTo(owner);
 }
 
 HRESULT CFqElementBase::get_config(BSTR *config)
@@ -186,11 +172,10 @@ IFqElement *CFqElementBase::GetSelfElement()
 {
     if (!m_owner)
         return nullptr;
-    IFqElement *self = nullptr;
+    atl::CComPtr<IFqElement> self;
     if (FAILED(m_owner->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&self))) || !self)
         return nullptr;
-    // The owner outlives every call that uses the pointer.
-    self->Release();
+    // Borrowed: the owner outlives every call that uses the pointer.
     return self;
 }
 

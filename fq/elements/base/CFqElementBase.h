@@ -59,7 +59,7 @@ protected:
     // Leaves the agent of the current config name and joins the agent of the new one.
     void ChangeConfigName(BSTR name);
 
-    IUnknown *m_owner; // the COM object that embeds this implementation; no reference
+    IUnknown *m_owner; // borrowed: the COM object that embeds this implementation
     CJvBSTR m_config;
 
 private:

@@ -2,6 +2,8 @@
 
 #include "CFqElementBase.h"
 
+#include <utility>
+
 CFqEventSupporter::~CFqEventSupporter() { ClearEventListeners(); }
 
 bool CFqEventSupporter::IsRegistered(int eventId, IFqEventListener *listener) const
@@ -17,8 +19,7 @@ HRESULT CFqEventSupporter::AddEventListener(int eventId, IFqEventListener *liste
 {
     if (!listener || IsRegistered(eventId, listener))
         return E_FAIL;
-    listener->AddRef();
-    m_listeners.insert(std::make_pair(eventId, listener));
+    m_listeners.emplace(eventId, listener);
     return S_OK;
 }
 
@@ -30,10 +31,8 @@ HRESULT CFqEventSupporter::AddEventListenerRange(int first, int last, IFqEventLi
     for (int id = first; id < last; ++id)
         if (IsRegistered(id, listener))
             return E_FAIL;
-    for (int id = first; id < last; ++id) {
-        listener->AddRef();
-        m_listeners.insert(std::make_pair(id, listener));
-    }
+    for (int id = first; id < last; ++id)
+        m_listeners.emplace(id, listener);
     return S_OK;
 }
 
@@ -44,7 +43,6 @@ HRESULT CFqEventSupporter::AddAllEventListener(IFqEventListener *listener)
     for (IFqEventListener *existing : m_allListeners)
         if (existing == listener)
             return E_FAIL;
-    listener->AddRef();
     m_allListeners.push_back(listener);
     return S_OK;
 }
@@ -56,8 +54,8 @@ HRESULT CFqEventSupporter::DelEventListener(int eventId, IFqEventListener *liste
     auto range = m_listeners.equal_range(eventId);
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second == listener) {
+            atl::CComPtr<IFqEventListener> removed = std::move(it->second);
             m_listeners.erase(it);
-            listener->Release();
             return S_OK;
         }
     }
@@ -70,8 +68,8 @@ HRESULT CFqEventSupporter::DelEventListenerAnyId(IFqEventListener *listener)
         return E_FAIL;
     for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
         if (it->second == listener) {
+            atl::CComPtr<IFqEventListener> removed = std::move(it->second);
             m_listeners.erase(it);
-            listener->Release();
             return S_OK;
         }
     }
@@ -81,12 +79,11 @@ HRESULT CFqEventSupporter::DelEventListenerAnyId(IFqEventListener *listener)
 HRESULT CFqEventSupporter::DelEventListenersOfId(int eventId)
 {
     auto range = m_listeners.equal_range(eventId);
-    std::vector<IFqEventListener *> removed;
+    std::vector<atl::CComPtr<IFqEventListener>> removed;
     for (auto it = range.first; it != range.second; ++it)
-        removed.push_back(it->second);
+        removed.push_back(std::move(it->second));
     m_listeners.erase(range.first, range.second);
-    for (IFqEventListener *listener : removed)
-        listener->Release();
+    removed.clear(); // once the map no longer holds them
     return S_OK;
 }
 
@@ -94,8 +91,8 @@ HRESULT CFqEventSupporter::DelAllEventListener(IFqEventListener *listener)
 {
     for (auto it = m_allListeners.begin(); it != m_allListeners.end(); ++it) {
         if (*it == listener) {
+            atl::CComPtr<IFqEventListener> removed = std::move(*it);
             m_allListeners.erase(it);
-            listener->Release();
             return S_OK;
         }
     }
@@ -105,46 +102,34 @@ HRESULT CFqEventSupporter::DelAllEventListener(IFqEventListener *listener)
 HRESULT CFqEventSupporter::ClearEventListeners()
 {
     // Emptied before releasing: a listener's destruction may reach the registry again.
-    std::vector<IFqEventListener *> all;
+    std::vector<atl::CComPtr<IFqEventListener>> all;
     all.swap(m_allListeners);
-    std::multimap<int, IFqEventListener *> perId;
+    std::multimap<int, atl::CComPtr<IFqEventListener>> perId;
     perId.swap(m_listeners);
-    for (IFqEventListener *listener : all)
-        listener->Release();
+    all.clear();
     for (auto &entry : perId)
-        entry.second->Release();
+        entry.second = nullptr; // in id order
     return S_OK;
 }
 
 HRESULT CFqEventSupporter::FireEvent(int eventId, IJvData *args)
 {
     // The whole map is copied: what listeners add or remove meanwhile does not change this firing.
-    std::multimap<int, IFqEventListener *> perId(m_listeners);
-    for (auto &entry : perId)
-        entry.second->AddRef();
+    const std::multimap<int, atl::CComPtr<IFqEventListener>> perId(m_listeners);
 
-    IFqEventSupporter *sender = nullptr;
-    if (IUnknown *owner = GetEventOwner()) {
+    atl::CComPtr<IFqEventSupporter> sender;
+    if (IUnknown *owner = GetEventOwner()) { // borrowed
         if (FAILED(owner->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&sender))))
-            sender = nullptr;
+            sender.Detach(); // a failed query hands nothing over, whatever it wrote
     }
 
     auto range = perId.equal_range(eventId);
     for (auto it = range.first; it != range.second; ++it)
         it->second->OnEvent(eventId, sender, args);
 
-    std::vector<IFqEventListener *> all(m_allListeners);
-    for (IFqEventListener *listener : all)
-        listener->AddRef();
+    const std::vector<atl::CComPtr<IFqEventListener>> all(m_allListeners);
     for (IFqEventListener *listener : all)
         listener->OnEvent(eventId, sender, args);
-
-    if (sender)
-        sender->Release();
-    for (IFqEventListener *listener : all)
-        listener->Release();
-    for (auto &entry : perId)
-        entry.second->Release();
     return S_OK;
 }
 

@@ -6,6 +6,8 @@
 #include <map>
 #include <vector>
 
+#include "atl/ComPtr.h"
+
 #include "FqElement.h"
 
 class CFqElementBase;
@@ -37,9 +39,9 @@ private:
 
     bool IsRegistered(int eventId, IFqEventListener *listener) const;
 
-    // Ascending ids; within one id in registration order. One reference per entry.
-    std::multimap<int, IFqEventListener *> m_listeners;
-    std::vector<IFqEventListener *> m_allListeners; // one reference each
+    // Ascending ids; within one id in registration order.
+    std::multimap<int, atl::CComPtr<IFqEventListener>> m_listeners;
+    std::vector<atl::CComPtr<IFqEventListener>> m_allListeners;
 };
 
 // The registry of an element implementation: the element's owner is the event owner.
@@ -49,5 +51,5 @@ public:
     IUnknown *GetEventOwner() override;
 
 private:
-    CFqElementBase *m_element;
+    CFqElementBase *m_element; // borrowed: the element embeds this registry
 };

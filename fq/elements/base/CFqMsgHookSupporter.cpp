@@ -1,5 +1,7 @@
 #include "CFqMsgHookSupporter.h"
 
+#include <utility>
+
 CFqMsgHookSupporter::~CFqMsgHookSupporter() { ClearMsgHooks(); }
 
 HRESULT CFqMsgHookSupporter::AddMsgHook(IFqMsgHook *hook)
@@ -9,7 +11,6 @@ HRESULT CFqMsgHookSupporter::AddMsgHook(IFqMsgHook *hook)
     for (IFqMsgHook *existing : m_hooks)
         if (existing == hook)
             return E_FAIL;
-    hook->AddRef();
     m_hooks.push_back(hook);
     return S_OK;
 }
@@ -20,8 +21,8 @@ HRESULT CFqMsgHookSupporter::DelMsgHook(IFqMsgHook *hook)
         return E_FAIL;
     for (auto it = m_hooks.begin(); it != m_hooks.end(); ++it) {
         if (*it == hook) {
+            atl::CComPtr<IFqMsgHook> removed = std::move(*it);
             m_hooks.erase(it);
-            hook->Release();
             return S_OK;
         }
     }
@@ -30,10 +31,9 @@ HRESULT CFqMsgHookSupporter::DelMsgHook(IFqMsgHook *hook)
 
 HRESULT CFqMsgHookSupporter::ClearMsgHooks()
 {
-    std::vector<IFqMsgHook *> hooks;
+    std::vector<atl::CComPtr<IFqMsgHook>> hooks;
     hooks.swap(m_hooks);
-    for (IFqMsgHook *hook : hooks)
-        hook->Release();
+    hooks.clear();
     return S_OK;
 }
 
@@ -53,9 +53,7 @@ HRESULT CFqMsgHookSupporter::RunHooks(bool preview, IFqFrame *target, tagBaseArg
                                       LRESULT *result, BOOL *continueRoute, BOOL *passOn)
 {
     // Hooks may add or remove hooks, themselves included, while they are called.
-    std::vector<IFqMsgHook *> hooks(m_hooks);
-    for (IFqMsgHook *hook : hooks)
-        hook->AddRef();
+    const std::vector<atl::CComPtr<IFqMsgHook>> hooks(m_hooks);
 
     BOOL localPassOn = TRUE;
     HRESULT hr = S_OK;
@@ -68,9 +66,6 @@ HRESULT CFqMsgHookSupporter::RunHooks(bool preview, IFqFrame *target, tagBaseArg
             break;
         }
     }
-
-    for (IFqMsgHook *hook : hooks)
-        hook->Release();
     return hr;
 }
 
@@ -85,22 +80,22 @@ HRESULT FrameMsgStep(bool preview, IUnknown *element, IFqFrame *target, tagBaseA
     if (!continueRoute)
         continueRoute = &localContinue;
 
-    IFqMsgHookSupporter *hooks = nullptr;
+    atl::CComPtr<IFqMsgHookSupporter> hooks;
     if (SUCCEEDED(element->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hooks))) && hooks) {
         BOOL passOn = TRUE;
         HRESULT hr = preview ? hooks->PreviewMsgByHooks(target, record, handled, result, continueRoute, &passOn)
                              : hooks->HandleMsgByHooks(target, record, handled, result, continueRoute, &passOn);
-        hooks->Release();
+        hooks = nullptr;
         if (!*continueRoute || !passOn)
             return hr;
     }
 
-    IFqFrameMsgHandler *handler = nullptr;
+    atl::CComPtr<IFqFrameMsgHandler> handler;
     if (SUCCEEDED(element->QueryInterface(IID_IFqFrameMsgHandler, reinterpret_cast<void **>(&handler))) &&
         handler) {
         HRESULT hr = preview ? handler->PreviewFrameMsg(target, record, handled, result, continueRoute)
                              : handler->HandleFrameMsg(target, record, handled, result, continueRoute);
-        handler->Release();
+        handler = nullptr;
         if (!*continueRoute)
             return hr;
     }

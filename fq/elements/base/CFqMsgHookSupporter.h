@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "atl/ComPtr.h"
+
 #include "FqElement.h"
 
 class CFqMsgHookSupporter {
@@ -31,7 +33,7 @@ private:
     HRESULT RunHooks(bool preview, IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
                      BOOL *continueRoute, BOOL *passOn);
 
-    std::vector<IFqMsgHook *> m_hooks; // one reference each, in the order added
+    std::vector<atl::CComPtr<IFqMsgHook>> m_hooks; // in the order added
 };
 
 // One step of a route on element (any object that may answer IFqMsgHookSupporter and

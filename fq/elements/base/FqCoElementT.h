@@ -15,6 +15,7 @@
 
 #include <ocidl.h>
 
+#include "atl/ComPtr.h"
 #include "atl/DispatchImpl.h"
 
 #include "FqProxyLib.h"
@@ -137,12 +138,10 @@ public:
         if (!info)
             return E_POINTER;
         *info = nullptr;
-        ITypeLib *library = nullptr;
+        atl::CComPtr<ITypeLib> library;
         HRESULT hr = _Module.LoadTypeLib(&library);
         if (FAILED(hr) || !library)
             return FAILED(hr) ? hr : E_FAIL;
-        hr = library->GetTypeInfoOfGuid(g_fqClasses[cls].clsid, info);
-        library->Release();
-        return hr;
+        return library->GetTypeInfoOfGuid(g_fqClasses[cls].clsid, info);
     }
 };

@@ -2,6 +2,7 @@
 // ("field", "value") texts becomes a node of values typed by the type-definition service.
 #include "fq/FqMetadataApi.h"
 
+#include "atl/ComPtr.h"
 #include "fq/FqElementApi.h"
 #include "mirrane/JvFileSystem.h"
 
@@ -45,14 +46,13 @@ void LogConfigAssert(const CJvStringW &text)
 // all: then every non-empty value).
 HRESULT ConvertConfigProps(IJvArray *props, BSTR configType, IJvData *out, int &lost)
 {
-    IFqTypedefMgr *typedefs = nullptr;
-    IFqTypeDef *typeDef = nullptr;
+    atl::CComPtr<IFqTypedefMgr> typedefs;
+    atl::CComPtr<IFqTypeDef> typeDef;
     if (Util::Fq::GetTypedefMgr(&typedefs) && typedefs) {
-        IUnknown *answer = nullptr;
+        atl::CComPtr<IUnknown> answer;
         if (SUCCEEDED(typedefs->GetTypeDef(configType, &answer)) && answer) {
             if (FAILED(answer->QueryInterface(IID_IFqTypeDef, reinterpret_cast<void **>(&typeDef))))
-                typeDef = nullptr;
-            answer->Release();
+                typeDef.Detach(); // a failed query hands nothing over, whatever it wrote
         }
     }
 
@@ -64,28 +64,25 @@ HRESULT ConvertConfigProps(IJvArray *props, BSTR configType, IJvData *out, int &
         text += L"不正确";
         LogConfigAssert(text);
         for (int i = 0; i < count; ++i) {
-            IJvData *item = nullptr;
+            atl::CComPtr<IJvData> item;
             CJvBSTR value;
-            if (SUCCEEDED(props->GetData(i, &item)) && item) {
-                if (item->GetString(L"value", &value) == S_OK && !value.IsEmpty())
-                    ++lost;
-                item->Release();
-            }
+            if (SUCCEEDED(props->GetData(i, &item)) && item && item->GetString(L"value", &value) == S_OK &&
+                !value.IsEmpty())
+                ++lost;
         }
-        if (typedefs)
-            typedefs->Release();
         return E_FAIL;
     }
 
     for (int i = 0; i < count; ++i) {
-        IJvData *item = nullptr;
-        if (FAILED(props->GetData(i, &item)) || !item)
-            continue;
         CJvBSTR field;
         CJvBSTR value;
-        item->GetString(L"field", &field);
-        item->GetString(L"value", &value);
-        item->Release();
+        {
+            atl::CComPtr<IJvData> item;
+            if (FAILED(props->GetData(i, &item)) || !item)
+                continue;
+            item->GetString(L"field", &field);
+            item->GetString(L"value", &value);
+        }
         if (value.IsEmpty())
             continue;
         CJvBSTR typeName;
@@ -100,8 +97,6 @@ HRESULT ConvertConfigProps(IJvArray *props, BSTR configType, IJvData *out, int &
         if (FAILED(typedefs->ExplainValue(field, value, typeName, out)))
             ++lost;
     }
-    typeDef->Release();
-    typedefs->Release();
     return S_OK;
 }
 
@@ -113,35 +108,28 @@ namespace Metadata {
 HRESULT ConvertConfigMd(LPCWSTR path)
 {
     CJvStringW source(path);
-    IJvFile *file = nullptr;
+    atl::CComPtr<IJvFile> file;
     if (FAILED(OpenConfigFile(source, kOpenForReading, &file)) || !file)
         return S_OK; // a missing file is no error to the callers
     DWORD size = 0;
     file->GetSize(&size);
-    if (size < 1) {
-        file->Release();
+    if (size < 1)
         return S_FALSE;
-    }
 
-    IJvBuffer *bytes = nullptr;
-    IJvData *root = nullptr;
+    atl::CComPtr<IJvBuffer> bytes;
+    atl::CComPtr<IJvData> root;
     HRESULT hr = Util::Data::CreateJvBuffer(&bytes);
     if (SUCCEEDED(hr))
         hr = file->ReadAll(bytes);
     file->Close();
-    file->Release();
+    file = nullptr;
     if (SUCCEEDED(hr))
         hr = Util::Data::CreateJvData(&root);
     if (SUCCEEDED(hr))
         hr = root->LoadBuffer(bytes);
-    if (bytes)
-        bytes->Release();
-    if (FAILED(hr)) {
-        // A damaged file would come out as an empty twin.
-        if (root)
-            root->Release();
-        return hr;
-    }
+    bytes = nullptr;
+    if (FAILED(hr))
+        return hr; // a damaged file would come out as an empty twin
 
     int lost = 0;
     const int keys = root->GetCount();
@@ -149,48 +137,36 @@ HRESULT ConvertConfigMd(LPCWSTR path)
         CJvBSTR key;
         if (FAILED(root->GetNameAt(i, &key)))
             continue;
-        IJvData *config = nullptr;
-        IJvData *properties = nullptr;
-        IJvArray *props = nullptr;
+        atl::CComPtr<IJvData> config;
+        atl::CComPtr<IJvData> properties;
+        atl::CComPtr<IJvArray> props;
         CJvBSTR configType;
         if (SUCCEEDED(root->GetData(key, &config)) && config &&
             SUCCEEDED(config->GetData(L"properties", &properties)) && properties &&
             SUCCEEDED(properties->GetArray(L"configProp", &props)) && props &&
             properties->GetString(L"configType", &configType) == S_OK) {
-            IJvData *converted = nullptr;
+            atl::CComPtr<IJvData> converted;
             if (SUCCEEDED(Util::Data::CreateJvData(&converted))) {
                 ConvertConfigProps(props, configType, converted, lost);
                 properties->Remove(L"configProp", JVDT_ARRAY);
                 properties->PutData(L"configProp", converted);
-                converted->Release();
             }
         }
-        if (props)
-            props->Release();
-        if (properties)
-            properties->Release();
-        if (config)
-            config->Release();
     }
 
-    if (lost > 0) {
-        // The twin would be read in place of the source and miss these values: write none.
-        root->Release();
+    // The twin would be read in place of the source and miss these values: write none.
+    if (lost > 0)
         return E_FAIL;
-    }
 
-    IJvBuffer *output = nullptr;
+    atl::CComPtr<IJvBuffer> output;
     hr = Util::Data::CreateJvBuffer(&output);
     if (SUCCEEDED(hr))
         hr = root->SaveBinary(output);
-    root->Release();
-    if (FAILED(hr)) {
-        if (output)
-            output->Release();
+    root = nullptr;
+    if (FAILED(hr))
         return hr;
-    }
 
-    IJvFile *twin = nullptr;
+    atl::CComPtr<IJvFile> twin;
     hr = OpenConfigFile(source + L".cf", kCreateForWriting, &twin);
     if (SUCCEEDED(hr) && twin) {
         DWORD written = 0;
@@ -201,14 +177,13 @@ HRESULT ConvertConfigMd(LPCWSTR path)
         HRESULT closed = twin->Close();
         if (SUCCEEDED(hr) && FAILED(closed))
             hr = closed;
-        twin->Release();
+        twin = nullptr;
         // A twin cut short would be read as the whole configuration.
         if (FAILED(hr))
             DeleteTwin(source + L".cf");
     } else if (SUCCEEDED(hr)) {
         hr = E_FAIL;
     }
-    output->Release();
     return FAILED(hr) ? hr : S_OK;
 }
 

@@ -1,5 +1,6 @@
 #include "fq/FqElementApi.h"
 
+#include "atl/ComPtr.h"
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
 #include "jv/JvUtil.h"
@@ -22,13 +23,13 @@ HRESULT ExplainInFreshEnvironment(IJvData *metadata, IFqElement **element, IFqEl
             parent->Lock();
     }
 
-    IFqEnvironment *environment = nullptr;
+    atl::CComPtr<IFqEnvironment> environment;
     if (FAILED(Util::Fq::CreateObject(IID_IFqEnvironment, IID_IFqEnvironment,
                                       reinterpret_cast<void **>(&environment))))
-        environment = nullptr;
-    IFqEnvironmentMgr *manager = nullptr;
+        environment.Detach(); // a failed creation hands nothing over, whatever it wrote
+    atl::CComPtr<IFqEnvironmentMgr> manager;
     if (!Util::Fq::GetEnvironmentMgr(&manager))
-        manager = nullptr;
+        manager.Detach();
     // Without a manager the tree is still built, only without an environment of its own.
     if (manager)
         manager->PushEnvironment(environment);
@@ -42,10 +43,8 @@ HRESULT ExplainInFreshEnvironment(IJvData *metadata, IFqElement **element, IFqEl
         if (!parentWasLocked)
             parent->Unlock();
     }
-    if (manager)
-        manager->Release();
-    if (environment)
-        environment->Release();
+    manager = nullptr;
+    environment = nullptr;
     return hr;
 }
 
@@ -53,33 +52,27 @@ HRESULT ExplainInFreshEnvironment(IJvData *metadata, IFqElement **element, IFqEl
 CJvBSTR CoreNameOf(IJvCore *core)
 {
     CJvBSTR name;
-    if (core) {
-        core->AddRef();
-    } else if (FAILED(Util::Core::GetPlatformCore(&core))) {
-        core = nullptr;
-    }
-    if (core) {
-        core->GetName(&name);
-        core->Release();
-    }
+    atl::CComPtr<IJvCore> held(core);
+    if (!held && FAILED(Util::Core::GetPlatformCore(&held)))
+        held.Detach(); // a failed look-up hands nothing over, whatever it wrote
+    if (held)
+        held->GetName(&name);
     return name;
 }
 
 HRESULT XtmlMetadata(LPCWSTR markupName, LPCWSTR coreName, IJvData **metadata)
 {
     *metadata = nullptr;
-    IFqXtmlMgr *xtml = nullptr;
+    atl::CComPtr<IFqXtmlMgr> xtml;
     if (FAILED(Util::Fq::GetService(IID_IFqXtmlMgr, coreName, reinterpret_cast<void **>(&xtml))) || !xtml)
         return E_FAIL;
     CJvBSTR name(markupName);
-    HRESULT hr = xtml->GetXtmlMetadata(name, metadata);
-    xtml->Release();
-    if (FAILED(hr) || !*metadata) {
-        if (*metadata)
-            (*metadata)->Release();
-        *metadata = nullptr;
+    atl::CComPtr<IJvData> found;
+    HRESULT hr = xtml->GetXtmlMetadata(name, &found);
+    xtml = nullptr;
+    if (FAILED(hr) || !found)
         return E_FAIL;
-    }
+    *metadata = found.Detach();
     return S_OK;
 }
 
@@ -94,43 +87,38 @@ HRESULT RawCreateFqElementByMetadata(IJvData *metadata, IFqElement **element, IF
         return E_FAIL;
     // The explain service reads a non-null element as one to fill, so the tree is built into a
     // pointer of our own and handed out afterwards.
-    IFqElement *created = nullptr;
+    atl::CComPtr<IFqElement> created;
     HRESULT hr = ExplainInFreshEnvironment(metadata, &created, parent, coreName);
-    if (SUCCEEDED(hr)) {
-        *element = created;
-    } else if (created) {
-        created->Release();
-    }
+    if (SUCCEEDED(hr))
+        *element = created.Detach();
     return hr;
 }
 
 HRESULT RawInitFqElementByMetadata(IJvData *metadata, IFqElement *element, IFqElement *parent, LPCWSTR coreName)
 {
+    // In and out: the caller's element goes in borrowed; another one coming back holds a reference.
     IFqElement *filled = element;
     HRESULT hr = ExplainInFreshEnvironment(metadata, &filled, parent, coreName);
-    if (filled && filled != element)
-        filled->Release();
+    atl::CComPtr<IFqElement> replaced;
+    if (filled != element)
+        replaced.Attach(filled);
     return hr;
 }
 
 HRESULT RawCreateFqElementByXtml(LPCWSTR markupName, IFqElement **element, IFqElement *parent, LPCWSTR coreName)
 {
-    IJvData *metadata = nullptr;
+    atl::CComPtr<IJvData> metadata;
     if (FAILED(XtmlMetadata(markupName, coreName, &metadata)))
         return E_FAIL;
-    HRESULT hr = RawCreateFqElementByMetadata(metadata, element, parent, coreName);
-    metadata->Release();
-    return hr;
+    return RawCreateFqElementByMetadata(metadata, element, parent, coreName);
 }
 
 HRESULT RawInitFqElementByXtml(LPCWSTR markupName, IFqElement *element, IFqElement *parent, LPCWSTR coreName)
 {
-    IJvData *metadata = nullptr;
+    atl::CComPtr<IJvData> metadata;
     if (FAILED(XtmlMetadata(markupName, coreName, &metadata)))
         return E_FAIL;
-    HRESULT hr = RawInitFqElementByMetadata(metadata, element, parent, coreName);
-    metadata->Release();
-    return hr;
+    return RawInitFqElementByMetadata(metadata, element, parent, coreName);
 }
 
 HRESULT RawCreateFqElementByMetadata(IJvData *metadata, IFqElement **element, IFqElement *parent, IJvCore *core)
@@ -165,32 +153,28 @@ HRESULT RawCreateFqObjectByName(LPCWSTR className, IFqElement **element)
     markup += className;
     markup += L"/>";
 
-    IFqTypedefMgr *typedefs = nullptr;
+    atl::CComPtr<IFqTypedefMgr> typedefs;
     if (!GetTypedefMgr(&typedefs) || !typedefs)
         return E_FAIL;
     HRESULT hr = E_FAIL;
-    IJvData *node = nullptr;
+    atl::CComPtr<IJvData> node;
     if (SUCCEEDED(Util::Data::CreateJvData(&node)) && node) {
         CJvBSTR section(L"Element");
         CJvBSTR type(className);
-        IJvData *described = nullptr;
+        atl::CComPtr<IJvData> described;
         CJvBSTR iidText;
         GUID iid;
-        IUnknown *object = nullptr;
+        atl::CComPtr<IUnknown> object;
         if (SUCCEEDED(typedefs->ExplainValue(section, markup, type, node)) &&
             SUCCEEDED(node->GetData(L"Element", &described)) && described &&
             described->GetString(L"iid", &iidText) == S_OK &&
             SUCCEEDED(Util::Com::GuidFromString(iidText, &iid)) &&
             SUCCEEDED(CreateObject(iid, iid, reinterpret_cast<void **>(&object))) && object) {
             // The object comes back as its primary interface, which continues IFqElement.
-            *element = reinterpret_cast<IFqElement *>(object);
+            *element = reinterpret_cast<IFqElement *>(object.Detach());
             hr = S_OK;
         }
-        if (described)
-            described->Release();
-        node->Release();
     }
-    typedefs->Release();
     return hr;
 }
 

@@ -1,6 +1,9 @@
 #include "fq/FqMetadataApi.h"
 
 #include <string.h>
+#include <utility>
+
+#include "atl/ComPtr.h"
 
 #include "elements/frames/CFqFrame.h"
 #include "fq/FqElementApi.h"
@@ -150,22 +153,14 @@ CJvBSTR TransStringValue(CJvBSTR text)
 HRESULT TransMd2FqElement(IJvData *metadata, IFqElement **element, IFqEnvironment *, LPCWSTR)
 {
     // Kept from the first successful look-up until the module unloads; a failed look-up is retried.
-    struct Holder {
-        IFqMetadataExplain *explain = nullptr;
-        ~Holder()
-        {
-            if (explain)
-                explain->Release();
-        }
-    };
-    static Holder s_holder;
-    if (!s_holder.explain) {
-        IFqMetadataExplain *explain = nullptr;
+    static atl::CComPtr<IFqMetadataExplain> s_explain;
+    if (!s_explain) {
+        atl::CComPtr<IFqMetadataExplain> explain;
         if (!Util::Fq::GetMetadataExplain(&explain) || !explain)
             return E_FAIL;
-        s_holder.explain = explain;
+        s_explain = std::move(explain);
     }
-    return s_holder.explain->Explain(metadata, element);
+    return s_explain->Explain(metadata, element);
 }
 
 } // namespace Metadata
@@ -179,12 +174,12 @@ HRESULT ReadEnumAttribute(IJvDataRead *node, LPCWSTR name, int *value)
     if (FAILED(node->GetType(name, &type)))
         return E_FAIL;
     if (type == JVDT_BINARY) {
-        IJvTypedValue *typed = nullptr;
+        atl::CComPtr<IJvTypedValue> typed;
         if (FAILED(node->GetTypedValue(name, &typed)) || !typed)
             return E_FAIL;
         int read = 0;
         HRESULT hr = typed->GetKind() == JVVK_ENUM ? typed->GetInt(&read) : E_FAIL;
-        typed->Release();
+        typed = nullptr;
         if (FAILED(hr))
             return E_FAIL;
         *value = read;

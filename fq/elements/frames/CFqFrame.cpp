@@ -319,8 +319,7 @@ HRESULT CFqFrame::RemoveChild(IFqFrame *child)
     child->SetParent(nullptr);
     if (m_children.Remove(child))
         child->Release();
-    if (m_attached.Remove(child))
-        child->Release();
+    m_attached.Remove(child); // released here, once the list no longer holds it
 
     tagParentChangeArg arg;
     FqInitFrameMsg(&arg, FQMSG_PARENTCHANGE);
@@ -388,12 +387,7 @@ HRESULT CFqFrame::SetParent(IFqFrame *parent)
     if (old)
         old->Release();
 
-    if (parent)
-        parent->AddRef();
-    IFqElement *oldHost = m_host;
     m_host = parent;
-    if (oldHost)
-        oldHost->Release();
 
     if (parent)
         RelayoutSelf(FQRELAYOUT_PARENT);
