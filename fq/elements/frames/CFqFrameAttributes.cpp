@@ -11,12 +11,10 @@ constexpr GUID kIidFqDraw = FqGuid("A75AA927-727A-4F97-85EF-71565B3D6840");
 
 HRESULT ReadRect(IJvData *node, LPCWSTR name, RECT *out)
 {
-    IJvTypedValue *value = FqReadTypedValue(node, name, 16);
+    atl::CComPtr<IJvTypedValue> value = FqReadTypedValue(node, name, 16);
     if (!value)
         return E_FAIL;
-    HRESULT hr = value->GetRect(out);
-    value->Release();
-    return hr;
+    return value->GetRect(out);
 }
 
 IFqDraw *AsDraw(IUnknown *object)
@@ -70,18 +68,14 @@ IFqDraw *ReadDraw(IJvData *node, LPCWSTR name)
 
 } // namespace
 
-IJvTypedValue *FqReadTypedValue(IJvData *node, LPCWSTR name, DWORD kind)
+atl::CComPtr<IJvTypedValue> FqReadTypedValue(IJvData *node, LPCWSTR name, DWORD kind)
 {
     DWORD type = 0;
     if (FAILED(node->GetType(name, &type)) || type != 9)
         return nullptr;
-    IJvTypedValue *value = nullptr;
-    if (FAILED(node->GetTypedValue(name, &value)) || !value)
+    atl::CComPtr<IJvTypedValue> value;
+    if (FAILED(node->GetTypedValue(name, &value)) || !value || value->GetKind() != kind)
         return nullptr;
-    if (value->GetKind() != kind) {
-        value->Release();
-        return nullptr;
-    }
     return value;
 }
 
@@ -89,12 +83,12 @@ HRESULT GetMetadataSize(IJvData *node, LPCWSTR name, int *first, int *second)
 {
     if (!node || !first || !second)
         return E_FAIL;
-    IJvTypedValue *value = FqReadTypedValue(node, name, 8);
+    atl::CComPtr<IJvTypedValue> value = FqReadTypedValue(node, name, 8);
     if (!value)
         return E_FAIL;
     int a = 0, b = 0;
     HRESULT hr = value->GetIntPair(&a, &b);
-    value->Release();
+    value = nullptr;
     if (FAILED(hr))
         return E_FAIL;
     *first = a;

@@ -1,5 +1,7 @@
 #include "CFqCoMessageRoute.h"
 
+#include <memory>
+
 #include "elements/frames/CFqFrame.h"
 #include "elements/painting/CFqWinPainter.h"
 #include "FqRouteHelpers.h"
@@ -12,19 +14,16 @@ FQ_COM_CLASS(CFqCoMessageRoute, IFqMessageRoute);
 
 namespace {
 
-using FqRoute::Drop;
-using FqRoute::Hold;
 using FqRoute::QueryAs;
 
 BOOL IsLiveElement(IUnknown *element)
 {
     if (!element)
         return FALSE;
-    IFqElement *asElement = QueryAs<IFqElement>(element, IID_IFqElement);
+    atl::CComPtr<IFqElement> asElement = QueryAs<IFqElement>(element, IID_IFqElement);
     if (!asElement)
         return FALSE;
     BOOL valid = Util::Fq::IsValidFqElement(asElement);
-    asElement->Release();
     return valid;
 }
 
@@ -36,25 +35,23 @@ CFqCoMessageRoute *FqMessageRouteImpl(IFqMessageRoute *route)
 }
 
 CFqCoMessageRoute::CFqCoMessageRoute()
-    : m_root(nullptr), m_hover(nullptr), m_capture(nullptr), m_pressed(nullptr), m_pressX(0), m_pressY(0),
-      m_pressTime(0), m_prevPressX(0), m_prevPressY(0), m_lastClick(nullptr), m_lastClickTime(0),
-      m_rightPressed(nullptr), m_rightPressX(0), m_rightPressY(0), m_prevRightPressX(0), m_prevRightPressY(0),
-      m_lastRightClick(nullptr), m_lastRightClickTime(0), m_tracking(0), m_frameDrag(0), m_dragData(nullptr),
-      m_drop(nullptr)
+    : m_pressX(0), m_pressY(0), m_pressTime(0), m_prevPressX(0), m_prevPressY(0), m_lastClickTime(0),
+      m_rightPressX(0), m_rightPressY(0), m_prevRightPressX(0), m_prevRightPressY(0), m_lastRightClickTime(0),
+      m_tracking(0), m_frameDrag(0)
 {
 }
 
 CFqCoMessageRoute::~CFqCoMessageRoute()
 {
-    Drop(m_drop);
-    Drop(m_dragData);
-    Drop(m_lastRightClick);
-    Drop(m_rightPressed);
-    Drop(m_lastClick);
-    Drop(m_pressed);
-    Drop(m_capture);
-    Drop(m_hover);
-    Drop(m_root);
+    m_drop = nullptr;
+    m_dragData = nullptr;
+    m_lastRightClick = nullptr;
+    m_rightPressed = nullptr;
+    m_lastClick = nullptr;
+    m_pressed = nullptr;
+    m_capture = nullptr;
+    m_hover = nullptr;
+    m_root = nullptr;
 }
 
 // ---- the internal operations
@@ -65,16 +62,15 @@ HRESULT CFqCoMessageRoute::DispatchTo(IFqElement *target, tagBaseArg *record, BO
     if (!target)
         return E_FAIL;
     // The dispatch may re-enter and drop the field that brought the target here.
-    target->AddRef();
+    atl::CComPtr<IFqElement> kept(target);
     HRESULT hr = E_FAIL;
-    IFqFrame *frame = IsLiveElement(target) ? QueryAs<IFqFrame>(target, IID_IFqFrame) : nullptr;
-    if (frame) {
+    atl::CComPtr<IFqFrame> frame;
+    if (IsLiveElement(target))
+        frame = QueryAs<IFqFrame>(target, IID_IFqFrame);
+    if (frame)
         hr = Util::Fq::DispatchFrameMsg(frame, record, handled, result, noRoute);
-        frame->Release();
-    } else {
+    else
         Forget(target);
-    }
-    target->Release();
     return hr;
 }
 
@@ -85,13 +81,15 @@ void CFqCoMessageRoute::Forget(IFqElement *frame)
     // Every field, not only the first match: a dead frame left in another field would be sent to
     // (and kept alive) long after it went.
     if (m_root && static_cast<IFqElement *>(m_root) == frame)
-        Drop(m_root);
-    IFqElement **fields[] = {&m_hover, &m_capture, &m_pressed, &m_lastClick, &m_rightPressed, &m_lastRightClick,
-                             &m_drop};
+        m_root = nullptr;
+    atl::CComPtr<IFqElement> *fields[] = {std::addressof(m_hover),          std::addressof(m_capture),
+                                          std::addressof(m_pressed),        std::addressof(m_lastClick),
+                                          std::addressof(m_rightPressed),   std::addressof(m_lastRightClick),
+                                          std::addressof(m_drop)};
     const bool wasPressed = m_pressed == frame;
-    for (IFqElement **field : fields)
+    for (atl::CComPtr<IFqElement> *field : fields)
         if (*field == frame)
-            Drop(*field);
+            *field = nullptr;
     // The gesture belonged to the pressed frame; its end can no longer be sent.
     if (wasPressed)
         EndGesture();
@@ -108,15 +106,14 @@ void CFqCoMessageRoute::GetKeyboardTarget(IFqControl **out)
 {
     if (!out || *out || !m_root)
         return;
-    IFqWinFocus *focus = QueryAs<IFqWinFocus>(m_root, IID_IFqWinFocus);
+    atl::CComPtr<IFqWinFocus> focus = QueryAs<IFqWinFocus>(m_root, IID_IFqWinFocus);
     if (!focus)
         return;
-    IFqControl *frame = nullptr;
+    atl::CComPtr<IFqControl> frame;
     focus->GetFocusFrame(&frame);
-    focus->Release();
     if (!frame)
         frame = QueryAs<IFqControl>(m_root, IID_IFqControl);
-    *out = frame;
+    *out = frame.Detach();
 }
 
 HRESULT CFqCoMessageRoute::ToRoot(tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL noRoute)
@@ -124,10 +121,8 @@ HRESULT CFqCoMessageRoute::ToRoot(tagBaseArg *record, BOOL *handled, LRESULT *re
     if (!handled || !m_root)
         return E_FAIL;
     LRESULT local = 0;
-    IFqFrame *root = m_root;
-    root->AddRef();
+    atl::CComPtr<IFqFrame> root(m_root);
     HRESULT hr = DispatchTo(root, record, handled, result ? result : &local, noRoute);
-    root->Release();
     return hr;
 }
 
@@ -135,13 +130,12 @@ HRESULT CFqCoMessageRoute::ToFocus(tagBaseArg *record, BOOL *handled, LRESULT *r
 {
     if (!handled || !m_root)
         return E_FAIL;
-    IFqControl *target = nullptr;
+    atl::CComPtr<IFqControl> target;
     GetKeyboardTarget(&target);
     if (!target)
         return E_FAIL;
     LRESULT local = 0;
     HRESULT hr = DispatchTo(target, record, handled, result ? result : &local, FALSE);
-    target->Release();
     return hr;
 }
 
@@ -188,7 +182,7 @@ HRESULT CFqCoMessageRoute::NcButtonToRoot(DWORD id, int x, int y, UINT hitTest, 
 
 STDMETHODIMP CFqCoMessageRoute::SetRootFrame(IFqFrame *frame)
 {
-    Hold(m_root, frame);
+    m_root = frame;
     return S_OK;
 }
 
@@ -196,13 +190,13 @@ STDMETHODIMP CFqCoMessageRoute::ClearMouseFrames()
 {
     if (m_capture) {
         ::ReleaseCapture();
-        Drop(m_capture);
+        m_capture = nullptr;
     }
-    Drop(m_hover);
-    Drop(m_pressed);
-    Drop(m_lastClick);
-    Drop(m_rightPressed);
-    Drop(m_lastRightClick);
+    m_hover = nullptr;
+    m_pressed = nullptr;
+    m_lastClick = nullptr;
+    m_rightPressed = nullptr;
+    m_lastRightClick = nullptr;
     // Back to idle: a gesture left set would turn the next press's first move into a drag or track
     // move of a frame that never began one.
     EndGesture();
@@ -218,15 +212,15 @@ STDMETHODIMP CFqCoMessageRoute::ReleaseFrames()
         LRESULT result = 0;
         DispatchTo(m_hover, &record, &handled, &result, FALSE);
     }
-    Drop(m_hover);
-    Drop(m_capture);
-    Drop(m_pressed);
-    Drop(m_lastClick);
-    Drop(m_rightPressed);
-    Drop(m_lastRightClick);
-    Drop(m_drop);
-    Drop(m_dragData);
-    Drop(m_root);
+    m_hover = nullptr;
+    m_capture = nullptr;
+    m_pressed = nullptr;
+    m_lastClick = nullptr;
+    m_rightPressed = nullptr;
+    m_lastRightClick = nullptr;
+    m_drop = nullptr;
+    m_dragData = nullptr;
+    m_root = nullptr;
     m_tracking = 0;
     m_frameDrag = 0;
     m_pressTime = 0;
@@ -237,8 +231,7 @@ STDMETHODIMP CFqCoMessageRoute::OnFinalMessage()
 {
     if (!m_root || !IsLiveElement(m_root))
         return S_OK;
-    IFqFrame *root = m_root;
-    root->AddRef();
+    atl::CComPtr<IFqFrame> root(m_root);
     tagBaseArg40 record;
     InitBaseArg40(&record);
     record.dwMsgId = FQMSG_WINDOWDESTROYED;
@@ -246,7 +239,6 @@ STDMETHODIMP CFqCoMessageRoute::OnFinalMessage()
     LRESULT result = 0;
     DispatchTo(root, reinterpret_cast<tagBaseArg *>(&record), &handled, &result, FALSE);
     HRESULT hr = root->Detach();
-    root->Release();
     return hr;
 }
 
@@ -258,9 +250,9 @@ STDMETHODIMP CFqCoMessageRoute::OnActivate(UINT state, HWND other, BOOL minimize
         return E_FAIL;
     if (state == WA_INACTIVE) {
         // Deactivation ends any press without a release: nothing may stay captured or pressed.
-        Drop(m_capture);
-        Drop(m_pressed);
-        Drop(m_rightPressed);
+        m_capture = nullptr;
+        m_pressed = nullptr;
+        m_rightPressed = nullptr;
         m_tracking = 0;
         m_frameDrag = 0;
     }
@@ -394,14 +386,13 @@ STDMETHODIMP CFqCoMessageRoute::OnEraseBkgnd(BOOL *handled, LRESULT *result)
     if (!handled || !result || !m_root)
         return E_FAIL;
     // An owner-drawn window paints its whole background itself: the native erase would only flicker.
-    IFqWin *win = QueryAs<IFqWin>(m_root, IID_IFqWin);
+    atl::CComPtr<IFqWin> win = QueryAs<IFqWin>(m_root, IID_IFqWin);
     if (win) {
         BOOL ownerDraw = FALSE;
         if (SUCCEEDED(win->get_ownerDraw(&ownerDraw)) && ownerDraw) {
             *handled = TRUE;
             *result = 1;
         }
-        win->Release();
     }
     return S_OK;
 }
@@ -517,10 +508,8 @@ STDMETHODIMP CFqCoMessageRoute::OnPaint(BOOL *handled)
 {
     if (!handled || !m_root)
         return E_FAIL;
-    IFqFrame *root = m_root;
-    root->AddRef();
+    atl::CComPtr<IFqFrame> root(m_root);
     CFqWinPainter::OnPaint(root, handled);
-    root->Release();
     return S_OK;
 }
 
@@ -559,15 +548,13 @@ STDMETHODIMP CFqCoMessageRoute::OnSize(UINT type, int width, int height, BOOL *h
         return E_FAIL;
     if (type == SIZE_MINIMIZED)
         return S_OK;
-    IFqFrame *root = m_root;
-    root->AddRef();
-    IFqWin *win = QueryAs<IFqWin>(root, IID_IFqWin);
+    atl::CComPtr<IFqFrame> root(m_root);
+    atl::CComPtr<IFqWin> win = QueryAs<IFqWin>(root, IID_IFqWin);
     if (win) {
         RECT rect = {0, 0, 0, 0};
         root->get_rect(&rect);
         RECT windowRect = {rect.left, rect.top, rect.left + width, rect.top + height};
         win->SetWindowRect(windowRect);
-        win->Release();
     }
     tagSizeArg arg;
     FqInitFrameMsg(&arg, FQMSG_SIZE);
@@ -576,7 +563,6 @@ STDMETHODIMP CFqCoMessageRoute::OnSize(UINT type, int width, int height, BOOL *h
     arg.nHeight = height;
     HRESULT hr = ToRoot(FqBaseArg(&arg), handled, nullptr);
     Util::Fq::UpdateWindowRegion(root);
-    root->Release();
     return hr;
 }
 
@@ -584,15 +570,14 @@ STDMETHODIMP CFqCoMessageRoute::OnMove(BOOL *handled)
 {
     if (!handled || !m_root)
         return E_FAIL;
-    IFqFrame *parent = nullptr;
+    atl::CComPtr<IFqFrame> parent;
     m_root->GetParent(&parent);
     if (parent) {
-        parent->Release();
         return S_OK;
     }
     HWND hwnd = nullptr;
     m_root->GetHwnd(&hwnd);
-    IFqWin *win = QueryAs<IFqWin>(m_root, IID_IFqWin);
+    atl::CComPtr<IFqWin> win = QueryAs<IFqWin>(m_root, IID_IFqWin);
     if (hwnd && ::IsWindow(hwnd) && win) {
         RECT rect;
         ::GetWindowRect(hwnd, &rect);
@@ -606,8 +591,6 @@ STDMETHODIMP CFqCoMessageRoute::OnMove(BOOL *handled)
         }
         win->SetWindowRect(rect);
     }
-    if (win)
-        win->Release();
     return S_OK;
 }
 
@@ -617,7 +600,7 @@ STDMETHODIMP CFqCoMessageRoute::OnChar(UINT character, UINT repeat, BOOL *handle
 {
     if (!handled || !m_root)
         return E_FAIL;
-    IFqControl *target = nullptr;
+    atl::CComPtr<IFqControl> target;
     GetKeyboardTarget(&target);
     if (!target)
         return E_FAIL;
@@ -627,7 +610,6 @@ STDMETHODIMP CFqCoMessageRoute::OnChar(UINT character, UINT repeat, BOOL *handle
     arg.nRepeat = static_cast<int>(repeat);
     LRESULT result = 0;
     DispatchTo(target, FqBaseArg(&arg), handled, &result, FALSE);
-    target->Release();
     return S_OK;
 }
 
@@ -712,16 +694,15 @@ tagKeyArg KeyArg(DWORD id, UINT virtualKey, BOOL down, UINT repeat, UINT keyFlag
     return arg;
 }
 
-// The control of the root window's shortcut table for the key (one reference), or null.
-IFqControl *FindShortcutOf(IFqFrame *root, WORD key)
+// The control of the root window's shortcut table for the key, or null.
+atl::CComPtr<IFqControl> FindShortcutOf(IFqFrame *root, WORD key)
 {
-    IFqWin *win = QueryAs<IFqWin>(root, IID_IFqWin);
+    atl::CComPtr<IFqWin> win = QueryAs<IFqWin>(root, IID_IFqWin);
     if (!win)
         return nullptr;
-    IFqControl *control = nullptr;
+    atl::CComPtr<IFqControl> control;
     if (FAILED(win->FindShortcut(key, &control)))
-        control = nullptr;
-    win->Release();
+        control.Detach(); // a failed look-up hands nothing over, whatever it wrote
     return control;
 }
 
@@ -738,11 +719,10 @@ STDMETHODIMP CFqCoMessageRoute::OnKeyDown(UINT virtualKey, BOOL down, UINT repea
 {
     if (!handled || !m_root)
         return E_FAIL;
-    IFqFrame *root = m_root;
-    root->AddRef();
+    atl::CComPtr<IFqFrame> root(m_root);
 
     tagKeyArg arg = KeyArg(FQMSG_KEYDOWN, virtualKey, down, repeat, keyFlags);
-    IFqControl *target = nullptr;
+    atl::CComPtr<IFqControl> target;
     GetKeyboardTarget(&target);
     if (target) {
         LRESULT result = 0;
@@ -753,63 +733,48 @@ STDMETHODIMP CFqCoMessageRoute::OnKeyDown(UINT virtualKey, BOOL down, UINT repea
                       virtualKey == VK_RIGHT || virtualKey == VK_DOWN;
     if (navigation && *handled) {
         // The focus control kept the key for itself.
-        if (target)
-            target->Release();
-        root->Release();
         return S_OK;
     }
     if (navigation && target) {
-        IFqFocusSupporter *supporter = nullptr;
+        atl::CComPtr<IFqFocusSupporter> supporter;
         target->GetTabHelper(&supporter);
         if (supporter) {
             HRESULT moved = virtualKey == VK_TAB ? supporter->MoveFocus(::GetKeyState(VK_SHIFT) < 0 ? FALSE : TRUE)
                                                  : supporter->MoveFocusByArrow(static_cast<int>(virtualKey));
-            supporter->Release();
             if (SUCCEEDED(moved)) {
-                IFqControl *now = nullptr;
+                atl::CComPtr<IFqControl> now;
                 GetKeyboardTarget(&now);
                 if (now) {
                     now->ShowFocusRect();
-                    now->Release();
                 }
             }
         }
     }
 
     if (!*handled) {
-        IFqControl *shortcut = FindShortcutOf(root, static_cast<WORD>(virtualKey));
+        atl::CComPtr<IFqControl> shortcut = FindShortcutOf(root, static_cast<WORD>(virtualKey));
         if (shortcut) {
             shortcut->DoDefaultAction(0);
-            shortcut->Release();
             *handled = TRUE;
         }
     }
 
     if (virtualKey == VK_RETURN && !*handled) {
         // The focus may have moved during the dispatch: ask again.
-        IFqControl *focus = nullptr;
+        atl::CComPtr<IFqControl> focus;
         GetKeyboardTarget(&focus);
         if (ActsOnEnter(focus)) {
             focus->DoDefaultAction(0);
         } else {
-            IFqWinFocus *winFocus = QueryAs<IFqWinFocus>(root, IID_IFqWinFocus);
-            IFqControl *defaultFrame = nullptr;
+            atl::CComPtr<IFqWinFocus> winFocus = QueryAs<IFqWinFocus>(root, IID_IFqWinFocus);
+            atl::CComPtr<IFqControl> defaultFrame;
             if (winFocus) {
                 winFocus->GetDefaultFrame(&defaultFrame);
-                winFocus->Release();
             }
             if (ActsOnEnter(defaultFrame))
                 defaultFrame->DoDefaultAction(0);
-            if (defaultFrame)
-                defaultFrame->Release();
         }
-        if (focus)
-            focus->Release();
     }
-
-    if (target)
-        target->Release();
-    root->Release();
     return S_OK;
 }
 
@@ -824,23 +789,19 @@ STDMETHODIMP CFqCoMessageRoute::OnSysKeyDown(UINT virtualKey, BOOL down, UINT re
 {
     if (!handled || !m_root)
         return E_FAIL;
-    IFqFrame *root = m_root;
-    root->AddRef();
+    atl::CComPtr<IFqFrame> root(m_root);
     tagKeyArg arg = KeyArg(FQMSG_SYSKEYDOWN, virtualKey, down, repeat, keyFlags);
-    IFqControl *target = nullptr;
+    atl::CComPtr<IFqControl> target;
     GetKeyboardTarget(&target);
     if (target) {
         LRESULT result = 0;
         DispatchTo(target, FqBaseArg(&arg), handled, &result, FALSE);
-        target->Release();
     }
-    IFqControl *shortcut = FindShortcutOf(root, static_cast<WORD>(virtualKey));
+    atl::CComPtr<IFqControl> shortcut = FindShortcutOf(root, static_cast<WORD>(virtualKey));
     if (shortcut) {
         shortcut->DoDefaultAction(0);
-        shortcut->Release();
         *handled = TRUE;
     }
-    root->Release();
     return S_OK;
 }
 
@@ -857,9 +818,8 @@ STDMETHODIMP CFqCoMessageRoute::OnSysChar(UINT character, BOOL *handled)
     // The action already ran on the key press; the mark only keeps the system from beeping.
     WCHAR text[2] = {static_cast<WCHAR>(character & 0xFFFF), 0};
     ::CharUpperW(text);
-    IFqControl *shortcut = FindShortcutOf(m_root, static_cast<WORD>(text[0]));
+    atl::CComPtr<IFqControl> shortcut = FindShortcutOf(m_root, static_cast<WORD>(text[0]));
     if (shortcut) {
-        shortcut->Release();
         *handled = TRUE;
     }
     return S_OK;

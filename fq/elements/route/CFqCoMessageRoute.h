@@ -13,6 +13,7 @@
 
 #include "atl/ComCoClass.h"
 #include "atl/ComObjectRoot.h"
+#include "atl/ComPtr.h"
 #include "atl/DispatchImpl.h"
 
 #include "elements/base/FqCoElementT.h"
@@ -123,7 +124,7 @@ public:
     // one or the root has no focus interface.
     void GetKeyboardTarget(IFqControl **out);
 
-    // Read-only views of the state, for diagnostics and tests (no references added).
+    // Read-only views of the state, for diagnostics and tests (borrowed: no references added).
     IFqFrame *RootFrame() const { return m_root; }
     IFqElement *HoverFrame() const { return m_hover; }
     IFqElement *CaptureFrame() const { return m_capture; }
@@ -160,7 +161,7 @@ private:
     HRESULT NcButtonToRoot(DWORD id, int x, int y, UINT hitTest, BOOL *handled);
 
     // Mouse helpers (CFqCoMessageRouteMouse.cpp).
-    IFqElement *FrameUnder(int x, int y); // one reference, or null
+    atl::CComPtr<IFqElement> FrameUnder(int x, int y); // or null
     void UpdateHover(IFqElement *under, int x, int y, UINT keyState);
     bool RunOleDragStart(int x, int y, UINT keyState);
     bool RunFrameDragStart(UINT keyState, BOOL *handled);
@@ -179,24 +180,24 @@ private:
 
     static DWORD Now();
 
-    IFqFrame *m_root;
-    IFqElement *m_hover;
-    IFqElement *m_capture;
-    IFqElement *m_pressed;
+    atl::CComPtr<IFqFrame> m_root;
+    atl::CComPtr<IFqElement> m_hover;
+    atl::CComPtr<IFqElement> m_capture;
+    atl::CComPtr<IFqElement> m_pressed;
     int m_pressX, m_pressY;
     DWORD m_pressTime;
     int m_prevPressX, m_prevPressY;
-    IFqElement *m_lastClick;
+    atl::CComPtr<IFqElement> m_lastClick;
     DWORD m_lastClickTime;
-    IFqElement *m_rightPressed;
+    atl::CComPtr<IFqElement> m_rightPressed;
     int m_rightPressX, m_rightPressY;
     int m_prevRightPressX, m_prevRightPressY;
-    IFqElement *m_lastRightClick;
+    atl::CComPtr<IFqElement> m_lastRightClick;
     DWORD m_lastRightClickTime;
     BYTE m_tracking;
     BYTE m_frameDrag;
-    IDataObject *m_dragData;
-    IFqElement *m_drop;
+    atl::CComPtr<IDataObject> m_dragData;
+    atl::CComPtr<IFqElement> m_drop;
 };
 
 // The implementation behind a route made by this module's registry (null for null); the pointer must

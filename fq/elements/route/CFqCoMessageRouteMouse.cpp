@@ -2,6 +2,8 @@
 // wheel, the cursor query, the OLE drag source and the OLE drop target.
 #include "CFqCoMessageRoute.h"
 
+#include <memory>
+
 #include <stdlib.h>
 
 #include "elements/dnd/FqOleDragData.h"
@@ -22,12 +24,10 @@ const UINT kForwardedWheel = 0x1000;
 
 CFqCoMessageRoute::TickSource g_tickSource = nullptr;
 
-using FqRoute::Drop;
-using FqRoute::Hold;
 using FqRoute::QueryAs;
 
-IFqFrame *AsFrame(IUnknown *object) { return QueryAs<IFqFrame>(object, IID_IFqFrame); }
-IFqControl *AsControl(IUnknown *object) { return QueryAs<IFqControl>(object, IID_IFqControl); }
+atl::CComPtr<IFqFrame> AsFrame(IUnknown *object) { return QueryAs<IFqFrame>(object, IID_IFqFrame); }
+atl::CComPtr<IFqControl> AsControl(IUnknown *object) { return QueryAs<IFqControl>(object, IID_IFqControl); }
 
 BOOL ReadFlag(IFqFrame *frame, HRESULT (STDMETHODCALLTYPE IFqFrame::*getter)(BOOL *))
 {
@@ -83,12 +83,11 @@ T DropArg(DWORD id, DWORD keyState, int x, int y, DWORD *effect)
 // (0, 0, width, height) of the frame's parent; false without a parent.
 bool ParentLimits(IFqFrame *frame, RECT *limits)
 {
-    IFqFrame *parent = nullptr;
+    atl::CComPtr<IFqFrame> parent;
     if (!frame || FAILED(frame->GetParent(&parent)) || !parent)
         return false;
     RECT rect = {0, 0, 0, 0};
     parent->get_rect(&rect);
-    parent->Release();
     *limits = {0, 0, rect.right - rect.left, rect.bottom - rect.top};
     return true;
 }
@@ -96,13 +95,12 @@ bool ParentLimits(IFqFrame *frame, RECT *limits)
 // The frame's focus window differs from its native window: it hosts a native child window.
 HWND HostedWindow(IUnknown *object)
 {
-    IFqFrame *frame = AsFrame(object);
+    atl::CComPtr<IFqFrame> frame = AsFrame(object);
     if (!frame)
         return nullptr;
     HWND hwnd = nullptr, focusWindow = nullptr;
     frame->GetHwnd(&hwnd);
     frame->GetHwnd2(&focusWindow);
-    frame->Release();
     return focusWindow && focusWindow != hwnd ? focusWindow : nullptr;
 }
 
@@ -121,20 +119,19 @@ T BeginArg(DWORD id, int x, int y, UINT keyState, IFqFrame *frame)
 
 // Sends the leave record to the frame in the field, then empties the field unless the dispatch has put
 // another frame there.
-void SendLeave(CFqCoMessageRoute *route, IFqElement *&field, tagBaseArg *leave, BOOL *handled, LRESULT *result)
+void SendLeave(CFqCoMessageRoute *route, atl::CComPtr<IFqElement> &field, tagBaseArg *leave, BOOL *handled,
+               LRESULT *result)
 {
-    IFqElement *old = field;
+    atl::CComPtr<IFqElement> old = field;
     if (!old)
         return;
-    old->AddRef();
     route->DispatchTo(old, leave, handled, result, FALSE);
     if (field == old)
-        Drop(field);
-    old->Release();
+        field = nullptr;
 }
 
 // A leave with its own handled flag and result, which nobody reads.
-void SendMouseLeave(CFqCoMessageRoute *route, IFqElement *&field)
+void SendMouseLeave(CFqCoMessageRoute *route, atl::CComPtr<IFqElement> &field)
 {
     tagBaseArg leave;
     FqInitFrameMsg(&leave, FQMSG_MOUSELEAVE);
@@ -155,12 +152,12 @@ DWORD CFqCoMessageRoute::Now()
     return g_tickSource ? g_tickSource() : ::GetTickCount();
 }
 
-IFqElement *CFqCoMessageRoute::FrameUnder(int x, int y)
+atl::CComPtr<IFqElement> CFqCoMessageRoute::FrameUnder(int x, int y)
 {
     if (!m_root)
         return nullptr;
     POINT point = {x, y};
-    IFqElement *found = nullptr;
+    atl::CComPtr<IFqElement> found;
     if (FAILED(FrameFromPoint(m_root, &point, &found)))
         return nullptr;
     return found;
@@ -175,7 +172,7 @@ void CFqCoMessageRoute::UpdateHover(IFqElement *under, int x, int y, UINT keySta
         tagMouseArg enter = MouseArg(FQMSG_MOUSEENTER, x, y, keyState);
         BOOL handled = FALSE;
         LRESULT result = 0;
-        Hold(m_hover, under);
+        m_hover = under;
         DispatchTo(under, FqBaseArg(&enter), &handled, &result, FALSE);
     }
 }
@@ -191,14 +188,11 @@ STDMETHODIMP CFqCoMessageRoute::OnMouseMove(int x, int y, UINT keyState, BOOL *h
         DispatchTo(m_capture, FqBaseArg(&move), handled, &result, FALSE);
         if (!m_pressed)
             return S_OK; // a right-button capture
-        IFqElement *pressed = m_pressed;
-        pressed->AddRef();
-        IFqFrame *frame = AsFrame(pressed);
+        atl::CComPtr<IFqElement> pressed(m_pressed);
+        atl::CComPtr<IFqFrame> frame = AsFrame(pressed);
         BOOL oleDrag = ReadFlag(frame, &IFqFrame::get_oleDrag);
         BOOL dragMove = ReadFlag(frame, &IFqFrame::get_dragMove);
         BOOL dragSizing = ReadFlag(frame, &IFqFrame::get_dragSizing);
-        if (frame)
-            frame->Release();
 
         HRESULT hr = S_OK;
         if (m_tracking) {
@@ -212,7 +206,6 @@ STDMETHODIMP CFqCoMessageRoute::OnMouseMove(int x, int y, UINT keyState, BOOL *h
                 arg.dwActive = 1;
                 hr = DispatchTo(pressed, FqBaseArg(&arg), handled, &result, FALSE);
             }
-            pressed->Release();
             return hr;
         }
 
@@ -220,21 +213,18 @@ STDMETHODIMP CFqCoMessageRoute::OnMouseMove(int x, int y, UINT keyState, BOOL *h
         if (static_cast<LONG>(elapsed) < 0)
             elapsed = 0u - elapsed;
         bool distant = abs(x - m_pressX) >= kOleDragDistance || abs(y - m_pressY) >= kOleDragDistance;
-        if (oleDrag && distant && elapsed >= kOleDragDelay && RunOleDragStart(x, y, keyState)) {
-            pressed->Release();
+        if (oleDrag && distant && elapsed >= kOleDragDelay && RunOleDragStart(x, y, keyState))
             return S_OK;
-        }
         // The OLE drag may have run a nested loop: only the frame still pressed begins a gesture.
         if (m_pressed == pressed && !m_tracking) {
             bool began = dragSizing && RunFrameDragStart(keyState, handled);
             if (!began && dragMove && m_pressed == pressed)
                 RunTrackStart(x, y, keyState, handled);
         }
-        pressed->Release();
         return S_OK;
     }
 
-    IFqElement *under = FrameUnder(x, y);
+    atl::CComPtr<IFqElement> under = FrameUnder(x, y);
     UpdateHover(under, x, y, keyState);
     if (under) {
         tagSetCursorArg cursor = SetCursorArg(0, x, y);
@@ -243,14 +233,13 @@ STDMETHODIMP CFqCoMessageRoute::OnMouseMove(int x, int y, UINT keyState, BOOL *h
         DispatchTo(under, FqBaseArg(&cursor), &localHandled, &localResult, FALSE);
         tagMouseArg move = MouseArg(FQMSG_MOUSEMOVE, x, y, keyState);
         DispatchTo(under, FqBaseArg(&move), handled, &result, FALSE);
-        under->Release();
     }
     return S_OK;
 }
 
 bool CFqCoMessageRoute::RunFrameDragStart(UINT keyState, BOOL *handled)
 {
-    IFqFrame *frame = AsFrame(m_pressed);
+    atl::CComPtr<IFqFrame> frame = AsFrame(m_pressed);
     if (!frame)
         return false;
     RECT screen = {0, 0, 0, 0}, client = {0, 0, 0, 0};
@@ -258,24 +247,20 @@ bool CFqCoMessageRoute::RunFrameDragStart(UINT keyState, BOOL *handled)
     frame->get_clientRect(&client);
     POINT local = {m_pressX - screen.left, m_pressY - screen.top};
     if (::PtInRect(&client, local)) {
-        frame->Release();
         return false;
     }
     m_tracking = 1;
     m_frameDrag = 1;
     tagDragBeginArg arg = BeginArg<tagDragBeginArg>(FQMSG_DRAGBEGIN, m_pressX, m_pressY, keyState, frame);
     LRESULT result = 0;
-    IFqElement *pressed = m_pressed;
-    pressed->AddRef();
+    atl::CComPtr<IFqElement> pressed(m_pressed);
     DispatchTo(pressed, FqBaseArg(&arg), handled, &result, FALSE);
-    pressed->Release();
-    frame->Release();
     return true;
 }
 
 void CFqCoMessageRoute::RunTrackStart(int x, int y, UINT keyState, BOOL *handled)
 {
-    IFqFrame *frame = AsFrame(m_pressed);
+    atl::CComPtr<IFqFrame> frame = AsFrame(m_pressed);
     if (!frame)
         return;
     m_tracking = 1;
@@ -283,26 +268,28 @@ void CFqCoMessageRoute::RunTrackStart(int x, int y, UINT keyState, BOOL *handled
     tagTrackBeginArg arg = BeginArg<tagTrackBeginArg>(FQMSG_TRACKBEGIN, x, y, keyState, frame);
     LRESULT result = 0;
     DispatchTo(frame, FqBaseArg(&arg), handled, &result, FALSE);
-    frame->Release();
 }
 
 bool CFqCoMessageRoute::RunOleDragStart(int x, int y, UINT keyState)
 {
-    IFqElement *pressed = m_pressed;
+    atl::CComPtr<IFqElement> pressed(m_pressed);
     if (!pressed)
         return false;
-    pressed->AddRef();
     BOOL handled = FALSE;
     LRESULT result = 0;
 
     tagOleDragQueryFrameArg query;
     FqInitFrameMsg(&query, FQMSG_OLEDRAGQUERYFRAME);
     DispatchTo(pressed, FqBaseArg(&query), &handled, &result, FALSE);
-    IFqFrame *image = query.pFrame ? query.pFrame : AsFrame(pressed);
+    // A frame named by the answer comes with a reference of its own.
+    atl::CComPtr<IFqFrame> image;
+    if (query.pFrame)
+        image.Attach(query.pFrame);
+    else
+        image = AsFrame(pressed);
     if (image)
         BeginDragImage(image, m_pressX, m_pressY);
-    if (image)
-        image->Release();
+    image = nullptr;
 
     tagOleDragBeginArg begin;
     FqInitFrameMsg(&begin, FQMSG_OLEDRAGBEGIN);
@@ -313,7 +300,6 @@ bool CFqCoMessageRoute::RunOleDragStart(int x, int y, UINT keyState)
     // A frame that could not be asked (forgotten as gone) has not allowed the drag.
     if (!begin.dwAllow || m_pressed != pressed) {
         EndDragImage();
-        pressed->Release();
         return false;
     }
 
@@ -323,30 +309,23 @@ bool CFqCoMessageRoute::RunOleDragStart(int x, int y, UINT keyState)
         length = begin.dwLength;
         bytes = begin.pData;
     }
-    IDropSource *source = nullptr;
-    IDataObject *data = nullptr;
+    atl::CComPtr<IDropSource> source;
+    atl::CComPtr<IDataObject> data;
     if (!CreateDragObjects(&source, &data, length, bytes) || !source || !data) {
         // No drag loop will swallow the release: leave the press as it is, so the release ends it.
-        if (data)
-            data->Release();
-        if (source)
-            source->Release();
         EndDragImage();
-        pressed->Release();
         return false;
     }
 
     // The drag loop swallows the release: the route will not see it, so the press ends here.
     ::ReleaseCapture();
     if (m_capture == pressed)
-        Drop(m_capture);
+        m_capture = nullptr;
     if (m_pressed == pressed)
-        Drop(m_pressed);
+        m_pressed = nullptr;
 
     DWORD effect = DROPEFFECT_NONE;
     ::DoDragDrop(data, source, DROPEFFECT_MOVE, &effect);
-    data->Release();
-    source->Release();
     EndDragImage();
 
     tagOleDragEndArg end;
@@ -361,7 +340,6 @@ bool CFqCoMessageRoute::RunOleDragStart(int x, int y, UINT keyState)
     handled = FALSE;
     result = 0;
     DispatchTo(pressed, FqBaseArg(&up), &handled, &result, FALSE);
-    pressed->Release();
     return true;
 }
 
@@ -370,8 +348,8 @@ STDMETHODIMP CFqCoMessageRoute::OnMouseLeave(BOOL *handled)
     if (!handled || !m_root)
         return E_FAIL;
     LRESULT result = 0;
-    IFqElement **fields[] = {&m_hover, &m_capture};
-    for (IFqElement **field : fields) {
+    atl::CComPtr<IFqElement> *fields[] = {std::addressof(m_hover), std::addressof(m_capture)};
+    for (atl::CComPtr<IFqElement> *field : fields) {
         tagBaseArg leave;
         FqInitFrameMsg(&leave, FQMSG_MOUSELEAVE);
         SendLeave(this, *field, &leave, handled, &result);
@@ -383,39 +361,37 @@ void CFqCoMessageRoute::ClickToFocusBefore(IFqElement *pressed, IFqControl **con
 {
     *control = nullptr;
     *previous = nullptr;
-    IFqWinFocus *focus = QueryAs<IFqWinFocus>(m_root, IID_IFqWinFocus);
+    atl::CComPtr<IFqWinFocus> focus = QueryAs<IFqWinFocus>(m_root, IID_IFqWinFocus);
     if (!focus)
         return;
     focus->GetFocusFrame(previous);
 
-    IFqControl *current = AsControl(pressed);
+    atl::CComPtr<IFqControl> current = AsControl(pressed);
     while (current) {
         BOOL stop = FALSE;
         current->get_tabStop(&stop);
         if (stop)
             break;
-        IFqControl *parent = nullptr;
+        atl::CComPtr<IFqControl> parent;
         if (FAILED(current->GetParentControl(&parent)) || !parent)
             break; // the topmost control reached
-        current->Release();
         current = parent;
     }
     if (current && current != *previous) {
         focus->SetFocusFrame(nullptr);
         focus->PutFocusFrame(current);
     }
-    focus->Release();
-    *control = current;
+    *control = current.Detach();
 }
 
 void CFqCoMessageRoute::ClickToFocusAfter(IFqControl *control, IFqControl *previous)
 {
     if (!control || !m_root)
         return;
-    IFqWinFocus *focus = QueryAs<IFqWinFocus>(m_root, IID_IFqWinFocus);
+    atl::CComPtr<IFqWinFocus> focus = QueryAs<IFqWinFocus>(m_root, IID_IFqWinFocus);
     if (!focus)
         return;
-    IFqControl *now = nullptr;
+    atl::CComPtr<IFqControl> now;
     focus->GetFocusFrame(&now);
     bool give = false;
     if (now == control && control != previous && IsWindowInForeground(m_root)) {
@@ -424,33 +400,28 @@ void CFqCoMessageRoute::ClickToFocusAfter(IFqControl *control, IFqControl *previ
         HWND focusWindow = nullptr, hwnd = nullptr;
         control->GetHwnd2(&focusWindow);
         control->GetHwnd(&hwnd);
-        IFqControl *rootControl = AsControl(m_root);
+        atl::CComPtr<IFqControl> rootControl = AsControl(m_root);
         bool isRoot = rootControl == control;
-        if (rootControl)
-            rootControl->Release();
         give = ::GetFocus() != focusWindow && hwnd && hwnd == ::GetActiveWindow() && !isRoot;
     }
     if (give) {
         focus->PutFocusFrame(nullptr);
         focus->SetFocusFrame(control);
     }
-    if (now)
-        now->Release();
-    focus->Release();
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnLButtonDown(BOOL doubleClick, int x, int y, UINT keyState, BOOL *handled)
 {
     if (!handled || !m_root)
         return E_FAIL;
-    IFqElement *under = FrameUnder(x, y);
+    atl::CComPtr<IFqElement> under = FrameUnder(x, y);
     UpdateHover(under, x, y, keyState);
     if (!under)
         return S_OK;
     NotePress(under, x, y, false);
     m_pressTime = Now();
 
-    IFqControl *control = nullptr, *previous = nullptr;
+    atl::CComPtr<IFqControl> control, previous;
     ClickToFocusBefore(under, &control, &previous);
 
     tagMouseButtonDownArg arg = ButtonDownArg(FQMSG_LBUTTONDOWN, doubleClick, x, y, keyState);
@@ -458,18 +429,13 @@ STDMETHODIMP CFqCoMessageRoute::OnLButtonDown(BOOL doubleClick, int x, int y, UI
     DispatchTo(under, FqBaseArg(&arg), handled, &result, FALSE);
 
     ClickToFocusAfter(control, previous);
-    if (control)
-        control->Release();
-    if (previous)
-        previous->Release();
-    under->Release();
     return S_OK;
 }
 
 void CFqCoMessageRoute::NotePress(IFqElement *under, int x, int y, bool right)
 {
-    Hold(m_capture, under);
-    Hold(right ? m_rightPressed : m_pressed, under);
+    m_capture = under;
+    (right ? m_rightPressed : m_pressed) = under;
     int &pressX = right ? m_rightPressX : m_pressX;
     int &pressY = right ? m_rightPressY : m_pressY;
     (right ? m_prevRightPressX : m_prevPressX) = pressX;
@@ -483,12 +449,10 @@ HRESULT CFqCoMessageRoute::ReleaseButton(int x, int y, UINT keyState, BOOL *hand
     if (!handled || !m_root)
         return E_FAIL;
     DWORD now = Now();
-    IFqElement *under = FrameUnder(x, y);
-    IFqElement *pressed = right ? m_rightPressed : m_pressed;
-    if (pressed)
-        pressed->AddRef();
+    atl::CComPtr<IFqElement> under = FrameUnder(x, y);
+    atl::CComPtr<IFqElement> pressed = right ? m_rightPressed : m_pressed;
 
-    IFqElement *target = pressed ? pressed : under;
+    IFqElement *target = pressed ? pressed.p : under.p; // borrowed from the two above
     if (target) {
         tagMouseArg up = MouseArg(right ? FQMSG_RBUTTONUP : FQMSG_LBUTTONUP, x, y, keyState);
         LRESULT result = 0;
@@ -513,39 +477,33 @@ HRESULT CFqCoMessageRoute::ReleaseButton(int x, int y, UINT keyState, BOOL *hand
     }
 
     if (pressed && m_capture == pressed)
-        Drop(m_capture);
-    IFqElement *&pressedField = right ? m_rightPressed : m_pressed;
+        m_capture = nullptr;
+    atl::CComPtr<IFqElement> &pressedField = right ? m_rightPressed : m_pressed;
     if (pressedField == pressed)
-        Drop(pressedField);
+        pressedField = nullptr;
     if (!right)
         m_pressTime = 0;
-    if (pressed)
-        pressed->Release();
-    if (under)
-        under->Release();
     return S_OK;
 }
 
 void CFqCoMessageRoute::SendClick(IFqElement *under, DWORD now, int x, int y, UINT keyState, bool right)
 {
-    IFqElement *&lastClick = right ? m_lastRightClick : m_lastClick;
+    atl::CComPtr<IFqElement> &lastClick = right ? m_lastRightClick : m_lastClick;
     DWORD &lastClickTime = right ? m_lastRightClickTime : m_lastClickTime;
     const int prevX = right ? m_prevRightPressX : m_prevPressX;
     const int prevY = right ? m_prevRightPressY : m_prevPressY;
 
-    IFqFrame *frame = AsFrame(under);
+    atl::CComPtr<IFqFrame> frame = AsFrame(under);
     BOOL wantsDouble = ReadFlag(frame, &IFqFrame::get_doubleClick);
-    if (frame)
-        frame->Release();
     bool isDouble = wantsDouble && (now - lastClickTime) < ::GetDoubleClickTime() && lastClick == under &&
                     abs(x - prevX) <= kDoubleClickDistance && abs(y - prevY) <= kDoubleClickDistance;
     DWORD id = right ? FQMSG_RCLICK : FQMSG_LCLICK;
     if (isDouble) {
-        Drop(lastClick);
+        lastClick = nullptr;
         lastClickTime = 0;
         id = right ? FQMSG_RDBLCLICK : FQMSG_LDBLCLICK;
     } else {
-        Hold(lastClick, under);
+        lastClick = under;
         lastClickTime = now;
     }
     tagMouseArg click = MouseArg(id, x, y, keyState);
@@ -563,14 +521,13 @@ STDMETHODIMP CFqCoMessageRoute::OnRButtonDown(BOOL doubleClick, int x, int y, UI
 {
     if (!handled || !m_root)
         return E_FAIL;
-    IFqElement *under = FrameUnder(x, y);
+    atl::CComPtr<IFqElement> under = FrameUnder(x, y);
     if (!under)
         return S_OK;
     NotePress(under, x, y, true);
     tagMouseButtonDownArg arg = ButtonDownArg(FQMSG_RBUTTONDOWN, doubleClick, x, y, keyState);
     LRESULT result = 0;
     DispatchTo(under, FqBaseArg(&arg), handled, &result, FALSE);
-    under->Release();
     return S_OK;
 }
 
@@ -583,12 +540,11 @@ STDMETHODIMP CFqCoMessageRoute::OnSetCursor(int x, int y, UINT hitTest, BOOL *ha
 {
     if (!handled || !result || !m_root)
         return E_FAIL;
-    IFqElement *under = FrameUnder(x, y);
+    atl::CComPtr<IFqElement> under = FrameUnder(x, y);
     if (!under)
         return S_OK;
     tagSetCursorArg arg = SetCursorArg(hitTest, x, y);
     HRESULT hr = DispatchTo(under, FqBaseArg(&arg), handled, result, FALSE);
-    under->Release();
     return hr;
 }
 
@@ -607,25 +563,21 @@ STDMETHODIMP CFqCoMessageRoute::OnMouseWheel(int x, int y, short delta, UINT key
     LRESULT result = 0;
 
     HWND forwardTo = nullptr;
-    IFqElement *under = FrameUnder(x, y);
+    atl::CComPtr<IFqElement> under = FrameUnder(x, y);
     if (under) {
         DispatchTo(under, FqBaseArg(&arg), handled, &result, FALSE);
-        if (*handled) {
-            under->Release();
+        if (*handled)
             return S_OK;
-        }
         forwardTo = HostedWindow(under);
-        under->Release();
     }
     if (!forwardTo && !*handled) {
-        IFqControl *focus = nullptr;
+        atl::CComPtr<IFqControl> focus;
         GetKeyboardTarget(&focus);
         if (focus) {
             result = 0;
             DispatchTo(focus, FqBaseArg(&arg), handled, &result, FALSE);
             if (!*handled)
                 forwardTo = HostedWindow(focus);
-            focus->Release();
         }
     }
     if (forwardTo) {
@@ -665,16 +617,14 @@ STDMETHODIMP CFqCoMessageRoute::OnOleDragEnter(IDataObject *data, DWORD keyState
 {
     if (!data || !effect || !m_root)
         return E_FAIL;
-    Hold(m_dragData, data);
-    IFqElement *under = FrameUnder(x, y);
+    m_dragData = data;
+    atl::CComPtr<IFqElement> under = FrameUnder(x, y);
     if (under != m_drop) {
         SendDropLeave();
-        Hold(m_drop, under);
+        m_drop = under;
         if (under)
             SendDropEnter(this, under, data, keyState, x, y, effect);
     }
-    if (under)
-        under->Release();
     return S_OK;
 }
 
@@ -682,10 +632,10 @@ STDMETHODIMP CFqCoMessageRoute::OnOleDragOver(DWORD keyState, int x, int y, DWOR
 {
     if (!effect || !m_root)
         return E_FAIL;
-    IFqElement *under = FrameUnder(x, y);
+    atl::CComPtr<IFqElement> under = FrameUnder(x, y);
     if (under != m_drop) {
         SendDropLeave();
-        Hold(m_drop, under);
+        m_drop = under;
         if (under)
             SendDropEnter(this, under, m_dragData, keyState, x, y, effect);
     } else if (under) {
@@ -694,8 +644,6 @@ STDMETHODIMP CFqCoMessageRoute::OnOleDragOver(DWORD keyState, int x, int y, DWOR
         LRESULT result = 0;
         DispatchTo(under, FqBaseArg(&arg), &handled, &result, FALSE);
     }
-    if (under)
-        under->Release();
     return S_OK;
 }
 
@@ -704,8 +652,8 @@ STDMETHODIMP CFqCoMessageRoute::OnOleDragLeave()
     if (!m_root)
         return E_FAIL;
     SendDropLeave();
-    Drop(m_drop);
-    Drop(m_dragData);
+    m_drop = nullptr;
+    m_dragData = nullptr;
     return S_OK;
 }
 
@@ -713,7 +661,7 @@ STDMETHODIMP CFqCoMessageRoute::OnOleDragDrop(IDataObject *data, DWORD keyState,
 {
     if (!data || !effect || !m_root)
         return E_FAIL;
-    IFqElement *under = FrameUnder(x, y);
+    atl::CComPtr<IFqElement> under = FrameUnder(x, y);
     if (under && under == m_drop) {
         DWORD length = 0;
         tagFqDragData *record = nullptr;
@@ -729,14 +677,12 @@ STDMETHODIMP CFqCoMessageRoute::OnOleDragDrop(IDataObject *data, DWORD keyState,
         LRESULT result = 0;
         DispatchTo(under, FqBaseArg(&arg), &handled, &result, FALSE);
         FreeDragData(&record);
-        Drop(m_drop);
+        m_drop = nullptr;
     } else {
         // The drag is over either way: a frame left holding the enter would take the next drag for
         // one it already knows and never hear its enter.
         SendDropLeave();
     }
-    if (under)
-        under->Release();
-    Drop(m_dragData);
+    m_dragData = nullptr;
     return S_OK;
 }

@@ -6,10 +6,9 @@ FQ_COM_CLASS(CFqCoWin, IFqWin);
 
 CFqWin *FqWinImpl(IUnknown *window)
 {
-    IFqWin *asWin = nullptr;
+    atl::CComPtr<IFqWin> asWin;
     if (!window || FAILED(window->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&asWin))))
         return nullptr;
-    asWin->Release();
     // Other objects answer IFqWin too (stand-ins, derived windows): only a CFqWin frame counts.
     return dynamic_cast<CFqWin *>(FqFrameImpl(window));
 }

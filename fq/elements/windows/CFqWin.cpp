@@ -1,6 +1,7 @@
 #include "CFqWin.h"
 
 #include <new>
+#include <utility>
 
 #include "FqMsgReflect.h"
 #include "elements/route/FqRouteHelpers.h"
@@ -12,17 +13,15 @@
 
 namespace {
 
-// The route of a new window (one reference), or null when none can be made.
-IFqMessageRoute *CreateRoute()
+// The route of a new window, or null when none can be made.
+atl::CComPtr<IFqMessageRoute> CreateRoute()
 {
-    IUnknown *object = nullptr;
+    atl::CComPtr<IUnknown> object;
     if (FAILED(Util::Fq::CreateObject(IID_IFqMessageRoute, IID_IFqMessageRoute, reinterpret_cast<void **>(&object))) ||
         !object)
         return nullptr;
     // The registry hands out the key's interface, a custom factory whatever it likes: ask again.
-    IFqMessageRoute *route = FqRoute::QueryAs<IFqMessageRoute>(object, IID_IFqMessageRoute);
-    object->Release();
-    return route;
+    return FqRoute::QueryAs<IFqMessageRoute>(object, IID_IFqMessageRoute);
 }
 
 using Util::Fq::SameRect;
@@ -61,20 +60,19 @@ constexpr UINT kFollowParentFlags = kOwnMoveFlags | SWP_NOSENDCHANGING;
 } // namespace
 
 CFqWin::CFqWin()
-    : m_receiver(nullptr), m_route(nullptr), m_border{5, 5, 5, 5}, m_minSize{-1, -1}, m_focusFrame(nullptr),
-      m_defaultFrame(nullptr), m_fixSize(FALSE), m_fixPosition(FALSE), m_fastRgn(TRUE), m_ownerDraw(FALSE),
-      m_ownWindow(FALSE), m_modalRunning(FALSE), m_shortcuts(nullptr), m_backgroundColor(0),
+    : m_receiver(nullptr), m_border{5, 5, 5, 5}, m_minSize{-1, -1}, m_fixSize(FALSE), m_fixPosition(FALSE),
+      m_fastRgn(TRUE), m_ownerDraw(FALSE), m_ownWindow(FALSE), m_modalRunning(FALSE), m_backgroundColor(0),
       m_nextMoveFlags(kFollowParentFlags)
 {
     if (FAILED(Util::Fq::CreateObject(IID_IFqShortcutMgr, IID_IFqShortcutMgr, reinterpret_cast<void **>(&m_shortcuts))))
-        m_shortcuts = nullptr;
+        m_shortcuts.Detach(); // a failed creation hands nothing over, whatever it wrote
 }
 
 CFqWin::~CFqWin()
 {
-    FqRoute::Drop(m_shortcuts);
-    FqRoute::Drop(m_defaultFrame);
-    FqRoute::Drop(m_focusFrame);
+    m_shortcuts = nullptr;
+    m_defaultFrame = nullptr;
+    m_focusFrame = nullptr;
     ReleaseRoute();
     // A receiver still held here has no window left to serve this element.
     ForgetReceiver();
@@ -90,7 +88,7 @@ void CFqWin::ForgetReceiver()
 
 void CFqWin::ReleaseRoute()
 {
-    FqRoute::Drop(m_route);
+    m_route = nullptr;
 }
 
 // ---- creation and take-over
@@ -100,11 +98,11 @@ HRESULT CFqWin::CreateWin(HWND parent, DWORD style, DWORD exStyle, LPCWSTR name,
 {
     if (m_receiver)
         return E_FAIL;
-    IFqMessageRoute *route = CreateRoute();
+    atl::CComPtr<IFqMessageRoute> route = CreateRoute();
     if (!route)
         return E_FAIL;
     ReleaseRoute();
-    m_route = route;
+    m_route = std::move(route);
     m_route->SetRootFrame(GetSelfFrame());
 
     CFqWinMsgReceiver *receiver = new (std::nothrow) CFqWinMsgReceiver();
@@ -131,13 +129,11 @@ HRESULT CFqWin::CreateWin(HWND parent, DWORD style, DWORD exStyle, LPCWSTR name,
     m_ownWindow = TRUE;
     SetWindowRect(rect);
     // Fails quietly where the thread has no OLE.
-    IDropTarget *target = nullptr;
+    atl::CComPtr<IDropTarget> target;
     if (IUnknown *owner = GetSelfFrame())
         owner->QueryInterface(IID_IDropTarget, reinterpret_cast<void **>(&target));
-    if (target) {
+    if (target)
         m_receiver->RegisterDropTarget(true, target);
-        target->Release();
-    }
     return S_OK;
 }
 
@@ -154,11 +150,11 @@ HRESULT CFqWin::SubclassWindow(HWND hwnd)
     }
     if (!m_receiver->SubclassWindow(hwnd))
         return E_FAIL;
-    IFqMessageRoute *route = CreateRoute();
+    atl::CComPtr<IFqMessageRoute> route = CreateRoute();
     if (!route)
         return E_FAIL; // the window stays subclassed, its messages go to the previous procedure
     ReleaseRoute();
-    m_route = route;
+    m_route = std::move(route);
     m_route->SetRootFrame(GetSelfFrame());
     m_receiver->SetRoute(m_route);
     return S_OK;
@@ -169,11 +165,9 @@ HRESULT CFqWin::AttachTo(IFqElement *host, IJvData *metadata)
     RECT rect = GetRectInternal();
     HWND parent = nullptr;
     if (host) {
-        IFqFrame *hostFrame = nullptr;
-        if (SUCCEEDED(host->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&hostFrame))) && hostFrame) {
+        atl::CComPtr<IFqFrame> hostFrame;
+        if (SUCCEEDED(host->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&hostFrame))) && hostFrame)
             hostFrame->GetWinHwnd(&parent);
-            hostFrame->Release();
-        }
     }
     BSTR name = nullptr;
     get_name(&name);
@@ -187,7 +181,7 @@ HRESULT CFqWin::Uninit()
 {
     if (m_shortcuts) {
         m_shortcuts->ClearShortcuts();
-        FqRoute::Drop(m_shortcuts);
+        m_shortcuts = nullptr;
     }
     if (HWND hwnd = GetLiveHwnd())
         ::DestroyWindow(hwnd);
@@ -195,7 +189,7 @@ HRESULT CFqWin::Uninit()
     m_ownerDraw = FALSE;
     m_ownWindow = FALSE;
     m_modalRunning = FALSE;
-    FqRoute::Drop(m_focusFrame);
+    m_focusFrame = nullptr;
     ReleaseRoute();
     return CFqControl::Uninit();
 }
@@ -206,24 +200,22 @@ HRESULT CFqWin::ParseAttributes(IJvData *node)
     if (!node)
         return S_FALSE;
     CFqControl::ParseAttributes(node);
-    IFqWin *self = nullptr;
+    atl::CComPtr<IFqWin> self;
     if (IFqFrame *frame = GetSelfFrame())
         frame->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&self));
 
     BOOL value = FALSE;
     if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"ownerDraw", &value)))
         self ? self->put_ownerDraw(value) : put_ownerDraw(value);
-    if (IJvTypedValue *typed = FqReadTypedValue(node, L"border", 16)) {
+    if (atl::CComPtr<IJvTypedValue> typed = FqReadTypedValue(node, L"border", 16)) {
         RECT r = {0, 0, 0, 0};
         if (SUCCEEDED(typed->GetRect(&r)))
             self ? self->put_border(r.left, r.top, r.right, r.bottom) : put_border(r.left, r.top, r.right, r.bottom);
-        typed->Release();
     }
-    if (IJvTypedValue *typed = FqReadTypedValue(node, L"minSize", 8)) {
+    if (atl::CComPtr<IJvTypedValue> typed = FqReadTypedValue(node, L"minSize", 8)) {
         int cx = 0, cy = 0;
         if (SUCCEEDED(typed->GetIntPair(&cx, &cy)))
             self ? self->put_minSize(cx, cy) : put_minSize(cx, cy);
-        typed->Release();
     }
     static const struct {
         LPCWSTR name;
@@ -243,8 +235,6 @@ HRESULT CFqWin::ParseAttributes(IJvData *node)
     DWORD color = 0;
     if (SUCCEEDED(Util::Metadata::Get(node, L"backgroundColor", &color)))
         self ? self->put_backgroundColor(color) : put_backgroundColor(color);
-    if (self)
-        self->Release();
     return S_OK;
 }
 
@@ -605,22 +595,20 @@ HRESULT CFqWin::SetFocusFrame(IFqControl *frame)
         BOOL visible = FALSE, enabled = FALSE;
         if (FAILED(frame->IsVisible(&visible)) || !visible || FAILED(frame->IsEnabled(&enabled)) || !enabled)
             return S_OK;
-        frame->AddRef();
     }
     // The old focus frame hears of it only after it stopped being the focus frame.
-    IFqControl *old = m_focusFrame;
+    atl::CComPtr<IFqControl> old = std::move(m_focusFrame);
     m_focusFrame = frame;
     if (old) {
         SendValueMsg(old, FQMSG_FOCUSCHANGE, 0);
         if (StateOf(old) & FQSTATE_DEFAULT)
             SendValueMsg(old, FQMSG_DEFAULTCHANGE, 0);
-        old->Release();
+        old = nullptr;
     }
-    if (frame) {
-        // Keep it through the notices: a handler may move the focus on.
-        frame->AddRef();
+    // Kept through the notices: a handler may move the focus on.
+    atl::CComPtr<IFqControl> kept(frame);
+    if (frame)
         SendValueMsg(frame, FQMSG_FOCUSCHANGE, 1);
-    }
     if (frame && AcceptsFocus(frame)) {
         SendValueMsg(frame, FQMSG_DEFAULTCHANGE, 1);
         if (m_defaultFrame && m_defaultFrame != frame && (StateOf(m_defaultFrame) & FQSTATE_DEFAULT))
@@ -630,8 +618,6 @@ HRESULT CFqWin::SetFocusFrame(IFqControl *frame)
         if (SUCCEEDED(m_defaultFrame->get_enable(&enable)) && enable)
             SendValueMsg(m_defaultFrame, FQMSG_DEFAULTCHANGE, 1);
     }
-    if (frame)
-        frame->Release();
     return S_OK;
 }
 
@@ -639,16 +625,14 @@ HRESULT CFqWin::GetFocusFrame(IFqControl **frame)
 {
     if (!frame)
         return E_POINTER;
-    if (m_focusFrame) {
-        m_focusFrame->AddRef();
-        *frame = m_focusFrame;
-    }
+    if (m_focusFrame)
+        m_focusFrame.CopyTo(frame);
     return S_OK;
 }
 
 HRESULT CFqWin::SetDefaultFrame(IFqControl *frame)
 {
-    FqRoute::Hold(m_defaultFrame, frame);
+    m_defaultFrame = frame;
     if (m_focusFrame && !AcceptsFocus(m_focusFrame)) {
         SendValueMsg(m_focusFrame, FQMSG_DEFAULTCHANGE, 0);
         if (frame && !(StateOf(frame) & FQSTATE_DEFAULT))
@@ -661,16 +645,14 @@ HRESULT CFqWin::GetDefaultFrame(IFqControl **frame)
 {
     if (!frame)
         return E_POINTER;
-    if (m_defaultFrame) {
-        m_defaultFrame->AddRef();
-        *frame = m_defaultFrame;
-    }
+    if (m_defaultFrame)
+        m_defaultFrame.CopyTo(frame);
     return S_OK;
 }
 
 HRESULT CFqWin::PutFocusFrame(IFqControl *frame)
 {
-    FqRoute::Hold(m_focusFrame, frame);
+    m_focusFrame = frame;
     return S_OK;
 }
 

@@ -3,6 +3,7 @@
 // shortcut table. The virtual table continues CFqControl's with the operations below, in order.
 #pragma once
 
+#include "atl/ComPtr.h"
 #include "elements/controls/CFqControl.h"
 #include "CFqWinMsgReceiver.h"
 #include "FqMessageRoute.h"
@@ -93,18 +94,18 @@ protected:
     void MoveNativeWindow(UINT flags);
 
     CFqWinMsgReceiver *m_receiver; // see CFqWinMsgReceiver.h for ownership
-    IFqMessageRoute *m_route;      // one reference
+    atl::CComPtr<IFqMessageRoute> m_route;
     RECT m_border;
     SIZE m_minSize;
-    IFqControl *m_focusFrame;   // one reference
-    IFqControl *m_defaultFrame; // one reference
+    atl::CComPtr<IFqControl> m_focusFrame;
+    atl::CComPtr<IFqControl> m_defaultFrame;
     BYTE m_fixSize;
     BYTE m_fixPosition;
     BYTE m_fastRgn;
     BYTE m_ownerDraw;
     BYTE m_ownWindow;
     BYTE m_modalRunning;
-    IFqShortcutMgr *m_shortcuts; // one reference
+    atl::CComPtr<IFqShortcutMgr> m_shortcuts;
     DWORD m_backgroundColor;
     // SetWindowPos flags of the next UpdateWindowRect: a rectangle set on the window itself lets
     // WM_WINDOWPOSCHANGING through, a move that follows the parent does not.

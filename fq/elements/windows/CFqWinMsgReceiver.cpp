@@ -21,27 +21,6 @@ int SignedHigh(DWORD_PTR value)
     return static_cast<short>(HIWORD(value));
 }
 
-// The route stays alive through one call even when a handler lets go of it.
-class RouteHold {
-public:
-    explicit RouteHold(IFqMessageRoute *route) : m_route(route)
-    {
-        if (m_route)
-            m_route->AddRef();
-    }
-    ~RouteHold()
-    {
-        if (m_route)
-            m_route->Release();
-    }
-    RouteHold(const RouteHold &) = delete;
-    RouteHold &operator=(const RouteHold &) = delete;
-    IFqMessageRoute *get() const { return m_route; }
-
-private:
-    IFqMessageRoute *m_route;
-};
-
 bool PassesDirectly(UINT message)
 {
     return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP ||
@@ -51,7 +30,7 @@ bool PassesDirectly(UINT message)
 } // namespace
 
 CFqWinMsgReceiver::CFqWinMsgReceiver()
-    : m_route(nullptr), m_mouseLeaveArmed(FALSE), m_track(), m_dropRegistered(false), m_owned(true), m_inFinal(false)
+    : m_mouseLeaveArmed(FALSE), m_track(), m_dropRegistered(false), m_owned(true), m_inFinal(false)
 {
     m_track.cbSize = sizeof(m_track);
     m_track.dwHoverTime = HOVER_DEFAULT;
@@ -74,12 +53,7 @@ void CFqWinMsgReceiver::SetRoute(IFqMessageRoute *route)
 {
     if (route == m_route)
         return;
-    if (route)
-        route->AddRef();
-    IFqMessageRoute *old = m_route;
     m_route = route;
-    if (old)
-        old->Release();
 }
 
 HWND CFqWinMsgReceiver::GetLiveHwnd() const
@@ -125,13 +99,11 @@ void CFqWinMsgReceiver::OnFinalMessage(HWND)
 {
     m_inFinal = true;
     m_mouseLeaveArmed = FALSE;
-    if (IFqMessageRoute *route = m_route) {
-        route->AddRef();
+    if (atl::CComPtr<IFqMessageRoute> route = m_route) {
         // 911 to the root and its detach; this may release the element, which abandons this receiver.
         route->OnFinalMessage();
         route->ReleaseFrames();
         SetRoute(nullptr);
-        route->Release();
     }
     m_inFinal = false;
     if (!m_owned)
@@ -170,8 +142,9 @@ LRESULT CFqWinMsgReceiver::HandleOnWinMsg(UINT message, WPARAM wParam, LPARAM lP
 
     Util::Fq::NotifyHookKeyMsg(message, m_hWnd, wParam, lParam, handled);
 
-    RouteHold route(m_route);
-    return Crack(route.get(), message, wParam, lParam, handled);
+    // The route stays alive through the call even when a handler lets go of it.
+    atl::CComPtr<IFqMessageRoute> route(m_route);
+    return Crack(route, message, wParam, lParam, handled);
 }
 
 LRESULT CFqWinMsgReceiver::Crack(IFqMessageRoute *route, UINT message, WPARAM wParam, LPARAM lParam, BOOL *handled)

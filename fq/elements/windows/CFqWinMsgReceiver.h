@@ -13,6 +13,7 @@
 #include <ole2.h>
 
 #include "atl/ComLayer.h"
+#include "atl/ComPtr.h"
 #include "atl/WindowImpl.h"
 
 #include "FqMessageRoute.h"
@@ -53,7 +54,7 @@ private:
     BOOL Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result);
     void ArmMouseLeave();
 
-    IFqMessageRoute *m_route; // one reference
+    atl::CComPtr<IFqMessageRoute> m_route;
     BYTE m_mouseLeaveArmed;
     TRACKMOUSEEVENT m_track;
     bool m_dropRegistered;

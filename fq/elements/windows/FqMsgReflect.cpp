@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "atl/ComPtr.h"
 #include "FqMenu.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqFrameApi.h"
@@ -66,9 +67,9 @@ ReflectMsgMap::iterator FindPair(HWND child, UINT msg)
     return map.end();
 }
 
-IFqMenu *MenuOf(IFqFrame *frame)
+atl::CComPtr<IFqMenu> MenuOf(IFqFrame *frame)
 {
-    IFqMenu *menu = nullptr;
+    atl::CComPtr<IFqMenu> menu;
     if (frame)
         frame->QueryInterface(IID_IFqMenu, reinterpret_cast<void **>(&menu));
     return menu;
@@ -77,27 +78,33 @@ IFqMenu *MenuOf(IFqFrame *frame)
 // Menu handles nest: a menu that (by a faulty registration) holds itself must not loop forever.
 constexpr int kMaxMenuDepth = 64;
 
-IFqFrame *FindItemFrame(HMENU menu, UINT itemId, int depth)
+atl::CComPtr<IFqFrame> MenuFrameOf(HMENU menu)
+{
+    MenuFrameMap *map = GetMenuFrameMap();
+    auto it = map->find(menu);
+    if (it == map->end())
+        return nullptr;
+    return it->second;
+}
+
+atl::CComPtr<IFqFrame> FindItemFrame(HMENU menu, UINT itemId, int depth)
 {
     if (depth > kMaxMenuDepth)
         return nullptr;
-    IFqFrame *frame = FindMenuFrame(menu);
-    IFqMenu *owner = MenuOf(frame);
-    if (!owner) {
-        if (frame)
-            frame->Release();
+    atl::CComPtr<IFqFrame> frame = MenuFrameOf(menu);
+    atl::CComPtr<IFqMenu> owner = MenuOf(frame);
+    if (!owner)
         return nullptr;
-    }
-    IFqFrame *found = nullptr;
+    atl::CComPtr<IFqFrame> found;
     int count = 0;
     owner->GetMenuItemCount(&count);
     for (int pos = 0; pos < count && !found; ++pos) {
-        IFqFrame *subFrame = nullptr;
+        atl::CComPtr<IFqFrame> subFrame;
         owner->GetSubMenu(pos, &subFrame);
-        if (IFqMenu *sub = MenuOf(subFrame)) {
+        if (atl::CComPtr<IFqMenu> sub = MenuOf(subFrame)) {
             HMENU subHandle = nullptr;
             sub->GetHMENU(&subHandle);
-            sub->Release();
+            sub = nullptr;
             if (reinterpret_cast<UINT_PTR>(subHandle) == itemId) {
                 found = subFrame;
                 subFrame = nullptr;
@@ -106,16 +113,10 @@ IFqFrame *FindItemFrame(HMENU menu, UINT itemId, int depth)
             }
         } else if (!subFrame) {
             UINT id = 0;
-            if (SUCCEEDED(owner->GetMenuItemID(pos, &id)) && id == itemId) {
+            if (SUCCEEDED(owner->GetMenuItemID(pos, &id)) && id == itemId)
                 found = frame;
-                frame->AddRef();
-            }
         }
-        if (subFrame)
-            subFrame->Release();
     }
-    owner->Release();
-    frame->Release();
     return found;
 }
 
@@ -181,7 +182,6 @@ void DispatchToMenu(IFqFrame *frame, DWORD id, WPARAM wParam, LPARAM lParam)
     BOOL handled = FALSE;
     LRESULT result = 0;
     Util::Fq::DispatchFrameMsg(frame, FqBaseArg(&arg), &handled, &result, FALSE);
-    frame->Release();
 }
 
 } // namespace
@@ -221,17 +221,12 @@ MenuFrameMap *GetMenuFrameMap()
 
 IFqFrame *FindMenuFrame(HMENU menu)
 {
-    MenuFrameMap *map = GetMenuFrameMap();
-    auto it = map->find(menu);
-    if (it == map->end() || !it->second)
-        return nullptr;
-    it->second->AddRef();
-    return it->second;
+    return MenuFrameOf(menu).Detach();
 }
 
 IFqFrame *FindMenuItemFrame(HMENU menu, UINT itemId)
 {
-    return FindItemFrame(menu, itemId, 0);
+    return FindItemFrame(menu, itemId, 0).Detach();
 }
 
 void PushPopupMenu(HMENU menu)
@@ -277,12 +272,12 @@ BOOL ReflectMsg(HWND self, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT *resu
         const DRAWITEMSTRUCT *dis = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
         // For a menu item the item window field holds the item's own menu.
         if (dis)
-            DispatchToMenu(FindMenuFrame(reinterpret_cast<HMENU>(dis->hwndItem)), FQMSG_DRAWITEM, wParam, lParam);
+            DispatchToMenu(MenuFrameOf(reinterpret_cast<HMENU>(dis->hwndItem)), FQMSG_DRAWITEM, wParam, lParam);
     } else if (msg == WM_MEASUREITEM) {
         const MEASUREITEMSTRUCT *mis = reinterpret_cast<const MEASUREITEMSTRUCT *>(lParam);
         if (mis)
-            DispatchToMenu(FindMenuItemFrame(reinterpret_cast<HMENU>(target), mis->itemID), FQMSG_MEASUREITEM, wParam,
-                           lParam);
+            DispatchToMenu(FindItemFrame(reinterpret_cast<HMENU>(target), mis->itemID, 0), FQMSG_MEASUREITEM,
+                           wParam, lParam);
     }
     return TRUE;
 }
