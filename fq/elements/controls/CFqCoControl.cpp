@@ -7,9 +7,8 @@ FQ_COM_CLASS(CFqCoControl, IFqControl);
 CFqControl *FqControlImpl(IUnknown *control)
 {
     // Every control COM object of ours embeds a CFqControl (or a class derived from it) as its frame.
-    IFqControl *asControl = nullptr;
+    atl::CComPtr<IFqControl> asControl;
     if (!control || FAILED(control->QueryInterface(IID_IFqControl, reinterpret_cast<void **>(&asControl))))
         return nullptr;
-    asControl->Release();
     return static_cast<CFqControl *>(FqFrameImpl(control));
 }

@@ -1,6 +1,7 @@
 #include "CFqCoShortcutMgr.h"
 
 #include <string>
+#include <utility>
 
 #include "runtime/FqComClass.h"
 #include "runtime/FqLog.h"
@@ -111,17 +112,7 @@ WORD CFqCoShortcutMgr::CurrentModifier()
 STDMETHODIMP CFqCoShortcutMgr::AddShortcut(BSTR text, IFqControl *control)
 {
     WORD key = ParseShortcutText(text);
-    if (control)
-        control->AddRef();
-    auto found = m_shortcuts.find(key);
-    if (found != m_shortcuts.end()) {
-        IFqControl *old = found->second;
-        found->second = control;
-        if (old)
-            old->Release();
-    } else {
-        m_shortcuts[key] = control;
-    }
+    m_shortcuts[key] = control;
     return S_OK;
 }
 
@@ -129,10 +120,8 @@ STDMETHODIMP CFqCoShortcutMgr::RemoveShortcut(IFqControl *control)
 {
     for (auto it = m_shortcuts.begin(); it != m_shortcuts.end(); ++it) {
         if (it->second == control) {
-            IFqControl *old = it->second;
+            atl::CComPtr<IFqControl> removed = std::move(it->second);
             m_shortcuts.erase(it);
-            if (old)
-                old->Release();
             return S_OK;
         }
     }
@@ -147,18 +136,15 @@ STDMETHODIMP CFqCoShortcutMgr::FindShortcut(WORD virtualKey, IFqControl **contro
         return E_FAIL;
     if (!control)
         return E_FAIL;
-    *control = found->second;
-    (*control)->AddRef();
-    return S_OK;
+    return found->second.CopyTo(control);
 }
 
 STDMETHODIMP CFqCoShortcutMgr::ClearShortcuts()
 {
     // Released after the table is empty: a control's last release may come back here.
-    std::map<WORD, IFqControl *> old;
+    std::map<WORD, atl::CComPtr<IFqControl>> old;
     old.swap(m_shortcuts);
     for (auto &entry : old)
-        if (entry.second)
-            entry.second->Release();
+        entry.second = nullptr; // in key order
     return S_OK;
 }

@@ -5,6 +5,7 @@
 
 #include "atl/ComCoClass.h"
 #include "atl/ComObjectRoot.h"
+#include "atl/ComPtr.h"
 #include "atl/DispatchImpl.h"
 
 #include "FqProxyLib.h"
@@ -36,5 +37,5 @@ public:
     static WORD CurrentModifier();
 
 private:
-    std::map<WORD, IFqControl *> m_shortcuts; // each holds a reference
+    std::map<WORD, atl::CComPtr<IFqControl>> m_shortcuts;
 };

@@ -1,6 +1,7 @@
 #include "CFqControl.h"
 
 #include <deque>
+#include <utility>
 
 #include "fq/FqEventIds.h"
 #include "fq/FqFrameApi.h"
@@ -18,70 +19,56 @@ namespace {
 
 constexpr GUID kIidFqDrawForControl = FqGuid("A75AA927-727A-4F97-85EF-71565B3D6840");
 
-template <class T>
-void SafeRelease(T *&p)
+atl::CComPtr<IFqControl> AsControl(IUnknown *object)
 {
-    if (p) {
-        T *old = p;
-        p = nullptr;
-        reinterpret_cast<IUnknown *>(old)->Release();
-    }
-}
-
-IFqControl *AsControl(IUnknown *object)
-{
-    IFqControl *control = nullptr;
-    if (!object || FAILED(object->QueryInterface(IID_IFqControl, reinterpret_cast<void **>(&control))))
-        return nullptr;
+    atl::CComPtr<IFqControl> control;
+    if (object && FAILED(object->QueryInterface(IID_IFqControl, reinterpret_cast<void **>(&control))))
+        control.Detach(); // a failed query hands nothing over, whatever it wrote
     return control;
 }
 
 // A stored interface used as a draw object; anything else is skipped.
-IFqDraw *ReadDraw(IJvData *node, LPCWSTR name)
+atl::CComPtr<IFqDraw> ReadDraw(IJvData *node, LPCWSTR name)
 {
-    IUnknown *object = nullptr;
+    atl::CComPtr<IUnknown> object;
     if (FAILED(node->GetInterface(name, IID_IUnknown, reinterpret_cast<void **>(&object))) || !object)
         return nullptr;
-    IFqDraw *draw = nullptr;
+    atl::CComPtr<IFqDraw> draw;
     object->QueryInterface(kIidFqDrawForControl, reinterpret_cast<void **>(&draw));
-    object->Release();
     return draw;
 }
 
-IJvData *NewBag()
+atl::CComPtr<IJvData> NewBag()
 {
-    IJvData *bag = nullptr;
+    atl::CComPtr<IJvData> bag;
     if (FAILED(Util::Data::CreateJvData(&bag)))
-        return nullptr;
+        bag.Detach(); // a failed creation hands nothing over, whatever it wrote
     return bag;
 }
 
 } // namespace
 
 CFqControl::CFqControl()
-    : m_events(this), m_acceptFocus(FALSE), m_showFocusRect(FALSE), m_focusSupporter(nullptr),
-      m_focusNavigator(nullptr), m_state(0), m_frozen(0), m_animate(FALSE)
+    : m_events(this), m_acceptFocus(FALSE), m_showFocusRect(FALSE), m_state(0), m_frozen(0), m_animate(FALSE)
 {
 }
 
 CFqControl::~CFqControl()
 {
-    SafeRelease(m_focusSupporter);
-    std::map<int, IFqDraw *> draws;
+    m_focusSupporter = nullptr;
+    std::map<int, atl::CComPtr<IFqDraw>> draws;
     draws.swap(m_stateDraws);
     for (auto &entry : draws)
-        SafeRelease(entry.second);
-    SafeRelease(m_focusNavigator);
+        entry.second = nullptr; // in state order
+    m_focusNavigator = nullptr;
 }
 
 IFqControl *CFqControl::GetSelfControl()
 {
     if (!m_owner)
         return nullptr;
-    IFqControl *control = AsControl(m_owner);
-    if (control)
-        control->Release();
-    return control;
+    // Borrowed: the owner holds it.
+    return AsControl(m_owner);
 }
 
 HRESULT CFqControl::FireEvent(int eventId, IJvData *args)
@@ -89,15 +76,14 @@ HRESULT CFqControl::FireEvent(int eventId, IJvData *args)
     return m_events.FireEvent(eventId, args);
 }
 
-IFqWinFocus *CFqControl::GetWinFocus()
+atl::CComPtr<IFqWinFocus> CFqControl::GetWinFocus()
 {
-    IFqFrame *root = nullptr;
+    atl::CComPtr<IFqFrame> root;
     if (FAILED(GetRootFrame(&root)) || !root)
         return nullptr;
-    IFqWinFocus *focus = nullptr;
+    atl::CComPtr<IFqWinFocus> focus;
     if (FAILED(root->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&focus))))
-        focus = nullptr;
-    root->Release();
+        focus.Detach(); // a failed query hands nothing over, whatever it wrote
     return focus;
 }
 
@@ -115,11 +101,10 @@ HRESULT CFqControl::AttachTo(IFqElement *host, IJvData *metadata)
 HRESULT CFqControl::Detach()
 {
     FireEvent(FQEVT_DETACHED, nullptr);
-    IFqFocusSupporter *enclosing = nullptr;
-    if (m_focusSupporter && SUCCEEDED(GetFocusTarget(&enclosing)) && enclosing) {
+    atl::CComPtr<IFqFocusSupporter> enclosing;
+    if (m_focusSupporter && SUCCEEDED(GetFocusTarget(&enclosing)) && enclosing)
         enclosing->RemoveTabStop(m_focusSupporter);
-        enclosing->Release();
-    }
+    enclosing = nullptr;
     return CFqFrame::Detach();
 }
 
@@ -127,20 +112,19 @@ HRESULT CFqControl::Uninit()
 {
     if (m_focusSupporter) {
         m_focusSupporter->DetachFromParent();
-        SafeRelease(m_focusSupporter);
+        m_focusSupporter = nullptr;
     }
-    SafeRelease(m_background);
+    m_background = nullptr;
     m_events.ClearEventListeners();
     return CFqFrame::Uninit();
 }
 
 HRESULT CFqControl::SetParent(IFqFrame *parent)
 {
-    IFqFocusSupporter *enclosing = nullptr;
-    if (m_focusSupporter && SUCCEEDED(GetFocusTarget(&enclosing)) && enclosing) {
+    atl::CComPtr<IFqFocusSupporter> enclosing;
+    if (m_focusSupporter && SUCCEEDED(GetFocusTarget(&enclosing)) && enclosing)
         enclosing->RemoveTabStop(m_focusSupporter);
-        enclosing->Release();
-    }
+    enclosing = nullptr;
     HRESULT hr = CFqFrame::SetParent(parent);
     if (FAILED(hr))
         return hr;
@@ -181,10 +165,9 @@ HRESULT CFqControl::ParseAttributes(IJvData *node)
         int state;
     } backgrounds[] = {{L"normalBackground", 0}, {L"highlightBackground", 1}, {L"pushedBackground", 2}};
     for (const auto &background : backgrounds) {
-        if (IFqDraw *draw = ReadDraw(node, background.name)) {
+        if (atl::CComPtr<IFqDraw> draw = ReadDraw(node, background.name)) {
             SetStateDraw(background.state, draw, FQSTATE_VISUAL_MASK);
             InvalidateAutoSize();
-            SafeRelease(draw);
         }
     }
     return S_OK;
@@ -194,22 +177,18 @@ HRESULT CFqControl::GetParentControl(IFqControl **parent)
 {
     if (!parent)
         return E_FAIL;
-    IFqFrame *frame = nullptr;
+    atl::CComPtr<IFqFrame> frame;
     GetParent(&frame);
     for (int steps = 1; frame; ++steps) {
-        if (FqFrameWalkTooDeep(steps, L"CFqControl::GetParentControl")) {
-            frame->Release();
+        if (FqFrameWalkTooDeep(steps, L"CFqControl::GetParentControl"))
             return E_FAIL;
-        }
-        if (IFqControl *control = AsControl(frame)) {
-            frame->Release();
-            *parent = control;
+        if (atl::CComPtr<IFqControl> control = AsControl(frame)) {
+            *parent = control.Detach();
             return S_OK;
         }
-        IFqFrame *up = nullptr;
+        atl::CComPtr<IFqFrame> up;
         frame->GetParent(&up);
-        frame->Release();
-        frame = up;
+        frame = std::move(up);
     }
     return E_FAIL;
 }
@@ -239,8 +218,8 @@ HRESULT CFqControl::GetNextChildControl(IFqControl *current, IFqControl **next)
         start = i + 1;
     }
     for (size_t i = start; i < m_attached.size(); ++i) {
-        if (IFqControl *control = AsControl(m_attached[i])) {
-            *next = control;
+        if (atl::CComPtr<IFqControl> control = AsControl(m_attached[i])) {
+            *next = control.Detach();
             return S_OK;
         }
     }
@@ -251,10 +230,8 @@ HRESULT CFqControl::GetTabHelper(IFqFocusSupporter **supporter)
 {
     if (!supporter)
         return E_FAIL;
-    if (m_focusSupporter) {
-        *supporter = m_focusSupporter;
-        m_focusSupporter->AddRef();
-    }
+    if (m_focusSupporter)
+        m_focusSupporter.CopyTo(supporter);
     return S_OK;
 }
 
@@ -267,22 +244,20 @@ HRESULT CFqControl::GetFocusTarget(IFqFocusSupporter **supporter)
 {
     if (!supporter)
         return E_FAIL;
-    IFqControl *control = nullptr;
+    atl::CComPtr<IFqControl> control;
     if (FAILED(GetParentControl(&control)))
         return E_FAIL;
     while (control) {
-        IFqFocusSupporter *found = nullptr;
+        atl::CComPtr<IFqFocusSupporter> found;
         control->GetTabHelper(&found);
         if (found) {
-            control->Release();
-            *supporter = found;
+            *supporter = found.Detach();
             return S_OK;
         }
-        IFqControl *up = nullptr;
+        atl::CComPtr<IFqControl> up;
         if (FAILED(control->GetParentControl(&up)))
-            up = nullptr;
-        control->Release();
-        control = up;
+            up.Detach(); // a failed look-up hands nothing over, whatever it wrote
+        control = std::move(up);
     }
     return E_FAIL;
 }
@@ -294,7 +269,7 @@ HRESULT CFqControl::ModifyState(int bits, int mask, BOOL fade)
     int old = m_state;
     m_state = (old & ~mask) | bits;
     if (!m_frozen) {
-        IFqDraw *draw = nullptr;
+        atl::CComPtr<IFqDraw> draw;
         for (int keyMask : {0xFFFF, 0x3F, 0x1F, 0xF}) {
             auto found = m_stateDraws.find(m_state & keyMask);
             if (found != m_stateDraws.end()) {
@@ -311,18 +286,7 @@ HRESULT CFqControl::ModifyState(int bits, int mask, BOOL fade)
 
 HRESULT CFqControl::SetStateDraw(int state, IFqDraw *draw, int mask)
 {
-    auto bind = [this](int key, IFqDraw *value) {
-        if (value)
-            reinterpret_cast<IUnknown *>(value)->AddRef();
-        auto found = m_stateDraws.find(key);
-        if (found != m_stateDraws.end()) {
-            IFqDraw *old = found->second;
-            found->second = value;
-            SafeRelease(old);
-        } else {
-            m_stateDraws[key] = value;
-        }
-    };
+    auto bind = [this](int key, IFqDraw *value) { m_stateDraws[key] = value; };
     bind(state, draw);
     if ((state & mask) != 0)
         bind(state & mask, draw);
@@ -344,33 +308,28 @@ void CFqControl::UnfreezeState()
 
 HRESULT CFqControl::SetFocus()
 {
-    IFqWinFocus *focus = GetWinFocus();
+    atl::CComPtr<IFqWinFocus> focus = GetWinFocus();
     if (!focus)
         return E_FAIL;
     HRESULT hr = focus->SetFocusFrame(GetSelfControl());
-    focus->Release();
     return hr;
 }
 
 BOOL CFqControl::HasFocus()
 {
-    IFqFrame *root = nullptr;
+    atl::CComPtr<IFqFrame> root;
     if (SUCCEEDED(GetRootFrame(&root)) && root) {
         HWND hwnd = nullptr;
         HRESULT hr = root->GetHwnd(&hwnd);
-        root->Release();
         if (SUCCEEDED(hr) && hwnd != ::GetActiveWindow())
             return FALSE;
     }
-    IFqWinFocus *focus = GetWinFocus();
+    atl::CComPtr<IFqWinFocus> focus = GetWinFocus();
     if (!focus)
         return FALSE;
-    IFqControl *frame = nullptr;
+    atl::CComPtr<IFqControl> frame;
     focus->GetFocusFrame(&frame);
-    focus->Release();
     BOOL mine = frame && atl::IsSameObject(frame, GetSelfControl());
-    if (frame)
-        frame->Release();
     return mine;
 }
 
@@ -418,53 +377,46 @@ void CFqControl::EnsureFocusSupporter()
 {
     if (m_focusSupporter)
         return;
-    IFqFocusSupporter *enclosing = nullptr;
+    atl::CComPtr<IFqFocusSupporter> enclosing;
     if (FAILED(GetFocusTarget(&enclosing)))
-        enclosing = nullptr;
-    IFqFocusSupporter *created = nullptr;
+        enclosing.Detach(); // a failed look-up hands nothing over, whatever it wrote
+    atl::CComPtr<IFqFocusSupporter> created;
     if (FAILED(Util::Fq::CreateObject(IID_IFqFocusSupporter, IID_IFqFocusSupporter,
                                       reinterpret_cast<void **>(&created))) ||
-        !created) {
-        SafeRelease(enclosing);
+        !created)
         return;
-    }
-    m_focusSupporter = created;
+    m_focusSupporter = std::move(created);
     m_focusSupporter->SetOwnerControl(GetSelfControl());
 
     // Breadth first; a control with its own scope is moved here and not descended into.
-    std::deque<IFqFrame *> queue;
+    std::deque<atl::CComPtr<IFqFrame>> queue;
     auto enqueueChildren = [&queue](IFqFrame *frame) {
         int count = 0;
         frame->GetChildCount(&count);
         for (int i = 0; i < count; ++i) {
-            IFqFrame *child = nullptr;
+            atl::CComPtr<IFqFrame> child;
             if (SUCCEEDED(frame->GetChild(i, &child)) && child)
-                queue.push_back(child);
+                queue.push_back(std::move(child));
         }
     };
-    if (IFqFrame *self = GetSelfFrame())
+    if (IFqFrame *self = GetSelfFrame()) // borrowed
         enqueueChildren(self);
     while (!queue.empty()) {
-        IFqFrame *frame = queue.front();
+        atl::CComPtr<IFqFrame> frame = std::move(queue.front());
         queue.pop_front();
-        IFqFocusSupporter *scope = nullptr;
-        if (IFqControl *control = AsControl(frame)) {
+        atl::CComPtr<IFqFocusSupporter> scope;
+        if (atl::CComPtr<IFqControl> control = AsControl(frame))
             control->GetTabHelper(&scope);
-            control->Release();
-        }
         if (scope) {
             UINT order = 0;
             scope->get_tabOrder(&order);
             if (enclosing)
                 enclosing->RemoveTabStop(scope);
             m_focusSupporter->AddTabStop(scope, &order);
-            scope->Release();
         } else {
             enqueueChildren(frame);
         }
-        frame->Release();
     }
-    SafeRelease(enclosing);
 }
 
 HRESULT CFqControl::get_tabStop(BOOL *stop)
@@ -523,19 +475,17 @@ HRESULT CFqControl::put_tabGroup(BOOL group)
 
 HRESULT CFqControl::put_shortcut(BSTR text)
 {
-    IFqFrame *root = nullptr;
+    atl::CComPtr<IFqFrame> root;
     if (FAILED(GetRootFrame(&root)) || !root)
         return E_FAIL;
-    IFqWin *win = nullptr;
+    atl::CComPtr<IFqWin> win;
     HRESULT hr = root->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win));
-    root->Release();
     if (FAILED(hr) || !win)
         return E_FAIL;
     if (text && text[0])
         win->AddShortcut(text, GetSelfControl());
     else
         win->RemoveShortcut(GetSelfControl());
-    win->Release();
     return S_OK;
 }
 
@@ -576,9 +526,6 @@ HRESULT CFqControl::put_animate(BOOL animate)
 
 HRESULT CFqControl::SetFocusNavigator(IFqFocusNavigator *navigator)
 {
-    if (navigator)
-        navigator->AddRef();
-    SafeRelease(m_focusNavigator);
     m_focusNavigator = navigator;
     return S_OK;
 }
@@ -606,18 +553,17 @@ HRESULT CFqControl::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *h
         return CFqFrame::HandleFrameMsg(target, record, handled, result, continueRoute);
 
     auto firePoint = [&](std::initializer_list<int> events) {
-        IJvData *bag = NewBag();
+        atl::CComPtr<IJvData> bag = NewBag();
         if (bag) {
             Util::Metadata::Put(bag, L"nX", static_cast<int>(record->dwParam[0]));
             Util::Metadata::Put(bag, L"nY", static_cast<int>(record->dwParam[1]));
         }
         for (int id : events)
             FireEvent(id, bag);
-        SafeRelease(bag);
     };
     auto fireKey = [&](int eventId) {
         const tagKeyArg *key = reinterpret_cast<const tagKeyArg *>(record);
-        IJvData *bag = NewBag();
+        atl::CComPtr<IJvData> bag = NewBag();
         if (bag) {
             Util::Metadata::Put(bag, L"dwVirtualKey", key->dwVirtualKey);
             Util::Metadata::Put(bag, L"nRepeat", key->nRepeat);
@@ -625,7 +571,6 @@ HRESULT CFqControl::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *h
             Util::Metadata::Put(bag, L"dwFlags", key->dwFlags);
         }
         FireEvent(eventId, bag);
-        SafeRelease(bag);
     };
 
     switch (record->dwMsgId) {
@@ -646,13 +591,12 @@ HRESULT CFqControl::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *h
         break;
     case FQMSG_CHAR: {
         const tagCharArg *c = reinterpret_cast<const tagCharArg *>(record);
-        IJvData *bag = NewBag();
+        atl::CComPtr<IJvData> bag = NewBag();
         if (bag) {
             Util::Metadata::Put(bag, L"wChar", static_cast<WORD>(c->dwChar));
             Util::Metadata::Put(bag, L"nRepeat", c->nRepeat);
         }
         FireEvent(FQEVT_CHAR, bag);
-        SafeRelease(bag);
         break;
     }
     case FQMSG_KEYDOWN:
@@ -675,22 +619,19 @@ HRESULT CFqControl::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *h
         m_showFocusRect = FALSE;
         BOOL focus = record->dwParam[0] != 0;
         ModifyState(focus ? FQSTATE_FOCUSED : 0, FQSTATE_FOCUSED, FALSE);
-        IJvData *bag = NewBag();
+        atl::CComPtr<IJvData> bag = NewBag();
         if (bag)
             Util::Metadata::PutBOOL(bag, L"bFocus", static_cast<BOOL>(record->dwParam[0]));
         FireEvent(FQEVT_FOCUS, bag);
-        SafeRelease(bag);
         break;
     }
     case FQMSG_ENABLECHANGE:
         if (record->dwParam[0] == 0) {
-            if (IFqWinFocus *focus = GetWinFocus()) {
-                IFqControl *frame = nullptr;
+            if (atl::CComPtr<IFqWinFocus> focus = GetWinFocus()) {
+                atl::CComPtr<IFqControl> frame;
                 focus->GetFocusFrame(&frame);
                 if (frame && atl::IsSameObject(frame, GetSelfControl()))
                     focus->SetFocusFrame(nullptr);
-                SafeRelease(frame);
-                focus->Release();
             }
             ModifyState(0, FQSTATE_VISUAL_MASK, FALSE);
         }

@@ -8,6 +8,7 @@
 
 #include <map>
 
+#include "atl/ComPtr.h"
 #include "elements/base/CFqEventSupporter.h"
 #include "elements/frames/CFqFrame.h"
 #include "CFqStateBlend.h"
@@ -87,16 +88,16 @@ public:
 
 protected:
     HRESULT FireEvent(int eventId, IJvData *args);
-    // The root frame's IFqWinFocus (one reference), or null.
-    IFqWinFocus *GetWinFocus();
+    // The root frame's IFqWinFocus, or null.
+    atl::CComPtr<IFqWinFocus> GetWinFocus();
 
     CFqElementEventSupporter m_events;
     BYTE m_acceptFocus;
     BYTE m_showFocusRect;
-    IFqFocusSupporter *m_focusSupporter;  // one reference
-    IFqFocusNavigator *m_focusNavigator;  // one reference
+    atl::CComPtr<IFqFocusSupporter> m_focusSupporter;
+    atl::CComPtr<IFqFocusNavigator> m_focusNavigator;
     int m_state;
-    std::map<int, IFqDraw *> m_stateDraws; // one reference each; a null draw shows nothing
+    std::map<int, atl::CComPtr<IFqDraw>> m_stateDraws; // a null draw shows nothing
     DWORD m_frozen;
     BYTE m_animate;
     CFqStateBlend m_stateBlend;

@@ -1,29 +1,20 @@
 #include "CFqFocusSupporter.h"
 
+#include <utility>
 #include <vector>
 
-#include "runtime/FqComClass.h"
 #include "atl/ComPtr.h"
+#include "runtime/FqComClass.h"
 
 FQ_COM_CLASS(CFqFocusSupporter, IFqFocusSupporter);
 
 namespace {
 
-template <class T>
-void SafeRelease(T *&p)
+atl::CComPtr<IFqControl> OwnerOf(IFqFocusSupporter *supporter)
 {
-    if (p) {
-        T *old = p;
-        p = nullptr;
-        old->Release();
-    }
-}
-
-IFqControl *OwnerOf(IFqFocusSupporter *supporter)
-{
-    IFqControl *owner = nullptr;
-    if (!supporter || FAILED(supporter->GetOwnerControl(&owner)))
-        return nullptr;
+    atl::CComPtr<IFqControl> owner;
+    if (supporter && FAILED(supporter->GetOwnerControl(&owner)))
+        owner.Detach(); // a failed look-up hands nothing over, whatever it wrote
     return owner;
 }
 
@@ -38,13 +29,12 @@ UINT OrderOf(IFqFocusSupporter *supporter)
 // The owner control exists, is visible and is enabled.
 bool Eligible(IFqFocusSupporter *supporter)
 {
-    IFqControl *owner = OwnerOf(supporter);
+    atl::CComPtr<IFqControl> owner = OwnerOf(supporter);
     if (!owner)
         return false;
     BOOL visible = FALSE, enabled = FALSE;
     owner->IsVisible(&visible);
     owner->IsEnabled(&enabled);
-    owner->Release();
     return visible && enabled;
 }
 
@@ -54,7 +44,7 @@ bool Acceptable(IFqFocusSupporter *candidate, bool isStart)
 {
     BOOL stop = FALSE;
     candidate->get_tabStop(&stop);
-    IFqControl *owner = OwnerOf(candidate);
+    atl::CComPtr<IFqControl> owner = OwnerOf(candidate);
     bool firstFour = false;
     bool area = false;
     if (owner) {
@@ -65,7 +55,6 @@ bool Acceptable(IFqFocusSupporter *candidate, bool isStart)
         owner->IsEnabled(&enabled);
         owner->get_alpha(&alpha);
         owner->get_size(&size);
-        owner->Release();
         firstFour = stop && visible && enabled && alpha > 0;
         area = size.cx > 0 && size.cy > 0;
     }
@@ -81,18 +70,15 @@ CFqFocusSupporter::~CFqFocusSupporter()
     Children children;
     children.swap(m_children);
     for (auto &entry : children)
-        entry.second->Release();
-    SafeRelease(m_owner);
+        entry.second = nullptr; // in tab order
+    m_owner = nullptr;
 }
 
 STDMETHODIMP CFqFocusSupporter::put_tabOrder(UINT order)
 {
-    IFqFocusSupporter *parent = nullptr;
-    if (SUCCEEDED(GetParentSupporter(&parent)) && parent) {
-        if (m_tabStop || m_tabGroup || order != 0)
-            parent->AddTabStop(Self(), &order);
-        parent->Release();
-    }
+    atl::CComPtr<IFqFocusSupporter> parent;
+    if (SUCCEEDED(GetParentSupporter(&parent)) && parent && (m_tabStop || m_tabGroup || order != 0))
+        parent->AddTabStop(Self(), &order);
     m_tabOrder = order;
     return S_OK;
 }
@@ -139,9 +125,6 @@ STDMETHODIMP CFqFocusSupporter::get_tabGroup(BOOL *group)
 
 STDMETHODIMP CFqFocusSupporter::SetOwnerControl(IFqControl *control)
 {
-    if (control)
-        control->AddRef();
-    SafeRelease(m_owner);
     m_owner = control;
     return S_OK;
 }
@@ -150,9 +133,7 @@ STDMETHODIMP CFqFocusSupporter::GetOwnerControl(IFqControl **control)
 {
     if (!control || !m_owner)
         return E_FAIL;
-    *control = m_owner;
-    m_owner->AddRef();
-    return S_OK;
+    return m_owner.CopyTo(control);
 }
 
 STDMETHODIMP CFqFocusSupporter::GetParentSupporter(IFqFocusSupporter **parent)
@@ -165,12 +146,11 @@ STDMETHODIMP CFqFocusSupporter::GetParentSupporter(IFqFocusSupporter **parent)
 
 STDMETHODIMP CFqFocusSupporter::DetachFromParent()
 {
-    IFqFocusSupporter *parent = nullptr;
-    if (SUCCEEDED(GetParentSupporter(&parent)) && parent) {
+    atl::CComPtr<IFqFocusSupporter> parent;
+    if (SUCCEEDED(GetParentSupporter(&parent)) && parent)
         parent->RemoveTabStop(Self());
-        parent->Release();
-    }
-    SafeRelease(m_owner);
+    parent = nullptr;
+    m_owner = nullptr;
     return S_OK;
 }
 
@@ -178,24 +158,21 @@ STDMETHODIMP CFqFocusSupporter::AddTabStop(IFqFocusSupporter *child, UINT *order
 {
     if (!child || !order)
         return E_FAIL;
-    IFqControl *owner = OwnerOf(child);
-    if (!owner)
+    if (!OwnerOf(child))
         return E_FAIL;
-    owner->Release();
 
-    child->AddRef(); // the removal below may drop the last other reference
+    atl::CComPtr<IFqFocusSupporter> kept(child); // the removal below may drop the last other reference
     RemoveTabStop(child);
     if (*order == 0)
         *order = m_nextOrder++;
     for (int attempt = 0; attempt < kOrderAttempts; ++attempt, ++*order) {
         if (m_children.count(*order))
             continue;
-        m_children[*order] = child;
+        m_children[*order] = std::move(kept);
         if (*order >= m_nextOrder)
             m_nextOrder = *order + 1;
         return S_OK;
     }
-    child->Release();
     return E_FAIL;
 }
 
@@ -203,9 +180,8 @@ STDMETHODIMP CFqFocusSupporter::RemoveTabStop(IFqFocusSupporter *child)
 {
     for (auto it = m_children.begin(); it != m_children.end(); ++it) {
         if (it->second == child) {
-            IFqFocusSupporter *old = it->second;
+            atl::CComPtr<IFqFocusSupporter> removed = std::move(it->second);
             m_children.erase(it);
-            old->Release();
             return S_OK;
         }
     }
@@ -215,20 +191,14 @@ STDMETHODIMP CFqFocusSupporter::RemoveTabStop(IFqFocusSupporter *child)
 HRESULT CFqFocusSupporter::NextInMap(UINT order, IFqFocusSupporter **out)
 {
     *out = nullptr;
-    if (order == 0 && !m_children.empty()) {
-        *out = m_children.begin()->second;
-        (*out)->AddRef();
-        return S_OK;
-    }
+    if (order == 0 && !m_children.empty())
+        return m_children.begin()->second.CopyTo(out);
     auto it = m_children.find(order);
     if (it == m_children.end())
         return E_FAIL;
     for (++it; it != m_children.end(); ++it) {
-        if (Eligible(it->second)) {
-            *out = it->second;
-            (*out)->AddRef();
-            return S_OK;
-        }
+        if (Eligible(it->second))
+            return it->second.CopyTo(out);
     }
     return E_FAIL;
 }
@@ -243,10 +213,8 @@ HRESULT CFqFocusSupporter::PrevInMap(UINT order, IFqFocusSupporter **out)
     for (; back != m_children.rend(); ++back) {
         if (Eligible(back->second)) {
             // Held while it answers: the answer may come back as the child itself.
-            IFqFocusSupporter *child = back->second;
-            child->AddRef();
+            atl::CComPtr<IFqFocusSupporter> child = back->second;
             HRESULT hr = child->GetLast(out);
-            child->Release();
             if (FAILED(hr))
                 *out = nullptr;
             return S_OK;
@@ -258,13 +226,13 @@ HRESULT CFqFocusSupporter::PrevInMap(UINT order, IFqFocusSupporter **out)
 HRESULT CFqFocusSupporter::GroupNeighbour(IFqFocusSupporter *child, bool forward, IFqFocusSupporter **out)
 {
     *out = nullptr;
-    IFqControl *childControl = nullptr;
+    atl::CComPtr<IFqControl> childControl;
     if (child) {
         childControl = OwnerOf(child);
         if (!childControl)
             return E_FAIL;
     }
-    IFqControl *item = nullptr;
+    atl::CComPtr<IFqControl> item;
     HRESULT hr = E_NOTIMPL;
     if (m_owner)
         hr = forward ? m_owner->GetNextChildControl(childControl, &item)
@@ -275,10 +243,6 @@ HRESULT CFqFocusSupporter::GroupNeighbour(IFqFocusSupporter *child, bool forward
     } else if (SUCCEEDED(hr) && item) {
         item->GetTabHelper(out);
     }
-    if (item)
-        item->Release();
-    if (childControl)
-        childControl->Release();
     return S_OK;
 }
 
@@ -287,7 +251,7 @@ STDMETHODIMP CFqFocusSupporter::GetNextAfter(IFqFocusSupporter *child, IFqFocusS
     if (!next)
         return E_FAIL;
     *next = nullptr;
-    IFqFocusSupporter *result = nullptr;
+    atl::CComPtr<IFqFocusSupporter> result;
     if (m_tabGroup) {
         if (FAILED(GroupNeighbour(child, true, &result)))
             return E_FAIL;
@@ -295,19 +259,14 @@ STDMETHODIMP CFqFocusSupporter::GetNextAfter(IFqFocusSupporter *child, IFqFocusS
         NextInMap(OrderOf(child), &result);
     }
     if (result) {
-        *next = result;
+        *next = result.Detach();
         return S_OK;
     }
-    IFqFocusSupporter *parent = nullptr;
-    if (SUCCEEDED(GetParentSupporter(&parent)) && parent) {
-        HRESULT hr = parent->GetNextAfter(Self(), next);
-        parent->Release();
-        return hr;
-    }
+    atl::CComPtr<IFqFocusSupporter> parent;
+    if (SUCCEEDED(GetParentSupporter(&parent)) && parent)
+        return parent->GetNextAfter(Self(), next);
     // The root: after its last stop comes itself, so a walk wraps around.
-    *next = Self();
-    AddRef();
-    return S_OK;
+    return atl::CComPtr<IFqFocusSupporter>(Self()).CopyTo(next);
 }
 
 STDMETHODIMP CFqFocusSupporter::GetPrevBefore(IFqFocusSupporter *child, IFqFocusSupporter **previous)
@@ -315,19 +274,17 @@ STDMETHODIMP CFqFocusSupporter::GetPrevBefore(IFqFocusSupporter *child, IFqFocus
     if (!previous)
         return E_FAIL;
     *previous = nullptr;
-    IFqFocusSupporter *result = nullptr;
+    atl::CComPtr<IFqFocusSupporter> result;
     if (m_tabGroup) {
         if (FAILED(GroupNeighbour(child, false, &result)))
             return E_FAIL;
     } else {
         PrevInMap(OrderOf(child), &result);
     }
-    if (!result) {
-        // Back from the first item lands on the container itself.
+    // Back from the first item lands on the container itself.
+    if (!result)
         result = Self();
-        AddRef();
-    }
-    *previous = result;
+    *previous = result.Detach();
     return S_OK;
 }
 
@@ -339,18 +296,13 @@ STDMETHODIMP CFqFocusSupporter::GetNext(IFqFocusSupporter **next)
     if (m_tabGroup)
         return GetNextAfter(nullptr, next);
     for (auto &entry : m_children) {
-        if (Eligible(entry.second)) {
-            *next = entry.second;
-            (*next)->AddRef();
-            return S_OK;
-        }
+        if (Eligible(entry.second))
+            return entry.second.CopyTo(next);
     }
-    IFqFocusSupporter *parent = nullptr;
+    atl::CComPtr<IFqFocusSupporter> parent;
     if (FAILED(GetParentSupporter(&parent)) || !parent)
         return E_FAIL;
-    HRESULT hr = parent->GetNextAfter(Self(), next);
-    parent->Release();
-    return hr;
+    return parent->GetNextAfter(Self(), next);
 }
 
 STDMETHODIMP CFqFocusSupporter::GetPrev(IFqFocusSupporter **previous)
@@ -358,12 +310,10 @@ STDMETHODIMP CFqFocusSupporter::GetPrev(IFqFocusSupporter **previous)
     if (!previous)
         return E_FAIL;
     *previous = nullptr;
-    IFqFocusSupporter *parent = nullptr;
+    atl::CComPtr<IFqFocusSupporter> parent;
     if (FAILED(GetParentSupporter(&parent)) || !parent)
         return GetLast(previous);
-    HRESULT hr = parent->GetPrevBefore(Self(), previous);
-    parent->Release();
-    return hr;
+    return parent->GetPrevBefore(Self(), previous);
 }
 
 STDMETHODIMP CFqFocusSupporter::GetLast(IFqFocusSupporter **last)
@@ -379,80 +329,64 @@ STDMETHODIMP CFqFocusSupporter::GetLast(IFqFocusSupporter **last)
     }
     for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
         if (Eligible(it->second)) {
-            IFqFocusSupporter *child = it->second;
-            child->AddRef();
-            HRESULT hr = child->GetLast(last);
-            child->Release();
-            return hr;
+            atl::CComPtr<IFqFocusSupporter> child = it->second;
+            return child->GetLast(last);
         }
     }
-    *last = Self();
-    AddRef();
-    return S_OK;
+    return atl::CComPtr<IFqFocusSupporter>(Self()).CopyTo(last);
 }
 
-IFqFocusSupporter *CFqFocusSupporter::Walk(bool forward)
+atl::CComPtr<IFqFocusSupporter> CFqFocusSupporter::Walk(bool forward)
 {
-    IFqFocusSupporter *current = Self();
-    current->AddRef();
+    atl::CComPtr<IFqFocusSupporter> current(Self());
     for (int step = 0; step < kWalkSteps; ++step) {
-        IFqFocusSupporter *candidate = nullptr;
+        atl::CComPtr<IFqFocusSupporter> candidate;
         HRESULT hr = forward ? current->GetNext(&candidate) : current->GetPrev(&candidate);
-        current->Release();
         current = nullptr;
         if (FAILED(hr) || !candidate)
             return nullptr;
         if (Acceptable(candidate, atl::IsSameObject(candidate, Self())))
             return candidate;
-        current = candidate;
+        current = std::move(candidate);
     }
-    if (current)
-        current->Release();
     return nullptr;
 }
 
 STDMETHODIMP CFqFocusSupporter::MoveFocus(BOOL forward)
 {
-    IFqFocusSupporter *found = Walk(forward != FALSE);
+    atl::CComPtr<IFqFocusSupporter> found = Walk(forward != FALSE);
     if (!found)
         return S_OK;
-    IFqControl *owner = OwnerOf(found);
-    found->Release();
+    atl::CComPtr<IFqControl> owner = OwnerOf(found);
+    found = nullptr;
     if (!owner)
         return E_FAIL;
     owner->SetFocus();
-    owner->Release();
     return S_OK;
 }
 
 STDMETHODIMP CFqFocusSupporter::MoveFocusByArrow(int virtualKey)
 {
     bool forward = virtualKey == VK_RIGHT || virtualKey == VK_DOWN;
-    IFqFocusSupporter *found = Walk(forward);
+    atl::CComPtr<IFqFocusSupporter> found = Walk(forward);
     if (!found)
         return E_FAIL;
-    IFqControl *owner = OwnerOf(found);
-    if (!owner) {
-        found->Release();
+    atl::CComPtr<IFqControl> owner = OwnerOf(found);
+    if (!owner)
         return E_FAIL;
-    }
     // Arrows move only between the items of one group.
-    IFqFocusSupporter *ourParent = nullptr, *theirParent = nullptr;
-    GetParentSupporter(&ourParent);
-    found->GetParentSupporter(&theirParent);
-    BOOL group = FALSE;
-    bool sameGroup = ourParent && theirParent && atl::IsSameObject(ourParent, theirParent) &&
-                     SUCCEEDED(ourParent->get_tabGroup(&group)) && group == 1;
-    if (ourParent)
-        ourParent->Release();
-    if (theirParent)
-        theirParent->Release();
-    found->Release();
-    HRESULT hr = S_FALSE;
-    if (sameGroup) {
-        owner->SetFocus();
-        hr = S_OK;
+    bool sameGroup = false;
+    {
+        atl::CComPtr<IFqFocusSupporter> ourParent, theirParent;
+        GetParentSupporter(&ourParent);
+        found->GetParentSupporter(&theirParent);
+        BOOL group = FALSE;
+        sameGroup = ourParent && theirParent && atl::IsSameObject(ourParent, theirParent) &&
+                    SUCCEEDED(ourParent->get_tabGroup(&group)) && group == 1;
     }
-    owner->Release();
-    return hr;
+    found = nullptr;
+    if (!sameGroup)
+        return S_FALSE;
+    owner->SetFocus();
+    return S_OK;
 }

@@ -7,6 +7,7 @@
 
 #include "atl/ComCoClass.h"
 #include "atl/ComObjectRoot.h"
+#include "atl/ComPtr.h"
 #include "atl/DispatchImpl.h"
 
 #include "FqControl.h"
@@ -49,7 +50,7 @@ public:
     static const int kOrderAttempts = 1001;
 
 private:
-    typedef std::map<UINT, IFqFocusSupporter *> Children; // each holds a reference
+    typedef std::map<UINT, atl::CComPtr<IFqFocusSupporter>> Children;
 
     IFqFocusSupporter *Self() { return static_cast<IFqFocusSupporter *>(this); }
     HRESULT NextInMap(UINT order, IFqFocusSupporter **out);
@@ -58,9 +59,9 @@ private:
     // group's control has nothing to say.
     HRESULT GroupNeighbour(IFqFocusSupporter *child, bool forward, IFqFocusSupporter **out);
     // The supporter that Tab (or Shift+Tab) reaches from here; null when none.
-    IFqFocusSupporter *Walk(bool forward);
+    atl::CComPtr<IFqFocusSupporter> Walk(bool forward);
 
-    IFqControl *m_owner = nullptr;
+    atl::CComPtr<IFqControl> m_owner;
     Children m_children;
     UINT m_tabOrder = 0;
     BOOL m_tabStop = FALSE;

@@ -7,30 +7,24 @@ namespace {
 constexpr GUID kIidFqBlendDraw = FqGuid("792E837B-6175-481D-B0FC-064CF5D2B2FF");
 }
 
-CFqStateBlend::CFqStateBlend() : m_blend(nullptr), m_current(nullptr)
+CFqStateBlend::CFqStateBlend()
 {
     // The blend draw's own settings (one play, 200 ms) belong to its interface, which the drawing
     // module declares; until it exists the create fails and no blend is kept.
     if (FAILED(Util::Fq::CreateObject(kIidFqBlendDraw, kIidFqBlendDraw, reinterpret_cast<void **>(&m_blend))))
-        m_blend = nullptr;
+        m_blend.Detach(); // a failed creation hands nothing over, whatever it wrote
 }
 
 CFqStateBlend::~CFqStateBlend()
 {
-    if (m_current)
-        reinterpret_cast<IUnknown *>(m_current)->Release();
-    if (m_blend)
-        m_blend->Release();
+    m_current = nullptr;
+    m_blend = nullptr;
 }
 
 void CFqStateBlend::SwitchTo(IFqDraw *draw, BOOL)
 {
     if (draw == m_current)
         return;
-    if (draw)
-        reinterpret_cast<IUnknown *>(draw)->AddRef();
-    if (m_current)
-        reinterpret_cast<IUnknown *>(m_current)->Release();
     m_current = draw;
 }
 

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "atl/ComPtr.h"
+#include "FqDraw.h"
 #include "FqFrame.h"
 
 class CFqStateBlend {
@@ -25,6 +27,6 @@ private:
     CFqStateBlend(const CFqStateBlend &) = delete;
     CFqStateBlend &operator=(const CFqStateBlend &) = delete;
 
-    IUnknown *m_blend;   // one reference
-    IFqDraw *m_current;  // one reference
+    atl::CComPtr<IUnknown> m_blend;
+    atl::CComPtr<IFqDraw> m_current;
 };

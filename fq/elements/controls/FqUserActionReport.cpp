@@ -1,6 +1,9 @@
 #include "FqUserActionReport.h"
 
+#include <utility>
 #include <vector>
+
+#include "atl/ComPtr.h"
 
 #include "mirrane/JvCore.h"
 #include "mirrane/JvExtension.h"
@@ -10,16 +13,16 @@
 namespace
 {
 
-// The agents of the service's first point, in extension order (one reference each). The walk ends at
-// the first extension the point cannot give; an extension without a usable agent is skipped.
-std::vector<IJvUserActionAgent*> CollectAgents(IUnknown* service)
+// The agents of the service's first point, in extension order. The walk ends at the first extension the
+// point cannot give; an extension without a usable agent is skipped.
+std::vector<atl::CComPtr<IJvUserActionAgent>> CollectAgents(IUnknown* service)
 {
-    std::vector<IJvUserActionAgent*> agents;
-    IJvExtensionService* extensions = nullptr;
+    std::vector<atl::CComPtr<IJvUserActionAgent>> agents;
+    atl::CComPtr<IJvExtensionService> extensions;
     if (FAILED(service->QueryInterface(IID_IJvExtensionService, reinterpret_cast<void**>(&extensions))) ||
         !extensions)
         return agents;
-    IJvExtensionPoint* point = nullptr;
+    atl::CComPtr<IJvExtensionPoint> point;
     if (SUCCEEDED(extensions->GetExtensionPoint(0, &point)) && point)
     {
         int count = 0;
@@ -27,25 +30,21 @@ std::vector<IJvUserActionAgent*> CollectAgents(IUnknown* service)
             count = 0;
         for (int i = 0; i < count; ++i)
         {
-            IJvExtension* extension = nullptr;
+            atl::CComPtr<IJvExtension> extension;
             if (FAILED(point->GetExtension(i, IID_IJvExtension, reinterpret_cast<void**>(&extension))) ||
                 !extension)
                 break;
-            IUnknown* agent = nullptr;
+            atl::CComPtr<IUnknown> agent;
             if (SUCCEEDED(extension->GetAgent(SID_JvUserActionReport, &agent)) && agent)
             {
-                IJvUserActionAgent* reporter = nullptr;
+                atl::CComPtr<IJvUserActionAgent> reporter;
                 if (SUCCEEDED(
                         agent->QueryInterface(IID_IJvUserActionAgent, reinterpret_cast<void**>(&reporter))) &&
                     reporter)
-                    agents.push_back(reporter);
-                agent->Release();
+                    agents.push_back(std::move(reporter));
             }
-            extension->Release();
         }
-        point->Release();
     }
-    extensions->Release();
     return agents;
 }
 
@@ -55,14 +54,12 @@ void ReportUserAction(LPCWSTR reportId)
 {
     if (!reportId || !*reportId)
         return;
-    IUnknown* service = nullptr;
+    atl::CComPtr<IUnknown> service;
     if (!Util::Fq::GetPlatformCoreService(SID_JvUserActionReport, &service))
         return;
-    std::vector<IJvUserActionAgent*> agents = CollectAgents(service);
-    service->Release();
+    std::vector<atl::CComPtr<IJvUserActionAgent>> agents = CollectAgents(service);
+    service = nullptr;
     // Called only after the walk: an agent may change the extensions it was found among.
-    for (IJvUserActionAgent* agent : agents)
+    for (IJvUserActionAgent* agent : agents) // borrowed from the list
         agent->ReportUserAction(reportId);
-    for (IJvUserActionAgent* agent : agents)
-        agent->Release();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 #include "CFqCoFrame.h"
 #include "elements/base/FqElementIids.h"
@@ -32,16 +33,6 @@ RECT OffsetBy(RECT r, LONG dx, LONG dy)
     r.top += dy;
     r.bottom += dy;
     return r;
-}
-
-template <class T>
-void ReleaseInto(T *&p)
-{
-    if (p) {
-        T *old = p;
-        p = nullptr;
-        old->Release();
-    }
 }
 
 bool IsWindowFrame(IUnknown *frame) { return FqSupports(frame, kIidFqWin); }
@@ -93,22 +84,17 @@ bool FqSupports(IUnknown *object, REFGUID iid)
 {
     if (!object)
         return false;
-    IUnknown *answer = nullptr;
-    if (SUCCEEDED(object->QueryInterface(iid, reinterpret_cast<void **>(&answer))) && answer) {
-        answer->Release();
-        return true;
-    }
-    return false;
+    atl::CComPtr<IUnknown> answer;
+    return SUCCEEDED(object->QueryInterface(iid, reinterpret_cast<void **>(&answer))) && answer;
 }
 
-bool FqFrameStepUp(IFqFrame *&current)
+bool FqFrameStepUp(atl::CComPtr<IFqFrame> &current)
 {
-    IFqFrame *parent = nullptr;
+    atl::CComPtr<IFqFrame> parent;
     current->GetParent(&parent);
     if (!parent)
         return false;
-    current->Release();
-    current = parent;
+    current = std::move(parent);
     return true;
 }
 
@@ -124,12 +110,10 @@ namespace {
 // Whether candidate is frame or one of its ancestors (also true for a chain without end).
 bool IsSelfOrAncestor(IFqFrame *frame, IFqFrame *candidate)
 {
-    IFqFrame *current = frame;
-    current->AddRef();
+    atl::CComPtr<IFqFrame> current(frame);
     bool found = current == candidate;
     for (int steps = 1; !found && FqFrameStepUp(current); ++steps)
         found = current == candidate || FqFrameWalkTooDeep(steps, L"CFqFrame::InsertChild");
-    current->Release();
     return found;
 }
 } // namespace
@@ -161,19 +145,18 @@ CFqFrame::~CFqFrame()
     LeavePendingSet();
     DropToolTipText();
     g_liveFrames -= 1.0f;
-    ReleaseInto(m_paddingDraw);
+    m_paddingDraw = nullptr;
     m_reportId.Empty();
-    ReleaseInto(m_background);
+    m_background = nullptr;
     ReleaseChildren();
-    ReleaseInto(m_parent);
+    m_parent = nullptr;
 }
 
 void CFqFrame::ReleaseChildren()
 {
-    std::vector<IFqFrame *> children;
-    m_children.TakeAll(children);
-    for (IFqFrame *child : children)
-        child->Release();
+    // The list is empty before the children are released, in order.
+    std::vector<atl::CComPtr<IFqFrame>> children = m_children.TakeAll();
+    children.clear();
 }
 
 // ---- element overrides
@@ -184,16 +167,14 @@ HRESULT CFqFrame::Uninit()
     LeavePendingSet();
     UpdateToolTip(FALSE);
     DropToolTipText();
-    ReleaseInto(m_paddingDraw);
-    ReleaseInto(m_background);
+    m_paddingDraw = nullptr;
+    m_background = nullptr;
     ReleaseChildren();
     if (m_parent) {
-        IFqFrame *parent = m_parent;
-        parent->AddRef();
+        atl::CComPtr<IFqFrame> parent(m_parent);
         parent->RemoveAttached(GetSelfElement());
         // RemoveChild cleared the link through SetParent; a parent of another kind may not have.
-        ReleaseInto(m_parent);
-        parent->Release();
+        m_parent = nullptr;
     }
     return CFqElement::Uninit();
 }
@@ -218,12 +199,12 @@ HRESULT CFqFrame::Unlock()
 }
 
 namespace {
-// The element as a frame (one reference), or null.
-IFqFrame *QueryFrame(IFqElement *element)
+// The element as a frame, or null.
+atl::CComPtr<IFqFrame> QueryFrame(IFqElement *element)
 {
-    IFqFrame *frame = nullptr;
+    atl::CComPtr<IFqFrame> frame;
     if (FAILED(element->QueryInterface(kIidFqFrame, reinterpret_cast<void **>(&frame))))
-        return nullptr;
+        frame.Detach(); // a failed query hands nothing over, whatever it wrote
     return frame;
 }
 } // namespace
@@ -232,11 +213,9 @@ HRESULT CFqFrame::AddAttached(IFqElement *element, IJvData *attachParam)
 {
     if (!element)
         return E_FAIL;
-    if (IFqFrame *frame = QueryFrame(element)) {
+    if (atl::CComPtr<IFqFrame> frame = QueryFrame(element)) {
         IFqFrame *self = GetSelfFrame();
-        HRESULT hr = self ? self->InsertChild(frame, attachParam) : InsertChild(frame, attachParam);
-        frame->Release();
-        return hr;
+        return self ? self->InsertChild(frame, attachParam) : InsertChild(frame, attachParam);
     }
     return CFqElement::AddAttached(element, attachParam);
 }
@@ -245,11 +224,9 @@ HRESULT CFqFrame::RemoveAttached(IFqElement *element)
 {
     if (!element)
         return S_FALSE;
-    if (IFqFrame *frame = QueryFrame(element)) {
+    if (atl::CComPtr<IFqFrame> frame = QueryFrame(element)) {
         IFqFrame *self = GetSelfFrame();
-        HRESULT hr = self ? self->RemoveChild(frame) : RemoveChild(frame);
-        frame->Release();
-        return hr;
+        return self ? self->RemoveChild(frame) : RemoveChild(frame);
     }
     return CFqElement::RemoveAttached(element);
 }
@@ -263,12 +240,10 @@ HRESULT CFqFrame::InsertChild(IFqFrame *child, IJvData *attachParam)
     IFqFrame *self = GetSelfFrame();
     if (!child || child == self)
         return E_FAIL;
-    IFqFrame *hisParent = nullptr;
+    atl::CComPtr<IFqFrame> hisParent;
     child->GetParent(&hisParent);
-    if (hisParent) {
-        hisParent->Release();
+    if (hisParent)
         return E_FAIL;
-    }
     // An ancestor of this frame would close a cycle; a frame without children is nobody's ancestor.
     int grandchildren = 0;
     child->GetChildCount(&grandchildren);
@@ -278,7 +253,6 @@ HRESULT CFqFrame::InsertChild(IFqFrame *child, IJvData *attachParam)
     CFqElement::AddAttached(child, attachParam);
 
     InsertByZOrder(child);
-    child->AddRef();
 
     child->SetParent(self);
     BOOL visible = FALSE, enabled = FALSE;
@@ -315,11 +289,10 @@ HRESULT CFqFrame::RemoveChild(IFqFrame *child)
 {
     if (!child || !m_children.Contains(child))
         return S_FALSE;
-    child->AddRef();
+    atl::CComPtr<IFqFrame> kept(child);
     child->SetParent(nullptr);
-    if (m_children.Remove(child))
-        child->Release();
-    m_attached.Remove(child); // released here, once the list no longer holds it
+    m_children.Remove(child); // the lists' references go here, once each list is consistent
+    m_attached.Remove(child);
 
     tagParentChangeArg arg;
     FqInitFrameMsg(&arg, FQMSG_PARENTCHANGE);
@@ -331,7 +304,6 @@ HRESULT CFqFrame::RemoveChild(IFqFrame *child)
     IFqFrame *self = GetSelfFrame();
     if (CheckValid() && self && SUCCEEDED(self->GetHwnd(&hwnd)) && hwnd && ::IsWindow(hwnd))
         InvalidateRemoved(self, hwnd, covered);
-    child->Release();
     return S_OK;
 }
 
@@ -380,13 +352,7 @@ HRESULT CFqFrame::SetParent(IFqFrame *parent)
 {
     if (m_parent && parent)
         return E_FAIL;
-    if (parent)
-        parent->AddRef();
-    IFqFrame *old = m_parent;
     m_parent = parent;
-    if (old)
-        old->Release();
-
     m_host = parent;
 
     if (parent)
@@ -402,9 +368,7 @@ HRESULT CFqFrame::GetChild(int index, IFqFrame **child)
         *child = nullptr;
         return E_FAIL;
     }
-    *child = m_children[index];
-    (*child)->AddRef();
-    return S_OK;
+    return atl::CComPtr<IFqFrame>(m_children[index]).CopyTo(child);
 }
 
 HRESULT CFqFrame::GetChildCount(int *count)
@@ -419,28 +383,23 @@ HRESULT CFqFrame::GetParent(IFqFrame **parent)
 {
     if (!parent)
         return E_FAIL;
-    *parent = m_parent;
-    if (m_parent)
-        m_parent->AddRef();
-    return S_OK;
+    return m_parent.CopyTo(parent);
 }
 
 HRESULT CFqFrame::GetRootFrame(IFqFrame **root)
 {
     if (!root)
         return E_FAIL;
-    IFqFrame *current = GetSelfFrame();
+    atl::CComPtr<IFqFrame> current(GetSelfFrame());
     if (!current)
         return E_FAIL;
-    current->AddRef();
     for (int steps = 1; FqFrameStepUp(current); ++steps) {
         if (FqFrameWalkTooDeep(steps, L"CFqFrame::GetRootFrame")) {
-            current->Release();
             *root = nullptr;
             return E_FAIL;
         }
     }
-    *root = current;
+    *root = current.Detach();
     return S_OK;
 }
 
@@ -677,42 +636,27 @@ HRESULT CFqFrame::FindWindowHandle(HRESULT (STDMETHODCALLTYPE IFqFrame::*query)(
     }
     // A window frame answers its own handle through its override; the walk starts above this frame
     // so that an override falling back to this one cannot recurse.
-    IFqFrame *current = m_parent;
-    if (current)
-        current->AddRef();
-    IFqFrame *top = nullptr;
+    atl::CComPtr<IFqFrame> current = m_parent;
+    atl::CComPtr<IFqFrame> top;
     for (int steps = 1; current; ++steps) {
         if (FqFrameWalkTooDeep(steps, L"CFqFrame::GetHwnd")) {
-            current->Release();
-            if (top)
-                top->Release();
             *hwnd = nullptr;
             return E_FAIL;
         }
         if (IsWindowFrame(current)) {
             HWND found = nullptr;
             HRESULT hr = (current->*query)(&found);
-            current->Release();
-            if (top)
-                top->Release();
             cache = found;
             *hwnd = found;
             return hr;
         }
-        if (top)
-            top->Release();
         top = current;
-        top->AddRef();
-        IFqFrame *parent = nullptr;
+        atl::CComPtr<IFqFrame> parent;
         current->GetParent(&parent);
-        current->Release();
-        current = parent;
+        current = std::move(parent);
     }
-    if (top) {
-        HRESULT hr = (top->*query)(hwnd);
-        top->Release();
-        return hr;
-    }
+    if (top)
+        return (top->*query)(hwnd);
     *hwnd = nullptr;
     return E_FAIL;
 }
@@ -924,20 +868,19 @@ HRESULT CFqFrame::IsEnabled(BOOL *enabled)
 
 void CFqFrame::PropagateState(bool enable)
 {
-    std::deque<IFqFrame *> queue; // one reference each
-    IFqFrame *self = GetSelfFrame();
+    std::deque<atl::CComPtr<IFqFrame>> queue;
+    IFqFrame *self = GetSelfFrame(); // borrowed
     if (!self)
         return;
-    self->AddRef();
     queue.push_back(self);
     while (!queue.empty()) {
-        IFqFrame *frame = queue.front();
+        atl::CComPtr<IFqFrame> frame = std::move(queue.front());
         queue.pop_front();
         BOOL v = enable ? FrameEnabled(frame) : FrameVisible(frame);
         int count = 0;
         frame->GetChildCount(&count);
         for (int i = 0; i < count; ++i) {
-            IFqFrame *child = nullptr;
+            atl::CComPtr<IFqFrame> child;
             if (FAILED(frame->GetChild(i, &child)) || !child)
                 break;
             int current = 0;
@@ -956,7 +899,6 @@ void CFqFrame::PropagateState(bool enable)
                     child->put_shown(v);
                 BOOL after = enable ? FrameEnabled(child) : FrameVisible(child);
                 if (before != after) {
-                    child->AddRef();
                     queue.push_back(child);
                     if (IsWindowFrame(child)) {
                         HWND hwnd = nullptr;
@@ -970,9 +912,7 @@ void CFqFrame::PropagateState(bool enable)
                     }
                 }
             }
-            child->Release();
         }
-        frame->Release();
     }
 }
 
@@ -1013,13 +953,9 @@ HRESULT CFqFrame::put_shown(int shown)
     if (!after)
         UpdateToolTip(FALSE);
     if (before != after) {
-        std::vector<IFqFrame *> children = m_children.ToVector();
+        const std::vector<atl::CComPtr<IFqFrame>> children = m_children.Snapshot();
         for (IFqFrame *child : children)
-            child->AddRef();
-        for (IFqFrame *child : children) {
             child->put_shown(after);
-            child->Release();
-        }
     }
     return S_OK;
 }
@@ -1090,26 +1026,11 @@ HRESULT CFqFrame::put_client(BOOL client)
 }
 
 namespace {
-void ReplaceDraw(IFqDraw *&slot, IFqDraw *draw)
-{
-    if (draw == slot)
-        return;
-    if (draw)
-        draw->AddRef();
-    IFqDraw *old = slot;
-    slot = draw;
-    if (old)
-        old->Release();
-}
-
-HRESULT CopyDraw(IFqDraw *draw, IFqDraw **out, HRESULT noOut)
+HRESULT CopyDraw(const atl::CComPtr<IFqDraw> &draw, IFqDraw **out, HRESULT noOut)
 {
     if (!out)
         return noOut;
-    *out = draw;
-    if (draw)
-        draw->AddRef();
-    return S_OK;
+    return draw.CopyTo(out);
 }
 } // namespace
 
@@ -1117,7 +1038,7 @@ HRESULT CFqFrame::put_background(IFqDraw *draw)
 {
     if (m_clipChild != 0 && m_clipChild != 1)
         m_clipChild = 4;
-    ReplaceDraw(m_background, draw);
+    m_background = draw;
     tagBaseArg40 arg;
     InitBaseArg40(&arg);
     arg.dwMsgId = FQMSG_BACKGROUNDCHANGE;
@@ -1132,7 +1053,7 @@ HRESULT CFqFrame::get_background(IFqDraw **draw)
 
 HRESULT CFqFrame::put_paddingDraw(IFqDraw *draw)
 {
-    ReplaceDraw(m_paddingDraw, draw);
+    m_paddingDraw = draw;
     if (m_clipChild != 0 && m_clipChild != 1)
         m_clipChild = 4;
     return S_OK;

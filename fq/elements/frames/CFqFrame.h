@@ -10,11 +10,13 @@
 
 #include <vector>
 
+#include "atl/ComPtr.h"
 #include "jv/JvString.h"
 
 #include "elements/base/CFqElement.h"
 #include "elements/base/CFqMsgHookSupporter.h"
 #include "fq/FqAnchor.h"
+#include "FqDraw.h"
 #include "FqFrame.h"
 
 // Relayout reasons handed on to the parent's OnChildLayoutChanged.
@@ -221,8 +223,8 @@ protected:
     HRESULT PutAutoSize(BYTE &flag, BOOL value);
 
     CFqMsgHookSupporter m_hooks;
-    IFqFrame *m_parent;                 // one reference
-    FqKeyedList<IFqFrame> m_children;   // one reference each, non-increasing zOrder
+    atl::CComPtr<IFqFrame> m_parent;
+    FqKeyedRefList<IFqFrame> m_children; // non-increasing zOrder
     BYTE m_hidden;
     BYTE m_shown;
     BYTE m_enable;
@@ -247,7 +249,7 @@ protected:
     SIZE m_maxAutoSize;
     int m_zOrder;
     HCURSOR m_cursor;
-    IFqDraw *m_background; // one reference
+    atl::CComPtr<IFqDraw> m_background;
     BYTE m_notifyWindowRect;
     CJvBSTR m_reportId;
     UINT m_toolTipInitialTime;
@@ -262,7 +264,7 @@ protected:
     BYTE m_autoHeight;
     RECT m_padding;
     RECT m_margin;
-    IFqDraw *m_paddingDraw; // one reference
+    atl::CComPtr<IFqDraw> m_paddingDraw;
     BYTE m_opaque;
     BYTE m_alpha;
     BYTE m_markFlag;
@@ -282,7 +284,7 @@ public:
     SIZE CalcSize(int widthHint, int heightHint) override;
 
 private:
-    IFqFrame *m_frame; // one reference
+    atl::CComPtr<IFqFrame> m_frame;
 };
 
 // The implementation behind a frame COM object, or null when the object is not one of ours.
@@ -290,8 +292,8 @@ CFqFrame *FqFrameImpl(IUnknown *frame);
 
 // Whether the object (may be null) answers the interface.
 bool FqSupports(IUnknown *object, REFGUID iid);
-// Moves current (one reference) to its parent; false, leaving current as it is, at the top.
-bool FqFrameStepUp(IFqFrame *&current);
+// Moves current to its parent; false, leaving current as it is, at the top.
+bool FqFrameStepUp(atl::CComPtr<IFqFrame> &current);
 // Upward walks give up after this many steps: no real tree is that deep, only a parent cycle.
 const int kFqMaxFrameDepth = 1 << 17;
 // True (and logged) when an upward walk has taken more than kFqMaxFrameDepth steps.

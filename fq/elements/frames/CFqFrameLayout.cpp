@@ -31,17 +31,9 @@ void AddToBounds(RECT &bounds, const RECT &r)
 
 } // namespace
 
-CFqFrameCalcSizeSupporter::CFqFrameCalcSizeSupporter(IFqFrame *frame) : m_frame(frame)
-{
-    if (m_frame)
-        m_frame->AddRef();
-}
+CFqFrameCalcSizeSupporter::CFqFrameCalcSizeSupporter(IFqFrame *frame) : m_frame(frame) {}
 
-CFqFrameCalcSizeSupporter::~CFqFrameCalcSizeSupporter()
-{
-    if (m_frame)
-        m_frame->Release();
-}
+CFqFrameCalcSizeSupporter::~CFqFrameCalcSizeSupporter() {}
 
 SIZE CFqFrameCalcSizeSupporter::CalcSize(int w, int h)
 {
@@ -53,7 +45,7 @@ SIZE CFqFrameCalcSizeSupporter::CalcSize(int w, int h)
     answer = info.size;
     if (!info.dwAutoSizePending || (!info.dwAutoWidth && !info.dwAutoHeight))
         return answer;
-    IFqCalcSizeSupporter *measure = nullptr;
+    atl::CComPtr<IFqCalcSizeSupporter> measure;
     if (FAILED(m_frame->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) || !measure)
         return answer;
     if (!info.dwAutoWidth && w == -1)
@@ -61,7 +53,7 @@ SIZE CFqFrameCalcSizeSupporter::CalcSize(int w, int h)
     if (!info.dwAutoHeight && h == -1)
         h = info.size.cy;
     measure->CalcSize(w, h, &answer);
-    measure->Release();
+    measure = nullptr;
     if (!info.dwAutoWidth)
         answer.cx = info.size.cx;
     if (!info.dwAutoHeight)
@@ -142,13 +134,12 @@ HRESULT CFqFrame::LayoutChild(IFqFrame *child)
 {
     if (m_layoutSuspended)
         return S_OK;
-    std::vector<IFqFrame *> targets;
+    // Held through the layout: placing one child may detach others.
+    std::vector<atl::CComPtr<IFqFrame>> targets;
     if (child)
         targets.push_back(child);
     else
-        targets = m_children.ToVector();
-    for (IFqFrame *c : targets)
-        c->AddRef();
+        targets = m_children.Snapshot();
     for (IFqFrame *c : targets) {
         tagFqLayoutInfo info = {};
         c->GetLayoutInfo(&info);
@@ -160,7 +151,6 @@ HRESULT CFqFrame::LayoutChild(IFqFrame *child)
             RECT r = {info.location.x, info.location.y, info.location.x + size.cx, info.location.y + size.cy};
             c->SetRect(r);
         }
-        c->Release();
     }
     return S_OK;
 }
@@ -270,14 +260,11 @@ void CFqFrame::ProcessPendingAutoSizes()
     for (CFqFrame *frame : frames) {
         if (!pending.count(frame))
             continue;
-        IUnknown *owner = frame->GetOuter();
-        if (owner)
-            owner->AddRef();
+        atl::CComPtr<IUnknown> owner(frame->GetOuter()); // keeps the frame alive through its update
         frame->UpdateAutoSize();
         if (frame->m_autoSizePending && (frame->m_autoWidth || frame->m_autoHeight) && pending.count(frame))
             kept.insert(frame);
-        if (owner)
-            owner->Release();
+        owner = nullptr;
     }
     g_keptByPass = nullptr;
     pending.swap(kept);

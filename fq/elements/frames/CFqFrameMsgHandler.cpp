@@ -2,6 +2,7 @@
 // reordering, window-rectangle updates, and resizing and moving by dragging.
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 #include "CFqFrame.h"
 #include "elements/base/FqElementIids.h"
@@ -82,25 +83,22 @@ HRESULT CFqFrame::PreviewFrameMsg(IFqFrame *, tagBaseArg *record, BOOL *, LRESUL
 
 void CFqFrame::WalkWindowRects()
 {
-    std::deque<IFqFrame *> queue; // one reference each
-    for (IFqFrame *child : m_children) {
-        child->AddRef();
-        queue.push_back(child);
-    }
+    std::vector<atl::CComPtr<IFqFrame>> children = m_children.Snapshot();
+    std::deque<atl::CComPtr<IFqFrame>> queue(children.begin(), children.end());
+    children.clear();
     while (!queue.empty()) {
-        IFqFrame *frame = queue.front();
+        atl::CComPtr<IFqFrame> frame = std::move(queue.front());
         queue.pop_front();
         frame->UpdateWindowRect();
         if (!FqSupports(frame, kIidFqWin)) {
             int count = 0;
             frame->GetChildCount(&count);
             for (int i = 0; i < count; ++i) {
-                IFqFrame *child = nullptr;
+                atl::CComPtr<IFqFrame> child;
                 if (SUCCEEDED(frame->GetChild(i, &child)) && child)
-                    queue.push_back(child);
+                    queue.push_back(std::move(child));
             }
         }
-        frame->Release();
     }
 }
 
@@ -283,8 +281,7 @@ LRESULT CFqFrame::EraseBackground(tagBaseArg *record)
         return 0;
 
     // Held through the step: a draw may call back into the frame and replace itself.
-    if (IFqDraw *padding = m_paddingDraw) {
-        padding->AddRef();
+    if (atl::CComPtr<IFqDraw> padding = m_paddingDraw) {
         ApplyColorizeRule(padding, m_colorizeBackground);
         HDC dc = GetCanvasHandle(canvas);
         int saved = dc ? SaveDC(dc) : 0;
@@ -294,14 +291,11 @@ LRESULT CFqFrame::EraseBackground(tagBaseArg *record)
         padding->Draw(canvas, &local);
         if (saved)
             RestoreDC(dc, saved);
-        padding->Release();
     }
-    if (IFqDraw *background = m_background) {
-        background->AddRef();
+    if (atl::CComPtr<IFqDraw> background = m_background) {
         ApplyColorizeRule(background, m_colorizeBackground);
         RECT client = GetClientRect();
         background->Draw(canvas, &client);
-        background->Release();
     }
     return 0;
 }
@@ -313,14 +307,14 @@ HRESULT CFqFrame::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *han
         return S_OK;
     IFqFrame *self = GetSelfFrame();
     if (record->dwMsgId == FQMSG_ZORDERCHANGE && target) {
-        IFqFrame *targetParent = nullptr;
+        atl::CComPtr<IFqFrame> targetParent;
         target->GetParent(&targetParent);
         if (targetParent) {
             bool mine = targetParent == self;
-            targetParent->Release();
+            targetParent = nullptr;
             if (mine) {
-                IFqFrame *moved = reinterpret_cast<tagZOrderChangeArg *>(record)->pFrame;
-                if (m_children.Remove(moved))
+                IFqFrame *moved = reinterpret_cast<tagZOrderChangeArg *>(record)->pFrame; // borrowed
+                if (atl::CComPtr<IFqFrame> kept = m_children.Remove(moved)) // held while it moves
                     InsertByZOrder(moved);
                 return S_OK;
             }

@@ -1,6 +1,9 @@
 // Frame-message dispatch (mode manager, preview, target, bubble), the geometry and lock notices, and
 // the hit tests.
+#include <utility>
 #include <vector>
+
+#include "atl/ComPtr.h"
 
 #include "CFqFrame.h"
 #include "elements/base/CFqMsgHookSupporter.h"
@@ -19,11 +22,11 @@ BOOL IsFrameValid(IFqFrame *frame)
     return frame && SUCCEEDED(frame->IsValid(&valid)) && valid;
 }
 
-IFqModeMgr *GetModeMgr()
+atl::CComPtr<IFqModeMgr> GetModeMgr()
 {
-    IFqModeMgr *mgr = nullptr;
+    atl::CComPtr<IFqModeMgr> mgr;
     if (FAILED(Util::Fq::GetService(IID_IFqModeMgr, nullptr, reinterpret_cast<void **>(&mgr))))
-        return nullptr;
+        mgr.Detach(); // a failed look-up hands nothing over, whatever it wrote
     return mgr;
 }
 
@@ -37,46 +40,30 @@ HRESULT DispatchFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LR
     if (!IsFrameValid(target))
         return E_FAIL;
 
-    if (IFqModeMgr *mgr = GetModeMgr()) {
+    if (atl::CComPtr<IFqModeMgr> mgr = GetModeMgr()) {
         BOOL block = FALSE;
         HRESULT hr = mgr->FilterFrameMsg(target, record, handled, result, &block);
-        mgr->Release();
+        mgr = nullptr;
         if (block)
             return hr;
     }
 
-    std::vector<IFqFrame *> ancestors; // nearest parent first; one reference each
+    std::vector<atl::CComPtr<IFqFrame>> ancestors; // nearest parent first
     ancestors.reserve(8);
     if (!noRoute) {
-        IFqFrame *current = target;
-        current->AddRef();
+        atl::CComPtr<IFqFrame> current(target);
         for (int steps = 1;; ++steps) {
-            IFqFrame *parent = nullptr;
+            atl::CComPtr<IFqFrame> parent;
             current->GetParent(&parent);
-            current->Release();
             if (!parent)
                 break;
-            if (FqFrameWalkTooDeep(steps, L"Util::Fq::DispatchFrameMsg")) {
-                parent->Release();
-                for (IFqFrame *frame : ancestors)
-                    frame->Release();
+            if (FqFrameWalkTooDeep(steps, L"Util::Fq::DispatchFrameMsg"))
                 return E_FAIL;
-            }
-            if (IsFrameValid(parent)) {
-                parent->AddRef();
+            if (IsFrameValid(parent))
                 ancestors.push_back(parent);
-            }
-            current = parent;
+            current = std::move(parent);
         }
     }
-    struct Releaser {
-        std::vector<IFqFrame *> &list;
-        ~Releaser()
-        {
-            for (IFqFrame *frame : list)
-                frame->Release();
-        }
-    } releaser{ancestors};
 
     BOOL continueRoute = TRUE;
     for (size_t i = ancestors.size(); i-- > 0;) {
@@ -102,33 +89,30 @@ HRESULT DispatchFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LR
 
 int GetCurrentModeId()
 {
-    IFqModeMgr *mgr = GetModeMgr();
+    atl::CComPtr<IFqModeMgr> mgr = GetModeMgr();
     if (!mgr)
         return -1;
     int id = -1;
     mgr->GetCurrentModeId(&id);
-    mgr->Release();
     return id;
 }
 
 BOOL IsFrameReachable(IFqFrame *frame)
 {
-    IFqModeMgr *mgr = GetModeMgr();
+    atl::CComPtr<IFqModeMgr> mgr = GetModeMgr();
     if (!mgr)
         return TRUE;
     BOOL reachable = TRUE;
     mgr->IsFrameReachable(frame, &reachable);
-    mgr->Release();
     return reachable;
 }
 
 HRESULT SetCurrentMode(int id)
 {
-    IFqModeMgr *mgr = GetModeMgr();
+    atl::CComPtr<IFqModeMgr> mgr = GetModeMgr();
     if (!mgr)
         return E_FAIL;
     HRESULT hr = mgr->SetCurrentMode(id);
-    mgr->Release();
     return hr;
 }
 
@@ -148,12 +132,11 @@ HRESULT UpdateWindowRegion(IFqFrame *window)
             CombineRgn(copy, copy, arg.hrgn, RGN_OR);
         DeleteObject(arg.hrgn);
     }
-    IFqWin *win = nullptr;
+    atl::CComPtr<IFqWin> win;
     if (window)
         window->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win));
     if (win) {
         win->SetWindowRgn(copy);
-        win->Release();
     } else if (copy) {
         DeleteObject(copy);
     }
@@ -162,11 +145,10 @@ HRESULT UpdateWindowRegion(IFqFrame *window)
 
 HRESULT SetModeAttr(int id, IJvData *attrs)
 {
-    IFqModeMgr *mgr = GetModeMgr();
+    atl::CComPtr<IFqModeMgr> mgr = GetModeMgr();
     if (!mgr)
         return E_FAIL;
     HRESULT hr = mgr->SetModeAttr(id, attrs);
-    mgr->Release();
     return hr;
 }
 
@@ -260,10 +242,10 @@ bool RootTakesPoint(IFqFrame *root, POINT screen, POINT *client)
 // that is reachable goes to the front. The walk carries each frame's window handle and its screen
 // offset down (only a window frame has a handle of its own), and in the edit mode whether the
 // ancestors are reachable, so that no frame is asked to walk up again.
-void VisitAll(IFqFrame *root, POINT screen, std::deque<IFqFrame *> &out)
+void VisitAll(IFqFrame *root, POINT screen, std::deque<atl::CComPtr<IFqFrame>> &out)
 {
     struct Node {
-        IFqFrame *frame; // one reference
+        atl::CComPtr<IFqFrame> frame;
         size_t parent;
         HWND hwnd;
         POINT origin;    // client (0, 0) of hwnd in screen coordinates
@@ -284,7 +266,7 @@ void VisitAll(IFqFrame *root, POINT screen, std::deque<IFqFrame *> &out)
             node.hwnd = nodes[parent].hwnd;
             node.origin = nodes[parent].origin;
         }
-        nodes.push_back(node);
+        nodes.push_back(std::move(node));
         pending.push_back(nodes.size() - 1);
     };
     // Edit mode: reachable when the frame and every ancestor are edit-visible.
@@ -311,29 +293,24 @@ void VisitAll(IFqFrame *root, POINT screen, std::deque<IFqFrame *> &out)
     };
 
     nodes.reserve(64);
-    root->AddRef();
     add(root, kNone);
     while (!pending.empty()) {
         size_t at = pending.back();
         pending.pop_back();
-        IFqFrame *frame = nodes[at].frame;
+        IFqFrame *frame = nodes[at].frame; // borrowed: the node holds it
         RECT r = {0, 0, 0, 0};
         frame->GetWindowRect(&r);
         OffsetRect(&r, nodes[at].origin.x, nodes[at].origin.y);
-        if (PtInRect(&r, screen) && reachable(at)) {
-            frame->AddRef();
+        if (PtInRect(&r, screen) && reachable(at))
             out.push_front(frame);
-        }
         int count = 0;
         frame->GetChildCount(&count);
         for (int i = count - 1; i >= 0; --i) {
-            IFqFrame *child = nullptr;
+            atl::CComPtr<IFqFrame> child;
             if (SUCCEEDED(frame->GetChild(i, &child)) && child)
                 add(child, at);
         }
     }
-    for (Node &node : nodes)
-        node.frame->Release();
 }
 
 } // namespace
@@ -345,42 +322,33 @@ HRESULT FrameFromPoint(IFqFrame *root, const POINT *screenPoint, IFqElement **ou
     *out = nullptr;
 
     if (Util::Fq::GetCurrentModeId() != 1) {
-        std::deque<IFqFrame *> found;
+        std::deque<atl::CComPtr<IFqFrame>> found;
         VisitAll(root, *screenPoint, found);
-        HRESULT hr = E_FAIL;
-        if (!found.empty()) {
-            *out = found.front();
-            found.pop_front();
-            hr = S_OK;
-        }
-        for (IFqFrame *frame : found)
-            frame->Release();
-        return hr;
+        if (found.empty())
+            return E_FAIL;
+        *out = found.front().Detach();
+        return S_OK;
     }
 
     POINT client;
     if (!RootTakesPoint(root, *screenPoint, &client))
         return E_FAIL;
 
-    IFqFrame *current = root;
-    current->AddRef();
+    atl::CComPtr<IFqFrame> current(root);
     for (;;) {
         int count = 0;
         current->GetChildCount(&count);
-        IFqFrame *next = nullptr;
+        atl::CComPtr<IFqFrame> next;
         for (int i = count - 1; i >= 0 && !next; --i) {
-            IFqFrame *child = nullptr;
+            atl::CComPtr<IFqFrame> child;
             if (FAILED(current->GetChild(i, &child)) || !child)
                 continue;
             if (ContainsWindowPoint(child, client) && Util::Fq::IsFrameReachable(child))
-                next = child;
-            else
-                child->Release();
+                next = std::move(child);
         }
         if (!next)
             break;
-        current->Release();
-        current = next;
+        current = std::move(next);
     }
 
     for (int steps = 1;; ++steps) {
@@ -402,7 +370,7 @@ HRESULT FrameFromPoint(IFqFrame *root, const POINT *screenPoint, IFqElement **ou
         if (FqFrameWalkTooDeep(steps, L"Util::Fq::FrameFromPoint") || !FqFrameStepUp(current))
             break;
     }
-    *out = current; // IFqFrame is an IFqElement
+    *out = current.Detach(); // IFqFrame is an IFqElement
     return S_OK;
 }
 
@@ -411,36 +379,36 @@ void CollectFramesFromPoint(IFqFrame *root, const POINT *screenPoint, std::deque
     if (!root || !screenPoint)
         return;
     if (Util::Fq::GetCurrentModeId() != 1) {
-        VisitAll(root, *screenPoint, frames);
+        std::deque<atl::CComPtr<IFqFrame>> found;
+        VisitAll(root, *screenPoint, found);
+        for (atl::CComPtr<IFqFrame> &frame : found)
+            frames.push_back(frame.Detach()); // the caller's references
         return;
     }
     POINT client;
     if (!RootTakesPoint(root, *screenPoint, &client))
         return;
     struct Entry {
-        IFqFrame *frame;
+        atl::CComPtr<IFqFrame> frame;
         int index;
     };
     std::vector<Entry> stack;
     int count = 0;
     root->GetChildCount(&count);
-    root->AddRef();
     stack.push_back({root, count});
     while (!stack.empty()) {
         Entry &top = stack.back();
         --top.index;
-        IFqFrame *child = nullptr;
+        atl::CComPtr<IFqFrame> child;
         if (top.index >= 0 && SUCCEEDED(top.frame->GetChild(top.index, &child)) && child) {
             if (ContainsWindowPoint(child, client) && Util::Fq::IsFrameReachable(child)) {
                 int childCount = 0;
                 child->GetChildCount(&childCount);
-                stack.push_back({child, childCount});
-            } else {
-                child->Release();
+                stack.push_back({std::move(child), childCount});
             }
             continue;
         }
-        frames.push_back(top.frame);
+        frames.push_back(top.frame.Detach()); // the caller's reference
         stack.pop_back();
     }
 }
