@@ -7,10 +7,9 @@
 #include "CFqGifImageEntry.h"
 
 CFqGifDraw::CFqGifDraw()
-    : m_animated(false), m_smooth(false), m_dirty(false), m_stopped(false), m_frameIndex(0), m_lastStep(0),
-      m_sink(nullptr)
+    : m_animated(false), m_smooth(false), m_dirty(false), m_stopped(false), m_frameIndex(0), m_lastStep(0)
 {
-    m_sink = CFqDrawTimerSink::Create(this, static_cast<CFqDrawTimerSink::Callback>(&CFqGifDraw::OnTimer));
+    m_sink.Attach(CFqDrawTimerSink::Create(this, static_cast<CFqDrawTimerSink::Callback>(&CFqGifDraw::OnTimer)));
 }
 
 CFqGifDraw::~CFqGifDraw()
@@ -18,7 +17,6 @@ CFqGifDraw::~CFqGifDraw()
     if (m_sink) {
         JvTimer::EraseTimerCallback(m_sink, 0);
         m_sink->SetOwner(nullptr, nullptr);
-        m_sink->Release();
         m_sink = nullptr;
     }
     m_desc.Reset();

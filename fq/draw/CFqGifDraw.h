@@ -11,8 +11,7 @@
 
 #include "CFqAnimateDraw.h"
 #include "CFqCachedGifImage.h"
-
-class CFqDrawTimerSink;
+#include "CFqDrawTimerSink.h"
 
 class CFqGifDraw : public CFqAnimateDraw {
 public:
@@ -69,5 +68,5 @@ private:
     CFqCachedGifImage m_desc;
     int m_frameIndex;
     DWORD m_lastStep;
-    CFqDrawTimerSink *m_sink; // one reference; cut off from this object before it goes
+    atl::CComPtr<CFqDrawTimerSink> m_sink; // cut off from this object before it goes
 };

@@ -8,6 +8,7 @@
 #include "CFqCoOleDataObject.h"
 #include "CFqCoOleDropSource.h"
 #include "atl/ComObject.h"
+#include "atl/ComPtr.h"
 
 namespace {
 
@@ -158,14 +159,13 @@ tagFqDragData *BuildFileList(HDROP drop, UINT count)
 template <class T>
 HRESULT CreatePlain(REFIID iid, void **out)
 {
-    atl::CComObject<T> *object = nullptr;
-    HRESULT hr = atl::CComObject<T>::CreateInstance(&object);
-    if (FAILED(hr) || !object)
+    atl::CComObject<T> *made = nullptr; // no reference yet
+    HRESULT hr = atl::CComObject<T>::CreateInstance(&made);
+    if (FAILED(hr) || !made)
         return FAILED(hr) ? hr : E_OUTOFMEMORY;
-    object->AddRef();
-    hr = object->QueryInterface(iid, out);
-    object->Release();
-    return hr;
+    // Held through the query, so that a failed one frees the object.
+    atl::CComPtr<atl::CComObject<T>> object(made);
+    return object->QueryInterface(iid, out);
 }
 
 } // namespace
@@ -196,15 +196,12 @@ BOOL CreateDragObjects(IDropSource **source, IDataObject **data, DWORD length, c
     if (data)
         *data = nullptr;
 
-    IDropSource *newSource = nullptr;
-    IDataObject *newData = nullptr;
+    atl::CComPtr<IDropSource> newSource;
+    atl::CComPtr<IDataObject> newData;
     if (source && FAILED(CreatePlain<CFqCoOleDropSource>(IID_IDropSource, reinterpret_cast<void **>(&newSource))))
         return FALSE;
-    if (data && FAILED(CreatePlain<CFqCoOleDataObject>(IID_IDataObject, reinterpret_cast<void **>(&newData)))) {
-        if (newSource)
-            newSource->Release();
+    if (data && FAILED(CreatePlain<CFqCoOleDataObject>(IID_IDataObject, reinterpret_cast<void **>(&newData))))
         return FALSE;
-    }
 
     if (newData && length && bytes) {
         // Never shorter than the fixed record words: a reader refuses shorter blocks. The padding is
@@ -215,9 +212,6 @@ BOOL CreateDragObjects(IDropSource **source, IDataObject **data, DWORD length, c
         if (!target) {
             if (block)
                 GlobalFree(block);
-            newData->Release();
-            if (newSource)
-                newSource->Release();
             return FALSE;
         }
         memcpy(target, bytes, length);
@@ -232,9 +226,9 @@ BOOL CreateDragObjects(IDropSource **source, IDataObject **data, DWORD length, c
     }
 
     if (source)
-        *source = newSource;
+        *source = newSource.Detach();
     if (data)
-        *data = newData;
+        *data = newData.Detach();
     return TRUE;
 }
 

@@ -17,47 +17,42 @@ HRESULT ReadRect(IJvData *node, LPCWSTR name, RECT *out)
     return value->GetRect(out);
 }
 
-IFqDraw *AsDraw(IUnknown *object)
+atl::CComPtr<IFqDraw> AsDraw(IUnknown *object)
 {
-    IFqDraw *draw = nullptr;
-    if (object) {
+    atl::CComPtr<IFqDraw> draw;
+    if (object)
         object->QueryInterface(kIidFqDraw, reinterpret_cast<void **>(&draw));
-        object->Release();
-    }
     return draw;
 }
 
 // An element-valued attribute used as a draw object: a stored interface, a nested markup node built
 // into an element, or a name of the thread's current environment. Anything that is not a draw object
 // is skipped.
-IFqDraw *ReadDraw(IJvData *node, LPCWSTR name)
+atl::CComPtr<IFqDraw> ReadDraw(IJvData *node, LPCWSTR name)
 {
     DWORD type = 0;
     if (FAILED(node->GetType(name, &type)))
         return nullptr;
-    IUnknown *object = nullptr;
+    atl::CComPtr<IUnknown> object;
     switch (type) {
     case JVDT_INTERFACE:
         node->GetInterface(name, IID_IUnknown, reinterpret_cast<void **>(&object));
         break;
     case JVDT_DATA: {
-        IJvData *markup = nullptr;
+        atl::CComPtr<IJvData> markup;
         if (SUCCEEDED(node->GetData(name, &markup)) && markup) {
-            IFqElement *element = nullptr;
+            IFqElement *element = nullptr; // a reference comes back in it
             if (SUCCEEDED(Util::Metadata::TransMd2FqElement(markup, &element, nullptr, nullptr)))
-                object = element;
-            markup->Release();
+                object.Attach(element);
         }
         break;
     }
     case JVDT_NAME: {
         CJvBSTR key;
-        IFqEnvironmentMgr *environments = nullptr;
+        atl::CComPtr<IFqEnvironmentMgr> environments;
         if (SUCCEEDED(node->GetString(name, &key)) && Util::Fq::GetEnvironmentMgr(&environments) &&
-            environments) {
+            environments)
             environments->GetObject(key.GetString(), &object);
-            environments->Release();
-        }
         break;
     }
     default:
@@ -122,10 +117,8 @@ HRESULT CFqFrame::ParseAttributes(IJvData *node)
         }
     };
     auto readDraw = [&](LPCWSTR name, HRESULT (STDMETHODCALLTYPE IFqFrame::*setter)(IFqDraw *)) {
-        if (IFqDraw *draw = ReadDraw(node, name)) {
+        if (atl::CComPtr<IFqDraw> draw = ReadDraw(node, name))
             (self->*setter)(draw);
-            draw->Release();
-        }
     };
 
     if (SUCCEEDED(ReadRect(node, L"rect", &r)))

@@ -24,7 +24,12 @@ HWND g_tipWindow = nullptr;
 CFqFrame *g_tipOwner = nullptr;
 // The font object whose handle the tip window uses; kept while the window lives so that the font
 // cache cannot drop the handle under it.
-IFqFont *g_tipFont = nullptr;
+// The tip window's font; never destroyed, so that nothing is released while the module unloads.
+atl::CComPtr<IFqFont> &TipFont()
+{
+    static atl::CComPtr<IFqFont> &font = *new atl::CComPtr<IFqFont>;
+    return font;
+}
 
 const UINT_PTR kToolId = 100000;
 
@@ -52,32 +57,27 @@ void DestroyTipWindow()
         return;
     if (!::IsWindow(g_tipWindow) || ::DestroyWindow(g_tipWindow)) {
         g_tipWindow = nullptr;
-        if (g_tipFont) {
-            g_tipFont->Release();
-            g_tipFont = nullptr;
-        }
+        TipFont() = nullptr;
     }
 }
 
 // A fresh font object of the configured default font; its handle goes to the tip window.
 void SetTipFont(HWND tip)
 {
-    IFqFont *font = nullptr;
+    atl::CComPtr<IFqFont> font;
     if (FAILED(Util::Fq::CreateObject(IID_IFqFont, IID_IFqFont, reinterpret_cast<void **>(&font))) || !font)
         return;
     HFONT handle = nullptr;
     if (SUCCEEDED(font->GetHFont(&handle)) && handle)
         ::SendMessageW(tip, WM_SETFONT, reinterpret_cast<WPARAM>(handle), TRUE);
-    if (g_tipFont)
-        g_tipFont->Release();
-    g_tipFont = font;
+    TipFont() = std::move(font);
 }
 
-IFqCursorMgr *CursorMgr()
+atl::CComPtr<IFqCursorMgr> CursorMgr()
 {
-    IFqCursorMgr *mgr = nullptr;
+    atl::CComPtr<IFqCursorMgr> mgr;
     if (FAILED(Util::Fq::GetService(kSidFqCursorMgr, nullptr, reinterpret_cast<void **>(&mgr))))
-        return nullptr;
+        mgr.Detach(); // a failed look-up hands nothing over, whatever it wrote
     return mgr;
 }
 
@@ -153,16 +153,15 @@ HRESULT CFqFrame::put_toolTip(BSTR text)
     self->IsVisible(&visible);
     if (!PtInRect(&screen, cursor) || !visible)
         return S_OK;
-    IFqFrame *root = nullptr;
-    self->GetRootFrame(&root);
-    IFqElement *hit = nullptr;
-    if (root) {
-        FrameFromPoint(root, &cursor, &hit);
-        root->Release();
+    bool mine = false;
+    {
+        atl::CComPtr<IFqFrame> root;
+        self->GetRootFrame(&root);
+        atl::CComPtr<IFqElement> hit;
+        if (root)
+            FrameFromPoint(root, &cursor, &hit);
+        mine = hit == static_cast<IFqElement *>(self);
     }
-    bool mine = hit == static_cast<IFqElement *>(self);
-    if (hit)
-        hit->Release();
     if (!mine)
         return S_OK;
     if (g_tipOwner == this && g_tipWindow && m_hwndCache && ::IsWindowVisible(g_tipWindow)) {
@@ -264,12 +263,10 @@ void CFqFrame::RelayToolTipMouse()
 HRESULT CFqFrame::put_cursor(BSTR name)
 {
     // The manager keeps the cursors; the frame never destroys them.
-    IFqCursorMgr *mgr = CursorMgr();
-    if (mgr) {
+    if (atl::CComPtr<IFqCursorMgr> mgr = CursorMgr()) {
         HCURSOR cursor = nullptr;
         mgr->GetCursor(name ? name : L"", &cursor);
         m_cursor = cursor;
-        mgr->Release();
     }
     return m_cursor ? S_OK : E_FAIL;
 }
@@ -277,9 +274,7 @@ HRESULT CFqFrame::put_cursor(BSTR name)
 HCURSOR FqNamedCursor(LPCWSTR name)
 {
     HCURSOR cursor = nullptr;
-    if (IFqCursorMgr *mgr = CursorMgr()) {
+    if (atl::CComPtr<IFqCursorMgr> mgr = CursorMgr())
         mgr->GetCursor(name, &cursor);
-        mgr->Release();
-    }
     return cursor;
 }

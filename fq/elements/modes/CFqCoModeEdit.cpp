@@ -1,5 +1,8 @@
 #include "CFqCoModeEdit.h"
 
+#include <utility>
+
+#include "atl/ComPtr.h"
 #include "FqDraw.h"
 #include "elements/frames/CFqFrame.h"
 #include "elements/frames/FqFrameIids.h"
@@ -11,27 +14,22 @@
 
 FQ_COM_CLASS(CFqCoModeEdit, IFqMode);
 
-CFqCoModeEdit::CFqCoModeEdit() : m_hot(nullptr), m_showRedLine(TRUE), m_showHideFrame(TRUE), m_showExtPart(TRUE) {}
+CFqCoModeEdit::CFqCoModeEdit() : m_showRedLine(TRUE), m_showHideFrame(TRUE), m_showExtPart(TRUE) {}
 
 void CFqCoModeEdit::FinalRelease()
 {
-    if (m_hot) {
-        m_hot->Release();
-        m_hot = nullptr;
-    }
+    m_hot = nullptr;
 }
 
 BOOL CFqCoModeEdit::OwnEditVisible(IFqFrame *frame)
 {
     if (!frame)
         return FALSE;
-    IJvData *data = nullptr;
+    atl::CComPtr<IJvData> data;
     frame->get_itemData(&data);
     int value = 1;
-    if (data) {
+    if (data)
         data->GetInt(L"bEditVisible", &value);
-        data->Release();
-    }
     return value != 0;
 }
 
@@ -39,25 +37,15 @@ BOOL CFqCoModeEdit::EditVisible(IFqFrame *frame)
 {
     if (!frame)
         return FALSE;
-    frame->AddRef();
-    IFqFrame *current = frame;
-    BOOL visible = TRUE;
+    atl::CComPtr<IFqFrame> current(frame);
     for (int steps = 0; current; ++steps) {
-        if (FqFrameWalkTooDeep(steps, L"CFqCoModeEdit::EditVisible")) {
-            current->Release();
+        if (FqFrameWalkTooDeep(steps, L"CFqCoModeEdit::EditVisible") || !OwnEditVisible(current))
             return FALSE;
-        }
-        if (!OwnEditVisible(current)) {
-            visible = FALSE;
-            current->Release();
-            break;
-        }
-        IFqFrame *parent = nullptr;
+        atl::CComPtr<IFqFrame> parent;
         current->GetParent(&parent);
-        current->Release();
-        current = parent;
+        current = std::move(parent);
     }
-    return visible;
+    return TRUE;
 }
 
 STDMETHODIMP CFqCoModeEdit::IsFrameReachable(IFqFrame *frame, BOOL *reachable)
@@ -74,20 +62,14 @@ STDMETHODIMP CFqCoModeEdit::FilterFrameMsg(IFqFrame *target, tagBaseArg *record,
     BOOL take = TRUE;
     switch (record ? record->dwMsgId : 0) {
     case FQMSG_MOUSEENTER:
-        if (target)
-            target->AddRef();
-        if (m_hot)
-            m_hot->Release();
         m_hot = target;
         if (target)
             target->Invalidate(nullptr);
         break;
     case FQMSG_MOUSELEAVE:
         if (m_hot) {
-            IFqFrame *former = m_hot;
-            m_hot = nullptr;
+            atl::CComPtr<IFqFrame> former = std::move(m_hot);
             former->Invalidate(nullptr);
-            former->Release();
         }
         break;
     case FQMSG_NCHITTEST:
@@ -127,11 +109,9 @@ void CFqCoModeEdit::ShowChildWindows(IFqFrame *frame, BOOL show)
     int count = 0;
     frame->GetChildCount(&count);
     for (int i = 0; i < count; ++i) {
-        IFqFrame *child = nullptr;
-        if (SUCCEEDED(frame->GetChild(i, &child)) && child) {
+        atl::CComPtr<IFqFrame> child;
+        if (SUCCEEDED(frame->GetChild(i, &child)) && child)
             ShowChildWindows(child, show);
-            child->Release();
-        }
     }
 }
 
@@ -153,13 +133,12 @@ STDMETHODIMP CFqCoModeEdit::CanPaintFrame(IFqFrame *frame, RECT dirty, BOOL *pai
         RECT own = {0, 0, 0, 0};
         frame->GetWindowRect(&own);
         IntersectRect(clip, &own, &dirty);
-        IFqFrame *parent = nullptr;
+        atl::CComPtr<IFqFrame> parent;
         frame->GetParent(&parent);
         if (parent) {
             RECT pr = {0, 0, 0, 0};
             parent->GetWindowRect(&pr);
             IntersectRect(clip, clip, &pr);
-            parent->Release();
         }
     }
     if (!paint || *paint)
@@ -169,7 +148,7 @@ STDMETHODIMP CFqCoModeEdit::CanPaintFrame(IFqFrame *frame, RECT dirty, BOOL *pai
 
 void CFqCoModeEdit::AddGridLines(IFqFrame *frame, const RECT &client, int penStyle, std::vector<FqOverlayLine> &lines)
 {
-    IFqGridPanel *grid = nullptr;
+    atl::CComPtr<IFqGridPanel> grid;
     if (FAILED(frame->QueryInterface(IID_IFqGridPanel, reinterpret_cast<void **>(&grid))) || !grid)
         return;
     int rows = 0, columns = 0;
@@ -193,7 +172,6 @@ void CFqCoModeEdit::AddGridLines(IFqFrame *frame, const RECT &client, int penSty
         }
         y += rowHeight;
     }
-    grid->Release();
 }
 
 std::vector<FqOverlayLine> CFqCoModeEdit::PlanOverlay(IFqFrame *frame)
@@ -225,7 +203,7 @@ STDMETHODIMP CFqCoModeEdit::DrawFrameOverlay(IFqFrame *frame, HANDLE canvas)
     std::vector<FqOverlayLine> lines = PlanOverlay(frame);
     if (lines.empty() || !canvas)
         return S_OK;
-    IFqShape *shape = nullptr;
+    atl::CComPtr<IFqShape> shape;
     if (FAILED(Util::Fq::CreateObject(IID_IFqShape, IID_IFqShape, reinterpret_cast<void **>(&shape))) || !shape)
         return S_OK;
     shape->put_shape(0);
@@ -241,7 +219,6 @@ STDMETHODIMP CFqCoModeEdit::DrawFrameOverlay(IFqFrame *frame, HANDLE canvas)
     }
     if (oldMode)
         SetBkMode(dc, oldMode);
-    shape->Release();
     return S_OK;
 }
 

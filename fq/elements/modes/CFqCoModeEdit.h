@@ -8,6 +8,7 @@
 
 #include "atl/ComCoClass.h"
 #include "atl/ComObjectRoot.h"
+#include "atl/ComPtr.h"
 #include "atl/DispatchImpl.h"
 
 #include "FqFrame.h"
@@ -42,7 +43,7 @@ public:
 
     // The outlines DrawFrameOverlay draws for the frame, in drawing order.
     std::vector<FqOverlayLine> PlanOverlay(IFqFrame *frame);
-    IFqFrame *HotElement() const { return m_hot; }
+    IFqFrame *HotElement() const { return m_hot; } // borrowed
 
     // "bEditVisible" of the frame's own item data (absent counts as 1), and of it and every ancestor.
     static BOOL OwnEditVisible(IFqFrame *frame);
@@ -53,7 +54,7 @@ private:
     // The green cell lines of a frame that is a grid panel, clipped to its client rectangle.
     static void AddGridLines(IFqFrame *frame, const RECT &client, int penStyle, std::vector<FqOverlayLine> &lines);
 
-    IFqFrame *m_hot; // one reference
+    atl::CComPtr<IFqFrame> m_hot;
     BOOL m_showRedLine;
     BOOL m_showHideFrame;
     BOOL m_showExtPart;

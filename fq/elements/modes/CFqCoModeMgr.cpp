@@ -1,5 +1,6 @@
 #include "CFqCoModeMgr.h"
 
+#include <utility>
 #include <vector>
 
 #include "CFqCoModeEdit.h"
@@ -9,11 +10,11 @@
 
 FQ_COM_CLASS(CFqCoModeMgr, IFqModeMgr);
 
-CFqCoModeMgr::CFqCoModeMgr() : m_currentId(0), m_current(nullptr) {}
+CFqCoModeMgr::CFqCoModeMgr() : m_currentId(0) {}
 
 HRESULT CFqCoModeMgr::FinalConstruct()
 {
-    IFqMode *normal = nullptr, *edit = nullptr;
+    atl::CComPtr<IFqMode> normal, edit;
     if (SUCCEEDED(CFqCoModeNormal::_CreatorClass::CreateInstance(nullptr, IID_IFqMode,
                                                                   reinterpret_cast<void **>(&normal))) && normal)
         m_modes[Util::Fq::FQMODE_NORMAL] = normal;
@@ -29,22 +30,16 @@ void CFqCoModeMgr::FinalRelease()
 {
     SetCurrent(0, nullptr);
     for (auto &entry : m_modes)
-        entry.second->Release();
+        entry.second = nullptr; // in id order
     m_modes.clear();
-    for (IFqModeListener *listener : m_listeners)
-        listener->Release();
     m_listeners.clear();
 }
 
 void CFqCoModeMgr::SetCurrent(int id, IFqMode *mode)
 {
-    if (mode)
-        mode->AddRef();
-    IFqMode *old = m_current;
-    m_current = mode;
+    // Both are changed before the old mode is released.
     m_currentId = id;
-    if (old)
-        old->Release();
+    m_current = mode;
 }
 
 STDMETHODIMP CFqCoModeMgr::DrawFrameOverlay(IFqFrame *frame, HANDLE canvas)
@@ -67,18 +62,13 @@ STDMETHODIMP CFqCoModeMgr::FilterFrameMsg(IFqFrame *target, tagBaseArg *record, 
 {
     if (!m_current)
         return S_OK;
-    IFqMode *mode = m_current;
-    mode->AddRef();
+    atl::CComPtr<IFqMode> mode(m_current);
     HRESULT hr = mode->FilterFrameMsg(target, record, handled, result, block);
-    mode->Release();
+    mode = nullptr;
     if (!m_listeners.empty()) {
-        std::vector<IFqModeListener *> listeners(m_listeners.begin(), m_listeners.end());
+        const std::vector<atl::CComPtr<IFqModeListener>> listeners(m_listeners.begin(), m_listeners.end());
         for (IFqModeListener *listener : listeners)
-            listener->AddRef();
-        for (IFqModeListener *listener : listeners) {
             listener->OnFilterFrameMsg(target, record, handled, result, block);
-            listener->Release();
-        }
     }
     return hr;
 }
@@ -89,14 +79,7 @@ STDMETHODIMP CFqCoModeMgr::RegisterMode(int id, IFqMode *mode)
 {
     if (id == Util::Fq::FQMODE_NORMAL || id == Util::Fq::FQMODE_EDIT || !mode)
         return E_FAIL;
-    mode->AddRef();
-    auto it = m_modes.find(id);
-    if (it != m_modes.end()) {
-        it->second->Release();
-        it->second = mode;
-    } else {
-        m_modes[id] = mode;
-    }
+    m_modes[id] = mode;
     return S_OK;
 }
 
@@ -111,9 +94,8 @@ STDMETHODIMP CFqCoModeMgr::UnregisterMode(int id)
         auto normal = m_modes.find(Util::Fq::FQMODE_NORMAL);
         SetCurrent(Util::Fq::FQMODE_NORMAL, normal != m_modes.end() ? normal->second : nullptr);
     }
-    IFqMode *mode = it->second;
+    atl::CComPtr<IFqMode> mode = std::move(it->second);
     m_modes.erase(it);
-    mode->Release();
     return S_OK;
 }
 
@@ -124,9 +106,7 @@ STDMETHODIMP CFqCoModeMgr::GetMode(int id, IFqMode **mode)
     auto it = m_modes.find(id);
     if (it == m_modes.end())
         return E_FAIL;
-    *mode = it->second;
-    (*mode)->AddRef();
-    return S_OK;
+    return it->second.CopyTo(mode);
 }
 
 STDMETHODIMP CFqCoModeMgr::SetCurrentMode(int id)
@@ -142,9 +122,7 @@ STDMETHODIMP CFqCoModeMgr::GetCurrentMode(IFqMode **mode)
 {
     if (!mode || !m_current)
         return E_FAIL;
-    *mode = m_current;
-    m_current->AddRef();
-    return S_OK;
+    return m_current.CopyTo(mode);
 }
 
 STDMETHODIMP CFqCoModeMgr::GetCurrentModeId(int *id)
@@ -159,8 +137,7 @@ STDMETHODIMP CFqCoModeMgr::AddModeListener(IFqModeListener *listener)
 {
     if (!listener)
         return E_FAIL;
-    if (m_listeners.insert(listener).second)
-        listener->AddRef();
+    m_listeners.insert(listener);
     return S_OK;
 }
 
@@ -168,17 +145,18 @@ STDMETHODIMP CFqCoModeMgr::RemoveModeListener(IFqModeListener *listener)
 {
     if (!listener)
         return E_FAIL;
-    if (m_listeners.erase(listener))
-        listener->Release();
+    auto it = m_listeners.find(listener);
+    if (it != m_listeners.end()) {
+        atl::CComPtr<IFqModeListener> removed(*it);
+        m_listeners.erase(it);
+    }
     return S_OK;
 }
 
 STDMETHODIMP CFqCoModeMgr::SetModeAttr(int id, IJvData *attrs)
 {
-    IFqMode *mode = nullptr;
+    atl::CComPtr<IFqMode> mode;
     if (FAILED(GetMode(id, &mode)))
         return S_FALSE;
-    HRESULT hr = mode->SetAttr(attrs);
-    mode->Release();
-    return hr;
+    return mode->SetAttr(attrs);
 }

@@ -3,11 +3,13 @@
 // removed; the current mode starts as 1. Nothing is repainted when the mode changes.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 
 #include "atl/ComCoClass.h"
 #include "atl/ComObjectRoot.h"
+#include "atl/ComPtr.h"
 #include "atl/DispatchImpl.h"
 
 #include "FqFrame.h"
@@ -48,8 +50,8 @@ public:
 private:
     void SetCurrent(int id, IFqMode *mode);
 
-    std::map<int, IFqMode *> m_modes;     // one reference each
+    std::map<int, atl::CComPtr<IFqMode>> m_modes;
     int m_currentId;
-    IFqMode *m_current;                   // one reference
-    std::set<IFqModeListener *> m_listeners; // one reference each
+    atl::CComPtr<IFqMode> m_current;
+    std::set<atl::CComPtr<IFqModeListener>, std::less<>> m_listeners;
 };

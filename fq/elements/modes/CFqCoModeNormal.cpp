@@ -1,5 +1,6 @@
 #include "CFqCoModeNormal.h"
 
+#include "atl/ComPtr.h"
 #include "elements/frames/FqFrameIids.h"
 #include "FqWin.h"
 #include "runtime/FqComClass.h"
@@ -35,17 +36,15 @@ STDMETHODIMP CFqCoModeNormal::CanPaintFrame(IFqFrame *frame, RECT dirty, BOOL *p
     RECT own = {0, 0, 0, 0}, r = {0, 0, 0, 0};
     frame->GetWindowRect(&own);
     BOOL any = IntersectRect(&r, &own, &dirty);
-    IFqFrame *parent = nullptr;
+    atl::CComPtr<IFqFrame> parent;
     frame->GetParent(&parent);
-    IFqWin *win = nullptr;
+    atl::CComPtr<IFqWin> win;
     frame->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win));
     if (parent && !win) {
         RECT pr = {0, 0, 0, 0};
         parent->GetWindowRect(&pr);
         any = IntersectRect(&r, &r, &pr);
     }
-    if (parent)
-        parent->Release();
     if (clip)
         *clip = r;
     *paint = any ? TRUE : FALSE;
@@ -54,7 +53,6 @@ STDMETHODIMP CFqCoModeNormal::CanPaintFrame(IFqFrame *frame, RECT dirty, BOOL *p
         BOOL ownerDraw = FALSE;
         if (*paint && (FAILED(win->get_ownerDraw(&ownerDraw)) || !ownerDraw))
             *paint = FALSE;
-        win->Release();
     }
     return S_OK;
 }

@@ -1,5 +1,6 @@
 #include "CFqStateMachine.h"
 
+#include "atl/ComPtr.h"
 #include "fq/FqMetadataApi.h"
 
 HRESULT CFqStateMachine::ParseAttributes(IJvData *node)
@@ -7,11 +8,9 @@ HRESULT CFqStateMachine::ParseAttributes(IJvData *node)
     if (!node)
         return S_FALSE;
     CFqElement::ParseAttributes(node);
-    IJvArray *arcs = nullptr;
-    if (SUCCEEDED(Util::Metadata::GetInterface(node, L"arcList", &arcs)) && arcs) {
+    atl::CComPtr<IJvArray> arcs;
+    if (SUCCEEDED(Util::Metadata::GetInterface(node, L"arcList", &arcs)) && arcs)
         SetArcList(arcs);
-        arcs->Release();
-    }
     return S_OK;
 }
 
@@ -23,13 +22,11 @@ HRESULT CFqStateMachine::SetArcList(IJvArray *arcs)
     m_transitions.clear();
     const int count = arcs->GetCount();
     for (int i = 0; i < count; ++i) {
-        IJvData *arc = nullptr;
+        atl::CComPtr<IJvData> arc;
         if (FAILED(arcs->GetData(i, &arc)) || !arc)
             continue;
-        if (arc->GetCount() == 0) {
-            arc->Release();
+        if (arc->GetCount() == 0)
             continue; // an empty item
-        }
         int action = 0;
         CJvBSTR from;
         CJvBSTR to;
@@ -37,7 +34,6 @@ HRESULT CFqStateMachine::SetArcList(IJvArray *arcs)
         if (complete && m_initialState.IsEmpty())
             m_initialState = from;
         complete = complete && arc->GetString(L"to", &to) == S_OK;
-        arc->Release();
         if (!complete)
             break;
         m_transitions[std::make_pair(from, action)] = to;

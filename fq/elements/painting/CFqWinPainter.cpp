@@ -1,5 +1,7 @@
 #include "CFqWinPainter.h"
 
+#include <utility>
+
 #include "elements/frames/CFqFrame.h"
 #include "elements/frames/FqFrameIids.h"
 #include "FqPopupWin.h"
@@ -16,11 +18,8 @@ constexpr GUID kSidFqDrawCacheMgr = FqGuid("D180299B-1506-4783-8D4C-B5D56A97AA96
 
 bool IsWindowFrame(IFqFrame *frame)
 {
-    IUnknown *win = nullptr;
-    if (FAILED(frame->QueryInterface(kIidFqWin, reinterpret_cast<void **>(&win))) || !win)
-        return false;
-    win->Release();
-    return true;
+    atl::CComPtr<IUnknown> win;
+    return SUCCEEDED(frame->QueryInterface(kIidFqWin, reinterpret_cast<void **>(&win))) && win;
 }
 
 bool IsFrameValid(IFqFrame *frame)
@@ -29,26 +28,24 @@ bool IsFrameValid(IFqFrame *frame)
     return frame && SUCCEEDED(frame->IsValid(&valid)) && valid;
 }
 
-IFqModeMgr *GetModeMgr()
+atl::CComPtr<IFqModeMgr> GetModeMgr()
 {
-    IUnknown *service = nullptr;
+    atl::CComPtr<IUnknown> service;
     if (FAILED(Util::Fq::GetService(IID_IFqModeMgr, nullptr, reinterpret_cast<void **>(&service))) || !service)
         return nullptr;
-    IFqModeMgr *mgr = nullptr;
+    atl::CComPtr<IFqModeMgr> mgr;
     service->QueryInterface(IID_IFqModeMgr, reinterpret_cast<void **>(&mgr));
-    service->Release();
     return mgr;
 }
 
-IFqDrawCacheMgr *GetDrawCacheMgr()
+atl::CComPtr<IFqDrawCacheMgr> GetDrawCacheMgr()
 {
-    IUnknown *service = nullptr;
+    atl::CComPtr<IUnknown> service;
     if (FAILED(Util::Fq::GetService(kSidFqDrawCacheMgr, nullptr, reinterpret_cast<void **>(&service))) ||
         !service)
         return nullptr;
-    IFqDrawCacheMgr *mgr = nullptr;
+    atl::CComPtr<IFqDrawCacheMgr> mgr;
     service->QueryInterface(IID_IFqDrawCacheMgr, reinterpret_cast<void **>(&mgr));
-    service->Release();
     return mgr;
 }
 
@@ -74,10 +71,6 @@ void SendPaintMessages(IFqFrame *frame, HPCANVAS canvas, const RECT &rect, BOOL 
 
 void CFqPaintList::Append(const FqPaintItem &item)
 {
-    if (item.frame)
-        item.frame->AddRef();
-    if (item.cache)
-        item.cache->AddRef();
     m_items.push_back(item);
 }
 
@@ -87,10 +80,8 @@ void CFqPaintList::Clear()
     std::vector<FqPaintItem> items;
     items.swap(m_items);
     for (FqPaintItem &item : items) {
-        if (item.cache)
-            item.cache->Release();
-        if (item.frame)
-            item.frame->Release();
+        item.cache = nullptr;
+        item.frame = nullptr;
     }
     m_items.reserve(8);
 }
@@ -122,13 +113,13 @@ void CFqWinPainter::CollectPaintItems(IFqFrame *frame, double opacity, double in
     if (!frame || opacity == 0.0)
         return;
 
-    IFqModeMgr *modes = GetModeMgr();
+    atl::CComPtr<IFqModeMgr> modes = GetModeMgr();
     if (!modes)
         return;
     BOOL paint = FALSE;
     RECT visible = {0, 0, 0, 0};
     HRESULT hr = modes->CanPaintFrame(frame, clip, &paint, &visible);
-    modes->Release();
+    modes = nullptr;
     if (FAILED(hr) || !paint)
         return;
 
@@ -145,7 +136,6 @@ void CFqWinPainter::CollectPaintItems(IFqFrame *frame, double opacity, double in
     item.opacity = opacity;
     item.inheritedOpacity = inherited;
     item.rect = visible;
-    item.cache = nullptr;
     item.given = canvas;
     item.target = canvas;
     item.end = 0;
@@ -155,8 +145,8 @@ void CFqWinPainter::CollectPaintItems(IFqFrame *frame, double opacity, double in
     RECT childClip = visible;
     BOOL cached = FALSE;
     if (canvas && SUCCEEDED(frame->get_drawCacheFlag(&cached)) && cached) {
-        if (IFqDrawCacheMgr *mgr = GetDrawCacheMgr()) {
-            IFqDrawCache *cache = nullptr;
+        if (atl::CComPtr<IFqDrawCacheMgr> mgr = GetDrawCacheMgr()) {
+            atl::CComPtr<IFqDrawCache> cache;
             if (mgr->GetDrawCache(frame, &cache) == S_OK && cache) {
                 HPCANVAS updateCanvas = 0;
                 item.cacheState = cache->BeginUpdate(frame, canvas, &childClip, &updateCanvas);
@@ -167,37 +157,34 @@ void CFqWinPainter::CollectPaintItems(IFqFrame *frame, double opacity, double in
                 }
                 if (updateCanvas)
                     item.target = updateCanvas;
-                item.cache = cache;
+                item.cache = std::move(cache);
             }
-            mgr->Release();
         }
     }
 
     size_t index = list.Count();
     list.Append(item);
-    if (item.cache)
-        item.cache->Release(); // the list holds it now
 
     if (item.cache && item.cacheState == 0)
         return; // the cache stands for the whole subtree
 
     // In the normal mode a child outside the clip is not painted, nor is anything below it: such
     // children are passed over without a call.
-    std::vector<IFqFrame *> children; // one reference each
+    std::vector<atl::CComPtr<IFqFrame>> children;
     CFqFrame *impl = Util::Fq::GetCurrentModeId() == Util::Fq::FQMODE_NORMAL ? FqFrameImpl(frame) : nullptr;
     if (impl) {
-        impl->GetChildrenMeeting(childClip, children);
-        for (IFqFrame *child : children)
-            child->AddRef();
+        std::vector<IFqFrame *> meeting; // borrowed from the frame's list
+        impl->GetChildrenMeeting(childClip, meeting);
+        children.assign(meeting.begin(), meeting.end());
     } else {
         int count = 0;
         if (FAILED(frame->GetChildCount(&count)))
             return;
         children.reserve(count);
         for (int i = 0; i < count; ++i) {
-            IFqFrame *child = nullptr;
+            atl::CComPtr<IFqFrame> child;
             if (SUCCEEDED(frame->GetChild(i, &child)) && child)
-                children.push_back(child);
+                children.push_back(std::move(child));
         }
     }
     for (IFqFrame *child : children) {
@@ -208,7 +195,6 @@ void CFqWinPainter::CollectPaintItems(IFqFrame *frame, double opacity, double in
             CollectPaintItems(child, item.opacity * alpha / 255.0, item.opacity, childClip, update, item.target,
                               list);
         }
-        child->Release();
     }
     // No pruning happens below a frame that paints into a cache's canvas, so its index still holds.
     if (item.cacheState == 1 && item.target != item.given && index < list.Count())
@@ -307,10 +293,8 @@ void CFqWinPainter::PaintFrameItem(double inherited, IFqFrame *frame, const RECT
     }
 
     if (IsFrameValid(frame)) {
-        if (IFqModeMgr *modes = GetModeMgr()) {
+        if (atl::CComPtr<IFqModeMgr> modes = GetModeMgr())
             modes->DrawFrameOverlay(frame, reinterpret_cast<HANDLE>(canvas));
-            modes->Release();
-        }
     }
     SetWindowOrg(canvas, oldOrigin.x, oldOrigin.y, nullptr);
 }
@@ -352,16 +336,14 @@ HRESULT CFqWinPainter::OnPaint(IFqFrame *root, BOOL *handled)
     ++g_paintPasses;
 
     BOOL ownerDraw = FALSE, layered = FALSE;
-    IFqWin *win = nullptr;
+    atl::CComPtr<IFqWin> win;
     if (SUCCEEDED(root->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win))) && win) {
         win->get_ownerDraw(&ownerDraw);
-        IFqPopupWin *popup = nullptr;
-        if (SUCCEEDED(win->QueryInterface(IID_IFqPopupWin, reinterpret_cast<void **>(&popup))) && popup) {
+        atl::CComPtr<IFqPopupWin> popup;
+        if (SUCCEEDED(win->QueryInterface(IID_IFqPopupWin, reinterpret_cast<void **>(&popup))) && popup)
             popup->get_layered(&layered);
-            popup->Release();
-        }
-        win->Release();
     }
+    win = nullptr;
     if (!ownerDraw)
         return S_OK; // the native default paint runs
 
@@ -372,7 +354,7 @@ HRESULT CFqWinPainter::OnPaint(IFqFrame *root, BOOL *handled)
         return S_OK;
 
     // The root stays alive through the pass even if a handler lets the window go.
-    root->AddRef();
+    atl::CComPtr<IFqFrame> kept(root);
     RECT update = {0, 0, 0, 0};
     GetUpdateRect(hwnd, &update, FALSE);
     NotifyFramesBeforePaint(root, update, handled);
@@ -434,6 +416,5 @@ HRESULT CFqWinPainter::OnPaint(IFqFrame *root, BOOL *handled)
     EndPaint(hwnd, &ps);
     ++g_paintPasses;
     Util::Fq::SetPaintingState(FALSE, nullptr);
-    root->Release();
     return S_OK;
 }

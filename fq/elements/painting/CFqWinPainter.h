@@ -13,6 +13,7 @@
 #include "FqFrame.h"
 #include "pentrix/Pentrix.h"
 
+#include "atl/ComPtr.h"
 #include "FqDrawCache.h"
 
 // One frame to paint.
@@ -22,11 +23,11 @@ struct FqPaintItem {
     // Opacity of the parent's item: what the frame's own alpha is applied to when it paints.
     double inheritedOpacity;
     RECT rect;              // visible rectangle, window coordinates
-    IFqDrawCache *cache;    // one reference, or null
+    atl::CComPtr<IFqDrawCache> cache; // or null
     HPCANVAS given;         // the canvas the frame was collected for (its parent's target)
     HPCANVAS target;        // where the frame paints: the given canvas, or the cache's update canvas
     size_t end;             // index after the frame's subtree (kept for frames painting into a cache)
-    IFqFrame *frame;        // one reference
+    atl::CComPtr<IFqFrame> frame;
     HRESULT cacheState;     // 0 draw from the cache, 1 paint into the update canvas, E_FAIL no cache
 };
 
@@ -38,7 +39,6 @@ public:
     CFqPaintList(const CFqPaintList &) = delete;
     CFqPaintList &operator=(const CFqPaintList &) = delete;
 
-    // Takes a reference on the frame and the cache.
     void Append(const FqPaintItem &item);
     void Clear();
     // Drops everything collected so far (it lies under an opaque frame); update canvases that caches

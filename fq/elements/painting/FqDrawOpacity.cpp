@@ -1,5 +1,6 @@
 #include "FqDrawOpacity.h"
 
+#include "atl/ComPtr.h"
 #include "FqDraw.h"
 
 namespace {
@@ -9,11 +10,11 @@ namespace {
 constexpr int kMaxDepth = 16;
 
 template <class I>
-I *Query(IUnknown *object, REFIID iid)
+atl::CComPtr<I> Query(IUnknown *object, REFIID iid)
 {
-    I *out = nullptr;
+    atl::CComPtr<I> out;
     if (FAILED(object->QueryInterface(iid, reinterpret_cast<void **>(&out))))
-        return nullptr;
+        out.Detach(); // a failed query hands nothing over, whatever it wrote
     return out;
 }
 
@@ -23,12 +24,10 @@ int ClassOf(IUnknown *draw, int depth);
 template <class I>
 int PartClass(I *owner, HRESULT (STDMETHODCALLTYPE I::*getter)(IFqDraw **), int depth)
 {
-    IFqDraw *part = nullptr;
+    atl::CComPtr<IFqDraw> part;
     if (FAILED((owner->*getter)(&part)) || !part)
         return FQOPACITY_TRANSPARENT;
-    int result = ClassOf(part, depth + 1);
-    part->Release();
-    return result;
+    return ClassOf(part, depth + 1);
 }
 
 int TextureClass(IFqTexture *texture)
@@ -57,37 +56,20 @@ int ClassOf(IUnknown *draw, int depth)
     if (!draw || depth > kMaxDepth)
         return FQOPACITY_TRANSPARENT;
 
-    if (IFqBlendDraw *blend = Query<IFqBlendDraw>(draw, IID_IFqBlendDraw)) {
-        int result = PartClass(blend, &IFqBlendDraw::get_foreground, depth);
-        blend->Release();
-        return result;
-    }
-    if (IFqCanvas *composite = Query<IFqCanvas>(draw, IID_IFqCanvas)) {
-        int result = PartClass(composite, &IFqCanvas::get_background, depth);
-        composite->Release();
-        return result;
-    }
-    if (IFqShape *shape = Query<IFqShape>(draw, IID_IFqShape)) {
+    if (atl::CComPtr<IFqBlendDraw> blend = Query<IFqBlendDraw>(draw, IID_IFqBlendDraw))
+        return PartClass(blend.p, &IFqBlendDraw::get_foreground, depth);
+    if (atl::CComPtr<IFqCanvas> composite = Query<IFqCanvas>(draw, IID_IFqCanvas))
+        return PartClass(composite.p, &IFqCanvas::get_background, depth);
+    if (atl::CComPtr<IFqShape> shape = Query<IFqShape>(draw, IID_IFqShape)) {
         int kind = -1;
         shape->get_shape(&kind);
-        int result = kind == 0 ? PartClass(shape, &IFqShape::get_fill, depth) : FQOPACITY_TRANSPARENT;
-        shape->Release();
-        return result;
+        return kind == 0 ? PartClass(shape.p, &IFqShape::get_fill, depth) : FQOPACITY_TRANSPARENT;
     }
-    if (IFqTexture *texture = Query<IFqTexture>(draw, IID_IFqTexture)) {
-        int result = TextureClass(texture);
-        texture->Release();
-        return result;
-    }
+    if (atl::CComPtr<IFqTexture> texture = Query<IFqTexture>(draw, IID_IFqTexture))
+        return TextureClass(texture);
     // A GIF may have transparent frames; a brush colour may carry alpha.
-    if (IFqGifDraw *gif = Query<IFqGifDraw>(draw, IID_IFqGifDraw)) {
-        gif->Release();
+    if (Query<IFqGifDraw>(draw, IID_IFqGifDraw) || Query<IFqBrush>(draw, IID_IFqBrush))
         return FQOPACITY_TRANSPARENT;
-    }
-    if (IFqBrush *brush = Query<IFqBrush>(draw, IID_IFqBrush)) {
-        brush->Release();
-        return FQOPACITY_TRANSPARENT;
-    }
     // Any draw object this function does not know about fills its rectangle.
     return FQOPACITY_OPAQUE;
 }
