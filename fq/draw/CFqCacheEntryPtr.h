@@ -26,6 +26,6 @@ private:
     CFqCacheEntryPtr(const CFqCacheEntryPtr &) = delete;
     CFqCacheEntryPtr &operator=(const CFqCacheEntryPtr &) = delete;
 
-    CFqResourceCache *m_cache;
+    CFqResourceCache *m_cache; // borrowed: caches live for the whole process
     CFqCacheEntry *m_entry; // one count of the entry
 };

@@ -72,6 +72,6 @@ protected:
 
 private:
     LONG m_ref;
-    Owner *m_owner;
+    Owner *m_owner; // borrowed: the owner clears it before it goes
     Callback m_callback;
 };

@@ -28,6 +28,6 @@ private:
     ~CFqDrawTimerSink() = default;
 
     LONG m_ref;
-    CFqAnimateDraw *m_owner;
+    CFqAnimateDraw *m_owner; // borrowed: the owner clears it before it goes
     Callback m_callback;
 };

@@ -13,6 +13,6 @@
 // released.
 LRESULT CALLBACK DragImageMouseProc(int code, WPARAM message, LPARAM mouse);
 
-// For tests and diagnostics: the window element shown (no reference added) and the hook, or null.
+// For tests and diagnostics: the window element shown (borrowed) and the hook, or null.
 IFqPopupWin *GetDragImageWindow();
 HHOOK GetDragImageHook();

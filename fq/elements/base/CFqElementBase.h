@@ -52,7 +52,7 @@ public:
     HRESULT GetOwner(IUnknown **owner);
     HRESULT get_config(BSTR *config);
 
-    // The owner queried for IFqElement, without a reference; null when it does not answer.
+    // The owner queried for IFqElement, borrowed; null when it does not answer.
     IFqElement *GetSelfElement();
 
 protected:
@@ -68,7 +68,7 @@ private:
 
     // The element pointer the config agent knows this element by, captured while the owner could still
     // be asked; the destructor leaves the agent with it.
-    IFqElement *m_agentElement;
+    IFqElement *m_agentElement; // borrowed: only compared by the agent, never called
 };
 
 // Registers the element with the config agent of that whole name (made from the configuration when

@@ -17,7 +17,7 @@ public:
     CFqEventSupporter() {}
     ~CFqEventSupporter();
 
-    // The COM object that owns the registry, without a reference (or null); listeners receive its
+    // The COM object that owns the registry, borrowed (or null); listeners receive its
     // IFqEventSupporter as the sender.
     virtual IUnknown *GetEventOwner() = 0;
 

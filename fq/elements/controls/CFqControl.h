@@ -80,9 +80,9 @@ public:
 
     CFqEventSupporter &EventSupporter() { return m_events; }
     CFqStateBlend &StateBlend() { return m_stateBlend; }
-    // The owner queried for IFqControl, without a reference (null when it does not answer).
+    // The owner queried for IFqControl, borrowed (null when it does not answer).
     IFqControl *GetSelfControl();
-    // The draw that the current state shows (null for none), without a reference.
+    // The draw that the current state shows (null for none), borrowed.
     IFqDraw *GetCurrentStateDraw() const { return m_stateBlend.GetCurrent(); }
     BOOL GetShowFocusRect() const { return m_showFocusRect; }
 

@@ -18,9 +18,9 @@ public:
     void SwitchTo(IFqDraw *draw, BOOL fade);
     void SetColorize(BOOL on);
 
-    // The background of the current state, without a reference.
+    // The background of the current state, borrowed.
     IFqDraw *GetCurrent() const { return m_current; }
-    // The blend draw (as its own interface, null when none could be made), without a reference.
+    // The blend draw (as its own interface, null when none could be made), borrowed.
     IUnknown *GetBlend() const { return m_blend; }
 
 private:

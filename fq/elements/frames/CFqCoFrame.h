@@ -11,7 +11,7 @@
 #include "CFqFrame.h"
 #include "elements/base/FqCoElementT.h"
 
-// Private: answers the embedded CFqFrame (no reference) of our frame objects.
+// Private: answers the embedded CFqFrame (borrowed) of our frame objects.
 extern const GUID kIidFqFrameImpl;
 
 template <class T, class Itf, const IID *piid>
@@ -181,7 +181,7 @@ public:
     CFqFrame &GetImpl() { return m_impl; }
     CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }
 
-    // Answers the embedded implementation for kIidFqFrameImpl, without a reference.
+    // Answers the embedded implementation for kIidFqFrameImpl, borrowed.
     static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
     {
         *out = static_cast<CFqFrame *>(&static_cast<CFqCoFrame *>(self)->m_impl);
