@@ -246,9 +246,8 @@ bool CFqCoMessageRoute::RunFrameDragStart(UINT keyState, BOOL *handled)
     frame->GetScreenRect(&screen);
     frame->get_clientRect(&client);
     POINT local = {m_pressX - screen.left, m_pressY - screen.top};
-    if (::PtInRect(&client, local)) {
+    if (::PtInRect(&client, local))
         return false;
-    }
     m_tracking = 1;
     m_frameDrag = 1;
     tagDragBeginArg arg = BeginArg<tagDragBeginArg>(FQMSG_DRAGBEGIN, m_pressX, m_pressY, keyState, frame);
@@ -326,6 +325,8 @@ bool CFqCoMessageRoute::RunOleDragStart(int x, int y, UINT keyState)
 
     DWORD effect = DROPEFFECT_NONE;
     ::DoDragDrop(data, source, DROPEFFECT_MOVE, &effect);
+    data = nullptr;
+    source = nullptr;
     EndDragImage();
 
     tagOleDragEndArg end;
