@@ -4,6 +4,7 @@
 #include <ocidl.h>
 #include <olectl.h>
 
+#include <memory>
 #include <utility>
 
 #include "atl/ComLayer.h"
@@ -87,7 +88,59 @@ LONG RefsOf(IUnknown* unknown)
     return static_cast<LONG>(unknown->Release());
 }
 
+// Records, on its last release, what a watched field holds at that moment.
+class CWatcher : public CComObjectRootEx<CComSingleThreadModel>, public IPersist {
+public:
+    BEGIN_COM_MAP(CWatcher)
+        COM_INTERFACE_ENTRY(IPersist)
+    END_COM_MAP()
+    void FinalRelease()
+    {
+        if (watched && seen)
+            *seen = watched->p;
+    }
+    STDMETHOD(GetClassID)(CLSID* clsid) override
+    {
+        *clsid = CLSID_NULL;
+        return S_OK;
+    }
+    CComPtr<IPersist>* watched = nullptr;
+    IPersist** seen = nullptr;
+};
+
 }  // namespace
+
+// A release that re-enters (a listener unhooking itself, a frame detaching) must find the field
+// already holding its new value, whatever form the assignment takes.
+TEST(ComPtr, FieldHoldsItsNewValueWhileTheOldOneIsReleased)
+{
+    enum Form { kAssign, kMove, kAttach };
+    for (Form form : {kAssign, kMove, kAttach}) {
+        CComObject<CWatcher>* old = nullptr;
+        ASSERT_EQ(S_OK, CComObject<CWatcher>::CreateInstance(&old));
+        CComObject<CCounted>* next = NewCounted();
+        ASSERT_TRUE(next);
+        CComPtr<IPersist> field(old);
+        IPersist* seen = reinterpret_cast<IPersist*>(1);
+        old->watched = std::addressof(field);
+        old->seen = &seen;
+        CComPtr<IPersist> source(next);
+        switch (form) {
+        case kAssign:
+            field = source.p;
+            break;
+        case kMove:
+            field = std::move(source);
+            break;
+        case kAttach:
+            field.Attach(source.Detach());
+            break;
+        }
+        EXPECT_EQ(static_cast<IPersist*>(next), seen) << form;
+        EXPECT_EQ(static_cast<IPersist*>(next), field.p) << form;
+    }
+    EXPECT_EQ(0, GetModule()->GetLockCount());
+}
 
 TEST(ComPtr, HoldsOneReferencePerPointer)
 {
