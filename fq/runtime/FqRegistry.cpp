@@ -59,7 +59,7 @@ bool g_servicesCleared = false;
 
 bool PlatformStopped() { return Util::CoreCenter::IsStopped() != 0; }
 
-void ReleaseAll(InstanceMap &map)
+void EmptyThenRelease(InstanceMap &map)
 {
     // Empty the map before releasing: a service's destructor may look services up again.
     InstanceMap instances;
@@ -202,7 +202,7 @@ void ReleaseCoreServices()
 {
     std::map<CJvBSTR, InstanceMap> &cores = CoreServiceInstances();
     for (auto &core : cores)
-        ReleaseAll(core.second);
+        EmptyThenRelease(core.second);
     cores.clear();
 }
 
@@ -211,7 +211,7 @@ void ClearServices()
     if (!PlatformStopped() || g_servicesCleared)
         return;
     g_servicesCleared = true;
-    ReleaseAll(ServiceInstances());
+    EmptyThenRelease(ServiceInstances());
     ReleaseCoreServices();
     ServiceRegistry().clear();
     CoreServiceRegistry().clear();
