@@ -30,7 +30,7 @@ SIZE MeasureOf(IFqDraw *draw, int widthHint, int heightHint)
 CFqBlendDraw::CFqBlendDraw()
     : m_alpha(255), m_currentAlpha(255.0), m_rising(false), m_time(0), m_lastTick(0)
 {
-    m_sink.Attach(CFqDrawTimerSink::Create(this, static_cast<CFqDrawTimerSink::Callback>(&CFqBlendDraw::OnTimer)));
+    m_sink = CFqDrawTimerSink::Create(this, static_cast<CFqDrawTimerSink::Callback>(&CFqBlendDraw::OnTimer));
 }
 
 CFqBlendDraw::~CFqBlendDraw()

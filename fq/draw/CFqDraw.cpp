@@ -18,7 +18,7 @@ using Util::Fq::SwapRedBlue;
 
 CFqDraw::CFqDraw() : m_colorize(FALSE), m_skinDraw(FALSE)
 {
-    m_colorizeListener.Attach(CFqDrawColorizeListener::Create(this, &CFqDraw::OnColorizeChanged));
+    m_colorizeListener = CFqDrawColorizeListener::Create(this, &CFqDraw::OnColorizeChanged);
     if (m_colorizeListener)
         Util::Fq::AddColorizeListener(m_colorizeListener);
     ++g_liveDraws;

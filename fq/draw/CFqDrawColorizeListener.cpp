@@ -2,7 +2,9 @@
 
 #include <new>
 
-CFqDrawColorizeListener *CFqDrawColorizeListener::Create(CFqDraw *owner, Callback callback)
+atl::CComPtr<CFqDrawColorizeListener> CFqDrawColorizeListener::Create(CFqDraw *owner, Callback callback)
 {
-    return new (std::nothrow) CFqDrawColorizeListener(owner, callback);
+    atl::CComPtr<CFqDrawColorizeListener> made;
+    made.Attach(new (std::nothrow) CFqDrawColorizeListener(owner, callback)); // born with the one reference handed out here
+    return made;
 }

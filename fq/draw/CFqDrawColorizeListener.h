@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "atl/ComPtr.h"
+
 #include "CFqCallbackListener.h"
 #include "FqDraw.h"
 
@@ -11,8 +13,8 @@ class CFqDraw;
 class CFqDrawColorizeListener
     : public CFqCallbackListener<IFqColorizeListener, &IID_IFqColorizeListener, CFqDraw> {
 public:
-    // A new listener with one reference for the caller.
-    static CFqDrawColorizeListener *Create(CFqDraw *owner, Callback callback);
+    // A new listener, or null when none could be made.
+    static atl::CComPtr<CFqDrawColorizeListener> Create(CFqDraw *owner, Callback callback);
 
     STDMETHOD(OnColorizeChanged)() override { return Notify(); }
     STDMETHOD(Reserved)() override { return S_OK; }

@@ -4,9 +4,11 @@
 
 #include "CFqAnimateDraw.h"
 
-CFqDrawTimerSink *CFqDrawTimerSink::Create(CFqAnimateDraw *owner, Callback callback)
+atl::CComPtr<CFqDrawTimerSink> CFqDrawTimerSink::Create(CFqAnimateDraw *owner, Callback callback)
 {
-    return new (std::nothrow) CFqDrawTimerSink(owner, callback);
+    atl::CComPtr<CFqDrawTimerSink> made;
+    made.Attach(new (std::nothrow) CFqDrawTimerSink(owner, callback)); // born with the one reference handed out here
+    return made;
 }
 
 CFqDrawTimerSink::CFqDrawTimerSink(CFqAnimateDraw *owner, Callback callback)

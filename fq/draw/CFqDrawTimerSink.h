@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "atl/ComPtr.h"
+
 #include "mirrane/JvTimer.h"
 
 class CFqAnimateDraw;
@@ -12,8 +14,8 @@ class CFqDrawTimerSink final : public IJvTimerCallback {
 public:
     typedef void (CFqAnimateDraw::*Callback)(UINT timerId);
 
-    // A new sink with one reference for the caller.
-    static CFqDrawTimerSink *Create(CFqAnimateDraw *owner, Callback callback);
+    // A new sink, or null when none could be made.
+    static atl::CComPtr<CFqDrawTimerSink> Create(CFqAnimateDraw *owner, Callback callback);
     void SetOwner(CFqAnimateDraw *owner, Callback callback);
 
     STDMETHOD(QueryInterface)(REFIID riid, void **out) override;

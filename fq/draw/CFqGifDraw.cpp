@@ -9,7 +9,7 @@
 CFqGifDraw::CFqGifDraw()
     : m_animated(false), m_smooth(false), m_dirty(false), m_stopped(false), m_frameIndex(0), m_lastStep(0)
 {
-    m_sink.Attach(CFqDrawTimerSink::Create(this, static_cast<CFqDrawTimerSink::Callback>(&CFqGifDraw::OnTimer)));
+    m_sink = CFqDrawTimerSink::Create(this, static_cast<CFqDrawTimerSink::Callback>(&CFqGifDraw::OnTimer));
 }
 
 CFqGifDraw::~CFqGifDraw()

@@ -122,7 +122,7 @@ CFqTexture::CFqTexture()
       m_coordMode(1), m_smooth(false), m_dirty(true), m_trans(false), m_region(nullptr), m_memTexture(0),
       m_memWidth(0), m_memHeight(0)
 {
-    m_skinListener.Attach(CFqTextureSkinListener::Create(this, &CFqTexture::OnSkinChanged));
+    m_skinListener = CFqTextureSkinListener::Create(this, &CFqTexture::OnSkinChanged);
     if (m_skinListener)
         Util::Fq::AddSkinChangeListener(m_skinListener);
 }

@@ -2,7 +2,9 @@
 
 #include <new>
 
-CFqTextureSkinListener *CFqTextureSkinListener::Create(CFqTexture *owner, Callback callback)
+atl::CComPtr<CFqTextureSkinListener> CFqTextureSkinListener::Create(CFqTexture *owner, Callback callback)
 {
-    return new (std::nothrow) CFqTextureSkinListener(owner, callback);
+    atl::CComPtr<CFqTextureSkinListener> made;
+    made.Attach(new (std::nothrow) CFqTextureSkinListener(owner, callback)); // born with the one reference handed out here
+    return made;
 }

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "atl/ComPtr.h"
+
 #include "CFqCallbackListener.h"
 #include "FqDraw.h"
 
@@ -11,8 +13,8 @@ class CFqTexture;
 class CFqTextureSkinListener final
     : public CFqCallbackListener<IFqSkinChangeListener, &IID_IFqSkinChangeListener, CFqTexture> {
 public:
-    // A new listener with one reference for the caller.
-    static CFqTextureSkinListener *Create(CFqTexture *owner, Callback callback);
+    // A new listener, or null when none could be made.
+    static atl::CComPtr<CFqTextureSkinListener> Create(CFqTexture *owner, Callback callback);
 
     STDMETHOD(OnSkinChanged)() override { return Notify(); }
 
