@@ -292,12 +292,9 @@ HRESULT CFqFontString::get_font(IFqFont **value)
 {
     if (!value)
         return E_POINTER;
-    IFqFont *font = OwnFont();
-    if (!font)
+    if (!OwnFont())
         return E_FAIL;
-    font->AddRef();
-    *value = font;
-    return S_OK;
+    return m_font.CopyTo(value);
 }
 
 HRESULT CFqFontString::put_font(IFqFont *value)
