@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "elements/base/FqKeyedList.h"
+#include "elements/base/FqKeyedRefList.h"
 
 namespace {
 
@@ -99,4 +100,64 @@ TEST(KeyedList, AppendsRemovalsAtBothEndsAndTakeAll)
     EXPECT_EQ(seen, taken);
     EXPECT_TRUE(list.empty());
     EXPECT_FALSE(list.Contains(&items[1]));
+}
+
+namespace {
+
+// Counts its references; a release to zero is recorded, never deletes (the objects live on the stack).
+class Counted : public IUnknown {
+public:
+    STDMETHOD(QueryInterface)(REFIID, void **out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
+    STDMETHOD_(ULONG, Release)() override { return --refs; }
+    ULONG refs = 1;
+};
+
+} // namespace
+
+TEST(KeyedRefList, HoldsOneReferencePerEntryAndHandsItBackOnRemoval)
+{
+    Counted a, b, c;
+    {
+        FqKeyedRefList<IUnknown> list;
+        ASSERT_TRUE(list.Append(&a));
+        ASSERT_TRUE(list.Append(&b));
+        ASSERT_TRUE(list.Append(&c));
+        EXPECT_FALSE(list.Append(&a)); // a second entry holds nothing
+        EXPECT_EQ(2u, a.refs);
+        EXPECT_EQ(2u, b.refs);
+
+        {
+            atl::CComPtr<IUnknown> removed = list.Remove(&b);
+            EXPECT_EQ(static_cast<IUnknown *>(&b), removed.p);
+            EXPECT_FALSE(list.Contains(&b));
+            EXPECT_EQ(2u, b.refs); // the list's reference, now the caller's
+        }
+        EXPECT_EQ(1u, b.refs);
+        EXPECT_FALSE(list.Remove(&b));
+
+        std::vector<atl::CComPtr<IUnknown>> snapshot = list.Snapshot();
+        ASSERT_EQ(2u, snapshot.size());
+        EXPECT_EQ(3u, a.refs);
+        snapshot.clear();
+
+        std::vector<atl::CComPtr<IUnknown>> taken = list.TakeAll();
+        EXPECT_TRUE(list.empty());
+        ASSERT_EQ(2u, taken.size());
+        EXPECT_EQ(static_cast<IUnknown *>(&a), taken[0].p);
+        EXPECT_EQ(static_cast<IUnknown *>(&c), taken[1].p);
+        EXPECT_EQ(2u, c.refs);
+        taken.clear();
+        EXPECT_EQ(1u, c.refs);
+
+        ASSERT_TRUE(list.Append(&c));
+    }
+    // The list's destruction lets go of what it still held.
+    EXPECT_EQ(1u, a.refs);
+    EXPECT_EQ(1u, b.refs);
+    EXPECT_EQ(1u, c.refs);
 }
