@@ -64,7 +64,7 @@ HRESULT CFqPostMessage::PostCall(IUnknown *target, LONG value)
     m_target = reinterpret_cast<IFqPostCallback *>(target);
     m_value = value;
     if (m_owner)
-        m_owner->AddRef(); // released by the wake-up
+        m_owner->AddRef(); // handed to the posted wake-up; OnPosted adopts it
     PostMessageW(m_window, kWakeUp, 0, 0);
     if (quit)
         PostQuitMessage(exitCode);
@@ -73,12 +73,10 @@ HRESULT CFqPostMessage::PostCall(IUnknown *target, LONG value)
 
 LRESULT CFqPostMessage::OnPosted(WPARAM)
 {
-    // The owner reference the post took; kept in a local so that the object outlives this call.
+    // Adopts the owner reference the post handed over, so that the object outlives this call.
     atl::CComPtr<IUnknown> self;
-    if (m_owner) {
-        self = m_owner;
-        m_owner->Release();
-    }
+    if (m_owner)
+        self.Attach(m_owner);
     if (!m_target)
         return 1;
     if (Util::CoreCenter::IsStopped())
