@@ -23,6 +23,8 @@ std::vector<Call> g_calls;
 class TestListener : public IFqHookKeyMsgListener {
 public:
     explicit TestListener(const char *name) : m_name(name) {}
+    // Listeners live on a test's stack: the hook list lets them go before they do.
+    virtual ~TestListener() { Util::Fq::ClearHookKeyMsg(); }
 
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
     ULONG STDMETHODCALLTYPE Release() override { return --m_refs; }
