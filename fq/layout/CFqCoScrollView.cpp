@@ -1,0 +1,5 @@
+#include "CFqCoScrollView.h"
+
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoScrollView, IFqScrollView);
