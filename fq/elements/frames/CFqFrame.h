@@ -305,6 +305,8 @@ HRESULT ReadEnumAttribute(IJvDataRead *node, LPCWSTR name, int *value);
 // A binary markup value of the given kind (16 a rectangle, 8 two integers); null when absent or of
 // another form.
 atl::CComPtr<IJvTypedValue> FqReadTypedValue(IJvData *node, LPCWSTR name, DWORD kind);
+// A cursor of the cursor manager by name, a system cursor standing in when there is none.
+HCURSOR FqNamedCursor(LPCWSTR name);
 // A two-integer markup value (a size or a point); E_FAIL, the outputs untouched, when absent.
 HRESULT GetMetadataSize(IJvData *node, LPCWSTR name, int *first, int *second);
 

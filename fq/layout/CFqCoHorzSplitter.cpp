@@ -1,0 +1,5 @@
+#include "CFqCoHorzSplitter.h"
+
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoHorzSplitter, IFqHorzSplitter);

@@ -1,0 +1,5 @@
+#include "CFqCoVertSplitter.h"
+
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoVertSplitter, IFqVertSplitter);

@@ -1,0 +1,54 @@
+// The splitters: a thin control between two sibling panes inside a common parent. Dragging it with the
+// left button moves the border between the panes within minimum pane sizes, with an inverted rectangle
+// as feedback; on release the two panes and the splitter get their new rectangles at once, and every
+// drag, finished or cancelled, ends with event 0. The vertical splitter moves along x (left and right
+// panes), the horizontal one along y (upper and lower panes).
+#pragma once
+
+#include "atl/ComPtr.h"
+#include "elements/controls/CFqControl.h"
+
+// Fired at the end of every drag, with no argument bag.
+const int kFqSplitterDragEnd = 0;
+
+class CFqSplitter : public CFqControl {
+public:
+    explicit CFqSplitter(int vertical);
+
+    HRESULT AttachTo(IFqElement *host, IJvData *metadata) override;
+    HRESULT Uninit() override;
+
+    HRESULT put_firstCtrl(BSTR name);
+    HRESULT put_secondCtrl(BSTR name);
+    HRESULT put_firstMin(int value);
+    HRESULT put_secondMin(int value);
+
+    HRESULT HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                           BOOL *continueRoute);
+
+    bool IsDragging() const { return m_dragging; }
+    // The limits of the pointer along the axis for the current drag (screen coordinates).
+    int Clamp(int v);
+    // The last feedback rectangle (screen coordinates).
+    RECT GetTrackRect() const { return m_track; }
+
+private:
+    enum TrackMode { kFirst, kMove, kErase };
+    void BeginDrag(POINT p);
+    void TrackTo(POINT p, TrackMode mode);
+    void FinishDrag(POINT p);
+    void EndDrag();
+    bool ResolvePane(CJvBSTR &name, atl::CComPtr<IFqFrame> &pane);
+    atl::CComPtr<IFqFrame> Parent();
+    int Near(const RECT &r) const { return m_vertical ? r.left : r.top; }
+    int Far(const RECT &r) const { return m_vertical ? r.right : r.bottom; }
+    void SetAxis(RECT &r, int nearEdge, int farEdge) const;
+
+    RECT m_track;
+    atl::CComPtr<IFqFrame> m_first, m_second;
+    CJvBSTR m_firstName, m_secondName;
+    int m_firstMin, m_secondMin;
+    int m_vertical;
+    bool m_dragging;
+    int m_grabNear, m_grabFar;
+};
