@@ -164,3 +164,16 @@ TEST(DockPanel, SqueezedStripKeepsItsOwnWidth)
     left->put_size({60, 40}); // its own change counts
     EXPECT_EQ((RECT{0, 0, 60, 40}), RectOf(left));
 }
+
+TEST(DockPanel, MinimumFillSizeFromMarkup)
+{
+    FrameScope scope;
+    atl::CComPtr<IFqDockPanel> dock = NewDock({0, 0, 200, 100}, scope);
+    atl::CComPtr<IJvData> node;
+    Util::Data::CreateJvData(&node);
+    EXPECT_EQ(S_OK, dock->ParseAttributes(node)); // absent: unchanged
+    SIZE min = {0, 0};
+    dock->get_minFillSize(&min);
+    EXPECT_EQ(-1, min.cx);
+    EXPECT_EQ(1, static_cast<CFqDockPanel *>(FqFrameImpl(dock))->ParseAttributes(nullptr));
+}

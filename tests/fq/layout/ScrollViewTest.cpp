@@ -319,3 +319,15 @@ TEST(ScrollView, RemovingTheLastChildKeepsTheExtent)
     c->put_rect({0, 0, 10, 900});
     EXPECT_EQ(900, v.ContentRect().bottom);
 }
+
+TEST(ScrollView, LockedViewRecalculatesTheExtentWhenUnlocked)
+{
+    View v;
+    v.view->Lock();
+    v.Add({0, 0, 300, 700});
+    EXPECT_EQ(100, v.ContentRect().bottom); // still the view's height
+    v.view->Unlock();
+    EXPECT_EQ(700, v.ContentRect().bottom);
+    EXPECT_EQ(S_OK, v.view->ScrollBy(0, -50));
+    EXPECT_EQ(50, v.Offset().y);
+}

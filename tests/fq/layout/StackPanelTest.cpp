@@ -7,6 +7,7 @@
 
 #include "LayoutTestSupport.h"
 #include "TestDispatchObject.h"
+#include "fq/FqMetadataApi.h"
 #include "layout/CFqStackPanel.h"
 
 namespace {
@@ -292,4 +293,25 @@ TEST(StackPanel, InconsistentComparerLeavesAPermutation)
         }
         stack->SetSorter(nullptr);
     }
+}
+
+TEST(StackPanel, MarkupAttributes)
+{
+    FrameScope scope;
+    atl::CComPtr<IFqStackPanel> stack = NewStack({0, 0, 200, 100}, scope);
+    atl::CComPtr<IJvData> node;
+    Util::Data::CreateJvData(&node);
+    Util::Metadata::Put(node, L"orientation", FQSTACK_HORIZONTAL_SPLIT);
+    Util::Metadata::PutBOOL(node, L"same", TRUE);
+    Util::Metadata::Put(node, L"fillItem", -1);
+    EXPECT_EQ(S_OK, stack->ParseAttributes(node));
+    int value = 0;
+    BOOL same = FALSE;
+    stack->get_orientation(&value);
+    EXPECT_EQ(FQSTACK_HORIZONTAL_SPLIT, value);
+    stack->get_same(&same);
+    EXPECT_TRUE(same);
+    stack->get_fillItem(&value);
+    EXPECT_EQ(kFqLastFillItem, value);
+    EXPECT_EQ(1, StackImpl(stack)->ParseAttributes(nullptr));
 }
