@@ -6,7 +6,7 @@ namespace {
 const int kNoMinimum = -1;
 }
 
-CFqDockPanel::CFqDockPanel() : m_minFillSize{kNoMinimum, kNoMinimum}, m_generation(0) {}
+CFqDockPanel::CFqDockPanel() : m_generation(0), m_minFillSize{kNoMinimum, kNoMinimum} {}
 
 HRESULT CFqDockPanel::Uninit()
 {
