@@ -565,12 +565,9 @@ HRESULT CFqScrollBar::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL 
         UINT_PTR canvas = reinterpret_cast<UINT_PTR>(arg->hCanvas);
         if (m_trackDraw)
             m_trackDraw->Draw(canvas, &m_track);
+        // The state blend keeps the draw of the current state; it is painted as it stands.
         auto drawPart = [&](int part) {
-            atl::CComPtr<IFqDraw> blend;
-            if (IUnknown *b = m_blends[part].GetBlend())
-                b->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&blend));
-            IFqDraw *draw = blend ? blend.p : m_blends[part].GetCurrent(); // borrowed
-            if (draw)
+            if (IFqDraw *draw = m_blends[part].GetCurrent()) // borrowed
                 draw->Draw(canvas, &m_parts[part]);
         };
         if (End(m_parts[kThumb]) - Start(m_parts[kThumb]) >= kFqMinThumbLength)

@@ -10,7 +10,9 @@
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqMetadataApi.h"
+#include "SolidTestDraw.h"
 #include "layout/CFqScrollBar.h"
+#include "pentrix/Pentrix.h"
 
 namespace {
 
@@ -266,4 +268,50 @@ TEST(ScrollBar, AttributesAndMetrics)
     EXPECT_EQ(nullptr, none.p);
     b.bar->put_scrollBarWidth(9);
     EXPECT_EQ(FQEVT_SB_WIDTHCHANGE, b.events.ids.back());
+}
+
+// Painting: the track, then the thumb (only when it is at least 12 pixels long), then both arrows,
+// each part's current state draw at the part's rectangle; the attributes fill the ten fields.
+TEST(ScrollBar, PaintsEachPartWithItsStateDraw)
+{
+    auto fill = [](DWORD argb) {
+        atl::CComObject<SolidTestDraw> *created = nullptr;
+        atl::CComObject<SolidTestDraw>::CreateInstance(&created);
+        created->color = argb;
+        return atl::CComPtr<IFqDraw>(static_cast<IFqDraw *>(created));
+    };
+    const DWORD kTrack = 0xFF101010, kThumb = 0xFF00FF00, kUp = 0xFFFF0000, kDown = 0xFF0000FF;
+    const DWORD kLeftWins = 0xFF808000;
+    for (bool collapsed : {false, true}) {
+        Bar b(FQSB_VERTICAL, {0, 0, 15, 112});
+        atl::CComPtr<IJvData> node;
+        Util::Data::CreateJvData(&node);
+        node->PutInterface(L"bkgVert", IID_IFqDraw, fill(kTrack));
+        node->PutInterface(L"barVertNormal", IID_IFqDraw, fill(kThumb));
+        node->PutInterface(L"arrowUpNormal", IID_IFqDraw, fill(kLeftWins - 1));
+        node->PutInterface(L"arrowLeftNormal", IID_IFqDraw, fill(kUp)); // read later: wins the field
+        node->PutInterface(L"arrowDownNormal", IID_IFqDraw, fill(kDown));
+        b.bar->ParseAttributes(node);
+        b.bar->SetVisibleRange(45, collapsed ? 145 : 55, 0, 100, FALSE);
+        HPCANVAS canvas = CreateCanvas(15, 112, 0);
+        tagPaintArg arg;
+        FqInitFrameMsg(&arg, FQMSG_PAINT);
+        arg.hCanvas = reinterpret_cast<HANDLE>(canvas);
+        arg.rcPaint = {0, 0, 15, 112};
+        BOOL handled = FALSE;
+        LRESULT result = 0;
+        Util::Fq::DispatchFrameMsg(b.bar, FqBaseArg(&arg), &handled, &result, TRUE);
+        auto at = [&](int y) {
+            PXLOCKBITS lock = {};
+            LockCanvasBits(canvas, &lock, 0);
+            DWORD v = reinterpret_cast<const DWORD *>(lock.bits + y * lock.pitch)[7] & 0xFFFFFF;
+            UnlockCanvasBits(canvas, 0);
+            return v;
+        };
+        EXPECT_EQ(kUp & 0xFFFFFF, at(5));
+        EXPECT_EQ(kDown & 0xFFFFFF, at(105));
+        EXPECT_EQ(kTrack & 0xFFFFFF, at(20));
+        EXPECT_EQ(collapsed ? (kTrack & 0xFFFFFF) : (kThumb & 0xFFFFFF), at(55)) << collapsed;
+        DeleteCanvas(canvas);
+    }
 }
