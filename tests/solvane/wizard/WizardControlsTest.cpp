@@ -1,0 +1,237 @@
+// The skin button's painting (pixels of its bitmaps), its toggle mode, and the hyperlink's target
+// through a recorder of the shell's calls.
+#include "CHyperLink.h"
+#include "CSkinButtonLite.h"
+#include "TestFolder.h"
+#include "WizardResource.h"
+
+#include "mfc/CWinApp.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Colours of the test bitmaps: dark edge columns, and the face of each look.
+const COLORREF kEdge = RGB(60, 60, 60);
+const COLORREF kNormalFace = RGB(220, 220, 220);
+const COLORREF kPressedFace = RGB(150, 170, 210);
+const COLORREF kAlternateFace = RGB(240, 220, 160);
+
+class Canvas
+{
+public:
+    Canvas(int w, int h)
+    {
+        HDC screen = GetDC(nullptr);
+        m_dc = CreateCompatibleDC(screen);
+        m_bitmap = CreateCompatibleBitmap(screen, w, h);
+        ReleaseDC(nullptr, screen);
+        m_old = SelectObject(m_dc, m_bitmap);
+        RECT rc = {0, 0, w, h};
+        FillRect(m_dc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    ~Canvas()
+    {
+        SelectObject(m_dc, m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_dc);
+    }
+    HDC dc() const { return m_dc; }
+    COLORREF At(int x, int y) const { return GetPixel(m_dc, x, y); }
+
+private:
+    HDC m_dc;
+    HBITMAP m_bitmap;
+    HGDIOBJ m_old;
+};
+
+HBITMAP Normal()
+{
+    return static_cast<HBITMAP>(
+        LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDB_SKINBTN_NORMAL), IMAGE_BITMAP, 0, 0, LR_DEFAULTSIZE));
+}
+
+TEST(SkinButtonPaint, ExactSizeIsOneCopyAndWiderKeepsEdgesAndRepeatsTheMiddle)
+{
+    HBITMAP bitmap = Normal();
+    ASSERT_TRUE(bitmap);
+    {
+        Canvas c(66, 20);
+        CSkinButtonLite::PaintStretched(c.dc(), RECT{0, 0, 66, 20}, bitmap);
+        EXPECT_EQ(kEdge, c.At(0, 10));
+        EXPECT_EQ(kEdge, c.At(65, 10));
+        EXPECT_EQ(kEdge, c.At(62, 10));
+        EXPECT_EQ(kNormalFace, c.At(33, 10));
+    }
+    {
+        Canvas c(150, 20);
+        CSkinButtonLite::PaintStretched(c.dc(), RECT{0, 0, 150, 20}, bitmap);
+        for (int x : {0, 4, 145, 149})
+            EXPECT_EQ(kEdge, c.At(x, 10)) << x;
+        for (int x : {5, 60, 75, 100, 144})
+            EXPECT_EQ(kNormalFace, c.At(x, 10)) << x;
+    }
+    DeleteObject(bitmap);
+}
+
+class SkinButtonWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 60, nullptr, nullptr,
+                                   nullptr, nullptr);
+        ASSERT_TRUE(m_parent);
+        // The pointer far away, so the button is not hovered.
+        SetCursorPos(1200, 1000);
+        ASSERT_TRUE(m_button.Create(L"&OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{0, 0, 150, 20},
+                                    CWnd::FromHandle(m_parent), 100));
+    }
+    void TearDown() override
+    {
+        m_button.DestroyWindow();
+        DestroyWindow(m_parent);
+    }
+    COLORREF Face()
+    {
+        Canvas c(150, 20);
+        DRAWITEMSTRUCT dis = {};
+        dis.CtlType = ODT_BUTTON;
+        dis.hwndItem = m_button.m_hWnd;
+        dis.hDC = c.dc();
+        dis.rcItem = RECT{0, 0, 150, 20};
+        m_button.DrawItem(&dis);
+        return c.At(20, 3);
+    }
+    HWND m_parent = nullptr;
+    CSkinButtonLite m_button;
+};
+
+TEST_F(SkinButtonWindow, BecomesOwnerDrawnAndPaintsItsLooks)
+{
+    ASSERT_TRUE(m_button.AreBitmapsLoaded());
+    EXPECT_EQ(DWORD(BS_OWNERDRAW), m_button.GetStyle() & BS_TYPEMASK);
+    EXPECT_EQ(kNormalFace, Face());
+    m_button.m_alternate = TRUE;
+    EXPECT_EQ(kAlternateFace, Face());
+    m_button.m_alternate = FALSE;
+
+    // Toggle mode: pressed look after the first click, normal after the second.
+    m_button.SetToggle(TRUE);
+    for (int click = 1; click <= 2; ++click)
+    {
+        SendMessageW(m_button.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        SendMessageW(m_button.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        EXPECT_EQ(click == 1, m_button.IsToggled() != FALSE);
+        EXPECT_EQ(click == 1 ? kPressedFace : kNormalFace, Face()) << click;
+    }
+    // Flat never shows the pressed look.
+    SendMessageW(m_button.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(m_button.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    m_button.m_flat = TRUE;
+    EXPECT_EQ(kNormalFace, Face());
+}
+
+// ---- hyperlink ---------------------------------------------------------------------------------------
+
+struct ShellCall
+{
+    std::wstring file;
+    std::wstring params;
+};
+std::vector<ShellCall> g_shell;
+INT_PTR g_shellResult = 42;
+
+HINSTANCE WINAPI RecordShell(HWND, LPCWSTR, LPCWSTR file, LPCWSTR params, LPCWSTR, INT)
+{
+    g_shell.push_back({file ? file : L"", params ? params : L""});
+    return reinterpret_cast<HINSTANCE>(g_shellResult);
+}
+
+const wchar_t kBrowserKey[] = L"SOFTWARE\\Oskarn\\Wendrik";
+
+class HyperLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_shell.clear();
+        g_shellResult = 42;
+        m_link.SetShellExecute(RecordShell);
+    }
+    void TearDown() override { RegDeleteKeyW(HKEY_LOCAL_MACHINE, kBrowserKey); }
+    void SetBrowser(const std::wstring& path)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, kBrowserKey, 0, nullptr, 0, KEY_WRITE, nullptr,
+                                                 &key, nullptr));
+        RegSetValueExW(key, L"EXE", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                       DWORD((path.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    TestFolder m_dir;
+    CHyperLink m_link;
+};
+
+TEST_F(HyperLinkTest, TargetByUrlAndBrowser)
+{
+    const std::wstring browser = m_dir / L"Wendrik.exe";
+    ASSERT_TRUE(TestFolder::WriteFile(browser, "MZ"));
+    // A folder whose attributes carry more than the directory bit (a dot name is hidden under Wine).
+    const std::wstring folder = m_dir / L".Wendrik";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
+    const std::wstring quoted = std::wstring(L"\"http://a.example/\x0002\"");
+    const struct
+    {
+        const char* name;
+        std::wstring browserPath;  // "" none
+        const wchar_t* url;
+        INT_PTR browserResult;
+        std::vector<ShellCall> calls;
+    } cases[] = {
+        {"browser installed", browser, L"http://a.example/", 42, {{browser, quoted}}},
+        {"mailto goes to the shell", browser, L"x mailto:someone@a.example", 42, {{L"x mailto:someone@a.example", L""}}},
+        {"browser fails to start", browser, L"http://a.example/", 2, {{browser, quoted}, {L"http://a.example/", L""}}},
+        {"browser path is a folder", folder, L"http://a.example/", 42, {{L"http://a.example/", L""}}},
+    };
+    for (const auto& c : cases)
+    {
+        g_shell.clear();
+        g_shellResult = c.browserResult;
+        SetBrowser(c.browserPath);
+        m_link.OpenURL(nullptr, c.url, SW_SHOW);
+        ASSERT_EQ(c.calls.size(), g_shell.size()) << c.name;
+        for (size_t i = 0; i < c.calls.size(); ++i)
+        {
+            EXPECT_EQ(c.calls[i].file, g_shell[i].file) << c.name;
+            EXPECT_EQ(c.calls[i].params, g_shell[i].params) << c.name;
+        }
+    }
+}
+
+TEST_F(HyperLinkTest, ClickOpensTheUrlUnlessDisabled)
+{
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 60, nullptr, nullptr, nullptr, nullptr);
+    HWND stat = CreateWindowExW(0, L"STATIC", L"site", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 0, 0, 100, 14, parent,
+                                reinterpret_cast<HMENU>(1008), nullptr, nullptr);
+    ASSERT_TRUE(m_link.SubclassWindow(stat));
+    LOGFONTW lf = {};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(stat, WM_GETFONT, 0, 0)), sizeof(lf), &lf);
+    EXPECT_TRUE(lf.lfUnderline);
+
+    m_link.m_strURL = L"mailto:x@a.example";
+    SendMessageW(stat, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    ASSERT_EQ(1u, g_shell.size());
+    EXPECT_EQ(L"mailto:x@a.example", g_shell[0].file);
+    m_link.m_disabled = TRUE;
+    SendMessageW(stat, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    EXPECT_EQ(1u, g_shell.size());
+    m_link.UnsubclassWindow();
+    DestroyWindow(parent);
+}
+
+}  // namespace
