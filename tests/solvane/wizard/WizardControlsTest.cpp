@@ -1,5 +1,6 @@
 // The skin button's painting (pixels of its bitmaps), its toggle mode, and the hyperlink's target
 // through a recorder of the shell's calls.
+#include "CCheckTreeCtrl.h"
 #include "CHyperLink.h"
 #include "CSkinButtonLite.h"
 #include "TestFolder.h"
@@ -8,6 +9,8 @@
 #include "mfc/CWinApp.h"
 
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -232,6 +235,118 @@ TEST_F(HyperLinkTest, ClickOpensTheUrlUnlessDisabled)
     EXPECT_EQ(1u, g_shell.size());
     m_link.UnsubclassWindow();
     DestroyWindow(parent);
+}
+
+}  // namespace
+
+// ---- check tree --------------------------------------------------------------------------------------
+
+namespace {
+
+void PumpQueued()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+}
+
+class CheckTreeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr,
+                                   nullptr, nullptr);
+        ASSERT_TRUE(m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_HASBUTTONS | TVS_FULLROWSELECT,
+                                  RECT{0, 0, 280, 280}, CWnd::FromHandle(m_parent), 300));
+        ASSERT_TRUE(m_tree.SetCheckImages(IDB_CHECKTREE_STATES));
+        m_root = m_tree.InsertItem(L"root");
+        m_child = m_tree.InsertItem(L"child", m_root);
+        m_grey = m_tree.InsertItem(L"greyed", m_root);
+        m_grandchild = m_tree.InsertItem(L"grandchild", m_child);
+        m_tree.SetCheck(m_root, CCheckTreeCtrl::CHECK_UNCHECKED);
+        m_tree.SetCheck(m_child, CCheckTreeCtrl::CHECK_CHECKED);
+        m_tree.SetCheck(m_grey, CCheckTreeCtrl::CHECK_GREY_UNCHECKED);
+        m_tree.SetCheck(m_grandchild, CCheckTreeCtrl::CHECK_UNCHECKED);
+        m_tree.Expand(m_root, TVE_EXPAND);
+        m_tree.Expand(m_child, TVE_EXPAND);
+    }
+    void TearDown() override
+    {
+        m_tree.DestroyWindow();
+        DestroyWindow(m_parent);
+    }
+    // A point on the item's check box, found by the tree's own hit test.
+    bool StateIconPoint(HTREEITEM item, POINT& pt)
+    {
+        RECT rc = {};
+        memcpy(&rc, &item, sizeof(item));
+        if (!SendMessageW(m_tree.m_hWnd, TVM_GETITEMRECT, TRUE, LPARAM(&rc)))
+            return false;
+        for (int x = 0; x < rc.left; ++x)
+        {
+            TVHITTESTINFO hit = {};
+            hit.pt = {x, (rc.top + rc.bottom) / 2};
+            if (reinterpret_cast<HTREEITEM>(SendMessageW(m_tree.m_hWnd, TVM_HITTEST, 0, LPARAM(&hit))) == item &&
+                (hit.flags & TVHT_ONITEMSTATEICON))
+            {
+                pt = hit.pt;
+                return true;
+            }
+        }
+        return false;
+    }
+    void ClickBox(HTREEITEM item)
+    {
+        POINT pt;
+        ASSERT_TRUE(StateIconPoint(item, pt));
+        // The tree tracks the press until the release: queue the release first.
+        PostMessageW(m_tree.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+        SendMessageW(m_tree.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        PumpQueued();
+    }
+    std::vector<int> Checks() const
+    {
+        return {m_tree.GetCheck(m_root), m_tree.GetCheck(m_child), m_tree.GetCheck(m_grey),
+                m_tree.GetCheck(m_grandchild)};
+    }
+
+    HWND m_parent = nullptr;
+    CCheckTreeCtrl m_tree;
+    HTREEITEM m_root = nullptr, m_child = nullptr, m_grey = nullptr, m_grandchild = nullptr;
+};
+
+TEST_F(CheckTreeTest, ClickOnTheBoxCascadesToAllDescendants)
+{
+    ClickBox(m_root);
+    EXPECT_TRUE(m_tree.WasChanged());
+    EXPECT_EQ((std::vector<int>{2, 2, 4, 2}), Checks());
+    ClickBox(m_root);
+    EXPECT_EQ((std::vector<int>{1, 1, 3, 1}), Checks());
+    // A greyed item cannot be toggled, and neither changes anything else.
+    ClickBox(m_grey);
+    EXPECT_FALSE(m_tree.WasChanged());
+    EXPECT_EQ((std::vector<int>{1, 1, 3, 1}), Checks());
+    // A click beside the box only selects.
+    RECT rc = {};
+    memcpy(&rc, &m_child, sizeof(m_child));
+    SendMessageW(m_tree.m_hWnd, TVM_GETITEMRECT, TRUE, LPARAM(&rc));
+    PostMessageW(m_tree.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(rc.left + 3, (rc.top + rc.bottom) / 2));
+    SendMessageW(m_tree.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rc.left + 3, (rc.top + rc.bottom) / 2));
+    PumpQueued();
+    EXPECT_FALSE(m_tree.WasChanged());
+    EXPECT_EQ(m_child, m_tree.GetSelectedItem());
+    EXPECT_EQ((std::vector<int>{1, 1, 3, 1}), Checks());
+}
+
+TEST_F(CheckTreeTest, SpaceNeverToggles)
+{
+    m_tree.SelectItem(m_child);
+    SetFocus(m_tree.m_hWnd);
+    SendMessageW(m_tree.m_hWnd, WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageW(m_tree.m_hWnd, WM_CHAR, L' ', 0);
+    SendMessageW(m_tree.m_hWnd, WM_KEYUP, VK_SPACE, 0xC0000001);
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 1}), Checks());
 }
 
 }  // namespace
