@@ -1,6 +1,7 @@
 // The skin button's painting (pixels of its bitmaps), its toggle mode, and the hyperlink's target
 // through a recorder of the shell's calls.
 #include "CCheckTreeCtrl.h"
+#include "CEditExLite.h"
 #include "CHyperLink.h"
 #include "CSkinButtonLite.h"
 #include "TestFolder.h"
@@ -347,6 +348,45 @@ TEST_F(CheckTreeTest, SpaceNeverToggles)
     SendMessageW(m_tree.m_hWnd, WM_CHAR, L' ', 0);
     SendMessageW(m_tree.m_hWnd, WM_KEYUP, VK_SPACE, 0xC0000001);
     EXPECT_EQ((std::vector<int>{1, 2, 3, 1}), Checks());
+}
+
+}  // namespace
+
+// ---- edit with a coloured read-only background -----------------------------------------------------------
+
+namespace {
+
+TEST(EditExLite, ReadOnlyBackgroundHasTheChosenColourAndOtherKindsGoToTheParent)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP, 0, 0, 200, 60, nullptr, nullptr));
+    CEditExLite edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_READONLY, RECT{0, 0, 150, 20}, &parent, 400));
+    HDC dc = GetDC(edit.m_hWnd);
+    const struct
+    {
+        COLORREF color;
+    } colors[] = {{RGB(192, 192, 192)}, {RGB(236, 233, 216)}};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        if (i == 1)
+            edit.SetBkColor(colors[i].color);
+        SetBkColor(dc, RGB(1, 2, 3));
+        HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessageW(parent.m_hWnd, WM_CTLCOLORSTATIC, WPARAM(dc),
+                                                              LPARAM(edit.m_hWnd)));
+        ASSERT_TRUE(brush);
+        LOGBRUSH lb = {};
+        GetObjectW(brush, sizeof(lb), &lb);
+        EXPECT_EQ(colors[i].color, lb.lbColor);
+        EXPECT_EQ(colors[i].color, GetBkColor(dc));
+    }
+    // An editable edit gets the parent's default answer, not the chosen colour.
+    SetBkColor(dc, RGB(1, 2, 3));
+    SendMessageW(parent.m_hWnd, WM_CTLCOLOREDIT, WPARAM(dc), LPARAM(edit.m_hWnd));
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), GetBkColor(dc));
+    ReleaseDC(edit.m_hWnd, dc);
+    edit.DestroyWindow();
+    parent.DestroyWindow();
 }
 
 }  // namespace
