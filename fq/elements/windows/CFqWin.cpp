@@ -26,20 +26,6 @@ atl::CComPtr<IFqMessageRoute> CreateRoute()
 
 using Util::Fq::SameRect;
 
-// A focus or default notice: a 24-byte record whose first payload word is the value.
-void SendValueMsg(IFqControl *frame, DWORD id, DWORD value)
-{
-    if (!frame)
-        return;
-    tagBaseArg24 record;
-    InitBaseArg24(&record);
-    record.dwMsgId = id;
-    record.dwParam[0] = value;
-    BOOL handled = FALSE;
-    LRESULT result = 0;
-    Util::Fq::DispatchFrameMsg(frame, reinterpret_cast<tagBaseArg *>(&record), &handled, &result, FALSE);
-}
-
 int StateOf(IFqControl *frame)
 {
     int state = 0;
@@ -52,6 +38,15 @@ BOOL AcceptsFocus(IFqControl *frame)
 {
     BOOL accept = FALSE;
     return frame && SUCCEEDED(frame->get_acceptFocus(&accept)) && accept;
+}
+
+// A style change that moves nothing: the frame is only redrawn as the caller's flags ask.
+constexpr UINT kStyleOnlyFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+
+// Boolean attributes of the window hold TRUE only for exactly 1; -1 and other values are FALSE.
+BYTE StoredFlag(BOOL value)
+{
+    return value == TRUE ? TRUE : FALSE;
 }
 
 constexpr UINT kOwnMoveFlags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
@@ -89,6 +84,20 @@ void CFqWin::ForgetReceiver()
 void CFqWin::ReleaseRoute()
 {
     m_route = nullptr;
+}
+
+// A focus or default notice: a 24-byte record whose first payload word is the value.
+void CFqWin::SendValueMsg(IFqControl *frame, DWORD id, DWORD value)
+{
+    if (!frame)
+        return;
+    tagBaseArg24 record;
+    InitBaseArg24(&record);
+    record.dwMsgId = id;
+    record.dwParam[0] = value;
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    Util::Fq::DispatchFrameMsg(frame, reinterpret_cast<tagBaseArg *>(&record), &handled, &result, FALSE);
 }
 
 // ---- creation and take-over
@@ -370,22 +379,30 @@ HRESULT CFqWin::ModifyReflect(UINT message, BOOL add)
     return FqReflect::ModifyReflectMsg(hwnd, message, add);
 }
 
-HRESULT CFqWin::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags)
+// Writes the style word only when it changes; nothing to change is a failure.
+HRESULT CFqWin::ChangeStyleWord(int index, DWORD remove, DWORD add, UINT swpFlags)
 {
     HWND hwnd = GetLiveHwnd();
     if (!hwnd)
         return E_FAIL;
-    atl::CWindow(hwnd).ModifyStyle(remove, add, swpFlags);
+    DWORD old = static_cast<DWORD>(::GetWindowLongW(hwnd, index));
+    DWORD style = (old & ~remove) | add;
+    if (style == old)
+        return E_FAIL;
+    ::SetWindowLongW(hwnd, index, static_cast<LONG>(style));
+    if (swpFlags)
+        ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, swpFlags | kStyleOnlyFlags);
     return S_OK;
+}
+
+HRESULT CFqWin::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags)
+{
+    return ChangeStyleWord(GWL_STYLE, remove, add, swpFlags);
 }
 
 HRESULT CFqWin::ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags)
 {
-    HWND hwnd = GetLiveHwnd();
-    if (!hwnd)
-        return E_FAIL;
-    atl::CWindow(hwnd).ModifyStyleEx(remove, add, swpFlags);
-    return S_OK;
+    return ChangeStyleWord(GWL_EXSTYLE, remove, add, swpFlags);
 }
 
 HRESULT CFqWin::SetWindowRgn(HRGN region)
@@ -401,9 +418,9 @@ HRESULT CFqWin::SetWindowRgn(HRGN region)
 HRESULT CFqWin::SetWindowText(BSTR text)
 {
     HWND hwnd = GetLiveHwnd();
-    if (!hwnd)
+    if (!text || !hwnd)
         return E_FAIL;
-    return ::SetWindowTextW(hwnd, text ? text : L"") ? S_OK : E_FAIL;
+    return ::SetWindowTextW(hwnd, text) ? S_OK : E_FAIL;
 }
 
 HRESULT CFqWin::SetIcon(WPARAM kind, HICON icon)
@@ -425,14 +442,48 @@ HRESULT CFqWin::SetIcon(WPARAM kind, HICON icon)
     }                                               \
     HRESULT CFqWin::put_##name(BOOL value)          \
     {                                               \
-        field = value ? TRUE : FALSE;               \
+        field = StoredFlag(value);                  \
         return S_OK;                                \
     }
 FQ_WIN_BOOL_PROPERTY(ownerDraw, m_ownerDraw)
-FQ_WIN_BOOL_PROPERTY(fixSize, m_fixSize)
 FQ_WIN_BOOL_PROPERTY(fixPosition, m_fixPosition)
-FQ_WIN_BOOL_PROPERTY(fastRgn, m_fastRgn)
 #undef FQ_WIN_BOOL_PROPERTY
+
+HRESULT CFqWin::get_fixSize(BOOL *value)
+{
+    if (!value)
+        return E_POINTER;
+    *value = m_fixSize ? TRUE : FALSE;
+    return S_OK;
+}
+
+// Fixed takes the sizing frame and the maximise box away; unfixing gives back the frame only.
+HRESULT CFqWin::put_fixSize(BOOL value)
+{
+    m_fixSize = StoredFlag(value);
+    if (HWND hwnd = GetLiveHwnd()) {
+        DWORD style = static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_STYLE));
+        style = m_fixSize ? (style & ~(WS_THICKFRAME | WS_MAXIMIZEBOX)) : (style | WS_THICKFRAME);
+        ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style));
+    }
+    return S_OK;
+}
+
+HRESULT CFqWin::get_fastRgn(BOOL *value)
+{
+    if (!value)
+        return E_POINTER;
+    *value = m_fastRgn ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT CFqWin::put_fastRgn(BOOL value)
+{
+    m_fastRgn = StoredFlag(value);
+    if (IFqFrame *self = GetSelfFrame())
+        Util::Fq::UpdateWindowRegion(self);
+    return S_OK;
+}
 
 HRESULT CFqWin::IsOwnWindow(BOOL *own)
 {
@@ -503,7 +554,11 @@ HRESULT CFqWin::get_toolWindow(BOOL *value)
 
 HRESULT CFqWin::put_toolWindow(BOOL value)
 {
-    return ModifyStyleEx(value ? 0 : WS_EX_TOOLWINDOW, value ? WS_EX_TOOLWINDOW : 0, 0);
+    if (!GetLiveHwnd())
+        return E_FAIL;
+    // Nothing to change is no failure here.
+    ChangeStyleWord(GWL_EXSTYLE, value ? 0 : WS_EX_TOOLWINDOW, value ? WS_EX_TOOLWINDOW : 0, 0);
+    return S_OK;
 }
 
 HRESULT CFqWin::Reserved(void *)
@@ -513,7 +568,10 @@ HRESULT CFqWin::Reserved(void *)
 
 HRESULT CFqWin::CenterIf(BOOL center)
 {
-    return center ? CenterWindow() : S_OK;
+    HWND host = nullptr;
+    if (!center || FAILED(CFqFrame::GetHwnd(&host)) || !host || !::IsWindow(host))
+        return E_FAIL;
+    return CenterWindow();
 }
 
 HRESULT CFqWin::get_backgroundColor(DWORD *argb)
@@ -545,44 +603,51 @@ HRESULT CFqWin::FindShortcut(WORD virtualKey, IFqControl **control)
     return m_shortcuts ? m_shortcuts->FindShortcut(virtualKey, control) : E_FAIL;
 }
 
+// Places the window over its parent's client area, its owner or the work area, without sizing it.
 HRESULT CFqWin::CenterWindow()
 {
     HWND hwnd = GetLiveHwnd();
     if (!hwnd)
-        return E_FAIL;
-    RECT own = {0, 0, 0, 0}, area = {0, 0, 0, 0};
+        return S_OK;
+    RECT own = {0, 0, 0, 0}, reference = {0, 0, 0, 0}, limit = {0, 0, 0, 0};
     ::GetWindowRect(hwnd, &own);
-    HWND over = (::GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) ? ::GetParent(hwnd) : ::GetWindow(hwnd, GW_OWNER);
-    if (over)
-        ::GetWindowRect(over, &area);
-    else
-        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    POINT pos = {area.left + ((area.right - area.left) - (own.right - own.left)) / 2,
-                 area.top + ((area.bottom - area.top) - (own.bottom - own.top)) / 2};
-    if (HWND parent = (::GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) ? ::GetParent(hwnd) : nullptr)
-        ::ScreenToClient(parent, &pos);
-    return ::SetWindowPos(hwnd, nullptr, pos.x, pos.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) ? S_OK : E_FAIL;
+    if (::GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) {
+        if (HWND parent = ::GetParent(hwnd))
+            ::GetClientRect(parent, &reference);
+        limit = reference;
+    } else {
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &limit, 0);
+        reference = limit;
+        HWND owner = ::GetWindow(hwnd, GW_OWNER);
+        DWORD ownerStyle = owner ? static_cast<DWORD>(::GetWindowLongW(owner, GWL_STYLE)) : 0;
+        if (owner && (ownerStyle & WS_VISIBLE) && !(ownerStyle & WS_MINIMIZE))
+            ::GetWindowRect(owner, &reference);
+    }
+    int width = own.right - own.left, height = own.bottom - own.top;
+    int left = (reference.left + reference.right) / 2 - width / 2;
+    int top = (reference.top + reference.bottom) / 2 - height / 2;
+    if (left < limit.left)
+        left = limit.left;
+    else if (left + width > limit.right)
+        left = limit.right - width;
+    if (top < limit.top)
+        top = limit.top;
+    else if (top + height > limit.bottom)
+        top = limit.bottom - height;
+    ::SetWindowPos(hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return S_OK;
 }
 
 HRESULT CFqWin::BringWindowToTop()
 {
-    HWND hwnd = GetLiveHwnd();
-    if (!hwnd)
-        return E_FAIL;
-    return ::BringWindowToTop(hwnd) ? S_OK : E_FAIL;
+    if (HWND hwnd = GetLiveHwnd())
+        ::BringWindowToTop(hwnd);
+    return S_OK;
 }
 
 HRESULT CFqWin::ClearMouseFrame()
 {
     return m_route ? m_route->ClearMouseFrames() : E_FAIL;
-}
-
-HRESULT CFqWin::HitTestSizingBorder(POINT, int *code)
-{
-    // The window's own non-client handling decides; none here yet.
-    if (code)
-        *code = HTCLIENT;
-    return S_OK;
 }
 
 // ---- focus and default frames

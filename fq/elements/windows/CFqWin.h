@@ -57,6 +57,13 @@ public:
     virtual HRESULT ClearMouseFrame();
     virtual HRESULT HitTestSizingBorder(POINT point, int *code);
 
+    // The window's own frame messages (non-client answers, size limits, closing, activation); every
+    // message for another frame goes to the control's handler.
+    virtual HRESULT HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                                   BOOL *continueRoute);
+    // The sizing-border code of a screen point against a window rectangle (HTNOWHERE inside).
+    static int SizingBorderCode(POINT point, const RECT &border, const RECT &window);
+
     // Plain members.
     HRESULT CreateWin(HWND parent, DWORD style, DWORD exStyle, LPCWSTR name, int x, int y, int cx, int cy,
                       HMENU menuOrId, void *createParam);
@@ -89,6 +96,13 @@ public:
 
 protected:
     void ForgetReceiver();
+    // A focus or default notice: a 24-byte record whose first payload word is the value.
+    static void SendValueMsg(IFqControl *frame, DWORD id, DWORD value);
+    HRESULT OnNcHitTest(tagBaseArg *record, BOOL *handled, LRESULT *result);
+    HRESULT OnMinMaxInfo(tagBaseArg *record);
+    void OnClose(tagBaseArg *record, BOOL *handled);
+    void OnActivate(tagBaseArg *record);
+    HRESULT ChangeStyleWord(int index, DWORD remove, DWORD add, UINT swpFlags);
     void ReleaseRoute();
     // Moves the native window to the frame rectangle (offset by the parent's window origin).
     void MoveNativeWindow(UINT flags);

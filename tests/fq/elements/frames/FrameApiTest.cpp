@@ -257,8 +257,9 @@ TEST(FrameTypeLibrary, FrameControlAndWindowInterfacesAreScriptable)
 
     IFqWin *win = nullptr;
     ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&win)));
-    value.vt = VT_BOOL;
-    value.boolVal = VARIANT_TRUE;
+    // The window's boolean attributes hold TRUE for exactly 1 (a VARIANT_TRUE, -1, stores FALSE).
+    value.vt = VT_I4;
+    value.lVal = 1;
     EXPECT_EQ(S_OK, callByName(win, L"ownerDraw", DISPATCH_PROPERTYPUT, &value, nullptr));
     BOOL ownerDraw = FALSE;
     win->get_ownerDraw(&ownerDraw);

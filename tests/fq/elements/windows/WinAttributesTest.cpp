@@ -218,3 +218,157 @@ TEST_F(WinAttributesTest, OwnRectangleChangesAreAnnouncedToTheRouteFollowingMove
     Close(win);
     DestroyWindow(parent);
 }
+
+namespace {
+
+class WinStyleTest : public WinAttributesTest {
+protected:
+    IFqWin* MakeTopLevel(DWORD style, RECT rect)
+    {
+        IFqWin* win = NewWin();
+        EXPECT_EQ(S_OK, win->CreateWin(nullptr, style, 0, L"styled", rect.left, rect.top, rect.right - rect.left,
+                                       rect.bottom - rect.top, nullptr, nullptr));
+        return win;
+    }
+};
+
+} // namespace
+
+// Boolean attribute setters keep TRUE for exactly 1 only.
+TEST_F(WinStyleTest, BooleanSettersStoreTrueOnlyForOne)
+{
+    IFqWin* win = MakeTopLevel(WS_POPUP, {0, 0, 50, 50});
+    using Put = HRESULT (STDMETHODCALLTYPE IFqWin::*)(BOOL);
+    using Get = HRESULT (STDMETHODCALLTYPE IFqWin::*)(BOOL*);
+    const struct {
+        const char* name;
+        Put put;
+        Get get;
+    } setters[] = {
+        {"ownerDraw", &IFqWin::put_ownerDraw, &IFqWin::get_ownerDraw},
+        {"fixSize", &IFqWin::put_fixSize, &IFqWin::get_fixSize},
+        {"fixPosition", &IFqWin::put_fixPosition, &IFqWin::get_fixPosition},
+        {"fastRgn", &IFqWin::put_fastRgn, &IFqWin::get_fastRgn},
+    };
+    const struct {
+        BOOL in;
+        BOOL stored;
+    } values[] = {{1, TRUE}, {-1, FALSE}, {2, FALSE}, {0, FALSE}};
+    for (const auto& setter : setters) {
+        for (const auto& value : values) {
+            EXPECT_EQ(S_OK, (win->*setter.put)(value.in));
+            BOOL stored = -7;
+            EXPECT_EQ(S_OK, (win->*setter.get)(&stored));
+            EXPECT_EQ(value.stored, stored) << setter.name << " put " << value.in;
+        }
+    }
+    Close(win);
+}
+
+TEST_F(WinStyleTest, FixSizeTakesTheSizingFrameAndMaximiseBoxUnfixingGivesBackTheFrameOnly)
+{
+    IFqWin* win = MakeTopLevel(WS_POPUP | WS_THICKFRAME | WS_MAXIMIZEBOX, {0, 0, 80, 80});
+    HWND hwnd = HwndOf(win);
+    EXPECT_EQ(S_OK, win->put_fixSize(TRUE));
+    DWORD style = GetWindowLongW(hwnd, GWL_STYLE);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_EQ(S_OK, win->put_fixSize(FALSE));
+    style = GetWindowLongW(hwnd, GWL_STYLE);
+    EXPECT_TRUE(style & WS_THICKFRAME);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    Close(win);
+
+    // Without a window the flag is stored all the same.
+    IFqWin* bare = NewWin();
+    EXPECT_EQ(S_OK, bare->put_fixSize(TRUE));
+    BOOL fixed = FALSE;
+    bare->get_fixSize(&fixed);
+    EXPECT_TRUE(fixed);
+    bare->Release();
+}
+
+TEST_F(WinStyleTest, StyleChangesFailWhenNothingChangesOrThereIsNoWindow)
+{
+    IFqWin* win = MakeTopLevel(WS_POPUP, {0, 0, 50, 50});
+    HWND hwnd = HwndOf(win);
+    EXPECT_EQ(E_FAIL, win->ModifyStyle(0, 0, 0));
+    EXPECT_EQ(S_OK, win->ModifyStyle(0, WS_BORDER, SWP_FRAMECHANGED));
+    EXPECT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & WS_BORDER);
+    EXPECT_EQ(E_FAIL, win->ModifyStyle(0, WS_BORDER, 0)) << "already there";
+    EXPECT_EQ(S_OK, win->ModifyStyle(WS_BORDER, 0, 0));
+    EXPECT_FALSE(GetWindowLongW(hwnd, GWL_STYLE) & WS_BORDER);
+
+    EXPECT_EQ(E_FAIL, win->ModifyStyleEx(0, 0, 0));
+    EXPECT_EQ(S_OK, win->ModifyStyleEx(0, WS_EX_TOOLWINDOW, 0));
+    EXPECT_EQ(E_FAIL, win->ModifyStyleEx(0, WS_EX_TOOLWINDOW, 0));
+    // The tool-window attribute answers S_OK when it is already as asked.
+    EXPECT_EQ(S_OK, win->put_toolWindow(TRUE));
+    EXPECT_TRUE(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    Close(win);
+
+    IFqWin* bare = NewWin();
+    EXPECT_EQ(E_FAIL, bare->ModifyStyle(0, WS_BORDER, 0));
+    EXPECT_EQ(E_FAIL, bare->ModifyStyleEx(0, WS_EX_TOOLWINDOW, 0));
+    EXPECT_EQ(E_FAIL, bare->put_toolWindow(TRUE));
+    EXPECT_EQ(S_OK, bare->CenterWindow()) << "nothing to centre is no failure";
+    EXPECT_EQ(S_OK, bare->BringWindowToTop());
+    bare->Release();
+}
+
+TEST_F(WinStyleTest, ANullCaptionIsRefusedAndLeavesTheTitle)
+{
+    IFqWin* win = MakeTopLevel(WS_POPUP, {0, 0, 50, 50});
+    EXPECT_EQ(E_FAIL, win->SetWindowText(nullptr));
+    wchar_t title[32] = {};
+    GetWindowTextW(HwndOf(win), title, 32);
+    EXPECT_STREQ(L"styled", title);
+    BSTR text = SysAllocString(L"new");
+    EXPECT_EQ(S_OK, win->SetWindowText(text));
+    SysFreeString(text);
+    GetWindowTextW(HwndOf(win), title, 32);
+    EXPECT_STREQ(L"new", title);
+    Close(win);
+}
+
+TEST_F(WinStyleTest, CenteringUsesTheOwnerOrTheWorkAreaAndKeepsTheLeftEdgeOnIt)
+{
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+
+    // Wider than the work area: the left limit is tested first.
+    IFqWin* wide = MakeTopLevel(WS_POPUP, {0, 0, workWidth + 200, 100});
+    EXPECT_EQ(S_OK, wide->CenterWindow());
+    RECT r = {};
+    GetWindowRect(HwndOf(wide), &r);
+    EXPECT_EQ(work.left, r.left);
+    EXPECT_EQ(work.top + workHeight / 2 - 50, r.top);
+    Close(wide);
+
+    // Over a visible owner; a hidden owner counts as none.
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 200, 100, 400, 300, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_TRUE(owner);
+    IFqWin* owned = NewWin();
+    ASSERT_EQ(S_OK, owned->CreateWin(owner, WS_POPUP, 0, L"owned", 0, 0, 100, 60, nullptr, nullptr));
+    EXPECT_EQ(S_OK, owned->CenterWindow());
+    GetWindowRect(HwndOf(owned), &r);
+    EXPECT_EQ(400 - 50, r.left);
+    EXPECT_EQ(250 - 30, r.top);
+    ShowWindow(owner, SW_HIDE);
+    owned->CenterWindow();
+    GetWindowRect(HwndOf(owned), &r);
+    EXPECT_EQ((work.left + work.right) / 2 - 50, r.left);
+    EXPECT_EQ((work.top + work.bottom) / 2 - 30, r.top);
+
+    // CenterIf needs the argument and a host window of a parent frame: a top-level element has none.
+    SetWindowPos(HwndOf(owned), nullptr, 5, 6, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(E_FAIL, owned->CenterIf(FALSE));
+    EXPECT_EQ(E_FAIL, owned->CenterIf(TRUE));
+    GetWindowRect(HwndOf(owned), &r);
+    EXPECT_EQ(5, r.left);
+    EXPECT_EQ(6, r.top);
+    Close(owned);
+    DestroyWindow(owner);
+}

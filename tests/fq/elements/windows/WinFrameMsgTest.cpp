@@ -1,0 +1,214 @@
+// The window element's own frame messages with the real route: hit codes of the sizing border and
+// the caption from real WM_NCHITTEST, the track sizes of WM_GETMINMAXINFO, and closes that a 288
+// listener cancels.
+#include <gtest/gtest.h>
+
+#include "fq/FqEventIds.h"
+#include "fq/FqMetadataApi.h"
+#include "runtime/FqComClass.h"
+#include "TestDispatchObject.h"
+#include "WinTestSupport.h"
+
+namespace {
+
+HRESULT MakeRealRoute(void **out)
+{
+    return FqCreateComInstance(FqClass_CFqCoMessageRoute, nullptr, IID_IFqMessageRoute, out);
+}
+
+// Hears the close events (and only those) of one window; can cancel the close.
+class CloseListener : public TestStackDispatch<IFqEventListener, &IID_IFqEventListener> {
+public:
+    STDMETHOD(OnEvent)(int id, IFqEventSupporter *, IJvData *args) override
+    {
+        if (id == FQEVT_WINCLOSING || id == FQEVT_WINCLOSE)
+            heard.push_back(id);
+        if (id == FQEVT_WINCLOSING && args) {
+            Util::Metadata::GetBOOL(args, L"bExitProgram", &exitProgram);
+            if (cancel)
+                Util::Metadata::PutBOOL(args, L"bCancelClose", TRUE);
+        }
+        return S_OK;
+    }
+    std::vector<int> heard;
+    BOOL cancel = FALSE;
+    BOOL exitProgram = -1;
+};
+
+class WinFrameMsgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!FqHasComCreator(FqClass_CFqCoMessageRoute))
+            GTEST_SKIP() << "no message route in this build";
+        Util::Fq::RegisterObjectCreator(IID_IFqMessageRoute, &MakeRealRoute);
+        m_startElements = GetFqElementCount();
+    }
+    void TearDown() override
+    {
+        if (IsSkipped())
+            return;
+        if (m_hwnd && IsWindow(m_hwnd))
+            DestroyWindow(m_hwnd);
+        PumpMessages();
+        for (IFqControl *control : m_controls)
+            control->Release();
+        if (m_win)
+            m_win->Release();
+        EXPECT_EQ(m_startElements, GetFqElementCount());
+        RouteFactory::Install();
+    }
+    // A framework-made window at (100, 100)-(500, 400).
+    void MakeWindow()
+    {
+        m_win = NewWin();
+        ASSERT_TRUE(m_win);
+        ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"frame", 100, 100, 400, 300, nullptr,
+                                         nullptr));
+        m_hwnd = HwndOf(m_win);
+        PumpMessages();
+    }
+    IFqControl *AddControl(RECT rect, int ncHitTest)
+    {
+        IFqControl *control = NewControl(rect);
+        control->put_ncHitTest(ncHitTest);
+        m_win->InsertChild(control, nullptr);
+        m_controls.push_back(control);
+        return control;
+    }
+    LRESULT HitAt(int x, int y) { return SendMessageW(m_hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)); }
+
+    IFqWin *m_win = nullptr;
+    HWND m_hwnd = nullptr;
+    std::vector<IFqControl *> m_controls;
+    unsigned int m_startElements = 0;
+};
+
+TEST_F(WinFrameMsgTest, SizingBorderAndCaptionCodesFromRealHitTests)
+{
+    MakeWindow();
+    struct Case {
+        int x, y;
+        LRESULT code;
+    } cases[] = {
+        {104, 110, HTTOPLEFT},     // on the left border, within the corner's reach down the edge
+        {110, 104, HTTOPLEFT},     // on the top border, within the corner's reach along it
+        {120, 104, HTTOP},
+        {120, 105, HTCAPTION},     // the top test is strict: 5 is not < 5, no frame claims the point
+        {499, 112, HTTOPRIGHT},
+        {104, 390, HTBOTTOMLEFT},
+        {497, 397, HTBOTTOMRIGHT},
+        {102, 250, HTLEFT},
+        {497, 250, HTRIGHT},
+        {300, 396, HTBOTTOM},
+        {300, 250, HTCAPTION},     // an empty area drags the window
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.code, HitAt(c.x, c.y)) << c.x << "," << c.y;
+
+    // No left border: no left codes; the point belongs to the top-left frames' search then.
+    m_win->put_border(0, 5, 5, 5);
+    EXPECT_EQ(HTCAPTION, HitAt(102, 250));
+    EXPECT_EQ(HTTOP, HitAt(104, 102));
+    EXPECT_EQ(HTCAPTION, HitAt(104, 390));
+}
+
+TEST_F(WinFrameMsgTest, FramesUnderThePointDecideUnlessTheyAnswerCaptionOrNowhere)
+{
+    MakeWindow();
+    // A client frame over a caption frame over a nowhere frame: the deepest that claims the point wins.
+    AddControl({50, 50, 250, 250}, HTCLIENT);
+    IFqControl *caption = AddControl({60, 60, 200, 200}, HTCAPTION);
+    AddControl({70, 70, 150, 150}, HTNOWHERE);
+    EXPECT_EQ(HTCLIENT, HitAt(100 + 80, 100 + 80)) << "nowhere and caption pass the point on";
+    EXPECT_EQ(HTCAPTION, HitAt(100 + 300, 100 + 270)) << "outside every frame";
+    // A hidden frame is not asked.
+    caption->put_hidden(TRUE);
+    m_controls[0]->put_hidden(TRUE);
+    EXPECT_EQ(HTCAPTION, HitAt(100 + 80, 100 + 80));
+}
+
+TEST_F(WinFrameMsgTest, FixedSizeDragsByTheBorderFixedPositionIsAllClient)
+{
+    MakeWindow();
+    AddControl({50, 50, 250, 250}, HTCLIENT);
+    ASSERT_EQ(S_OK, m_win->put_fixSize(TRUE));
+    EXPECT_EQ(HTCAPTION, HitAt(104, 110)) << "a corner drags";
+    EXPECT_EQ(HTCAPTION, HitAt(300, 396));
+    EXPECT_EQ(HTCLIENT, HitAt(200, 200));
+    ASSERT_EQ(S_OK, m_win->put_fixPosition(TRUE));
+    EXPECT_EQ(HTCLIENT, HitAt(104, 110));
+    EXPECT_EQ(HTCLIENT, HitAt(300, 380));
+}
+
+TEST_F(WinFrameMsgTest, ASubclassedWindowKeepsTheSystemsNonClientAnswers)
+{
+    HWND plain = NewPlainWindow();
+    ASSERT_TRUE(plain);
+    MoveWindow(plain, 100, 100, 400, 300, FALSE);
+    RECT client = {};
+    GetClientRect(plain, &client);
+    POINT inside = {client.right / 2, client.bottom / 2};
+    ClientToScreen(plain, &inside);
+    m_win = NewWin();
+    ASSERT_EQ(S_OK, m_win->SubclassWindow(plain));
+    m_hwnd = plain;
+    EXPECT_EQ(HTCLIENT, HitAt(inside.x, inside.y)) << "no caption dragging on a window taken over";
+}
+
+TEST_F(WinFrameMsgTest, TrackSizesKeepTheMinimumAndTheBorderOutsideTheWorkArea)
+{
+    MakeWindow();
+    m_win->put_minSize(300, 200);
+    m_win->put_border(4, 6, 8, 10);
+    MINMAXINFO info = {};
+    SendMessageW(m_hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(300, info.ptMinTrackSize.x);
+    EXPECT_EQ(200, info.ptMinTrackSize.y);
+
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(m_hwnd, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT &work = monitor.rcWork;
+    EXPECT_EQ(work.left - 4 - monitor.rcMonitor.left, info.ptMaxPosition.x);
+    EXPECT_EQ(work.top - 6 - monitor.rcMonitor.top, info.ptMaxPosition.y);
+    EXPECT_EQ(work.right - work.left + 4 + 8, info.ptMaxSize.x);
+    EXPECT_EQ(work.bottom - work.top + 6 + 10, info.ptMaxSize.y);
+    EXPECT_EQ(info.ptMaxSize.x, info.ptMaxTrackSize.x);
+    EXPECT_EQ(info.ptMaxSize.y, info.ptMaxTrackSize.y);
+
+    // No minimum: the system's own value stays.
+    m_win->put_minSize(-1, 150);
+    MINMAXINFO partly = {};
+    partly.ptMinTrackSize = {17, 19};
+    SendMessageW(m_hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&partly));
+    EXPECT_EQ(17, partly.ptMinTrackSize.x);
+    EXPECT_EQ(150, partly.ptMinTrackSize.y);
+}
+
+TEST_F(WinFrameMsgTest, AClosingListenerCancelsTheCloseAndNoCloseEventFollows)
+{
+    MakeWindow();
+    CloseListener listener;
+    listener.cancel = TRUE;
+    atl::CComPtr<IFqEventSupporter> events;
+    m_win->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+    ASSERT_TRUE(events);
+    events->AddAllEventListener(&listener);
+    SendMessageW(m_hwnd, WM_CLOSE, 1, 0);
+    PumpMessages();
+    EXPECT_TRUE(IsWindow(m_hwnd)) << "a cancelled close keeps the window";
+    EXPECT_EQ(std::vector<int>{FQEVT_WINCLOSING}, listener.heard);
+    EXPECT_EQ(TRUE, listener.exitProgram) << "the WM_CLOSE wParam travels as bExitProgram";
+
+    listener.heard.clear();
+    listener.cancel = FALSE;
+    SendMessageW(m_hwnd, WM_CLOSE, 0, 0);
+    PumpMessages();
+    EXPECT_EQ((std::vector<int>{FQEVT_WINCLOSING, FQEVT_WINCLOSE}), listener.heard);
+    EXPECT_FALSE(IsWindow(m_hwnd));
+    EXPECT_EQ(FALSE, listener.exitProgram);
+    events->DelEventListenerAnyId(&listener);
+}
+
+} // namespace
