@@ -96,6 +96,8 @@ public:
 
 protected:
     void ForgetReceiver();
+    // After an uncancelled close was announced (289), before the window goes.
+    virtual void OnWinClosed() {}
     // A focus or default notice: a 24-byte record whose first payload word is the value.
     static void SendValueMsg(IFqControl *frame, DWORD id, DWORD value);
     HRESULT OnNcHitTest(tagBaseArg *record, BOOL *handled, LRESULT *result);

@@ -163,6 +163,7 @@ void CFqWin::OnClose(tagBaseArg *record, BOOL *handled)
     }
     m_modalRunning = FALSE;
     FireEvent(FQEVT_WINCLOSE, args);
+    OnWinClosed();
 }
 
 void CFqWin::OnActivate(tagBaseArg *record)

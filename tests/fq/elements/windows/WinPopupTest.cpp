@@ -1,0 +1,270 @@
+// The popup window with the real route: layering from the frame's alpha and the colour key, and the
+// modal loop (owners disabled and given back in order, nested loops, cancelled closes, WM_QUIT).
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+#include "elements/windows/CFqCoPopupWin.h"
+#include "fq/FqEventIds.h"
+#include "fq/FqFrameApi.h"
+#include "fq/FqMetadataApi.h"
+#include "runtime/FqComClass.h"
+#include "TestDispatchObject.h"
+#include "WinTestSupport.h"
+
+namespace {
+
+HRESULT MakeRealRoute(void **out)
+{
+    return FqCreateComInstance(FqClass_CFqCoMessageRoute, nullptr, IID_IFqMessageRoute, out);
+}
+
+// Steps run from inside a modal loop: each one is a posted message to a window of this thread, so
+// they run in order, between the loop's other messages.
+class Steps {
+public:
+    static constexpr UINT kRunStep = WM_APP + 11;
+    Steps()
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &Steps::Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"WinPopupTestSteps";
+        RegisterClassW(&wc);
+        m_hwnd = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
+        SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~Steps() { DestroyWindow(m_hwnd); }
+    void Then(std::function<void()> step)
+    {
+        m_steps.push_back(std::move(step));
+        PostMessageW(m_hwnd, kRunStep, 0, 0);
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM w, LPARAM l)
+    {
+        auto *self = reinterpret_cast<Steps *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (message == kRunStep && self && !self->m_steps.empty()) {
+            std::function<void()> step = std::move(self->m_steps.front());
+            self->m_steps.pop_front();
+            step();
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, w, l);
+    }
+    HWND m_hwnd = nullptr;
+    std::deque<std::function<void()>> m_steps;
+};
+
+class CloseCanceller : public TestStackDispatch<IFqEventListener, &IID_IFqEventListener> {
+public:
+    STDMETHOD(OnEvent)(int id, IFqEventSupporter *, IJvData *args) override
+    {
+        if (id == FQEVT_WINCLOSING && args && cancel)
+            Util::Metadata::PutBOOL(args, L"bCancelClose", TRUE);
+        if (id == FQEVT_WINCLOSE)
+            ++closes;
+        return S_OK;
+    }
+    BOOL cancel = TRUE;
+    int closes = 0;
+};
+
+class WinPopupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!FqHasComCreator(FqClass_CFqCoMessageRoute))
+            GTEST_SKIP() << "no message route in this build";
+        Util::Fq::RegisterObjectCreator(IID_IFqMessageRoute, &MakeRealRoute);
+        m_startElements = GetFqElementCount();
+        m_owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, nullptr, nullptr,
+                                  nullptr, nullptr);
+        ASSERT_TRUE(m_owner);
+    }
+    void TearDown() override
+    {
+        if (IsSkipped())
+            return;
+        for (IFqPopupWin *popup : m_popups) {
+            HWND hwnd = HwndOf(popup);
+            if (hwnd && IsWindow(hwnd))
+                DestroyWindow(hwnd);
+        }
+        PumpMessages();
+        for (IFqPopupWin *popup : m_popups)
+            popup->Release();
+        DestroyWindow(m_owner);
+        EXPECT_EQ(m_startElements, GetFqElementCount());
+        EXPECT_EQ(0, CFqPopupWin::DisabledCount(m_owner));
+        RouteFactory::Install();
+    }
+    IFqPopupWin *NewPopup(HWND owner)
+    {
+        IFqPopupWin *popup = nullptr;
+        EXPECT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqPopupWin, IID_IFqPopupWin, reinterpret_cast<void **>(&popup)));
+        if (!popup)
+            return nullptr;
+        m_popups.push_back(popup);
+        EXPECT_EQ(S_OK, popup->CreatePopup(owner, 0, 0, L"popup", 100, 100, 120, 80, nullptr));
+        return popup;
+    }
+    static HWND HwndOf(IFqPopupWin *popup)
+    {
+        HWND hwnd = nullptr;
+        popup->GetWinHwnd(&hwnd);
+        return hwnd;
+    }
+
+    HWND m_owner = nullptr;
+    std::vector<IFqPopupWin *> m_popups;
+    unsigned int m_startElements = 0;
+    Steps m_steps;
+};
+
+TEST_F(WinPopupTest, APopupStartsHiddenWithTheDefaultStyleAndAnswersAsAWindow)
+{
+    IFqPopupWin *popup = NewPopup(m_owner);
+    ASSERT_TRUE(popup);
+    HWND hwnd = HwndOf(popup);
+    EXPECT_EQ(m_owner, GetWindow(hwnd, GW_OWNER));
+    DWORD style = GetWindowLongW(hwnd, GWL_STYLE);
+    const DWORD expected = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME |
+                           WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    EXPECT_EQ(expected, style & ~WS_VISIBLE & 0xFFFF0000);
+    EXPECT_FALSE(style & WS_VISIBLE);
+    atl::CComPtr<IFqWin> asWin;
+    EXPECT_EQ(S_OK, popup->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&asWin)));
+    UINT order = 0;
+    popup->get_tabOrder(&order);
+    EXPECT_EQ(1u, order);
+    EXPECT_EQ(S_FALSE, popup->PopupReserved(nullptr));
+    // Destroy closes through WM_CLOSE, where a listener may still keep the window.
+    CloseCanceller canceller;
+    atl::CComPtr<IFqEventSupporter> events;
+    popup->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+    events->AddAllEventListener(&canceller);
+    EXPECT_EQ(S_OK, popup->Destroy());
+    PumpMessages();
+    EXPECT_TRUE(IsWindow(hwnd));
+    canceller.cancel = FALSE;
+    popup->Destroy();
+    PumpMessages();
+    EXPECT_FALSE(IsWindow(hwnd));
+    events->DelEventListenerAnyId(&canceller);
+}
+
+TEST_F(WinPopupTest, FrameAlphaAndColourKeyBecomeSystemLayering)
+{
+    IFqPopupWin *popup = NewPopup(m_owner);
+    ASSERT_TRUE(popup);
+    HWND hwnd = HwndOf(popup);
+    ASSERT_EQ(S_OK, popup->put_alpha(200));
+    ASSERT_TRUE(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED);
+    COLORREF key = 1;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags));
+    EXPECT_EQ(200, alpha);
+    EXPECT_EQ(static_cast<DWORD>(LWA_ALPHA), flags);
+    popup->put_alpha(255);
+    EXPECT_FALSE(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) << "opaque and no key: not layered";
+
+    // Opaque pure green as key.
+    ASSERT_EQ(S_OK, popup->put_layeredKey(0xFF00FF00));
+    ASSERT_TRUE(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED);
+    ASSERT_TRUE(GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags));
+    EXPECT_EQ(RGB(0, 255, 0), key); // (the system keeps no alpha for a key-only layering)
+    EXPECT_EQ(static_cast<DWORD>(LWA_COLORKEY), flags);
+    popup->put_alpha(100);
+    ASSERT_TRUE(GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags));
+    EXPECT_EQ(100, alpha);
+    EXPECT_EQ(static_cast<DWORD>(LWA_ALPHA | LWA_COLORKEY), flags);
+}
+
+TEST_F(WinPopupTest, NestedModalLoopsKeepTheOwnerDisabledUntilTheLastEnds)
+{
+    IFqPopupWin *outer = NewPopup(m_owner);
+    IFqPopupWin *inner = NewPopup(m_owner);
+    ASSERT_TRUE(outer && inner);
+    std::vector<std::string> seen;
+    m_steps.Then([&] {
+        seen.push_back("outer running");
+        EXPECT_FALSE(IsWindowEnabled(m_owner));
+        EXPECT_EQ(1, CFqPopupWin::DisabledCount(m_owner));
+        EXPECT_TRUE(IsWindowVisible(HwndOf(outer))) << "a modal popup is shown";
+        m_steps.Then([&] {
+            seen.push_back("inner running");
+            EXPECT_EQ(2, CFqPopupWin::DisabledCount(m_owner));
+            PostMessageW(HwndOf(inner), WM_CLOSE, 0, 0);
+        });
+        EXPECT_EQ(S_OK, inner->DoModal(m_owner, FALSE));
+        seen.push_back("inner ended");
+        EXPECT_FALSE(IsWindowEnabled(m_owner)) << "the outer loop still holds the owner";
+        EXPECT_EQ(1, CFqPopupWin::DisabledCount(m_owner));
+        PostMessageW(HwndOf(outer), WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(S_OK, outer->DoModal(m_owner, FALSE));
+    EXPECT_EQ((std::vector<std::string>{"outer running", "inner running", "inner ended"}), seen);
+    EXPECT_TRUE(IsWindowEnabled(m_owner));
+    EXPECT_EQ(0, CFqPopupWin::DisabledCount(m_owner));
+    EXPECT_TRUE(GetModalOwnerMap().empty());
+}
+
+TEST_F(WinPopupTest, ACancelledCloseKeepsTheModalLoopRunning)
+{
+    IFqPopupWin *popup = NewPopup(m_owner);
+    ASSERT_TRUE(popup);
+    CloseCanceller canceller;
+    atl::CComPtr<IFqEventSupporter> events;
+    popup->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+    events->AddAllEventListener(&canceller);
+    bool checked = false;
+    m_steps.Then([&] { PostMessageW(HwndOf(popup), WM_CLOSE, 0, 0); });
+    m_steps.Then([&] {
+        checked = true;
+        EXPECT_TRUE(IsWindow(HwndOf(popup)));
+        EXPECT_FALSE(IsWindowEnabled(m_owner));
+        EXPECT_EQ(0, canceller.closes);
+        canceller.cancel = FALSE;
+        PostMessageW(HwndOf(popup), WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(S_OK, popup->DoModal(m_owner, FALSE));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(1, canceller.closes);
+    EXPECT_TRUE(IsWindowEnabled(m_owner));
+    events->DelEventListenerAnyId(&canceller);
+}
+
+TEST_F(WinPopupTest, QuitDuringTheModalLoopEndsItAndIsPostedAgainWithItsExitCode)
+{
+    IFqPopupWin *popup = NewPopup(m_owner);
+    ASSERT_TRUE(popup);
+    constexpr int kExitCode = 7;
+    m_steps.Then([] { PostQuitMessage(kExitCode); });
+    EXPECT_EQ(S_OK, popup->DoModal(m_owner, FALSE));
+    EXPECT_TRUE(IsWindowEnabled(m_owner));
+    EXPECT_TRUE(IsWindow(HwndOf(popup))) << "the popup itself stays";
+    MSG msg = {};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the outer loop gets the quit";
+    EXPECT_EQ(static_cast<WPARAM>(kExitCode), msg.wParam);
+}
+
+TEST_F(WinPopupTest, CentringOverTheOwnerKeepsThePopupInsideTheWorkArea)
+{
+    IFqPopupWin *popup = NewPopup(m_owner);
+    ASSERT_TRUE(popup);
+    m_steps.Then([&] {
+        RECT r = {};
+        GetWindowRect(HwndOf(popup), &r);
+        // The owner is at (50, 50)-(350, 250): its centre is (200, 150).
+        EXPECT_EQ(200 - 60, r.left);
+        EXPECT_EQ(150 - 40, r.top);
+        PostMessageW(HwndOf(popup), WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(S_OK, popup->DoModal(m_owner, TRUE));
+}
+
+} // namespace
