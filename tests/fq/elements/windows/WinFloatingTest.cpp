@@ -113,7 +113,7 @@ protected:
     void Unlisten()
     {
         for (auto &entry : m_listeners)
-            entry.first->DelEventListenerAnyId(entry.second);
+            entry.first->DelAllEventListener(entry.second);
         m_listeners.clear();
     }
     static HWND Hwnd(IFqFloatingWnd *floating)
@@ -144,6 +144,8 @@ TEST_F(WinFloatingTest, ShownWithoutActivationAndHiddenByAClickOutside)
     EXPECT_EQ(S_OK, list->SetShowState(SW_SHOW)) << "showing goes through ShowFloating only";
     EXPECT_FALSE(Shown(list));
 
+    HideListener listener;
+    Listen(list, &listener);
     ASSERT_EQ(S_OK, list->ShowFloating(TRUE, FALSE));
     PumpMessages();
     EXPECT_TRUE(Shown(list));
@@ -163,10 +165,13 @@ TEST_F(WinFloatingTest, ShownWithoutActivationAndHiddenByAClickOutside)
     MouseAt(WM_NCLBUTTONDOWN, m_other);
     EXPECT_TRUE(Shown(list));
     list->RemoveExemptWindow(m_other);
+    EXPECT_EQ(0, listener.beforeHide);
 
     EXPECT_EQ(0, MouseAt(WM_RBUTTONDOWN, m_ownerHwnd)) << "the click itself goes on";
     PumpMessages();
     EXPECT_FALSE(Shown(list));
+    EXPECT_EQ(1, listener.beforeHide);
+    EXPECT_EQ(1, listener.hidden);
     EXPECT_EQ(0u, CFqFloatingWnd::OpenCount());
     EXPECT_FALSE(CFqFloatingWnd::InputHooked()) << "the last hidden window takes the hooks away";
     EXPECT_EQ(S_FALSE, list->ShowFloating(FALSE, FALSE));
@@ -175,6 +180,7 @@ TEST_F(WinFloatingTest, ShownWithoutActivationAndHiddenByAClickOutside)
     list->ShowFloating(TRUE, FALSE);
     PumpMessages();
     EXPECT_TRUE(CFqFloatingWnd::InputHooked());
+    Unlisten();
 }
 
 TEST_F(WinFloatingTest, ACancelledHideKeepsTheWindowUnlessForced)

@@ -208,7 +208,7 @@ TEST_F(WinFrameMsgTest, AClosingListenerCancelsTheCloseAndNoCloseEventFollows)
     EXPECT_EQ((std::vector<int>{FQEVT_WINCLOSING, FQEVT_WINCLOSE}), listener.heard);
     EXPECT_FALSE(IsWindow(m_hwnd));
     EXPECT_EQ(FALSE, listener.exitProgram);
-    events->DelEventListenerAnyId(&listener);
+    events->DelAllEventListener(&listener);
 }
 
 } // namespace

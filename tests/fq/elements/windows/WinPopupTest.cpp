@@ -153,7 +153,7 @@ TEST_F(WinPopupTest, APopupStartsHiddenWithTheDefaultStyleAndAnswersAsAWindow)
     popup->Destroy();
     PumpMessages();
     EXPECT_FALSE(IsWindow(hwnd));
-    events->DelEventListenerAnyId(&canceller);
+    events->DelAllEventListener(&canceller);
 }
 
 TEST_F(WinPopupTest, FrameAlphaAndColourKeyBecomeSystemLayering)
@@ -235,7 +235,7 @@ TEST_F(WinPopupTest, ACancelledCloseKeepsTheModalLoopRunning)
     EXPECT_TRUE(checked);
     EXPECT_EQ(1, canceller.closes);
     EXPECT_TRUE(IsWindowEnabled(m_owner));
-    events->DelEventListenerAnyId(&canceller);
+    events->DelAllEventListener(&canceller);
 }
 
 TEST_F(WinPopupTest, QuitDuringTheModalLoopEndsItAndIsPostedAgainWithItsExitCode)
