@@ -5,6 +5,7 @@
 #include "NetworkSetupWorkFlow.h"
 #include "NqUpdateApp.h"
 #include "SelfUpdateWorkFlow.h"
+#include "UpdateStrategies.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ public:
         factory.pfnCreateSelfUpdate = CreateSelfUpdate;
         factory.pfnCreateModuleUpdate = CreateModuleUpdate;
         SetComponentFactory(factory);
+        SetUpdateStrategyFactory(CreateUpdateStrategyOfApp);
         return CNqUpdateApp::InitInstance();
     }
 };

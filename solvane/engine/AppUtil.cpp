@@ -1,6 +1,9 @@
 #include "AppUtil.h"
 
 #include "FileUtil.h"
+#include "UpdatePkgInfo.h"
+
+#include "mirrane/JvStringBundle.h"
 
 int VersionCompare(DWORD version1, WORD sp1, DWORD kb1, DWORD version2, WORD sp2, DWORD kb2)
 {
@@ -74,4 +77,19 @@ BOOL HasFreeDiskSpace(DWORD bytesLow, DWORD bytesHigh)
 {
     const CString root = GetUpdateRootDirectory();
     return HasFreeDiskSpaceAt(root.GetString(), bytesLow, bytesHigh);
+}
+
+CString LoadResString(LPCWSTR key)
+{
+    if (!key || !*key)
+        return CString();
+    CString full(L"platform:");
+    full += key;
+    LPCWSTR text = JvStringBundle::LoadStringW(full.GetString());
+    return CString(text ? text : L"");
+}
+
+BOOL IsMainModulePackage(const tagUPDATEPKGINFO& pkg, const CString& mainModuleGuid)
+{
+    return !mainModuleGuid.IsEmpty() && pkg.strPACKAGE_MODULETYPEGUID.CompareNoCase(mainModuleGuid) == 0;
 }

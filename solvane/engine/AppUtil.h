@@ -14,3 +14,9 @@ BOOL CopyStringList(const CStringList& from, CStringList& to);
 // be found out (a failed query is not room to write).
 BOOL HasFreeDiskSpace(DWORD bytesLow, DWORD bytesHigh);
 BOOL HasFreeDiskSpaceAt(LPCWSTR folder, DWORD bytesLow, DWORD bytesHigh);
+// Every UI text comes by its "IDS_" key from the "platform" string bundle: the text of key, "" when
+// the bundle has none. The engine's package groups and the wizard share it.
+CString LoadResString(LPCWSTR key);
+// TRUE when a package record belongs to the main module (module type GUID, case ignored).
+struct tagUPDATEPKGINFO;
+BOOL IsMainModulePackage(const tagUPDATEPKGINFO& pkg, const CString& mainModuleGuid);

@@ -266,11 +266,11 @@ CString ClientInfo::BuildSetupCommandLine(const CString& setupPath, UINT notify)
     return commandLine;
 }
 
-BOOL ClientInfo::RunSetupPackage(const CString& setupPath, UINT notify)
+BOOL ClientInfo::RunSetupPackage(const CString& setupPath, UINT notify, DWORD* processId)
 {
     CString commandLine = BuildSetupCommandLine(setupPath, notify);
     CLIENTLOG(L"setup: %ls", commandLine.GetString());
-    return RunCommandLine(commandLine.GetBuffer(), kSetupShowCommand) >= kStartedThreshold;
+    return RunCommandLine(commandLine.GetBuffer(), kSetupShowCommand, processId) >= kStartedThreshold;
 }
 
 BOOL ClientInfo::SendPluginInstallPath(const CString& pluginPath, WPARAM wParam, HWND window, DWORD timeoutMs) const

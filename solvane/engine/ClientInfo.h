@@ -66,7 +66,8 @@ public:
         m_packageHash = digest;
         return 0;
     }
-    BOOL RunSetupPackage(const CString& setupPath, UINT notify);
+    // processId: the id of the started setup program, or null.
+    BOOL RunSetupPackage(const CString& setupPath, UINT notify, DWORD* processId = nullptr);
     // The command line RunSetupPackage starts (tests, logs).
     CString BuildSetupCommandLine(const CString& setupPath, UINT notify) const;
     static constexpr DWORD kCopyDataTimeoutMs = 5000;

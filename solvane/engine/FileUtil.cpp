@@ -198,8 +198,10 @@ CString QuoteArgument(const wchar_t* value)
     return out;
 }
 
-int RunCommandLine(wchar_t* commandLine, int showCmd)
+int RunCommandLine(wchar_t* commandLine, int showCmd, DWORD* processId)
 {
+    if (processId)
+        *processId = 0;
     if (!commandLine)
         return 0;
 
@@ -214,6 +216,8 @@ int RunCommandLine(wchar_t* commandLine, int showCmd)
         PROCESS_INFORMATION process = {};
         if (CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         {
+            if (processId)
+                *processId = process.dwProcessId;
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
             return 33;
@@ -246,9 +250,22 @@ int RunCommandLine(wchar_t* commandLine, int showCmd)
     else
         program = p;
 
-    HINSTANCE result = ShellExecuteW(nullptr, L"open", program.c_str(),
-                                     parameters.empty() ? nullptr : parameters.c_str(), nullptr, showCmd);
-    return reinterpret_cast<INT_PTR>(result) > 32 ? 33 : 0;
+    SHELLEXECUTEINFOW execute = {};
+    execute.cbSize = sizeof(execute);
+    execute.fMask = SEE_MASK_NOCLOSEPROCESS;
+    execute.lpVerb = L"open";
+    execute.lpFile = program.c_str();
+    execute.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+    execute.nShow = showCmd;
+    if (!ShellExecuteExW(&execute) || reinterpret_cast<INT_PTR>(execute.hInstApp) <= 32)
+        return 0;
+    if (execute.hProcess)
+    {
+        if (processId)
+            *processId = GetProcessId(execute.hProcess);
+        CloseHandle(execute.hProcess);
+    }
+    return 33;
 }
 
 tagRawArgs GetProcessArgs()

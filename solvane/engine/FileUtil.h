@@ -8,7 +8,8 @@
 OSVERSIONINFOW GetWindowsVersion();
 
 // Programs. 33 on success; 0, 2, 3 or 11 on failure (callers treat > 31 as success).
-int RunCommandLine(wchar_t* commandLine, int showCmd);
+// processId: the started process's id (0 when unknown), or null.
+int RunCommandLine(wchar_t* commandLine, int showCmd, DWORD* processId = nullptr);
 // One argument in double quotes, written so that the started program's CommandLineToArgvW gives
 // back exactly this text: quotes are escaped, and backslashes before a quote or at the end doubled.
 CString QuoteArgument(const wchar_t* value);

@@ -1,7 +1,5 @@
-// Every text of the wizard comes by its "IDS_" key from the "platform" string bundle.
+// Every text of the wizard comes by its "IDS_" key from the "platform" string bundle; the lookup lives
+// in the engine (AppUtil.h), which the package groups of the dependency handler use as well.
 #pragma once
 
-#include "mfc/CString.h"
-
-// The text of key, "" when the bundle has none.
-CString LoadResString(LPCWSTR key);
+#include "AppUtil.h"

@@ -1,0 +1,25 @@
+// Forced update, strategy 4: the first run only records the decision; later runs ask before
+// downloading and install right after the download.
+#pragma once
+
+#include "UpdateStrategyBase.h"
+
+class CAUForceDP : public CUpdateStrategyBase
+{
+public:
+    explicit CAUForceDP(IUpdateStrategyExit* owner, CUpdateDataCenter* dataCenter = nullptr);
+    void Start() override;
+    void OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen) override;
+
+protected:
+    void Resume() override;
+    void OnUnzipFailed() override;
+    void OnDownloadFinished(BOOL ok) override;
+    void OnInstallFinished(int result) override;
+    void OnShutAppRefused() override;
+
+private:
+    void Select();
+    void DownloadStage();
+    void InstallPrompt();
+};

@@ -1,0 +1,161 @@
+#include "AUForceNP.h"
+
+#include "UpdateDataCenter.h"
+
+namespace {
+
+enum
+{
+    kRpForceKind = 0,
+    kRpDownload = 2,
+    kRpInstallPrompt = 4,
+    kRpNothingNew = 5,
+    kRpShutRefused = 7,
+    kRpUnzipFailed = 8,
+};
+const UINT kForceNoPrompt = 2;
+const UINT kDownloadStarted = 1;
+const UINT kDownloadFailed = 2;
+const int kForceNPGroup = 4;
+const BYTE kTypePluginSetup = 3;
+const BYTE kTypePluginInstaller = 4;
+
+}  // namespace
+
+CAUForceNP::CAUForceNP(IUpdateStrategyExit* owner, CUpdateDataCenter* dataCenter)
+    : CUpdateStrategyBase(owner, dataCenter), m_unpackingAhead(FALSE), m_downloadDone(FALSE)
+{
+    m_activity = ACTIVITY_SELECT;
+}
+
+void CAUForceNP::Start()
+{
+    switch (m_activity)
+    {
+    case ACTIVITY_SELECT: Select(); break;
+    case ACTIVITY_DOWNLOAD: DownloadStage(); break;
+    case ACTIVITY_INSTALL_PROMPT: InstallPrompt(); break;
+    case ACTIVITY_INSTALL: EnterInstallStage(FALSE); break;
+    default: NotifyExit(STRATEGYEXIT_FAILED); break;
+    }
+}
+
+void CAUForceNP::Select()
+{
+    Report(kRpForceKind, kForceNoPrompt);
+    SelectByGroup(kForceNPGroup);
+    if (!ResolveList(FALSE))
+        return;
+    DownloadStage();
+}
+
+void CAUForceNP::DownloadStage()
+{
+    if (IsNoQueryStart())
+        Report(kRpForceKind, kForceNoPrompt);
+    Report(kRpDownload, kDownloadStarted);
+    m_downloadDone = FALSE;
+    EnterDownloadStage();
+}
+
+BOOL CAUForceNP::UnpackNext()
+{
+    for (; m_index < m_packages.GetCount(); ++m_index)
+    {
+        const tagUPDATEPKGINFO* pkg = GetCurrentPkgInfo();
+        // Plug-in installer packages are not archives: the installer takes them as they are.
+        if (pkg && pkg->cPACKAGE_TYPE != kTypePluginSetup && pkg->cPACKAGE_TYPE != kTypePluginInstaller)
+        {
+            InstallCurrent();
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CAUForceNP::OnDownloadFinished(BOOL ok)
+{
+    if (ok)
+    {
+        // Every package is unpacked now, one by one, before the run ends.
+        m_downloadDone = TRUE;
+        m_unpackingAhead = TRUE;
+        ResetCurrentIndex();
+        if (UnpackNext())
+            return;
+        m_unpackingAhead = FALSE;
+        StoreForLater(ACTIVITY_INSTALL_PROMPT, UPDATEFLAG_RESUME_RESTART);
+        NotifyExit(STRATEGYEXIT_COMPLETE);
+        return;
+    }
+    Report(kRpDownload, m_cancelled ? 0 : kDownloadFailed);
+    StoreForLater(ACTIVITY_DOWNLOAD, UPDATEFLAG_RESUME);
+}
+
+void CAUForceNP::OnUnZipFinished(int result)
+{
+    if (!m_unpackingAhead)
+    {
+        CUpdateStrategyBase::OnUnZipFinished(result);
+        return;
+    }
+    if (result != UNZIP_OK)
+    {
+        m_unpackingAhead = FALSE;
+        OnUnzipFailed();
+        if (const tagUPDATEPKGINFO* pkg = GetCurrentPkgInfo())
+            DeleteFileW(m_dataCenter->GetPkgDownloadPath(pkg));
+        FireEvtInstallFailed(L"IDS_ERR_UNZIPPING_UPDATE_PACK");
+        NotifyExit(STRATEGYEXIT_FAILED);
+        return;
+    }
+    ++m_index;
+    if (UnpackNext())
+        return;
+    m_unpackingAhead = FALSE;
+    StoreForLater(ACTIVITY_INSTALL_PROMPT, UPDATEFLAG_RESUME_RESTART);
+    NotifyExit(STRATEGYEXIT_COMPLETE);
+}
+
+void CAUForceNP::InstallPrompt()
+{
+    m_dataCenter->GetStateReport().LoadReportParams();
+    Report(-2, 0);
+    Report(kRpInstallPrompt, kForceNoPrompt);
+    FireEvtSelectStart();
+    if (!KeepInstallable())
+    {
+        Report(kRpNothingNew, 1);
+        SetStartParameter(-1);
+        NotifyExit(STRATEGYEXIT_COMPLETE);
+        return;
+    }
+    if (!ResolveList(FALSE))
+    {
+        SetStartParameter(-1);
+        return;
+    }
+    EnterInstallStage(FALSE);
+}
+
+void CAUForceNP::Resume()
+{
+    if (!m_resumePending)
+        return;
+    m_resumePending = FALSE;
+    if (m_activity == ACTIVITY_INSTALL)
+        EnterInstallStage(FALSE);
+}
+
+void CAUForceNP::OnUnzipFailed()
+{
+    Report(kRpUnzipFailed, 1);
+    SetStartParameter(-1);
+}
+
+void CAUForceNP::OnShutAppRefused()
+{
+    Report(kRpShutRefused, 1);
+    SetStartParameter(0);
+    StoreForLater(ACTIVITY_INSTALL_PROMPT, UPDATEFLAG_RESUME_RESTART);
+}
