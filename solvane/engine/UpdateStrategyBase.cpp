@@ -320,7 +320,8 @@ void CUpdateStrategyBase::EnterDownloadStage()
 {
     m_activity = ACTIVITY_DOWNLOAD;
     FireEvtDownloadStart();
-    if (!HasFreeDiskSpace(GetTotalDownloadSize(), 0))
+    // The volume of the folder the packages go to (the update root as mounted for this run).
+    if (!HasFreeDiskSpaceAt(CUpdateDataCenter::GetUpdateRoot(), GetTotalDownloadSize(), 0))
     {
         FailDownload(L"IDS_ERR_NOSPACE_FOR_DOWNLOAD");
         return;

@@ -1,0 +1,422 @@
+// The update strategies against the local update server: download, verification, unpacking and the
+// setup hand-shake with the stub setup program, with a scripted wizard answering the prompts.
+#include "AUForceNP.h"
+#include "ManualUpdate.h"
+#include "UpdateStrategies.h"
+#include "VersionUpdate.h"
+
+#include "AppTestSupport.h"
+#include "QueryServerFixture.h"
+#include "TestDigest.h"
+#include "ZipFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t kPackageGuid[] = L"{CCCCCCCC-0000-0000-0000-000000000001}";
+
+std::string FromHex(const std::string& hex)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+class COwnerDouble : public IUpdateStrategyExit
+{
+public:
+    void OnStrategyExit(int code, int value) override { exits.push_back({code, value}); }
+    std::vector<std::pair<int, int>> exits;
+};
+
+// The wizard's side of a strategy: records the events and answers the prompts as scripted.
+class CWizardScript
+{
+    DECLARE_ALIVE_GUARD()
+public:
+    explicit CWizardScript(CUpdateStrategyBase* strategy) : m_strategy(strategy)
+    {
+        strategy->HookEvtSelectStart(this, &CWizardScript::OnSelectStart);
+        strategy->HookEvtSelectUpdateListReady(this, &CWizardScript::OnListReady);
+        strategy->HookEvtSelectModeSelect(this, &CWizardScript::OnModeSelect);
+        strategy->HookEvtDownloadStart(this, &CWizardScript::OnDownloadStart);
+        strategy->HookEvtDownloadFailed(this, &CWizardScript::OnDownloadFailed);
+        strategy->HookEvtDownloadFinish(this, &CWizardScript::OnDownloadFinish);
+        strategy->HookEvtInstallStart(this, &CWizardScript::OnInstallStart);
+        strategy->HookEvtInstallPromptEura(this, &CWizardScript::OnEula);
+        strategy->HookEvtInstallProgress(this, &CWizardScript::OnInstallProgress);
+        strategy->HookEvtInstallShutApp(this, &CWizardScript::OnShutApp);
+        strategy->HookEvtInstallFailed(this, &CWizardScript::OnInstallFailed);
+        strategy->HookEvtInstallFinish(this, &CWizardScript::OnInstallFinish);
+        strategy->HookEvtUnHandleError(this, &CWizardScript::OnUnhandled);
+    }
+    void OnSelectStart() { Add("select"); }
+    void OnListReady(int kind, int) { Add("list " + std::to_string(kind)); }
+    void OnModeSelect(int a, int v, int o) { Add("mode " + std::to_string(a) + std::to_string(v) + std::to_string(o)); }
+    void OnDownloadStart() { Add("download"); }
+    void OnDownloadFailed(const wchar_t* key) { Add("download failed " + Narrow(key)); }
+    void OnDownloadFinish() { Add("downloaded"); }
+    void OnInstallStart() { Add("install"); }
+    void OnEula()
+    {
+        Add("eula");
+        m_strategy->OnEulaAnswer(acceptEula);
+    }
+    void OnInstallProgress(int, int phase, unsigned long value)
+    {
+        Add("installing " + std::to_string(phase) + " " + std::to_string(value));
+    }
+    void OnShutApp(CString, CString)
+    {
+        Add("shut app");
+        m_strategy->OnShutAppAnswer(FALSE);
+    }
+    void OnInstallFailed(const wchar_t* key) { Add("install failed " + Narrow(key)); }
+    void OnInstallFinish() { Add("installed"); }
+    void OnUnhandled() { Add("unhandled"); }
+
+    std::vector<std::string> Events()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_events;
+    }
+    bool Has(const std::string& event)
+    {
+        for (const auto& e : Events())
+            if (e == event)
+                return true;
+        return false;
+    }
+    BOOL acceptEula = TRUE;
+
+private:
+    void Add(const std::string& event)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_events.push_back(event);
+    }
+    CUpdateStrategyBase* m_strategy;
+    std::mutex m_lock;
+    std::vector<std::string> m_events;
+};
+
+DWORD g_now = 5000;
+// Each look at the clock moves it on, so that a wait for an installer ends after a few turns.
+DWORD WINAPI RunningClock() { return g_now += 30000; }
+
+class StrategyTest : public QueryServerTest
+{
+protected:
+    void SetUp() override
+    {
+        QueryServerTest::SetUp();
+        if (!TestServer::Available())
+            return;
+        DWORD status = 0;
+        const std::string keyHex = TestServer::Get(L"/_ctl/pubkey?key=main", &status);
+        ASSERT_EQ(200u, status);
+        const std::wstring key = m_dir.Path() + L"trusted.der";
+        ASSERT_TRUE(TestFolder::WriteFile(key, FromHex(keyHex)));
+        WritePrivateProfileStringW(L"Update", L"TrustedKey", key.c_str(), m_ini.c_str());
+
+        const std::wstring stage = m_dir.Path() + L"stage\\";
+        CreateDirectoryW(stage.c_str(), nullptr);
+        ASSERT_TRUE(CopyFileW(BinFile(L"SetupStub.exe").c_str(), (stage + L"setup.exe").c_str(), FALSE));
+        ASSERT_TRUE(MakeZip(stage + L"setup.exe", m_dir.Path() + L"setup.zip"));
+        m_zip = TestFolder::ReadFile(m_dir.Path() + L"setup.zip");
+        data.SetMainModuleVersion(205, 3, 1200);
+    }
+    void TearDown() override
+    {
+        if (CPkgInstallProxy* proxy = CPkgInstallProxy::PeekInstance())
+            proxy->SetTickSource(nullptr);
+        data.SetVersionUpdate(FALSE);
+        QueryServerTest::TearDown();
+    }
+    // Serves the zip (or other bytes) under /files/setup.zip.
+    void Serve(const std::string& bytes)
+    {
+        ASSERT_TRUE(TestServer::Scenario("{\"files_hex\": {\"setup.zip\": \"" + testdigest::Hex(bytes) + "\"}}"));
+    }
+    std::string Sign(const std::string& bytes, DWORD version)
+    {
+        return TestServer::Post(L"/_ctl/sign", "{\"subject\": \"" + Narrow(kPackageGuid) + "\", \"version\": " +
+                                                   std::to_string(version) + ", \"patch\": 0, \"kb\": 0, " +
+                                                   "\"data_hex\": \"" + testdigest::Hex(bytes) + "\"}");
+    }
+    // One main-module version package of the client, offered for strategy code 5.
+    tagUPDATEPKGINFO* AddPackage(const std::string& signature, BYTE strategyCode = 5, BYTE type = 0)
+    {
+        tagUPDATEPKGINFO* pkg = new tagUPDATEPKGINFO;
+        pkg->strPACKAGE_GUID = kPackageGuid;
+        pkg->strPACKAGE_NAME = L"client 2.6";
+        pkg->dwPACKAGE_VERSION = 206;
+        pkg->cPACKAGE_TYPE = type;
+        pkg->dwPACKAGE_FILESIZE = DWORD(m_zip.size());
+        pkg->strPACKAGE_FILENAME = L"setup";
+        memcpy(pkg->bufPACKAGE_FILEHASH, testdigest::Md5(m_zip).data(), 16);
+        pkg->strPACKAGE_MODULETYPEGUID = ClientInfo::kMainModuleGuid;
+        pkg->cPACKAGE_UPDATESTRATEGY = strategyCode;
+        pkg->cPACKAGE_MECHANISM = CUpdateStrategyBase::kMechanismHttp;
+        pkg->strPACKAGE_URL = TestServer::Url(L"/files/setup.zip").c_str();
+        pkg->strPACKAGE_SIGNATURE = signature.c_str();
+        data.AddPkgInfo(pkg);
+        return pkg;
+    }
+    std::wstring PackageFolder() const { return m_root + kPackageGuid + L"\\"; }
+    std::wstring SetupLog() const { return PackageFolder() + L"setup.exe.log"; }
+    void SetMode(const char* mode)
+    {
+        CreateDirectoryW(PackageFolder().c_str(), nullptr);
+        ASSERT_TRUE(TestFolder::WriteFile(PackageFolder() + L"stubmode.txt", mode));
+    }
+    std::unique_ptr<CUpdateStrategyBase> Make(int strategy)
+    {
+        return std::unique_ptr<CUpdateStrategyBase>(CreateUpdateStrategy(strategy, &owner, &data));
+    }
+    bool RunUntilExit(CUpdateStrategyBase& strategy, size_t exits = 1, DWORD ms = 30000)
+    {
+        strategy.Start();
+        return PumpUntil([&] { return owner.exits.size() >= exits; }, ms);
+    }
+    int Requests() { return RequestCount("/files/setup.zip"); }
+
+    std::string m_zip;
+    COwnerDouble owner;
+};
+
+// A version update: one run downloads, verifies, unpacks and runs the setup program.
+TEST_F(StrategyTest, VersionUpdateInstallsAVerifiedPackage)
+{
+    REQUIRE_SERVER();
+    Serve(m_zip);
+    AddPackage(Sign(m_zip, 206));
+    SetMode("ok");
+    auto strategy = Make(UPDATESTRATEGY_VERSION);
+    CWizardScript wizard(strategy.get());
+    ASSERT_TRUE(RunUntilExit(*strategy));
+    EXPECT_EQ(std::make_pair(int(STRATEGYEXIT_COMPLETE), 0), owner.exits.back());
+    EXPECT_EQ(1, Requests());
+    const std::wstring log = ReadUtf8File(SetupLog());
+    const std::wstring setup = PackageFolder() + L"setup.exe";
+    EXPECT_EQ(0u, log.find(L"cmd=\"" + setup + L"\"")) << Narrow(log);
+    EXPECT_NE(std::wstring::npos, log.find(L" /S path\"")) << Narrow(log);
+    const UINT proxyWindow = UINT(reinterpret_cast<UINT_PTR>(CPkgInstallProxy::GetInstance()->GetSafeHwnd()));
+    EXPECT_NE(std::wstring::npos, log.find(L"notify\"" + std::to_wstring(proxyWindow) + L"\""));
+    const std::vector<std::string> events = wizard.Events();
+    ASSERT_GE(events.size(), 4u);
+    const std::vector<std::string> tail(events.end() - 4, events.end());
+    EXPECT_EQ((std::vector<std::string>{"installing 0 0", "installing 3 50", "installing 4 100", "installed"}), tail);
+    EXPECT_TRUE(wizard.Has("downloaded"));
+    EXPECT_EQ(L"0", IniValue(L"STAT", L"Flag3"));
+    BOOL exitStart = FALSE;
+    int parameter = 0;
+    data.GetExitStartUpdateModule(exitStart, parameter);
+    EXPECT_TRUE(exitStart);
+    EXPECT_EQ(-1, parameter);
+}
+
+// What ends a run before or during the install, and with which text.
+TEST_F(StrategyTest, FailuresEndTheRunWithTheirText)
+{
+    REQUIRE_SERVER();
+    struct
+    {
+        const char* name;
+        bool goodSignature;
+        bool serve;
+        const char* mode;
+        int requests;
+        const char* event;
+        bool setupRan;
+    } cases[] = {
+        // A signature that does not fit counts as a damaged file: two retries, then the failure.
+        {"bad signature", false, true, "ok", 3, "download failed IDS_ERR_UPDATE_PACK_DAMAGED", false},
+        // Four retries of a failed transfer, then the failure.
+        {"file missing on the server", true, false, "ok", 5, "download failed IDS_ERR_NETWORKBUSY", false},
+        {"setup reports errors", true, true, "errors", 1, "install failed IDS_ERR_INSTALLPKG_PROGRAM", true},
+        // The reports come from a window of another process than the started setup: not taken, and
+        // the silent watch ends the setup.
+        {"reports from a foreign window", true, true, "foreign", 1, "install failed IDS_ERR_INSTALLPKG_PROGRAM", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TestServer::Reset());
+        data.ClearPkgInfos();
+        owner.exits.clear();
+        DeleteFileW(SetupLog().c_str());
+        DeleteFileW((PackageFolder() + L"setup.zip").c_str());
+        if (c.serve)
+            Serve(m_zip);
+        AddPackage(c.goodSignature ? Sign(m_zip, 206) : Sign(m_zip, 207));
+        SetMode(c.mode);
+        auto strategy = Make(UPDATESTRATEGY_VERSION);
+        CWizardScript wizard(strategy.get());
+        if (std::string(c.mode) == "foreign")
+        {
+            strategy->Start();
+            ASSERT_TRUE(PumpUntil([&] { return CPkgInstallProxy::GetInstance()->IsWatching(); }, 20000));
+            ASSERT_TRUE(PumpUntil([&] { return ReadUtf8File(SetupLog()).find(L"done") != std::wstring::npos; }, 20000));
+            PumpUntil([] { return false; }, 100);
+            CPkgInstallProxy::GetInstance()->SetTickSource(RunningClock);
+            CPkgInstallProxy::GetInstance()->OnTimer(CPkgInstallProxy::kWatchTimer);
+            ASSERT_TRUE(PumpUntil([&] { return !owner.exits.empty(); }, 5000));
+            CPkgInstallProxy::GetInstance()->SetTickSource(nullptr);
+        }
+        else
+            ASSERT_TRUE(RunUntilExit(*strategy));
+        EXPECT_EQ(STRATEGYEXIT_FAILED, owner.exits.back().first);
+        EXPECT_EQ(c.requests, Requests());
+        EXPECT_TRUE(wizard.Has(c.event)) << testing::PrintToString(wizard.Events());
+        EXPECT_EQ(c.setupRan, FileExists(SetupLog()));
+        EXPECT_FALSE(wizard.Has("installed"));
+    }
+}
+
+// A forced update without prompts: the first run downloads and unpacks, the next installs.
+TEST_F(StrategyTest, ForceNoPromptDownloadsInOneRunAndInstallsInTheNext)
+{
+    REQUIRE_SERVER();
+    Serve(m_zip);
+    AddPackage(Sign(m_zip, 206));
+    SetMode("ok");
+    CStringList saved;
+    {
+        auto first = Make(UPDATESTRATEGY_AU_FORCE_NP);
+        CWizardScript wizard(first.get());
+        ASSERT_TRUE(RunUntilExit(*first));
+        EXPECT_EQ(STRATEGYEXIT_COMPLETE, owner.exits.back().first);
+        EXPECT_EQ(ACTIVITY_INSTALL_PROMPT, first->GetActivity());
+        EXPECT_EQ(UPDATEFLAG_RESUME_RESTART, data.GetUpdateFlag());
+        EXPECT_TRUE(FileExists(PackageFolder() + L"setup.exe"));
+        EXPECT_FALSE(FileExists(SetupLog()));
+        for (const char* never : {"list 0", "list 1", "eula"})
+            EXPECT_FALSE(wizard.Has(never)) << never;
+        first->GetPackageList(saved);
+    }
+    ASSERT_EQ(1, Requests());
+    owner.exits.clear();
+    auto second = Make(UPDATESTRATEGY_AU_FORCE_NP);
+    second->SetActivity(ACTIVITY_INSTALL_PROMPT);
+    second->SetPackageList(saved);
+    CWizardScript wizard(second.get());
+    ASSERT_TRUE(RunUntilExit(*second));
+    EXPECT_EQ(STRATEGYEXIT_COMPLETE, owner.exits.back().first);
+    EXPECT_TRUE(wizard.Has("installed"));
+    EXPECT_EQ(1, Requests());  // nothing downloaded again
+    EXPECT_NE(std::wstring::npos, ReadUtf8File(SetupLog()).find(L"done"));
+}
+
+// The install stage reached while the wizard's cancel prompt is open is taken up when it closes,
+// in every class (the forced class without prompts included).
+TEST_F(StrategyTest, AnInstallReachedWhilePausedResumes)
+{
+    REQUIRE_SERVER();
+    Serve(m_zip);
+    AddPackage(Sign(m_zip, 206));
+    SetMode("ok");
+    for (int strategyCode : {UPDATESTRATEGY_VERSION, UPDATESTRATEGY_AU_FORCE_NP})
+    {
+        SCOPED_TRACE(strategyCode);
+        owner.exits.clear();
+        auto strategy = Make(strategyCode);
+        CWizardScript wizard(strategy.get());
+        strategy->SetActivity(strategyCode == UPDATESTRATEGY_VERSION ? ACTIVITY_SELECT : ACTIVITY_INSTALL_PROMPT);
+        CStringList list;
+        list.AddTail(CString(kPackageGuid));
+        strategy->SetPackageList(list);
+        strategy->SetPaused(TRUE);
+        if (strategyCode == UPDATESTRATEGY_VERSION)
+        {
+            strategy->Start();
+            ASSERT_TRUE(PumpUntil([&] { return wizard.Has("downloaded"); }, 20000));
+        }
+        else
+            strategy->Start();
+        PumpUntil([] { return false; }, 100);
+        EXPECT_FALSE(wizard.Has("install"));
+        EXPECT_TRUE(owner.exits.empty());
+        strategy->SetPaused(FALSE);
+        ASSERT_TRUE(PumpUntil([&] { return !owner.exits.empty(); }, 20000));
+        EXPECT_EQ(STRATEGYEXIT_COMPLETE, owner.exits.back().first);
+        EXPECT_TRUE(wizard.Has("installed"));
+    }
+}
+
+// A plug-in package whose installer never shows its window is given up instead of waited for.
+TEST_F(StrategyTest, APluginInstallerThatNeverAnswersEndsTheInstall)
+{
+    REQUIRE_SERVER();
+    tagUPDATEPKGINFO* pkg = AddPackage(Sign(m_zip, 206), 5, 4);
+    pkg->strPACKAGE_MODULETYPEGUID = L"{BBBBBBBB-0000-0000-0000-000000000000}";
+    auto strategy = Make(UPDATESTRATEGY_AU_FORCE_NP);
+    CWizardScript wizard(strategy.get());
+    // No installer in this folder, and the wait's clock runs fast.
+    strategy->SetProgramFolder(CString((m_dir.Path() + L"noinstaller\\").c_str()));
+    strategy->SetTickSource(RunningClock);
+    strategy->SetActivity(ACTIVITY_INSTALL);
+    CStringList list;
+    list.AddTail(CString(kPackageGuid));
+    strategy->SetPackageList(list);
+    ASSERT_TRUE(RunUntilExit(*strategy, 1, 10000));
+    EXPECT_EQ(STRATEGYEXIT_FAILED, owner.exits.back().first);
+    EXPECT_TRUE(wizard.Has("install failed IDS_ERR_EXCUTE_UPDATE_PACK")) << testing::PrintToString(wizard.Events());
+    EXPECT_EQ(INSTALLKIND_NOT_RUN, strategy->GetInstallResult());
+}
+
+// Which classes ask before downloading, and which show the licence.
+TEST_F(StrategyTest, PromptsByClass)
+{
+    REQUIRE_SERVER();
+    struct
+    {
+        int strategy;
+        BYTE code;
+        const char* firstAsk;  // the first question of the first run, or "" for none
+    } cases[] = {
+        {UPDATESTRATEGY_AU_PROMPT_DNP, 1, ""},
+        {UPDATESTRATEGY_AU_PROMPT_DP, 2, "list 0"},
+        {UPDATESTRATEGY_AU_FORCE_DNP, 3, ""},
+        {UPDATESTRATEGY_AU_FORCE_NP, 5, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.strategy);
+        ASSERT_TRUE(TestServer::Reset());
+        Serve(m_zip);
+        data.ClearPkgInfos();
+        data.SetVersionUpdate(TRUE);
+        owner.exits.clear();
+        DeleteFileW((PackageFolder() + L"setup.zip").c_str());
+        AddPackage(Sign(m_zip, 206), c.code);
+        auto strategy = Make(c.strategy);
+        CWizardScript wizard(strategy.get());
+        strategy->Start();
+        if (*c.firstAsk)
+        {
+            ASSERT_TRUE(PumpUntil([&] { return wizard.Has(c.firstAsk); }, 5000));
+            strategy->OnPackagesChosen(FALSE, TRUE, nullptr);  // later
+            EXPECT_EQ(STRATEGYEXIT_STOPPED, owner.exits.back().first);
+            EXPECT_EQ(UPDATEFLAG_RESUME, data.GetUpdateFlag());
+            EXPECT_EQ(0, Requests());
+            continue;
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !owner.exits.empty(); }, 20000));
+        EXPECT_EQ(STRATEGYEXIT_COMPLETE, owner.exits.back().first);
+        EXPECT_EQ(ACTIVITY_INSTALL_PROMPT, strategy->GetActivity());
+        EXPECT_EQ(1, Requests());
+        EXPECT_FALSE(wizard.Has("list 0"));
+    }
+}
+
+}  // namespace
