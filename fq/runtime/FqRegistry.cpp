@@ -48,6 +48,18 @@ std::map<CJvBSTR, InstanceMap> &CoreServiceInstances()
     return map;
 }
 
+// Services of other modules, made reachable by ProvideService; one reference each.
+InstanceMap &ProvidedServices()
+{
+    static InstanceMap &map = *new InstanceMap;
+    return map;
+}
+
+bool KnownToRegistries(REFGUID service)
+{
+    return ServiceRegistry().count(service) || CoreServiceRegistry().count(service);
+}
+
 Util::Fq::FqCustomObjectFactory &CustomFactory()
 {
     static Util::Fq::FqCustomObjectFactory factory = nullptr;
@@ -135,12 +147,40 @@ HRESULT FindServiceInstance(REFGUID service, LPCWSTR coreName, void **out)
     else if (CoreServiceRegistry().count(service))
         instances = &CoreServiceInstances()[CJvBSTR(coreName)];
     else
-        return kNotFound;
+        instances = &ProvidedServices();
 
     auto it = instances->find(service);
     if (it == instances->end())
         return kNotFound;
+    if (instances == &ProvidedServices()) {
+        // The provider is asked for the service's own interface: it may be any object answering it.
+        void *answer = nullptr;
+        if (FAILED(it->second->QueryInterface(service, &answer)) || !answer)
+            return kNotFound;
+        *out = answer;
+        return S_OK;
+    }
     return it->second.CopyTo(reinterpret_cast<IUnknown **>(out));
+}
+
+HRESULT ProvideService(REFGUID service, IUnknown *provider)
+{
+    if (PlatformStopped())
+        return E_FAIL;
+    // The module's own services cannot be replaced from outside.
+    if (KnownToRegistries(service))
+        return E_INVALIDARG;
+    InstanceMap &provided = ProvidedServices();
+    // The earlier provider goes only after the table no longer names it.
+    atl::CComPtr<IUnknown> previous;
+    auto it = provided.find(service);
+    if (it != provided.end()) {
+        previous = it->second;
+        provided.erase(it);
+    }
+    if (provider)
+        provided[service] = provider;
+    return S_OK;
 }
 
 HRESULT GetService(REFGUID service, LPCWSTR coreName, void **out)
@@ -213,6 +253,7 @@ void ClearServices()
     g_servicesCleared = true;
     EmptyThenRelease(ServiceInstances());
     ReleaseCoreServices();
+    EmptyThenRelease(ProvidedServices());
     ServiceRegistry().clear();
     CoreServiceRegistry().clear();
 }

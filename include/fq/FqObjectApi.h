@@ -27,6 +27,12 @@ FQ_API void SetCustomObjectFactory(FqCustomObjectFactory factory);
 // (null and "" name the same core). 0x80070490 for a GUID no registry knows.
 FQ_API HRESULT GetService(REFGUID service, LPCWSTR coreName, void **out);
 
+// Makes a service of another module (the type-definition service, say) reachable through GetService
+// for every core name: GetService asks provider for the service GUID's interface. Only for a GUID that
+// no registry of the module knows (E_INVALIDARG otherwise); a later call replaces the provider, null
+// withdraws it. S_OK; E_FAIL once the platform has stopped. The stop step releases providers too.
+FQ_API HRESULT ProvideService(REFGUID service, IUnknown *provider);
+
 // The stop step: once the platform core centre has stopped, empties the registries and releases every
 // cached service, once. Before the stop it changes nothing.
 FQ_API void SetStopCreateCompoent();

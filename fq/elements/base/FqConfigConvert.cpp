@@ -47,11 +47,11 @@ void LogConfigAssert(const CJvStringW &text)
 HRESULT ConvertConfigProps(IJvArray *props, BSTR configType, IJvData *out, int &lost)
 {
     atl::CComPtr<IFqTypedefMgr> typedefs;
-    atl::CComPtr<IFqTypeDef> typeDef;
+    atl::CComPtr<IFqStructType> typeDef;
     if (Util::Fq::GetTypedefMgr(&typedefs) && typedefs) {
         atl::CComPtr<IUnknown> answer;
-        if (SUCCEEDED(typedefs->GetTypeDef(configType, &answer)) && answer) {
-            if (FAILED(answer->QueryInterface(IID_IFqTypeDef, reinterpret_cast<void **>(&typeDef))))
+        if (SUCCEEDED(typedefs->GetType(configType, &answer)) && answer) {
+            if (FAILED(answer->QueryInterface(IID_IFqStructType, reinterpret_cast<void **>(&typeDef))))
                 typeDef.Detach(); // a failed query hands nothing over, whatever it wrote
         }
     }
@@ -94,7 +94,7 @@ HRESULT ConvertConfigProps(IJvArray *props, BSTR configType, IJvData *out, int &
             ++lost;
             continue;
         }
-        if (FAILED(typedefs->ExplainValue(field, value, typeName, out)))
+        if (FAILED(typedefs->ConvertValue(field, value, typeName, out)))
             ++lost;
     }
     return S_OK;

@@ -165,7 +165,7 @@ HRESULT RawCreateFqObjectByName(LPCWSTR className, IFqElement **element)
         CJvBSTR iidText;
         GUID iid;
         atl::CComPtr<IUnknown> object;
-        if (SUCCEEDED(typedefs->ExplainValue(section, markup, type, node)) &&
+        if (SUCCEEDED(typedefs->ConvertValue(section, markup, type, node)) &&
             SUCCEEDED(node->GetData(L"Element", &described)) && described &&
             described->GetString(L"iid", &iidText) == S_OK &&
             SUCCEEDED(Util::Com::GuidFromString(iidText, &iid)) &&

@@ -98,7 +98,7 @@ private:
     }
 };
 
-class TypeDefDouble : public TestComObject<IFqTypeDef> {
+class StructTypeDouble : public TestComObject<IFqStructType> {
 public:
     HRESULT STDMETHODCALLTYPE GetFieldType(BSTR field, BSTR *typeName) override
     {
@@ -116,14 +116,14 @@ public:
 // explained); markup classes "element" and "statemachine".
 class TypedefMgrDouble : public TestComObject<IFqTypedefMgr> {
 public:
-    HRESULT STDMETHODCALLTYPE GetTypeDef(BSTR typeName, IUnknown **typeDef) override
+    HRESULT STDMETHODCALLTYPE GetType(BSTR typeName, IUnknown **typeDef) override
     {
         if (!typeName || wcscmp(typeName, L"Button") != 0)
             return E_FAIL;
-        *typeDef = static_cast<IFqTypeDef *>(new TypeDefDouble());
+        *typeDef = static_cast<IFqStructType *>(new StructTypeDouble());
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE ExplainValue(BSTR name, BSTR text, BSTR typeName, IJvData *node) override
+    HRESULT STDMETHODCALLTYPE ConvertValue(BSTR name, BSTR text, BSTR typeName, IJvData *node) override
     {
         std::wstring n = name ? name : L"";
         std::wstring t = typeName ? typeName : L"";
@@ -150,6 +150,8 @@ public:
             return node->PutString(name, text);
         return E_FAIL;
     }
+    HRESULT STDMETHODCALLTYPE ConvertXmlNode(BSTR, IXMLDOMNode *, BSTR, IJvData *) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ResolveType(BSTR, BSTR *) override { return E_NOTIMPL; }
 };
 
 class TestAgent : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,

@@ -274,6 +274,54 @@ TEST_F(Registry, UnknownServicesAndTheTypeDefinitionService)
     EXPECT_EQ(reinterpret_cast<void *>(0x1), out) << "nothing written";
 }
 
+// Answers one interface id besides IUnknown, as another module's service would.
+class ProvidedService : public CountedObject {
+public:
+    explicit ProvidedService(REFIID answered) : m_answered(answered) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override
+    {
+        if (IsEqualIID(iid, m_answered)) {
+            *out = static_cast<IUnknown *>(this);
+            AddRef();
+            return S_OK;
+        }
+        return CountedObject::QueryInterface(iid, out);
+    }
+
+private:
+    IID m_answered;
+};
+
+TEST_F(Registry, AServiceOfAnotherModuleIsReachableOnlyWhileProvided)
+{
+    ProvidedService *provider = new ProvidedService(kTypedefMgr);
+    ASSERT_EQ(S_OK, Util::Fq::ProvideService(kTypedefMgr, provider));
+    for (LPCWSTR core : {static_cast<LPCWSTR>(nullptr), L"platform"}) {
+        void *out = nullptr;
+        ASSERT_EQ(S_OK, Util::Fq::GetService(kTypedefMgr, core, &out));
+        EXPECT_EQ(static_cast<IUnknown *>(provider), out);
+        static_cast<IUnknown *>(out)->Release();
+    }
+    EXPECT_EQ(2, provider->refs()) << "the caller's reference plus the registration's";
+
+    // The module's own services stay its own.
+    Util::Fq::RegisterService(kService, &CreateService);
+    EXPECT_EQ(E_INVALIDARG, Util::Fq::ProvideService(kService, provider));
+
+    // A provider that does not answer the service's interface is not handed out.
+    ProvidedService *wrong = new ProvidedService(kOtherIid);
+    ASSERT_EQ(S_OK, Util::Fq::ProvideService(kTypedefMgr, wrong));
+    EXPECT_EQ(1, provider->refs()) << "replaced: its registration reference is gone";
+    void *out = reinterpret_cast<void *>(0x1);
+    EXPECT_EQ(kNotFound, Util::Fq::GetService(kTypedefMgr, nullptr, &out));
+
+    ASSERT_EQ(S_OK, Util::Fq::ProvideService(kTypedefMgr, nullptr));
+    EXPECT_EQ(kNotFound, Util::Fq::GetService(kTypedefMgr, nullptr, &out));
+    EXPECT_EQ(reinterpret_cast<void *>(0x1), out);
+    provider->Release();
+    wrong->Release();
+}
+
 TEST_F(Registry, NullOutPointers)
 {
     Util::Fq::RegisterService(kService, &CreateService);
