@@ -1,0 +1,321 @@
+#include "CTypedefTable.h"
+
+#include <wctype.h>
+
+#include "atl/ComPtr.h"
+
+namespace {
+
+const wchar_t *const kBuiltins[] = {L"int",    L"uint", L"bool", L"byte",   L"word",     L"double",
+                                    L"color",  L"rect", L"size", L"point",  L"string",   L"node",
+                                    L"list",   L"object", L"objects", L"configProps", L"rectf"};
+
+bool LooksLikeGuid(const std::wstring &text) { return text.size() == 36 || text.size() == 38; }
+
+std::wstring StripBraces(const std::wstring &text)
+{
+    if (text.size() == 38 && text.front() == L'{' && text.back() == L'}')
+        return text.substr(1, 36);
+    return text;
+}
+
+bool ParseInt(const std::wstring &text, int &value)
+{
+    if (text.empty())
+        return false;
+    wchar_t *end = nullptr;
+    long long v = wcstoll(text.c_str(), &end, 0);
+    if (!end || *end)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
+namespace FqTypedefXml {
+
+std::wstring Lower(const std::wstring &text)
+{
+    std::wstring out = text;
+    for (wchar_t &c : out)
+        c = static_cast<wchar_t>(towlower(c));
+    return out;
+}
+
+std::wstring NodeName(IXMLDOMNode *node)
+{
+    BSTR name = nullptr;
+    std::wstring out;
+    if (node && SUCCEEDED(node->get_nodeName(&name)) && name)
+        out = name;
+    SysFreeString(name);
+    return out;
+}
+
+bool Attribute(IXMLDOMNode *node, LPCWSTR name, std::wstring &value)
+{
+    atl::CComPtr<IXMLDOMNamedNodeMap> map;
+    if (!node || FAILED(node->get_attributes(&map)) || !map)
+        return false;
+    atl::CComPtr<IXMLDOMNode> item;
+    BSTR key = SysAllocString(name);
+    HRESULT hr = map->getNamedItem(key, &item);
+    SysFreeString(key);
+    if (hr != S_OK || !item)
+        return false;
+    BSTR text = nullptr;
+    if (FAILED(item->get_text(&text)))
+        return false;
+    value = text ? text : L"";
+    SysFreeString(text);
+    return true;
+}
+
+std::vector<IXMLDOMNode *> ElementChildren(IXMLDOMNode *node)
+{
+    std::vector<IXMLDOMNode *> out;
+    atl::CComPtr<IXMLDOMNodeList> list;
+    if (!node || FAILED(node->get_childNodes(&list)) || !list)
+        return out;
+    long count = 0;
+    list->get_length(&count);
+    for (long i = 0; i < count; ++i) {
+        IXMLDOMNode *child = nullptr;
+        DOMNodeType type = NODE_INVALID;
+        if (SUCCEEDED(list->get_item(i, &child)) && child && SUCCEEDED(child->get_nodeType(&type)) &&
+            type == NODE_ELEMENT) {
+            out.push_back(child);
+        } else if (child) {
+            child->Release();
+        }
+    }
+    return out;
+}
+
+void ReleaseAll(std::vector<IXMLDOMNode *> &nodes)
+{
+    for (IXMLDOMNode *node : nodes)
+        node->Release();
+    nodes.clear();
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> Attributes(IXMLDOMNode *node)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> out;
+    atl::CComPtr<IXMLDOMNamedNodeMap> map;
+    if (!node || FAILED(node->get_attributes(&map)) || !map)
+        return out;
+    long count = 0;
+    map->get_length(&count);
+    for (long i = 0; i < count; ++i) {
+        atl::CComPtr<IXMLDOMNode> item;
+        if (FAILED(map->get_item(i, &item)) || !item)
+            continue;
+        BSTR text = nullptr;
+        item->get_text(&text);
+        out.emplace_back(NodeName(item), text ? text : L"");
+        SysFreeString(text);
+    }
+    return out;
+}
+
+} // namespace FqTypedefXml
+
+using namespace FqTypedefXml;
+
+bool CTypedefTable::IsBuiltin(const std::wstring &name)
+{
+    for (const wchar_t *builtin : kBuiltins)
+        if (name == builtin)
+            return true;
+    return false;
+}
+
+HRESULT CTypedefTable::Load(IXMLDOMNode *root, std::wstring &why)
+{
+    if (!root || Lower(NodeName(root)) != L"typedefs") {
+        why = L"the document element is not \"typedefs\"";
+        return E_INVALIDARG;
+    }
+    std::map<std::wstring, FqTypedefStruct> structs = m_structs;
+    std::map<std::wstring, FqTypedefEnum> enums = m_enums;
+    std::vector<IXMLDOMNode *> children = ElementChildren(root);
+    HRESULT hr = S_OK;
+    for (IXMLDOMNode *child : children) {
+        const std::wstring tag = NodeName(child);
+        std::wstring name;
+        if (!Attribute(child, L"name", name) || name.empty()) {
+            why = L"a <" + tag + L"> without a name";
+            hr = E_INVALIDARG;
+            break;
+        }
+        if (IsBuiltin(Lower(name)) || IsBuiltin(name)) {
+            why = L"\"" + name + L"\" is a built-in type";
+            hr = E_INVALIDARG;
+            break;
+        }
+        std::vector<IXMLDOMNode *> items = ElementChildren(child);
+        if (tag == L"enum") {
+            FqTypedefEnum type;
+            type.name = name;
+            for (IXMLDOMNode *item : items) {
+                std::wstring itemName, itemValue;
+                int value = 0;
+                if (!Attribute(item, L"name", itemName) || !Attribute(item, L"value", itemValue) ||
+                    !ParseInt(itemValue, value)) {
+                    why = L"enum " + name + L": an item needs a name and an integer value";
+                    hr = E_INVALIDARG;
+                    break;
+                }
+                type.items[itemName] = value;
+            }
+            structs.erase(Lower(name));
+            enums[Lower(name)] = type;
+        } else if (tag == L"struct") {
+            FqTypedefStruct type;
+            type.name = name;
+            Attribute(child, L"base", type.base);
+            std::wstring iid;
+            if (Attribute(child, L"iid", iid))
+                type.iid = StripBraces(iid);
+            for (IXMLDOMNode *item : items) {
+                std::wstring field, fieldType;
+                if (!Attribute(item, L"name", field) || !Attribute(item, L"type", fieldType) || field.empty()) {
+                    why = L"struct " + name + L": a field needs a name and a type";
+                    hr = E_INVALIDARG;
+                    break;
+                }
+                type.fields.emplace_back(field, fieldType);
+            }
+            enums.erase(Lower(name));
+            structs[Lower(name)] = type;
+        } else {
+            why = L"unknown definition <" + tag + L">";
+            hr = E_INVALIDARG;
+        }
+        ReleaseAll(items);
+        if (FAILED(hr))
+            break;
+    }
+    ReleaseAll(children);
+    if (FAILED(hr))
+        return hr;
+
+    // Every name used must be defined once the document is in: a field of an unknown type would fail
+    // only when markup first uses it.
+    auto known = [&](const std::wstring &type) {
+        return IsBuiltin(type) || structs.count(Lower(type)) || enums.count(Lower(type));
+    };
+    for (auto &entry : structs) {
+        FqTypedefStruct &type = entry.second;
+        if (!type.base.empty()) {
+            auto base = structs.find(Lower(type.base));
+            if (base == structs.end()) {
+                why = L"struct " + type.name + L": unknown base " + type.base;
+                return E_INVALIDARG;
+            }
+            type.base = base->second.name;
+        }
+        for (auto &field : type.fields) {
+            if (!known(field.second)) {
+                why = L"struct " + type.name + L": field " + field.first + L" has the unknown type " + field.second;
+                return E_INVALIDARG;
+            }
+            if (!IsBuiltin(field.second)) {
+                auto s = structs.find(Lower(field.second));
+                field.second = s != structs.end() ? s->second.name : enums[Lower(field.second)].name;
+            }
+        }
+    }
+    // A cycle of bases would loop every field look-up.
+    for (auto &entry : structs) {
+        std::wstring at = entry.second.base;
+        size_t steps = 0;
+        while (!at.empty()) {
+            if (++steps > structs.size()) {
+                why = L"struct " + entry.second.name + L": its bases form a cycle";
+                return E_INVALIDARG;
+            }
+            at = structs[Lower(at)].base;
+        }
+    }
+    m_structs.swap(structs);
+    m_enums.swap(enums);
+    return S_OK;
+}
+
+std::wstring CTypedefTable::Resolve(const std::wstring &text) const
+{
+    if (IsBuiltin(text))
+        return text;
+    const std::wstring lower = Lower(text);
+    for (const wchar_t *builtin : kBuiltins)
+        if (lower == Lower(builtin))
+            return builtin;
+    auto s = m_structs.find(lower);
+    if (s != m_structs.end())
+        return s->second.name;
+    auto e = m_enums.find(lower);
+    if (e != m_enums.end())
+        return e->second.name;
+    if (LooksLikeGuid(text)) {
+        const std::wstring iid = Lower(StripBraces(text));
+        for (auto &entry : m_structs)
+            if (!entry.second.iid.empty() && Lower(entry.second.iid) == iid)
+                return entry.second.name;
+    }
+    return std::wstring();
+}
+
+FqTypedefKind CTypedefTable::KindOf(const std::wstring &canonical) const
+{
+    if (IsBuiltin(canonical))
+        return FqTypedefKind_Builtin;
+    if (m_structs.count(Lower(canonical)))
+        return FqTypedefKind_Struct;
+    if (m_enums.count(Lower(canonical)))
+        return FqTypedefKind_Enum;
+    return FqTypedefKind_None;
+}
+
+const FqTypedefStruct *CTypedefTable::FindStruct(const std::wstring &canonical) const
+{
+    auto it = m_structs.find(Lower(canonical));
+    return it == m_structs.end() ? nullptr : &it->second;
+}
+
+const FqTypedefEnum *CTypedefTable::FindEnum(const std::wstring &canonical) const
+{
+    auto it = m_enums.find(Lower(canonical));
+    return it == m_enums.end() ? nullptr : &it->second;
+}
+
+std::wstring CTypedefTable::FieldType(const std::wstring &structName, const std::wstring &field) const
+{
+    for (const FqTypedefStruct *type = FindStruct(structName); type;
+         type = type->base.empty() ? nullptr : FindStruct(type->base)) {
+        for (auto &entry : type->fields)
+            if (entry.first == field)
+                return entry.second;
+    }
+    return std::wstring();
+}
+
+bool CTypedefTable::DerivesFrom(const std::wstring &derived, const std::wstring &base) const
+{
+    for (const FqTypedefStruct *type = FindStruct(derived); type;
+         type = type->base.empty() ? nullptr : FindStruct(type->base))
+        if (Lower(type->name) == Lower(base))
+            return true;
+    return false;
+}
+
+std::vector<const FqTypedefStruct *> CTypedefTable::ElementClasses() const
+{
+    std::vector<const FqTypedefStruct *> out;
+    for (auto &entry : m_structs)
+        if (!entry.second.iid.empty())
+            out.push_back(&entry.second);
+    return out;
+}
