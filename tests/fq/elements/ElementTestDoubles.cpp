@@ -265,8 +265,9 @@ bool WriteTextFile(const std::wstring &path, const char *text)
     return true;
 }
 
-// Checks that only hold before any markup service exists in the process, then registers the test
-// doubles of those services and a string bundle for the "$" rule.
+// Checks that only hold before the type-definition service is reachable, then registers the test
+// doubles of the markup services (in place of the module's own explain service, before anything has
+// asked for it) and a string bundle for the "$" rule.
 class MarkupServicesEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
@@ -274,10 +275,6 @@ public:
         CComPtr<IJvData> node;
         Util::Data::CreateJvData(&node);
         node->PutString(L"iid", GuidText(IID_IFqElement));
-        IFqElement *element = nullptr;
-        EXPECT_EQ(E_FAIL, Util::Metadata::TransMd2FqElement(node, &element, nullptr, nullptr))
-            << "no explain service exists yet";
-        EXPECT_EQ(nullptr, element);
         IFqElement *untouched = reinterpret_cast<IFqElement *>(0x1234);
         EXPECT_EQ(E_FAIL, Util::Fq::RawCreateFqObjectByName(L"element", &untouched))
             << "no type-definition service is reachable";
@@ -287,7 +284,7 @@ public:
         Util::Fq::RegisterService(IID_IFqTypedefMgr, &CreateDouble<TypedefMgrDouble, IFqTypedefMgr>);
         Util::Fq::RegisterService(IID_IFqConfigAgentMgr, &CreateDouble<AgentMgrDouble, IFqConfigAgentMgr>);
 
-        // A lookup failed before the registration; the export must not have kept that failure.
+        IFqElement *element = nullptr;
         EXPECT_EQ(S_OK, Util::Metadata::TransMd2FqElement(node, &element, nullptr, nullptr));
         ASSERT_NE(nullptr, element);
         element->Release();
