@@ -22,6 +22,7 @@
 #include "fq/FqObjectApi.h"
 
 #include "BmpFile.h"
+#include "SampleWindow.h"
 
 namespace {
 
@@ -74,55 +75,6 @@ HRESULT NewFrame(IFqFrame *parent, RECT rect, IFqDraw *background, IFqFrame **ou
     (*out)->put_rect(rect);
     (*out)->put_background(background);
     return parent->InsertChild(*out, nullptr);
-}
-
-void Pump(DWORD ms)
-{
-    DWORD end = GetTickCount() + ms;
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (static_cast<int>(end - GetTickCount()) <= 0)
-            break;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    } while (true);
-}
-
-// The client pixels as 0xAARRGGBB (alpha forced opaque), read back from the window's DC.
-BOOL Capture(HWND hwnd, int width, int height, DWORD *pixels)
-{
-    HDC window = GetDC(hwnd);
-    if (!window)
-        return FALSE;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void *bits = nullptr;
-    HDC memory = CreateCompatibleDC(window);
-    HBITMAP dib = CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    BOOL ok = FALSE;
-    if (memory && dib && bits) {
-        HGDIOBJ old = SelectObject(memory, dib);
-        ok = BitBlt(memory, 0, 0, width, height, window, 0, 0, SRCCOPY);
-        GdiFlush();
-        SelectObject(memory, old);
-        if (ok)
-            for (int i = 0; i < width * height; ++i)
-                pixels[i] = static_cast<const DWORD *>(bits)[i] | 0xFF000000;
-    }
-    if (dib)
-        DeleteObject(dib);
-    if (memory)
-        DeleteDC(memory);
-    ReleaseDC(hwnd, window);
-    return ok;
 }
 
 struct Options {
@@ -224,13 +176,13 @@ int Run(const Options &options)
     SetForegroundWindow(hwnd);
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);
-    Pump(300);
+    PumpMessages(300);
 
     RECT client = {};
     GetClientRect(hwnd, &client);
     int width = client.right, height = client.bottom;
     DWORD *pixels = static_cast<DWORD *>(calloc(static_cast<size_t>(width > 0 ? width : 1) * (height > 0 ? height : 1), 4));
-    if (!pixels || width <= 0 || height <= 0 || !Capture(hwnd, width, height, pixels)) {
+    if (!pixels || width <= 0 || height <= 0 || !CaptureClient(hwnd, width, height, pixels)) {
         free(pixels);
         Close(&scene);
         return Fail(3, "the window's pixels could not be read");
@@ -256,10 +208,10 @@ int Run(const Options &options)
     free(pixels);
 
     if (options.stay > 0)
-        Pump(static_cast<DWORD>(options.stay) * 1000);
+        PumpMessages(static_cast<DWORD>(options.stay) * 1000);
 
     Close(&scene);
-    Pump(50);
+    PumpMessages(50);
     unsigned int after = GetFqElementCount();
     printf(" elements %u->%u->%u%s%ls\n", before, built, after, options.shot ? " shot " : "",
            options.shot ? options.shot : L"");

@@ -27,12 +27,17 @@ fq_setup() {
   fi
 }
 
+# Builds everything, or only the named targets (and what they depend on).
 fq_build() {
   if [ ! -f "$FQ_BUILD/build.ninja" ]; then
     cmake -S "$FQ_ROOT" -B "$FQ_BUILD" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$FQ_ROOT/cmake/toolchain-mingw32.cmake" >/dev/null
   fi
-  cmake --build "$FQ_BUILD" --parallel "$(nproc)"
+  if [ "$#" -gt 0 ]; then
+    cmake --build "$FQ_BUILD" --parallel "$(nproc)" --target "$@"
+  else
+    cmake --build "$FQ_BUILD" --parallel "$(nproc)"
+  fi
 }
 
 # Wine's helper processes of our prefix end a moment after the server; wait for them (found by their

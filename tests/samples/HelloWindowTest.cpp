@@ -9,60 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "SampleRun.h"
+
 namespace {
-
-struct ChildRun {
-    DWORD code = 0xFFFFFFFF;
-    std::string output; // stdout and stderr together
-};
-
-std::wstring ExeDir()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring dir(path);
-    return dir.substr(0, dir.find_last_of(L"\\/") + 1);
-}
-
-// Runs the sample with the arguments; waits at most timeoutMs.
-ChildRun RunSample(const std::wstring &args, DWORD timeoutMs = 60000)
-{
-    ChildRun run;
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0))
-        return run;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = writeEnd;
-    si.hStdError = writeEnd;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    std::wstring exe = ExeDir() + L"FqHelloWindow.exe";
-    std::wstring line = L"\"" + exe + L"\" " + args;
-    std::vector<wchar_t> buffer(line.begin(), line.end());
-    buffer.push_back(0);
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-        CloseHandle(readEnd);
-        CloseHandle(writeEnd);
-        return run;
-    }
-    CloseHandle(writeEnd);
-    char chunk[512];
-    DWORD got = 0;
-    while (ReadFile(readEnd, chunk, sizeof(chunk), &got, nullptr) && got)
-        run.output.append(chunk, got);
-    if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0)
-        GetExitCodeProcess(pi.hProcess, &run.code);
-    else
-        TerminateProcess(pi.hProcess, 99);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    CloseHandle(readEnd);
-    return run;
-}
 
 struct Bmp {
     int width = 0, height = 0;
@@ -118,7 +67,7 @@ protected:
 TEST_F(HelloWindowTest, PaintsItsFramesIntoThePictureAndClosesCleanly)
 {
     DeleteFileW(Shot().c_str());
-    ChildRun run = RunSample(L"--shot \"" + Shot() + L"\"");
+    ChildRun run = RunSample(L"FqHelloWindow.exe", L"--shot \"" + Shot() + L"\"");
     ASSERT_EQ(0u, run.code) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("320x200")) << run.output;
     // The counts before building, while built and after closing: back where they started.
@@ -167,7 +116,7 @@ TEST_F(HelloWindowTest, RefusesABadCommandLineWithAMessage)
         {L"--stay -1", "--stay wants seconds"},
     };
     for (const Case &c : cases) {
-        ChildRun run = RunSample(c.args);
+        ChildRun run = RunSample(L"FqHelloWindow.exe", c.args);
         EXPECT_EQ(1u, run.code) << c.message;
         EXPECT_NE(std::string::npos, run.output.find(c.message)) << run.output;
     }
@@ -175,7 +124,7 @@ TEST_F(HelloWindowTest, RefusesABadCommandLineWithAMessage)
 
 TEST_F(HelloWindowTest, AShotThatCannotBeWrittenFailsAfterClosing)
 {
-    ChildRun run = RunSample(L"--shot \"" + m_dir + L"\\missing\\folder\\x.bmp\"");
+    ChildRun run = RunSample(L"FqHelloWindow.exe", L"--shot \"" + m_dir + L"\\missing\\folder\\x.bmp\"");
     EXPECT_EQ(5u, run.code) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("could not be saved")) << run.output;
 }

@@ -1,0 +1,206 @@
+// FqMarkupWindow: a host that builds its window only from markup files. It makes the type-definition
+// service reachable, hands Fq the platform configuration, builds the window named in it, shows it,
+// saves a picture and closes it again.
+//
+//   FqMarkupWindow.exe [--shot out.png] [--stay seconds] [--xtml markup-name]
+//
+// Paths in the markup are taken from the folder of the program. Exit codes: 0 done; 1 bad command line;
+// 2 COM or the type-definition service could not be made; 3 the platform configuration could not be
+// applied; 4 the window could not be built from its markup; 5 it could not be created or shown; 6 it
+// did not paint; 7 the picture could not be saved; 8 elements were left alive after closing.
+#include <initguid.h>
+
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <wchar.h>
+
+#include <vector>
+
+#include "atl/ComPtr.h"
+#include "FqFrame.h"
+#include "FqWin.h"
+#include "fq/FqElementApi.h"
+#include "fq/FqFrameworkApi.h"
+#include "fq/FqObjectApi.h"
+#include "typedefs/FqTypedefs.h"
+
+#include "PngFile.h"
+#include "SampleWindow.h"
+
+namespace {
+
+const wchar_t kPlatformConfig[] = L"markup_window\\platform.xml";
+const wchar_t kDefaultXtml[] = L"markup_window\\main.xtml|main";
+// The frames the program reports, each by the centre of its rectangle in the window.
+const wchar_t *const kReported[] = {L"panel", L"red", L"outlined", L"picture", L"glass", L"badge"};
+const DWORD kPaintMs = 300;
+
+int Fail(int code, const char *what, HRESULT hr = S_OK)
+{
+    if (hr != S_OK)
+        fprintf(stderr, "FqMarkupWindow: %s (0x%08lX)\n", what, static_cast<unsigned long>(hr));
+    else
+        fprintf(stderr, "FqMarkupWindow: %s\n", what);
+    return code;
+}
+
+struct Options {
+    const wchar_t *shot = nullptr;
+    const wchar_t *xtml = kDefaultXtml;
+    int stay = 0;
+};
+
+BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (wcscmp(argv[i], L"--shot") == 0 && i + 1 < argc) {
+            options->shot = argv[++i];
+        } else if (wcscmp(argv[i], L"--xtml") == 0 && i + 1 < argc) {
+            options->xtml = argv[++i];
+        } else if (wcscmp(argv[i], L"--stay") == 0 && i + 1 < argc) {
+            wchar_t *end = nullptr;
+            long n = wcstol(argv[++i], &end, 10);
+            if (!end || *end || n < 0 || n > 3600) {
+                fprintf(stderr, "FqMarkupWindow: --stay wants seconds from 0 to 3600, not '%ls'\n", argv[i]);
+                return FALSE;
+            }
+            options->stay = static_cast<int>(n);
+        } else {
+            fprintf(stderr, "FqMarkupWindow: unknown or incomplete option '%ls'\n", argv[i]);
+            fprintf(stderr, "usage: FqMarkupWindow [--shot out.png] [--stay seconds] [--xtml markup-name]\n");
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+// The frame's rectangle in window coordinates; FALSE when the tree has no frame of that name.
+BOOL FrameRect(IFqElement *root, const wchar_t *name, RECT *rect)
+{
+    atl::CComPtr<IFqElement> found;
+    atl::CComPtr<IFqFrame> frame;
+    BSTR text = SysAllocString(name);
+    HRESULT hr = root->FindElementByName(text, &found);
+    SysFreeString(text);
+    if (FAILED(hr) || !found || FAILED(found->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&frame))))
+        return FALSE;
+    return SUCCEEDED(frame->GetWindowRect(rect));
+}
+
+int Run(const Options &options)
+{
+    // The markup's relative paths start at the program's folder.
+    wchar_t folder[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, folder, MAX_PATH);
+    if (wchar_t *slash = wcsrchr(folder, L'\\'))
+        *slash = 0;
+    SetCurrentDirectoryW(folder);
+
+    unsigned int before = GetFqElementCount();
+    {
+        atl::CComPtr<IUnknown> typedefs;
+        HRESULT hr = FqCreateTypedefMgr(&typedefs);
+        if (SUCCEEDED(hr))
+            hr = Util::Fq::ProvideService(IID_IFqTypedefMgr, typedefs);
+        if (FAILED(hr))
+            return Fail(2, "the type-definition service could not be made reachable", hr);
+
+        atl::CComPtr<IFqbaseMgr> framework;
+        if (!Util::Fq::GetFqbaseMgr(&framework))
+            return Fail(3, "the framework manager could not be made");
+        BSTR config = SysAllocString(kPlatformConfig);
+        hr = framework->LoadPlatformConfig(config);
+        SysFreeString(config);
+        if (FAILED(hr))
+            return Fail(3, "the platform configuration could not be applied", hr);
+
+        atl::CComPtr<IFqElement> root;
+        hr = Util::Fq::RawCreateFqElementByXtml(options.xtml, &root, nullptr, L"");
+        atl::CComPtr<IFqWin> win;
+        if (FAILED(hr) || !root || FAILED(root->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win)))) {
+            root = nullptr;
+            // Nothing of a failed tree may stay alive.
+            fprintf(stderr, "FqMarkupWindow: %ls: elements %u->%u\n", options.xtml, before, GetFqElementCount());
+            return Fail(4, "the window could not be built from its markup", FAILED(hr) ? hr : E_NOINTERFACE);
+        }
+        unsigned int built = GetFqElementCount();
+
+        RECT rect = {};
+        atl::CComPtr<IFqFrame> rootFrame;
+        root->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&rootFrame));
+        rootFrame->get_rect(&rect);
+        hr = win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"Fq markup", 100 + rect.left, 100 + rect.top,
+                            rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr);
+        HWND hwnd = nullptr;
+        if (SUCCEEDED(hr))
+            hr = win->GetHwnd(&hwnd);
+        if (FAILED(hr) || !IsWindow(hwnd)) {
+            win->Destroy();
+            return Fail(5, "the window could not be created", FAILED(hr) ? hr : E_FAIL);
+        }
+        win->SetShowState(SW_SHOW);
+        SetForegroundWindow(hwnd);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        UpdateWindow(hwnd);
+        PumpMessages(kPaintMs);
+
+        RECT client = {};
+        GetClientRect(hwnd, &client);
+        const int width = client.right, height = client.bottom;
+        std::vector<DWORD> pixels(static_cast<size_t>(width > 0 ? width : 1) * (height > 0 ? height : 1));
+        if (width <= 0 || height <= 0 || !CaptureClient(hwnd, width, height, pixels.data())) {
+            win->Destroy();
+            return Fail(5, "the window's pixels could not be read");
+        }
+        printf("FqMarkupWindow: %ls %dx%d", options.xtml, width, height);
+        bool painted = false;
+        for (const wchar_t *name : kReported) {
+            RECT r = {};
+            if (!FrameRect(root, name, &r))
+                continue;
+            const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+            if (x < 0 || y < 0 || x >= width || y >= height)
+                continue;
+            const DWORD rgb = pixels[y * width + x] & 0xFFFFFF;
+            printf(" %ls[%ld,%ld,%ld,%ld](%d,%d)=#%06lX", name, r.left, r.top, r.right, r.bottom, x, y,
+                   static_cast<unsigned long>(rgb));
+            painted = painted || rgb != 0;
+        }
+        if (!painted) {
+            win->Destroy();
+            return Fail(6, "the window did not paint");
+        }
+        if (options.shot && !WritePng(options.shot, width, height, pixels.data())) {
+            win->Destroy();
+            return Fail(7, "the picture could not be saved");
+        }
+        if (options.stay > 0)
+            PumpMessages(static_cast<DWORD>(options.stay) * 1000);
+        win->Destroy();
+        PumpMessages(50);
+        printf(" elements %u->%u", before, built);
+    }
+    unsigned int after = GetFqElementCount();
+    printf("->%u%s%ls\n", after, options.shot ? " shot " : "", options.shot ? options.shot : L"");
+    fflush(stdout);
+    if (after != before)
+        return Fail(8, "elements were left alive after closing");
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t **argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, &options))
+        return 1;
+    HRESULT hr = OleInitialize(nullptr);
+    if (FAILED(hr))
+        return Fail(2, "COM could not be initialised", hr);
+    int code = Run(options);
+    OleUninitialize();
+    return code;
+}

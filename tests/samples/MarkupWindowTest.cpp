@@ -1,0 +1,161 @@
+// FqMarkupWindow.exe run as a child process: its window comes from samples/markup_window/markup alone;
+// the picture must show what main.xtml describes, and bad markup must fail cleanly.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <wincodec.h>
+
+#include <string>
+#include <vector>
+
+#include "SampleRun.h"
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<DWORD> pixels; // 0xAARRGGBB, top row first
+    DWORD At(int x, int y) const { return pixels[y * width + x] & 0xFFFFFF; }
+};
+
+// Decodes a PNG with the system's imaging component (not with the sample's own writer).
+bool ReadPng(const std::wstring &path, Picture *picture)
+{
+    IWICImagingFactory *factory = nullptr;
+    IWICBitmapDecoder *decoder = nullptr;
+    IWICBitmapFrameDecode *frame = nullptr;
+    IWICFormatConverter *converter = nullptr;
+    bool ok = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                         IID_IWICImagingFactory, reinterpret_cast<void **>(&factory))) &&
+              SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                           WICDecodeMetadataCacheOnDemand, &decoder)) &&
+              SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+              SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr,
+                                              0.0, WICBitmapPaletteTypeCustom));
+    UINT width = 0, height = 0;
+    if (ok)
+        ok = SUCCEEDED(converter->GetSize(&width, &height)) && width > 0 && height > 0;
+    if (ok) {
+        picture->width = static_cast<int>(width);
+        picture->height = static_cast<int>(height);
+        picture->pixels.resize(static_cast<size_t>(width) * height);
+        ok = SUCCEEDED(converter->CopyPixels(nullptr, width * 4, width * height * 4,
+                                             reinterpret_cast<BYTE *>(picture->pixels.data())));
+    }
+    if (converter)
+        converter->Release();
+    if (frame)
+        frame->Release();
+    if (decoder)
+        decoder->Release();
+    if (factory)
+        factory->Release();
+    return ok;
+}
+
+int Channel(DWORD p, int shift) { return (p >> shift) & 0xFF; }
+
+class MarkupWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        m_dir = std::wstring(temp) + L"fq_markup_sample_" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(m_dir.c_str(), nullptr);
+    }
+    void TearDown() override
+    {
+        for (const std::wstring &file : m_files)
+            DeleteFileW(file.c_str());
+        DeleteFileW(Shot().c_str());
+        RemoveDirectoryW(m_dir.c_str());
+        CoUninitialize();
+    }
+    std::wstring Shot() const { return m_dir + L"\\markup.png"; }
+    std::wstring Write(const std::wstring &name, const std::string &text)
+    {
+        std::wstring path = m_dir + L"\\" + name;
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(file);
+        m_files.push_back(path);
+        return path;
+    }
+    std::wstring m_dir;
+    std::vector<std::wstring> m_files;
+};
+
+TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
+{
+    ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--shot \"" + Shot() + L"\"");
+    ASSERT_EQ(0u, run.code) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("320x200")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("->0 shot")) << "every element gone after closing: " << run.output;
+
+    Picture picture;
+    ASSERT_TRUE(ReadPng(Shot(), &picture));
+    ASSERT_EQ(320, picture.width);
+    ASSERT_EQ(200, picture.height);
+
+    // Rectangles and colours as main.xtml gives them.
+    struct Case {
+        const char *what;
+        int x, y;
+        DWORD rgb;
+    } cases[] = {
+        {"panel (sizeAsParent) at the top left corner", 0, 0, 0x2B5797},
+        {"panel at the bottom right corner", 319, 199, 0x2B5797},
+        {"red brush frame", 80, 60, 0xD03030},
+        {"left of the red frame", 19, 60, 0x2B5797},
+        {"shape fill inside its outline", 240, 60, 0x30A050},
+        {"shape outline, left edge", 181, 60, 0x101010},
+        {"texture: top left quadrant of picture.png", 30, 126, 0xF08020},
+        {"texture: top right quadrant", 74, 126, 0x20B0A0},
+        {"texture: bottom left quadrant", 30, 170, 0xF0E040},
+        {"texture: bottom right quadrant", 74, 170, 0x703090},
+        {"anchored badge: 10 px from the right and bottom edges", 305, 185, 0xF0C020},
+        {"right of the badge (the margin)", 312, 185, 0x2B5797},
+        {"below the badge (the margin)", 290, 192, 0x2B5797},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.rgb, picture.At(c.x, c.y)) << c.what << " at (" << c.x << "," << c.y << ")";
+
+    // The glass frame: white at alpha 128 over the panel, 0x80 + channel / 2 give or take one.
+    DWORD glass = picture.At(170, 150);
+    const DWORD panel = 0x2B5797;
+    for (int shift : {0, 8, 16}) {
+        int expected = (0xFF + Channel(panel, shift)) / 2;
+        EXPECT_NEAR(expected, Channel(glass, shift), 2) << "glass channel at bit " << shift;
+    }
+}
+
+TEST_F(MarkupWindowTest, BadMarkupFailsWithNothingLeftAlive)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xtml>\n";
+    struct Case {
+        const char *what;
+        std::string markup; // empty: the file does not exist
+        const wchar_t *node;
+    } cases[] = {
+        {"unknown element class", head + "<Win name=\"main\"><children><Gadget name=\"x\"/></children></Win></xtml>",
+         L"main"},
+        {"attribute of the wrong type",
+         head + "<Win name=\"main\"><children><Frame name=\"f\" alpha=\"half\"/></children></Win></xtml>", L"main"},
+        {"attribute the class does not have", head + "<Win name=\"main\" colour=\"#FFFFFF\"/></xtml>", L"main"},
+        {"missing node", head + "<Win name=\"main\"/></xtml>", L"other"},
+        {"missing file", "", L"main"},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        std::wstring name = L"bad" + std::to_wstring(index++) + L".xtml";
+        std::wstring path = c.markup.empty() ? m_dir + L"\\" + name : Write(name, c.markup);
+        ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--xtml \"" + path + L"|" + c.node + L"\"");
+        EXPECT_EQ(4u, run.code) << c.what << ": " << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("elements 0->0")) << c.what << ": " << run.output;
+    }
+}
+
+} // namespace
