@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include "TestFiles.h"
+
 #include "typedefs/FqTypedefs.h"
 
 std::wstring ProgramFolder()
@@ -44,4 +46,50 @@ BOOL WriteTextFile(const std::wstring &path, const std::string &text)
         return FALSE;
     bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
     return fclose(file) == 0 && ok;
+}
+
+void ProvideShippedTypedefs()
+{
+    static atl::CComPtr<IFqTypedefMgr> typedefs = LoadShippedTypedefs();
+    Util::Fq::ProvideService(IID_IFqTypedefMgr, typedefs);
+}
+
+void MarkupFixture::SetUp()
+{
+    LogCapture::SetUp();
+    ProvideShippedTypedefs();
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "_" + test->name();
+    m_core = std::wstring(name.begin(), name.end());
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    m_folder = std::wstring(temp) + L"fq_markup_" + std::to_wstring(GetCurrentProcessId()) + L"_" + m_core + L"\\";
+}
+
+void MarkupFixture::TearDown()
+{
+    fqtest::RemoveTree(m_folder.substr(0, m_folder.size() - 1));
+    LogCapture::TearDown();
+}
+
+std::wstring MarkupFixture::Write(const std::wstring &name, const std::string &text)
+{
+    std::wstring path = m_folder + name;
+    WriteTextFile(path, text);
+    return path;
+}
+
+bool MarkupFixture::Logged(std::initializer_list<std::wstring> parts)
+{
+    for (const auto &fields : Lines()) {
+        if (fields.empty())
+            continue;
+        const std::string &text = fields.back();
+        bool all = true;
+        for (const std::wstring &part : parts)
+            all = all && text.find(Utf8(part)) != std::string::npos;
+        if (all)
+            return true;
+    }
+    return false;
 }
