@@ -1,17 +1,14 @@
 #include "CFqCoMetadataMgr.h"
 
-#include <msxml2.h>
-
 #include "fq/FqCacheApi.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqMetadataApi.h"
-#include "fq/FqXmlApi.h"
+#include "fq/FqMarkupApi.h"
 #include "mirrane/JvFileSystem.h"
 
 #include "runtime/FqComClass.h"
 #include "runtime/FqLog.h"
 
-#include "FqXmlNodeAttribute.h"
 
 FQ_COM_CLASS(CFqCoMetadataMgr, IFqMetadataMgr);
 
@@ -20,11 +17,6 @@ namespace {
 const wchar_t kNodeSeparator = L'|';
 const wchar_t kTwinSuffix[] = L".gmd";
 const int kAssertLevel = 2;
-
-bool IsMarkupRoot(const CJvStringW &name)
-{
-    return name == L"config" || name == L"xtml" || name == L"ui";
-}
 
 } // namespace
 
@@ -86,13 +78,7 @@ HRESULT CFqCoMetadataMgr::LoadMarkupFile(const CJvStringW &file, IJvData *tree)
                   L"CFqCoMetadataMgr::LoadMarkupFile| %s cannot be read, %s is loaded instead", twin.GetString(),
                   file.GetString());
     }
-    atl::CComPtr<IXMLDOMNode> root;
-    if (FAILED(Util::Fq::LoadXml(file, m_coreName, &root)) || !root) {
-        LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert", L"CFqCoMetadataMgr::LoadMarkupFile| %s cannot be loaded",
-                  file.GetString());
-        return E_FAIL;
-    }
-    return ConvertMarkupXml(file, root, tree);
+    return Util::Metadata::LoadMarkupXml(file, m_coreName, tree);
 }
 
 HRESULT CFqCoMetadataMgr::LoadTwin(const CJvStringW &twin, IJvData *tree)
@@ -109,56 +95,6 @@ HRESULT CFqCoMetadataMgr::LoadTwin(const CJvStringW &twin, IJvData *tree)
     stream->Close();
     // A damaged form leaves the node as it was (empty), which is no load.
     return tree->LoadBuffer(bytes);
-}
-
-HRESULT CFqCoMetadataMgr::ConvertMarkupXml(const CJvStringW &file, IXMLDOMNode *root, IJvData *tree)
-{
-    BSTR rootName = nullptr;
-    root->get_nodeName(&rootName);
-    CJvStringW name(rootName ? rootName : L"");
-    SysFreeString(rootName);
-    name.MakeLower();
-    if (!IsMarkupRoot(name)) {
-        LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert",
-                  L"CFqCoMetadataMgr::ConvertMarkupXml| %s: the root <%s> is no markup root", file.GetString(),
-                  name.GetString());
-        return E_FAIL;
-    }
-
-    atl::CComPtr<IFqTypedefMgr> typedefs;
-    if (!Util::Fq::GetTypedefMgr(&typedefs))
-        typedefs = nullptr;
-    atl::CComPtr<IXMLDOMNodeList> children;
-    if (FAILED(root->get_childNodes(&children)) || !children)
-        return S_OK;
-    long count = 0;
-    children->get_length(&count);
-    for (long i = 0; i < count; ++i) {
-        atl::CComPtr<IXMLDOMNode> child;
-        if (FAILED(children->get_item(i, &child)) || !child)
-            continue;
-        BSTR nodeName = nullptr;
-        if (GetXmlNodeAttribute(child, L"name", &nodeName) != 0)
-            continue;
-        CJvBSTR key;
-        key.Attach(nodeName);
-        // Without the service a named node cannot become a tree; a half-converted document would build
-        // half a window, so the load fails.
-        if (!typedefs) {
-            LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert",
-                      L"CFqCoMetadataMgr::ConvertMarkupXml| %s|%s: no type-definition service", file.GetString(),
-                      key.GetString());
-            return E_FAIL;
-        }
-        HRESULT hr = typedefs->ConvertXmlNode(key, child, CJvBSTR(L""), tree);
-        if (FAILED(hr)) {
-            LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert",
-                      L"CFqCoMetadataMgr::ConvertMarkupXml| %s|%s: the markup cannot be converted (0x%08X)",
-                      file.GetString(), key.GetString(), static_cast<unsigned>(hr));
-            return hr;
-        }
-    }
-    return S_OK;
 }
 
 STDMETHODIMP CFqCoMetadataMgr::CreateElement(IJvData *data, IFqElement **element)

@@ -36,7 +36,6 @@ public:
 private:
     HRESULT LoadMarkupFile(const CJvStringW &file, IJvData *tree);
     HRESULT LoadTwin(const CJvStringW &twin, IJvData *tree);
-    HRESULT ConvertMarkupXml(const CJvStringW &file, IXMLDOMNode *root, IJvData *tree);
 
     CJvBSTR m_coreName;
     std::map<std::wstring, atl::CComPtr<IJvData>> m_cache;

@@ -9,5 +9,7 @@
 
 #include <windows.h>
 
+#include "typedefs/FqTypedefInterfaces.h"
+
 // A new, empty service (no types yet) with one reference. S_OK; E_POINTER for a null out.
 extern "C" HRESULT FqCreateTypedefMgr(IUnknown **out);

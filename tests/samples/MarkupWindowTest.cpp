@@ -158,4 +158,52 @@ TEST_F(MarkupWindowTest, BadMarkupFailsWithNothingLeftAlive)
     }
 }
 
+// The frames part of the sample's report (without the picture's path).
+std::string Frames(const std::string &output)
+{
+    size_t start = output.find(' ');
+    size_t end = output.find(" shot ");
+    return output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+TEST_F(MarkupWindowTest, AWindowFromTheTwinEqualsTheOneFromTheXml)
+{
+    const std::wstring xtml = m_dir + L"\\main.xtml", twin = xtml + L".gmd";
+    ASSERT_TRUE(CopyFileW((ExeDir() + L"markup_window\\main.xtml").c_str(), xtml.c_str(), FALSE));
+    m_files.push_back(xtml);
+    m_files.push_back(twin);
+    const std::wstring fromXml = m_dir + L"\\xml.png", fromTwin = m_dir + L"\\twin.png";
+    m_files.push_back(fromXml);
+    m_files.push_back(fromTwin);
+
+    ChildRun xmlRun = RunSample(L"FqMarkupWindow.exe", L"--xtml \"" + xtml + L"|main\" --shot \"" + fromXml + L"\"");
+    ASSERT_EQ(0u, xmlRun.code) << xmlRun.output;
+    ChildRun writer = RunSample(L"FqGmdWriter.exe", L"\"" + xtml + L"\"");
+    ASSERT_EQ(0u, writer.code) << writer.output;
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(twin.c_str()));
+    // Without the XML file only the twin can give the window.
+    ASSERT_TRUE(DeleteFileW(xtml.c_str()));
+    ChildRun twinRun = RunSample(L"FqMarkupWindow.exe", L"--xtml \"" + xtml + L"|main\" --shot \"" + fromTwin + L"\"");
+    ASSERT_EQ(0u, twinRun.code) << twinRun.output;
+    EXPECT_EQ(Frames(xmlRun.output), Frames(twinRun.output));
+
+    Picture a, b;
+    ASSERT_TRUE(ReadPng(fromXml, &a));
+    ASSERT_TRUE(ReadPng(fromTwin, &b));
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    EXPECT_TRUE(a.pixels == b.pixels) << "the two windows differ in their pixels";
+}
+
+TEST_F(MarkupWindowTest, TheTwinWriterWritesNoTwinForBadMarkup)
+{
+    const std::wstring bad = Write(L"bad.xtml", "<?xml version='1.0'?><xtml><Gadget name='g'/></xtml>");
+    m_files.push_back(bad + L".gmd");
+    ChildRun writer = RunSample(L"FqGmdWriter.exe", L"\"" + bad + L"\"");
+    EXPECT_EQ(3u, writer.code) << writer.output;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((bad + L".gmd").c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((bad + L".gmd.tmp").c_str()));
+    EXPECT_EQ(1u, RunSample(L"FqGmdWriter.exe", L"").code) << "no file: usage";
+}
+
 } // namespace

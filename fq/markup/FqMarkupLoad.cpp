@@ -1,0 +1,92 @@
+#include "fq/FqMarkupApi.h"
+
+#include <msxml2.h>
+
+#include "atl/ComPtr.h"
+#include "fq/FqElementApi.h"
+#include "fq/FqXmlApi.h"
+#include "jv/JvString.h"
+
+#include "runtime/FqLog.h"
+
+#include "FqXmlNodeAttribute.h"
+
+namespace {
+
+const int kAssertLevel = 2;
+
+bool IsMarkupRoot(const CJvStringW &name)
+{
+    return name == L"config" || name == L"xtml" || name == L"ui";
+}
+
+HRESULT ConvertMarkupXml(const CJvStringW &file, IXMLDOMNode *root, IJvData *tree)
+{
+    BSTR rootName = nullptr;
+    root->get_nodeName(&rootName);
+    CJvStringW name(rootName ? rootName : L"");
+    SysFreeString(rootName);
+    name.MakeLower();
+    if (!IsMarkupRoot(name)) {
+        LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert",
+                  L"Util::Metadata::LoadMarkupXml| %s: the root <%s> is no markup root", file.GetString(),
+                  name.GetString());
+        return E_FAIL;
+    }
+
+    atl::CComPtr<IFqTypedefMgr> typedefs;
+    if (!Util::Fq::GetTypedefMgr(&typedefs))
+        typedefs = nullptr;
+    atl::CComPtr<IXMLDOMNodeList> children;
+    if (FAILED(root->get_childNodes(&children)) || !children)
+        return S_OK;
+    long count = 0;
+    children->get_length(&count);
+    for (long i = 0; i < count; ++i) {
+        atl::CComPtr<IXMLDOMNode> child;
+        if (FAILED(children->get_item(i, &child)) || !child)
+            continue;
+        BSTR nodeName = nullptr;
+        if (GetXmlNodeAttribute(child, L"name", &nodeName) != 0)
+            continue;
+        CJvBSTR key;
+        key.Attach(nodeName);
+        // Without the service a named node cannot become a tree; a half-converted document would build
+        // half a window, so the load fails.
+        if (!typedefs) {
+            LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert",
+                      L"Util::Metadata::LoadMarkupXml| %s|%s: no type-definition service", file.GetString(),
+                      key.GetString());
+            return E_FAIL;
+        }
+        HRESULT hr = typedefs->ConvertXmlNode(key, child, CJvBSTR(L""), tree);
+        if (FAILED(hr)) {
+            LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert",
+                      L"Util::Metadata::LoadMarkupXml| %s|%s: the markup cannot be converted (0x%08X)",
+                      file.GetString(), key.GetString(), static_cast<unsigned>(hr));
+            return hr;
+        }
+    }
+    return S_OK;
+}
+
+} // namespace
+
+namespace Util {
+namespace Metadata {
+
+HRESULT LoadMarkupXml(LPCWSTR file, LPCWSTR coreName, IJvData *tree)
+{
+    if (!file || !tree)
+        return E_FAIL;
+    atl::CComPtr<IXMLDOMNode> root;
+    if (FAILED(Util::Fq::LoadXml(file, coreName, &root)) || !root) {
+        LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert", L"Util::Metadata::LoadMarkupXml| %s cannot be loaded",
+                  file);
+        return E_FAIL;
+    }
+    return ConvertMarkupXml(file, root, tree);
+}
+
+} // namespace Metadata
+} // namespace Util
