@@ -14,7 +14,7 @@
 #include "jv/JvString.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqObjectApi.h"
-#include "typedefs/FqTypedefs.h"
+#include "ShippedTypedefs.h"
 #include "FqFrame.h"
 #include "FqWin.h"
 
@@ -138,17 +138,8 @@ int wmain()
 {
     OleInitialize(nullptr);
     Util::Fq::SetCacheMetaData(0);
-    wchar_t folder[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, folder, MAX_PATH);
-    std::wstring bin = folder;
-    bin = bin.substr(0, bin.find_last_of(L"\\/") + 1);
-
-    atl::CComPtr<IUnknown> service;
-    atl::CComPtr<IFqTypedefLoader> loader;
-    if (FAILED(FqCreateTypedefMgr(&service)) ||
-        FAILED(service->QueryInterface(IID_IFqTypedefLoader, reinterpret_cast<void **>(&loader))) ||
-        FAILED(loader->LoadTypedefs(CJvBSTR((bin + L"typedefs\\Fq.typedefs.xml").c_str()))) ||
-        FAILED(Util::Fq::ProvideService(IID_IFqTypedefMgr, service))) {
+    atl::CComPtr<IFqTypedefMgr> typedefs = LoadShippedTypedefs();
+    if (!typedefs || FAILED(Util::Fq::ProvideService(IID_IFqTypedefMgr, typedefs))) {
         fprintf(stderr, "markup bench: the typedef documents beside the program cannot be loaded\n");
         return 1;
     }

@@ -6,10 +6,10 @@
 #include "fq/FqElementApi.h"
 #include "fq/FqXmlApi.h"
 #include "jv/JvString.h"
+#include "jv/JvXml.h"
 
 #include "runtime/FqLog.h"
 
-#include "FqXmlNodeAttribute.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ HRESULT ConvertMarkupXml(const CJvStringW &file, IXMLDOMNode *root, IJvData *tre
         if (FAILED(children->get_item(i, &child)) || !child)
             continue;
         BSTR nodeName = nullptr;
-        if (GetXmlNodeAttribute(child, L"name", &nodeName) != 0)
+        if (Util::FS::GetXmlNodeAttribute(child, L"name", &nodeName) != 0)
             continue;
         CJvBSTR key;
         key.Attach(nodeName);

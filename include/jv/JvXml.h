@@ -24,6 +24,10 @@ JV_API HRESULT LoadXmlFromMemory(const void* data, DWORD cb, IXMLDOMDocument** p
 typedef HRESULT (*PFN_JvXmlFileLoader)(LPCWSTR path, IXMLDOMDocument** ppDoc, CJvStringW* pError);
 JV_API void SetXmlFileLoader(PFN_JvXmlFileLoader loader);
 
+// The text of one attribute of a DOM node as a new BSTR (the caller frees it). 0 on success; E_FAIL,
+// *pValue untouched, when the node has no attribute map or no such attribute.
+JV_API HRESULT GetXmlNodeAttribute(IXMLDOMNode* pNode, LPCWSTR name, BSTR* pValue);
+
 } // namespace FS
 
 namespace Convert {

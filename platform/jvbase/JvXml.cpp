@@ -91,6 +91,25 @@ void DescribeParseError(IXMLDOMDocument* doc, CJvStringW* pError)
 namespace Util {
 namespace FS {
 
+HRESULT GetXmlNodeAttribute(IXMLDOMNode* pNode, LPCWSTR name, BSTR* pValue)
+{
+    if (!pNode || !name || !pValue) return E_FAIL;
+    IXMLDOMNamedNodeMap* attributes = nullptr;
+    if (FAILED(pNode->get_attributes(&attributes)) || !attributes) return E_FAIL;
+    BSTR key = SysAllocString(name);
+    IXMLDOMNode* attribute = nullptr;
+    HRESULT hr = attributes->getNamedItem(key, &attribute);
+    SysFreeString(key);
+    attributes->Release();
+    if (hr != S_OK || !attribute) return E_FAIL;
+    BSTR text = nullptr;
+    hr = attribute->get_text(&text);
+    attribute->Release();
+    if (FAILED(hr)) return E_FAIL;
+    *pValue = text ? text : SysAllocString(L"");
+    return 0;
+}
+
 HRESULT LoadXmlFromMemory(const void* data, DWORD cb, IXMLDOMDocument** ppDoc, CJvStringW* pError)
 {
     if (!ppDoc || (!data && cb)) return E_POINTER;

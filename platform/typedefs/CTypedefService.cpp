@@ -32,29 +32,6 @@ STDMETHODIMP CTypedefService::QueryInterface(REFIID iid, void **out)
     return S_OK;
 }
 
-STDMETHODIMP_(ULONG) CTypedefService::AddRef() { return InterlockedIncrement(&m_refs); }
-
-STDMETHODIMP_(ULONG) CTypedefService::Release()
-{
-    LONG refs = InterlockedDecrement(&m_refs);
-    if (refs == 0)
-        delete this;
-    return refs;
-}
-
-STDMETHODIMP CTypedefService::GetTypeInfoCount(UINT *count)
-{
-    if (count)
-        *count = 0;
-    return S_OK;
-}
-STDMETHODIMP CTypedefService::GetTypeInfo(UINT, LCID, ITypeInfo **) { return E_NOTIMPL; }
-STDMETHODIMP CTypedefService::GetIDsOfNames(REFIID, LPOLESTR *, UINT, LCID, DISPID *) { return E_NOTIMPL; }
-STDMETHODIMP CTypedefService::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *)
-{
-    return E_NOTIMPL;
-}
-
 HRESULT CTypedefService::Logged(HRESULT hr, const std::wstring &why)
 {
     if (FAILED(hr) && !why.empty()) {

@@ -9,20 +9,27 @@
 #include "typedefs/FqTypedefInterfaces.h"
 
 #include "CTypedefTable.h"
+#include "TypedefDispatch.h"
 
-class CTypedefService : public IFqTypedefMgr, public IFqTypedefLoader {
+class CTypedefService : public TypedefDispatch<IFqTypedefMgr>, public IFqTypedefLoader {
 public:
     CTypedefService();
 
     // IUnknown
     STDMETHOD(QueryInterface)(REFIID iid, void **out) override;
-    STDMETHOD_(ULONG, AddRef)() override;
-    STDMETHOD_(ULONG, Release)() override;
-    // IDispatch: no type information; scripts do not reach this service.
-    STDMETHOD(GetTypeInfoCount)(UINT *count) override;
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **info) override;
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override;
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override;
+    STDMETHOD_(ULONG, AddRef)() override { return TypedefDispatch<IFqTypedefMgr>::AddRef(); }
+    STDMETHOD_(ULONG, Release)() override { return TypedefDispatch<IFqTypedefMgr>::Release(); }
+    // The loader's IDispatch is the manager's.
+    STDMETHOD(GetTypeInfoCount)(UINT *count) override { return TypedefDispatch<IFqTypedefMgr>::GetTypeInfoCount(count); }
+    STDMETHOD(GetTypeInfo)(UINT index, LCID lcid, ITypeInfo **info) override
+    {
+        return TypedefDispatch<IFqTypedefMgr>::GetTypeInfo(index, lcid, info);
+    }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
+    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
+    {
+        return E_NOTIMPL;
+    }
 
     // IFqTypedefMgr
     STDMETHOD(ConvertValue)(BSTR name, BSTR text, BSTR typeName, IJvData *node) override;
@@ -36,10 +43,8 @@ public:
     const CTypedefTable &Table() const { return *m_table; }
 
 private:
-    virtual ~CTypedefService() = default;
     HRESULT Logged(HRESULT hr, const std::wstring &why);
 
-    LONG m_refs = 1;
     // Shared with the type objects handed out, which may outlive a later load's replacement.
     std::shared_ptr<CTypedefTable> m_table;
 };

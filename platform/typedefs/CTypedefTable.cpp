@@ -3,6 +3,7 @@
 #include <wctype.h>
 
 #include "atl/ComPtr.h"
+#include "jv/JvXml.h"
 
 namespace {
 
@@ -55,19 +56,10 @@ std::wstring NodeName(IXMLDOMNode *node)
 
 bool Attribute(IXMLDOMNode *node, LPCWSTR name, std::wstring &value)
 {
-    atl::CComPtr<IXMLDOMNamedNodeMap> map;
-    if (!node || FAILED(node->get_attributes(&map)) || !map)
-        return false;
-    atl::CComPtr<IXMLDOMNode> item;
-    BSTR key = SysAllocString(name);
-    HRESULT hr = map->getNamedItem(key, &item);
-    SysFreeString(key);
-    if (hr != S_OK || !item)
-        return false;
     BSTR text = nullptr;
-    if (FAILED(item->get_text(&text)))
+    if (Util::FS::GetXmlNodeAttribute(node, name, &text) != 0)
         return false;
-    value = text ? text : L"";
+    value = text;
     SysFreeString(text);
     return true;
 }

@@ -19,29 +19,6 @@ STDMETHODIMP CTypedefType::QueryInterface(REFIID iid, void **out)
     return S_OK;
 }
 
-STDMETHODIMP_(ULONG) CTypedefType::AddRef() { return InterlockedIncrement(&m_refs); }
-
-STDMETHODIMP_(ULONG) CTypedefType::Release()
-{
-    LONG refs = InterlockedDecrement(&m_refs);
-    if (refs == 0)
-        delete this;
-    return refs;
-}
-
-STDMETHODIMP CTypedefType::GetTypeInfoCount(UINT *count)
-{
-    if (count)
-        *count = 0;
-    return S_OK;
-}
-STDMETHODIMP CTypedefType::GetTypeInfo(UINT, LCID, ITypeInfo **) { return E_NOTIMPL; }
-STDMETHODIMP CTypedefType::GetIDsOfNames(REFIID, LPOLESTR *, UINT, LCID, DISPID *) { return E_NOTIMPL; }
-STDMETHODIMP CTypedefType::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *)
-{
-    return E_NOTIMPL;
-}
-
 STDMETHODIMP CTypedefType::GetFieldType(BSTR field, BSTR *typeName)
 {
     if (!typeName)

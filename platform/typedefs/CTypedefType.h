@@ -10,25 +10,17 @@
 #include "typedefs/FqTypedefInterfaces.h"
 
 #include "CTypedefTable.h"
+#include "TypedefDispatch.h"
 
-class CTypedefType : public IFqStructType {
+class CTypedefType : public TypedefDispatch<IFqStructType> {
 public:
     CTypedefType(std::shared_ptr<const CTypedefTable> table, const std::wstring &name, bool structured);
 
     STDMETHOD(QueryInterface)(REFIID iid, void **out) override;
-    STDMETHOD_(ULONG, AddRef)() override;
-    STDMETHOD_(ULONG, Release)() override;
-    STDMETHOD(GetTypeInfoCount)(UINT *count) override;
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **info) override;
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override;
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override;
 
     STDMETHOD(GetFieldType)(BSTR field, BSTR *typeName) override;
 
 private:
-    virtual ~CTypedefType() = default;
-
-    LONG m_refs = 1;
     std::shared_ptr<const CTypedefTable> m_table;
     std::wstring m_name;
     bool m_structured;

@@ -1,5 +1,8 @@
 #include "SampleWindow.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+
 void PumpMessages(DWORD ms)
 {
     DWORD end = GetTickCount() + ms;
@@ -48,3 +51,16 @@ BOOL CaptureClient(HWND hwnd, int width, int height, DWORD *pixels)
     return ok;
 }
 
+
+BOOL ParseStaySeconds(const char *program, const wchar_t *text, int *seconds)
+{
+    const long kMaxStay = 3600;
+    wchar_t *end = nullptr;
+    long n = wcstol(text, &end, 10);
+    if (!end || *end || end == text || n < 0 || n > kMaxStay) {
+        fprintf(stderr, "%s: --stay wants seconds from 0 to %ld, not '%ls'\n", program, kMaxStay, text);
+        return FALSE;
+    }
+    *seconds = static_cast<int>(n);
+    return TRUE;
+}

@@ -88,13 +88,8 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
         if (wcscmp(argv[i], L"--shot") == 0 && i + 1 < argc) {
             options->shot = argv[++i];
         } else if (wcscmp(argv[i], L"--stay") == 0 && i + 1 < argc) {
-            wchar_t *end = nullptr;
-            long n = wcstol(argv[++i], &end, 10);
-            if (!end || *end || n < 0 || n > 3600) {
-                fprintf(stderr, "FqHelloWindow: --stay wants seconds from 0 to 3600, not '%ls'\n", argv[i]);
+            if (!ParseStaySeconds("FqHelloWindow", argv[++i], &options->stay))
                 return FALSE;
-            }
-            options->stay = static_cast<int>(n);
         } else {
             fprintf(stderr, "FqHelloWindow: unknown or incomplete option '%ls'\n", argv[i]);
             fprintf(stderr, "usage: FqHelloWindow [--shot out.bmp] [--stay seconds]\n");

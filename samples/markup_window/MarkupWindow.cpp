@@ -60,13 +60,8 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
         } else if (wcscmp(argv[i], L"--xtml") == 0 && i + 1 < argc) {
             options->xtml = argv[++i];
         } else if (wcscmp(argv[i], L"--stay") == 0 && i + 1 < argc) {
-            wchar_t *end = nullptr;
-            long n = wcstol(argv[++i], &end, 10);
-            if (!end || *end || n < 0 || n > 3600) {
-                fprintf(stderr, "FqMarkupWindow: --stay wants seconds from 0 to 3600, not '%ls'\n", argv[i]);
+            if (!ParseStaySeconds("FqMarkupWindow", argv[++i], &options->stay))
                 return FALSE;
-            }
-            options->stay = static_cast<int>(n);
         } else {
             fprintf(stderr, "FqMarkupWindow: unknown or incomplete option '%ls'\n", argv[i]);
             fprintf(stderr, "usage: FqMarkupWindow [--shot out.png] [--stay seconds] [--xtml markup-name]\n");

@@ -4,7 +4,6 @@
 
 #include "TestFiles.h"
 
-#include "typedefs/FqTypedefs.h"
 
 std::wstring ProgramFolder()
 {
@@ -12,21 +11,6 @@ std::wstring ProgramFolder()
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder = path;
     return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
-
-atl::CComPtr<IFqTypedefMgr> LoadShippedTypedefs()
-{
-    atl::CComPtr<IUnknown> object;
-    atl::CComPtr<IFqTypedefMgr> typedefs;
-    atl::CComPtr<IFqTypedefLoader> loader;
-    if (FAILED(FqCreateTypedefMgr(&object)) ||
-        FAILED(object->QueryInterface(IID_IFqTypedefMgr, reinterpret_cast<void **>(&typedefs))) ||
-        FAILED(object->QueryInterface(IID_IFqTypedefLoader, reinterpret_cast<void **>(&loader))))
-        return nullptr;
-    const std::wstring path = ProgramFolder() + L"typedefs\\Fq.typedefs.xml";
-    if (FAILED(loader->LoadTypedefs(CJvBSTR(path.c_str()))))
-        return nullptr;
-    return typedefs;
 }
 
 std::wstring GuidText(REFGUID guid)

@@ -13,8 +13,7 @@
 
 #include <initializer_list>
 
-// A new type-definition service that has read the typedef documents beside the test program.
-atl::CComPtr<IFqTypedefMgr> LoadShippedTypedefs();
+#include "ShippedTypedefs.h"
 
 // The folder of the test program, with a trailing backslash.
 std::wstring ProgramFolder();
