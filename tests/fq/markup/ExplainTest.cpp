@@ -12,6 +12,7 @@
 #include "FqFrame.h"
 #include "FqWin.h"
 
+#include "MarkupFakes.h"
 #include "MarkupTestSupport.h"
 
 namespace {
@@ -217,6 +218,32 @@ TEST_F(Explain, CommandGroupsJoinTheirLastOwner)
     EXPECT_EQ(0, count);
     owner1 = owner2 = lonely = first = nullptr;
     Destroy(root);
+}
+
+TEST_F(Explain, ConfigAgentsPrepareTheNodeUntilItCarriesTheirChangeCount)
+{
+    atl::CComPtr<IJvData> node = Metadata("<Frame name='f' config='blue, glass' alpha='10'/>");
+    ASSERT_TRUE(node);
+    auto build = [&]() {
+        atl::CComPtr<IFqElement> element;
+        EXPECT_EQ(S_OK, Util::Fq::RawCreateFqElementByMetadata(node, &element, nullptr, L""));
+        atl::CComQIPtr<IFqFrame> frame(element);
+        BYTE alpha = 0;
+        if (frame)
+            frame->get_alpha(&alpha);
+        Destroy(element);
+        return alpha;
+    };
+    Calls().clear();
+    EXPECT_EQ(ConfigAgentMgrFake::kAgentAlpha, build()) << "the prepared copy is what the element reads";
+    EXPECT_EQ((std::vector<std::wstring>{L"prepare:blue, glass"}), Calls());
+    EXPECT_EQ(S_OK, node->CheckType(L"configs", JVDT_DATA)) << "the prepared copy is kept in the node";
+    build();
+    EXPECT_EQ(2u, Calls().size()) << "no change count in the node: prepared again";
+
+    node->PutDWORD(L"ModifyTime", ConfigAgentMgrFake::kChangeCount);
+    EXPECT_EQ(ConfigAgentMgrFake::kAgentAlpha, build()) << "the kept copy";
+    EXPECT_EQ(2u, Calls().size()) << "the node carries the agents' change count: not prepared again";
 }
 
 } // namespace

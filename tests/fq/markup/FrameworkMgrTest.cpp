@@ -7,60 +7,12 @@
 #include <vector>
 
 #include "fq/FqFrameworkApi.h"
-#include "runtime/FqRegistry.h"
 #include "FqWin.h"
-#include "TestDispatchObject.h"
 
+#include "MarkupFakes.h"
 #include "MarkupTestSupport.h"
 
 namespace {
-
-// What the services were handed, in order, as "service:file".
-std::vector<std::wstring> &Calls()
-{
-    static std::vector<std::wstring> calls;
-    return calls;
-}
-
-std::wstring Text(BSTR text) { return text ? text : L""; }
-
-class ThemeMgrFake : public TestDispatchObject<IFqThemeMgr, &IID_IFqThemeMgr> {
-public:
-    STDMETHOD(ParseThemeGroup)(BSTR path, BSTR defaultNamespace) override
-    {
-        Calls().push_back(L"theme:" + Text(path) + L"@" + Text(defaultNamespace));
-        return E_FAIL; // the manager ignores results
-    }
-    STDMETHOD(GetThemeValue)(BSTR, BSTR *) override { return E_NOTIMPL; }
-    STDMETHOD(Subscribe)(BSTR, IFqThemeValueListener *) override { return E_NOTIMPL; }
-    STDMETHOD(Unsubscribe)(BSTR, IFqThemeValueListener *) override { return E_NOTIMPL; }
-    STDMETHOD(UnsubscribeAll)(IFqThemeValueListener *) override { return E_NOTIMPL; }
-    STDMETHOD(ClearSubscriptions)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(Reserved)() override { return E_NOTIMPL; }
-};
-
-class ConfigAgentMgrFake : public TestDispatchObject<IFqConfigAgentMgr, &IID_IFqConfigAgentMgr> {
-public:
-    STDMETHOD(LoadBaseConfig)(BSTR file, BSTR) override
-    {
-        Calls().push_back(L"config:" + Text(file));
-        return S_OK;
-    }
-    STDMETHOD(LoadSkinConfig)(BSTR, BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(ApplySkinConfig)(long) override { return E_NOTIMPL; }
-    STDMETHOD(PrepareMetadata)(BSTR, IJvData *) override { return E_NOTIMPL; }
-    STDMETHOD(ApplyToElement)(IFqElement *) override { return E_NOTIMPL; }
-    STDMETHOD(NotifyAgent)(IFqElement *, BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(RegisterAgent)(IFqConfigAgent *) override { return E_NOTIMPL; }
-    STDMETHOD(RemoveAgent)(BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(FindAgent)(BSTR, IFqConfigAgent **) override { return E_NOTIMPL; }
-    STDMETHOD(GetAgent)(BSTR, IFqConfigAgent **) override { return E_NOTIMPL; }
-    STDMETHOD(IsModified)(DWORD, BOOL *modified) override
-    {
-        *modified = FALSE;
-        return S_OK;
-    }
-};
 
 // The type-definition service's loader face, recording the documents it is handed.
 class TypedefLoaderFake : public IFqTypedefLoader {
@@ -93,20 +45,12 @@ public:
     ULONG refs = 1;
 };
 
-template <class T, class I> HRESULT MakeFake(void **out)
-{
-    *out = static_cast<I *>(new T());
-    return S_OK;
-}
-
 class FrameworkMgr : public MarkupFixture {
 protected:
     void SetUp() override
     {
         MarkupFixture::SetUp();
         Calls().clear();
-        Util::Fq::RegisterService(IID_IFqThemeMgr, &MakeFake<ThemeMgrFake, IFqThemeMgr>);
-        Util::Fq::RegisterService(IID_IFqConfigAgentMgr, &MakeFake<ConfigAgentMgrFake, IFqConfigAgentMgr>);
         framework = Service<IFqbaseMgr>(IID_IFqbaseMgr);
         ASSERT_TRUE(framework);
     }
