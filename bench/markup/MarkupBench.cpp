@@ -4,7 +4,6 @@
 // the ratio of the two sizes shows how each step grows (10 is linear).
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +13,8 @@
 #include "jv/JvString.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqObjectApi.h"
+#include "BenchTiming.h"
+#include "PumpMessages.h"
 #include "ShippedTypedefs.h"
 #include "FqFrame.h"
 #include "FqWin.h"
@@ -27,15 +28,7 @@ const int kWidth = 1000, kHeight = 700;
 enum Step { kLoad, kExplain, kLayout, kPaint, kSteps };
 const char *const kStepNames[kSteps] = {"load", "explain", "layout", "paint"};
 
-double Now()
-{
-    static LARGE_INTEGER frequency = {};
-    if (!frequency.QuadPart)
-        QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
+double NowMs() { return BenchNow() * 1000.0; }
 
 // elements markup elements: half frames, half their brushes, under one window.
 std::string Markup(int elements)
@@ -75,15 +68,6 @@ bool Save(const std::wstring &path, const std::string &text)
     return fclose(file) == 0 && ok;
 }
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 // One pass over the file; false when a step failed.
 bool RunOnce(const std::wstring &file, int run, double times[kSteps])
 {
@@ -92,15 +76,15 @@ bool RunOnce(const std::wstring &file, int run, double times[kSteps])
     atl::CComPtr<IFqMetadataMgr> metadata;
     if (FAILED(Util::Fq::GetService(IID_IFqMetadataMgr, core.c_str(), reinterpret_cast<void **>(&metadata))))
         return false;
-    double t0 = Now();
+    double t0 = NowMs();
     atl::CComPtr<IJvData> node;
     if (FAILED(metadata->GetMetadata(CJvBSTR((file + L"|main").c_str()), &node)) || !node)
         return false;
-    double t1 = Now();
+    double t1 = NowMs();
     atl::CComPtr<IFqElement> root;
     if (FAILED(Util::Fq::RawCreateFqElementByMetadata(node, &root, nullptr, core.c_str())) || !root)
         return false;
-    double t2 = Now();
+    double t2 = NowMs();
     atl::CComQIPtr<IFqWin> win(root);
     atl::CComQIPtr<IFqFrame> frame(root);
     if (!win || !frame || FAILED(win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"bench", 0, 0, kWidth, kHeight,
@@ -108,28 +92,22 @@ bool RunOnce(const std::wstring &file, int run, double times[kSteps])
         return false;
     HWND hwnd = nullptr;
     win->GetHwnd(&hwnd);
-    Pump();
+    PumpMessages();
     // Laid out anew: every frame is anchored, so a change of the root's size places them all again.
-    double t3 = Now();
+    double t3 = NowMs();
     frame->put_rect({0, 0, kWidth - 1, kHeight - 1});
     frame->LayoutChild(nullptr);
-    double t4 = Now();
+    double t4 = NowMs();
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);
-    double t5 = Now();
+    double t5 = NowMs();
     times[kLoad] = t1 - t0;
     times[kExplain] = t2 - t1;
     times[kLayout] = t4 - t3;
     times[kPaint] = t5 - t4;
     win->Destroy();
-    Pump();
+    PumpMessages();
     return true;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
@@ -166,7 +144,7 @@ int wmain()
                 samples[step].push_back(times[step]);
         }
         for (int step = 0; step < kSteps; ++step)
-            medians[s][step] = Median(samples[step]);
+            medians[s][step] = BenchMedian(samples[step]);
         DeleteFileW(file.c_str());
     }
 
