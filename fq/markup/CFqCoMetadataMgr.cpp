@@ -1,6 +1,7 @@
 #include "CFqCoMetadataMgr.h"
 
 #include "fq/FqCacheApi.h"
+#include "fq/FqDiagnostics.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqMetadataApi.h"
 #include "fq/FqMarkupApi.h"
@@ -114,4 +115,4 @@ STDMETHODIMP CFqCoMetadataMgr::ClearCache(BSTR prefix)
     return S_OK;
 }
 
-extern "C" FQ_API float GetMetadataMemoryUsage() { return 0.0f; }
+float GetMetadataMemoryUsage() { return 0.0f; }

@@ -6,3 +6,6 @@
 // Counters of the module's custom memory accounting; nothing feeds them, so both are always 0.
 extern "C" FQ_API unsigned int __GetFqCustMemAlloc();
 extern "C" FQ_API unsigned int __GetFqCustMemNewed();
+
+// Memory held by cached metadata trees; not measured, always 0.
+extern "C" FQ_API float GetMetadataMemoryUsage();
