@@ -6,7 +6,6 @@
 #include "mirrane/JvTimer.h"
 
 #include "CFqDrawTimerSink.h"
-#include "FqDrawAttributes.h"
 #include "FqFrame.h"
 
 namespace {
@@ -53,10 +52,10 @@ HRESULT CFqBlendDraw::ParseAttributes(IJvData *node)
         put_time(time);
     ParseAnimateAttributes(node);
     atl::CComPtr<IFqDraw> draw;
-    if (SUCCEEDED(FqReadDrawAttribute(node, L"foreground", &draw)) && draw)
+    if (SUCCEEDED(Util::Metadata::GetElement(node, L"foreground", &draw)) && draw)
         m_foreground = std::move(draw);
     draw = nullptr;
-    if (SUCCEEDED(FqReadDrawAttribute(node, L"background", &draw)) && draw)
+    if (SUCCEEDED(Util::Metadata::GetElement(node, L"background", &draw)) && draw)
         m_background = std::move(draw);
     BYTE alpha = 0;
     if (SUCCEEDED(Util::Metadata::Get(node, L"alpha", &alpha)))

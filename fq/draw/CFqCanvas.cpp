@@ -6,7 +6,6 @@
 #include "fq/FqMetadataApi.h"
 #include "jv/JvData.h"
 
-#include "FqDrawAttributes.h"
 #include "FqFrame.h"
 
 namespace {
@@ -46,7 +45,7 @@ HRESULT CFqCanvas::ParseAttributes(IJvData *node)
         return S_FALSE;
     CFqDraw::ParseAttributes(node);
     atl::CComPtr<IFqDraw> background;
-    if (SUCCEEDED(FqReadDrawAttribute(node, L"background", &background)) && background)
+    if (SUCCEEDED(Util::Metadata::GetElement(node, L"background", &background)) && background)
         put_background(background);
     return S_OK;
 }

@@ -8,7 +8,6 @@
 #include "fq/FqMetadataApi.h"
 #include "runtime/FqDrawSupport.h"
 
-#include "FqDrawAttributes.h"
 
 CFqShape::CFqShape() : m_shape(0), m_dirty(false), m_roundWidth(5), m_roundHeight(5) {}
 
@@ -38,7 +37,7 @@ HRESULT CFqShape::ParseAttributes(IJvData *node)
     if (SUCCEEDED(Util::Metadata::Get(node, L"roundHeight", &value)))
         m_roundHeight = value;
     atl::CComPtr<IFqDraw> fill;
-    if (SUCCEEDED(FqReadDrawAttribute(node, L"fill", &fill)) && fill)
+    if (SUCCEEDED(Util::Metadata::GetElement(node, L"fill", &fill)) && fill)
         put_fill(fill);
     return S_OK;
 }

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "draw/FqDrawAttributes.h"
-#include "fq/FqFrameMsg.h"
 #include "fq/FqMetadataApi.h"
+#include "fq/FqFrameMsg.h"
 #include "jv/JvData.h"
 
 namespace {
@@ -76,7 +75,7 @@ HRESULT CFqScrollBar::ParseAttributes(IJvData *node)
         put_scrollBarHeight(value);
     for (const DrawName &d : kDrawNames) {
         atl::CComPtr<IFqDraw> draw;
-        if (SUCCEEDED(FqReadDrawAttribute(node, d.name, &draw)) && draw)
+        if (SUCCEEDED(Util::Metadata::GetElement(node, d.name, &draw)) && draw)
             PutDraw(d.part, d.state, draw);
     }
     return hr;

@@ -13,6 +13,7 @@
 #include "jv/JvString.h"
 
 #include "fq/FqApi.h"
+#include "FqDraw.h"
 #include "FqElement.h"
 #include "FqRuntime.h"
 
@@ -73,6 +74,17 @@ FQ_API CJvBSTR TransStringValue(CJvBSTR text);
 // S_FALSE for an empty file. A failure, and no ".cf" written, when the file is damaged, when a value
 // could not be converted (the twin would lose it) or when the twin cannot be written.
 FQ_API HRESULT ConvertConfigMd(LPCWSTR path);
+
+// A draw-object attribute, by the type of its stored value: an interface (a stored null: S_OK, *draw
+// untouched), a nested node explained into a new element, or a name (UTF-16 text) looked up in the
+// thread's current environment, else the default one. The object must answer IFqDraw; *draw gets a
+// reference. E_FAIL for an absent attribute, any other type, a failed look-up or build, or an object
+// that is no draw object.
+FQ_API HRESULT GetElement(IJvData *node, LPCWSTR name, IFqDraw **draw);
+
+// The text of a byte-buffer value: length / 2 UTF-16 characters (an odd last byte is dropped); empty
+// for no buffer.
+FQ_API CJvBSTR BufferToBSTR(IJvBuffer *buffer);
 
 // Builds (or, with an element in, fills) the element tree of a metadata node through the metadata
 // explain service. environment and coreName are not used. E_FAIL while no explain service exists.

@@ -1,5 +1,7 @@
 #include "fq/FqMetadataApi.h"
 
+#include "atl/ComPtr.h"
+
 #include <string.h>
 #include <utility>
 
@@ -7,6 +9,7 @@
 
 #include "elements/frames/CFqFrame.h"
 #include "fq/FqElementApi.h"
+#include "fq/FqObjectApi.h"
 #include "mirrane/JvStringBundle.h"
 
 namespace {
@@ -148,6 +151,62 @@ CJvBSTR TransStringValue(CJvBSTR text)
     if (!ApplyStringRules(text.GetString(), text.Length(), out))
         return text;
     return out;
+}
+
+CJvBSTR BufferToBSTR(IJvBuffer *buffer)
+{
+    if (!buffer || !buffer->GetData())
+        return CJvBSTR();
+    const int characters = static_cast<int>(buffer->GetSize() / sizeof(wchar_t));
+    return CJvBSTR(reinterpret_cast<LPCWSTR>(buffer->GetData()), characters);
+}
+
+HRESULT GetElement(IJvData *node, LPCWSTR name, IFqDraw **draw)
+{
+    if (!node || !name || !draw)
+        return E_FAIL;
+    DWORD type = JVDT_NONE;
+    if (FAILED(node->GetType(name, &type)))
+        return E_FAIL;
+    atl::CComPtr<IUnknown> object;
+    switch (type) {
+    case JVDT_INTERFACE:
+        if (FAILED(node->GetInterface(name, IID_IUnknown, reinterpret_cast<void **>(&object))))
+            return E_FAIL;
+        if (!object)
+            return S_OK;
+        break;
+    case JVDT_DATA: {
+        atl::CComPtr<IJvData> nested;
+        atl::CComPtr<IFqElement> element;
+        if (FAILED(node->GetData(name, &nested)) || !nested ||
+            FAILED(TransMd2FqElement(nested, &element, nullptr, nullptr)))
+            return E_FAIL;
+        if (!element)
+            return S_OK;
+        object = element;
+        break;
+    }
+    case JVDT_NAME: {
+        atl::CComPtr<IJvBuffer> bytes;
+        DWORD flags = 1;
+        atl::CComPtr<IFqEnvironmentMgr> environments;
+        if (FAILED(node->GetBuffer(name, &bytes, &flags)) || flags != 0 || !Util::Fq::GetEnvironmentMgr(&environments) ||
+            !environments)
+            return E_FAIL;
+        environments->GetObject(BufferToBSTR(bytes).GetString(), &object);
+        if (!object)
+            return E_FAIL;
+        break;
+    }
+    default:
+        return E_FAIL;
+    }
+    IFqDraw *answer = nullptr;
+    if (FAILED(object->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&answer))) || !answer)
+        return E_FAIL;
+    *draw = answer;
+    return S_OK;
 }
 
 HRESULT TransMd2FqElement(IJvData *metadata, IFqElement **element, IFqEnvironment *, LPCWSTR)

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr GUID kIidFqDrawForControl = FqGuid("A75AA927-727A-4F97-85EF-71565B3D6840");
 
 atl::CComPtr<IFqControl> AsControl(IUnknown *object)
 {
@@ -25,17 +24,6 @@ atl::CComPtr<IFqControl> AsControl(IUnknown *object)
     if (object && FAILED(object->QueryInterface(IID_IFqControl, reinterpret_cast<void **>(&control))))
         control.Detach(); // a failed query hands nothing over, whatever it wrote
     return control;
-}
-
-// A stored interface used as a draw object; anything else is skipped.
-atl::CComPtr<IFqDraw> ReadDraw(IJvData *node, LPCWSTR name)
-{
-    atl::CComPtr<IUnknown> object;
-    if (FAILED(node->GetInterface(name, IID_IUnknown, reinterpret_cast<void **>(&object))) || !object)
-        return nullptr;
-    atl::CComPtr<IFqDraw> draw;
-    object->QueryInterface(kIidFqDrawForControl, reinterpret_cast<void **>(&draw));
-    return draw;
 }
 
 atl::CComPtr<IJvData> NewBag()
@@ -165,7 +153,8 @@ HRESULT CFqControl::ParseAttributes(IJvData *node)
         int state;
     } backgrounds[] = {{L"normalBackground", 0}, {L"highlightBackground", 1}, {L"pushedBackground", 2}};
     for (const auto &background : backgrounds) {
-        if (atl::CComPtr<IFqDraw> draw = ReadDraw(node, background.name)) {
+        atl::CComPtr<IFqDraw> draw;
+        if (SUCCEEDED(Util::Metadata::GetElement(node, background.name, &draw)) && draw) {
             SetStateDraw(background.state, draw, FQSTATE_VISUAL_MASK);
             InvalidateAutoSize();
         }

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr GUID kIidFqDraw = FqGuid("A75AA927-727A-4F97-85EF-71565B3D6840");
 
 HRESULT ReadRect(IJvData *node, LPCWSTR name, RECT *out)
 {
@@ -15,50 +14,6 @@ HRESULT ReadRect(IJvData *node, LPCWSTR name, RECT *out)
     if (!value)
         return E_FAIL;
     return value->GetRect(out);
-}
-
-atl::CComPtr<IFqDraw> AsDraw(IUnknown *object)
-{
-    atl::CComPtr<IFqDraw> draw;
-    if (object)
-        object->QueryInterface(kIidFqDraw, reinterpret_cast<void **>(&draw));
-    return draw;
-}
-
-// An element-valued attribute used as a draw object: a stored interface, a nested markup node built
-// into an element, or a name of the thread's current environment. Anything that is not a draw object
-// is skipped.
-atl::CComPtr<IFqDraw> ReadDraw(IJvData *node, LPCWSTR name)
-{
-    DWORD type = 0;
-    if (FAILED(node->GetType(name, &type)))
-        return nullptr;
-    atl::CComPtr<IUnknown> object;
-    switch (type) {
-    case JVDT_INTERFACE:
-        node->GetInterface(name, IID_IUnknown, reinterpret_cast<void **>(&object));
-        break;
-    case JVDT_DATA: {
-        atl::CComPtr<IJvData> markup;
-        if (SUCCEEDED(node->GetData(name, &markup)) && markup) {
-            IFqElement *element = nullptr; // a reference comes back in it
-            if (SUCCEEDED(Util::Metadata::TransMd2FqElement(markup, &element, nullptr, nullptr)))
-                object.Attach(element);
-        }
-        break;
-    }
-    case JVDT_NAME: {
-        CJvBSTR key;
-        atl::CComPtr<IFqEnvironmentMgr> environments;
-        if (SUCCEEDED(node->GetString(name, &key)) && Util::Fq::GetEnvironmentMgr(&environments) &&
-            environments)
-            environments->GetObject(key.GetString(), &object);
-        break;
-    }
-    default:
-        break;
-    }
-    return AsDraw(object);
 }
 
 } // namespace
@@ -117,7 +72,8 @@ HRESULT CFqFrame::ParseAttributes(IJvData *node)
         }
     };
     auto readDraw = [&](LPCWSTR name, HRESULT (STDMETHODCALLTYPE IFqFrame::*setter)(IFqDraw *)) {
-        if (atl::CComPtr<IFqDraw> draw = ReadDraw(node, name))
+        atl::CComPtr<IFqDraw> draw;
+        if (SUCCEEDED(Util::Metadata::GetElement(node, name, &draw)) && draw)
             (self->*setter)(draw);
     };
 

@@ -9,6 +9,7 @@
 #include "fq/FqElementApi.h"
 #include "fq/FqMetadataApi.h"
 #include "jv/JvXml.h"
+#include "FqDraw.h"
 #include "FqFrame.h"
 #include "FqWin.h"
 
@@ -218,6 +219,61 @@ TEST_F(Explain, CommandGroupsJoinTheirLastOwner)
     EXPECT_EQ(0, count);
     owner1 = owner2 = lonely = first = nullptr;
     Destroy(root);
+}
+
+TEST_F(Explain, DrawObjectsAsNestedMarkupOrByTheNameOfADeclaredOne)
+{
+    atl::CComPtr<IFqElement> root;
+    ASSERT_EQ(S_OK, Build("<Frame name='root'><commands><declare><Brush name='shared' clrFrom='#00FF00'/></declare>"
+                          "</commands><children><Frame name='byName' background='@shared'/></children></Frame>",
+                          root));
+    atl::CComQIPtr<IFqFrame> byName(Find(root, L"byName"));
+    atl::CComPtr<IFqDraw> background;
+    ASSERT_EQ(S_OK, byName->get_background(&background));
+    atl::CComQIPtr<IFqBrush> brush(background);
+    EXPECT_TRUE(brush) << "the declared brush itself";
+    byName = nullptr;
+    background = nullptr;
+    brush = nullptr;
+    Destroy(root);
+
+    // A control's state backgrounds are built from markup like a frame's background: two more
+    // elements alive than for the bare control.
+    auto alive = [&](const char *markup) {
+        const unsigned int before = GetFqElementCount();
+        atl::CComPtr<IFqElement> control;
+        EXPECT_EQ(S_OK, Build(markup, control)) << markup;
+        const unsigned int count = GetFqElementCount() - before;
+        Destroy(control);
+        return count;
+    };
+    const unsigned int bare = alive("<Control name='c'/>");
+    EXPECT_EQ(bare + 2, alive("<Control name='c'><normalBackground><Brush clrFrom='#FF0000'/></normalBackground>"
+                              "<pushedBackground><Brush/></pushedBackground></Control>"));
+}
+
+TEST_F(Explain, TheDrawAttributeReaderByStoredType)
+{
+    atl::CComPtr<IJvData> node;
+    Util::Data::CreateJvData(&node);
+    node->PutString(L"text", L"<Brush/>");
+    node->PutInterface(L"none", IID_IUnknown, nullptr);
+    node->PutName(L"unknownName", L"nobody");
+    node->PutData(L"brush", Metadata("<Brush clrFrom='#010203'/>"));
+    node->PutData(L"frame", Metadata("<Frame/>"));
+    struct Case {
+        LPCWSTR name;
+        HRESULT hr;
+        bool draw;
+    } cases[] = {
+        {L"absent", E_FAIL, false},  {L"text", E_FAIL, false}, {L"none", S_OK, false},
+        {L"unknownName", E_FAIL, false}, {L"brush", S_OK, true}, {L"frame", E_FAIL, false},
+    };
+    for (const Case &c : cases) {
+        atl::CComPtr<IFqDraw> draw;
+        EXPECT_EQ(c.hr, Util::Metadata::GetElement(node, c.name, &draw)) << c.name;
+        EXPECT_EQ(c.draw, draw != nullptr) << c.name;
+    }
 }
 
 TEST_F(Explain, ConfigAgentsPrepareTheNodeUntilItCarriesTheirChangeCount)
