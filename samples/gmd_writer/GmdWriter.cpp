@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "atl/ComPtr.h"
+#include "common/ByteIo.h"
 #include "fq/FqMarkupApi.h"
 #include "fq/FqObjectApi.h"
 #include "jv/JvString.h"
@@ -58,13 +59,12 @@ HRESULT ProvideTypedefs(const std::vector<std::wstring> &documents)
     return hr;
 }
 
-bool WriteAll(const std::wstring &path, const BYTE *bytes, DWORD size)
+bool WriteFileWhole(const std::wstring &path, const BYTE *bytes, DWORD size)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    DWORD written = 0;
-    bool ok = WriteFile(file, bytes, size, &written, nullptr) && written == size && FlushFileBuffers(file);
+    bool ok = WriteAll(file, bytes, size) && FlushFileBuffers(file);
     ok = CloseHandle(file) && ok;
     return ok;
 }
@@ -86,7 +86,7 @@ HRESULT WriteTwin(const std::wstring &file)
     if (bytes->GetSize() == 0)
         return E_FAIL;
     const std::wstring temporary = file + kTemporarySuffix, twin = file + kTwinSuffix;
-    if (!WriteAll(temporary, bytes->GetData(), bytes->GetSize()) ||
+    if (!WriteFileWhole(temporary, bytes->GetData(), bytes->GetSize()) ||
         !MoveFileExW(temporary.c_str(), twin.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         hr = HRESULT_FROM_WIN32(GetLastError());
         DeleteFileW(temporary.c_str());
