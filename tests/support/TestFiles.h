@@ -28,4 +28,16 @@ inline void RemoveTree(const std::wstring& path)
     RemoveDirectoryW(path.c_str());
 }
 
+// Writes the bytes as the whole file (created or replaced); true when all were written.
+inline bool WriteFileBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD done = 0;
+    BOOL ok = WriteFile(h, bytes.data(), (DWORD)bytes.size(), &done, nullptr);
+    CloseHandle(h);
+    return ok && done == bytes.size();
+}
+
 } // namespace fqtest
