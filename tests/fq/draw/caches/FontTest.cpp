@@ -106,6 +106,15 @@ HRESULT MakeFontConfigMgr(void **out)
     return S_OK;
 }
 
+// Registered before any test runs: the first element that reaches the config-agent manager makes the
+// service, and a registration after that would not replace it.
+class FontConfigEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { Util::Fq::RegisterService(IID_IFqConfigAgentMgr, &MakeFontConfigMgr); }
+};
+const ::testing::Environment *const g_fontConfigEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FontConfigEnvironment);
+
 class FontTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
@@ -231,7 +240,6 @@ TEST_F(FontTest, UseNamesTheConfigFontOnce)
 
 TEST_F(FontTest, ConfigurationFontAppliesBeforeOwnValues)
 {
-    Util::Fq::RegisterService(IID_IFqConfigAgentMgr, &MakeFontConfigMgr);
     Util::Data::CreateJvData(&g_fontConfig);
     Util::Metadata::Put(g_fontConfig, L"height", 15.0);
     Util::Metadata::Put(g_fontConfig, L"weight", 700);
