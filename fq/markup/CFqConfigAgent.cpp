@@ -63,18 +63,18 @@ void ConvertPair(IFqTypedefMgr *typedefs, const std::wstring &field, const std::
                  IJvData *dest)
 {
     atl::CComPtr<IUnknown> typeObject;
-    if (FAILED(FqGetType(typedefs, fieldType, &typeObject)) || !typeObject)
+    if (FAILED(typedefs->GetType(fieldType, &typeObject)) || !typeObject)
         return;
     atl::CComBSTR name(field.c_str()), value(text.c_str());
     if (!FqAsStructType(typeObject)) {
-        FqConvertValue(typedefs, name, value, fieldType, dest);
+        typedefs->ConvertValue(name, value, fieldType, dest);
         return;
     }
     atl::CComPtr<IJvData> temporary, description;
     if (FAILED(Util::Fq::CreateDataNode(&temporary)) || !temporary)
         return;
     atl::CComBSTR slot(kStructValueSlot);
-    if (FAILED(FqConvertValue(typedefs, slot, value, fieldType, temporary)) ||
+    if (FAILED(typedefs->ConvertValue(slot, value, fieldType, temporary)) ||
         FAILED(temporary->GetData(kStructValueSlot, &description)) || !description)
         return;
     atl::CComPtr<IFqElement> element;
@@ -298,7 +298,7 @@ HRESULT CFqConfigAgent::put_configType(BSTR type)
     if (!Util::Fq::GetTypedefMgr(&typedefs) || !typedefs)
         return E_FAIL;
     atl::CComBSTR resolved;
-    HRESULT hr = FqResolveType(typedefs, type, &resolved);
+    HRESULT hr = typedefs->ResolveType(type, &resolved);
     if (SUCCEEDED(hr))
         m_typeName = resolved.m_str ? std::wstring(resolved.m_str, SysStringLen(resolved.m_str)) : std::wstring();
     return hr;
@@ -348,7 +348,7 @@ void CFqConfigAgent::SetThemeBindings(IJvArray *bindings)
 {
     DropThemeBindings();
     atl::CComPtr<IFqTypedefMgr> typedefs;
-    atl::CComPtr<IFqTypeDef> structType;
+    atl::CComPtr<IFqStructType> structType;
     if (!GetConfigType(typedefs, structType))
         return;
     if (!m_props && (FAILED(Util::Fq::CreateDataNode(&m_props)) || !m_props))
@@ -370,13 +370,13 @@ void CFqConfigAgent::SetThemeBindings(IJvArray *bindings)
     }
 }
 
-bool CFqConfigAgent::GetConfigType(atl::CComPtr<IFqTypedefMgr> &typedefs, atl::CComPtr<IFqTypeDef> &structType)
+bool CFqConfigAgent::GetConfigType(atl::CComPtr<IFqTypedefMgr> &typedefs, atl::CComPtr<IFqStructType> &structType)
 {
     if (!Util::Fq::GetTypedefMgr(&typedefs) || !typedefs)
         return false;
     atl::CComPtr<IUnknown> typeObject;
     atl::CComBSTR typeName(m_typeName.c_str());
-    if (FAILED(FqGetType(typedefs, typeName, &typeObject)) || !typeObject)
+    if (FAILED(typedefs->GetType(typeName, &typeObject)) || !typeObject)
         return false;
     structType = FqAsStructType(typeObject);
     return structType != nullptr;
@@ -385,7 +385,7 @@ bool CFqConfigAgent::GetConfigType(atl::CComPtr<IFqTypedefMgr> &typedefs, atl::C
 HRESULT CFqConfigAgent::put_configProp(IJvArray *props)
 {
     atl::CComPtr<IFqTypedefMgr> typedefs;
-    atl::CComPtr<IFqTypeDef> structType;
+    atl::CComPtr<IFqStructType> structType;
     if (!GetConfigType(typedefs, structType))
         return E_FAIL;
 
@@ -466,7 +466,7 @@ void CFqConfigAgent::SetPropertiesFromNode(IJvData *markup)
 HRESULT CFqConfigAgent::OnThemeValueChanged(BSTR name, BSTR value, BSTR)
 {
     atl::CComPtr<IFqTypedefMgr> typedefs;
-    atl::CComPtr<IFqTypeDef> structType;
+    atl::CComPtr<IFqStructType> structType;
     if (!GetConfigType(typedefs, structType))
         return E_FAIL;
     const std::wstring entry = name ? std::wstring(name, SysStringLen(name)) : std::wstring();

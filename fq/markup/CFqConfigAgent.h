@@ -68,7 +68,7 @@ private:
     bool ReachedAgain(LPCWSTR operation);
     void SetPropertiesFromNode(IJvData *markup);
     // The type-definition service and the structured type of the agent's type name; false without either.
-    bool GetConfigType(atl::CComPtr<IFqTypedefMgr> &typedefs, atl::CComPtr<IFqTypeDef> &structType);
+    bool GetConfigType(atl::CComPtr<IFqTypedefMgr> &typedefs, atl::CComPtr<IFqStructType> &structType);
     // The theme listener this agent subscribes as; null when the owner does not answer.
     atl::CComPtr<IFqThemeValueListener> GetSelfListener();
     void SetThemeBindings(IJvArray *bindings);

@@ -1,38 +1,26 @@
 #include "FqConfigServices.h"
 
-#include "atl/ComBSTR.h"
+#include "fq/FqObjectApi.h"
 
 const wchar_t kStructValueSlot[] = L"themeValue";
 
-HRESULT FqGetType(IFqTypedefMgr *typedefs, BSTR typeName, IUnknown **typeObject)
+atl::CComPtr<IFqStructType> FqAsStructType(IUnknown *typeObject)
 {
-    return typedefs->GetTypeDef(typeName, typeObject);
-}
-
-atl::CComPtr<IFqTypeDef> FqAsStructType(IUnknown *typeObject)
-{
-    atl::CComPtr<IFqTypeDef> structType;
+    atl::CComPtr<IFqStructType> structType;
     if (typeObject)
-        typeObject->QueryInterface(IID_IFqTypeDef, reinterpret_cast<void **>(&structType));
+        typeObject->QueryInterface(IID_IFqStructType, reinterpret_cast<void **>(&structType));
     return structType;
 }
 
-HRESULT FqConvertValue(IFqTypedefMgr *typedefs, BSTR name, BSTR text, BSTR typeName, IJvData *dest)
+HRESULT FqLoadConfigMetadata(BSTR file, BSTR coreName, IJvData **tree)
 {
-    return typedefs->ExplainValue(name, text, typeName, dest);
-}
-
-HRESULT FqResolveType(IFqTypedefMgr *typedefs, BSTR text, BSTR *typeName)
-{
-    // The service's two-operation form has no resolution step: the text is the type name.
-    if (!typedefs || !typeName)
+    atl::CComPtr<IFqMetadataMgr> metadata;
+    if (FAILED(Util::Fq::GetService(IID_IFqMetadataMgr, coreName, reinterpret_cast<void **>(&metadata))) ||
+        !metadata)
         return E_FAIL;
-    *typeName = SysAllocString(text ? text : L"");
+    atl::CComPtr<IJvData> loaded;
+    if (FAILED(metadata->GetMetadata(file, &loaded)) || !loaded)
+        return E_FAIL;
+    *tree = loaded.Detach();
     return S_OK;
-}
-
-HRESULT FqLoadConfigMetadata(BSTR, BSTR, IJvData **)
-{
-    // No metadata manager serves this build yet: every load fails and the stores stay as they are.
-    return E_FAIL;
 }

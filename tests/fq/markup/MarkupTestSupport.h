@@ -24,7 +24,7 @@ std::wstring GuidText(REFGUID guid);
 // Writes UTF-8 text to a file (folders made); FALSE on failure.
 BOOL WriteTextFile(const std::wstring &path, const std::string &text);
 
-#include "../runtime/LogCapture.h"
+#include "LogCapture.h"
 
 // Markup files in a scratch folder, log lines readable, the shipped typedefs reachable through Fq, and
 // core-bound services of a core of the test's own (fresh caches per test).

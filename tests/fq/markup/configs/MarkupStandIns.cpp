@@ -20,7 +20,7 @@ const wchar_t kDrawType[] = L"draw";
 
 bool Is(BSTR text, LPCWSTR name) { return text && wcscmp(text, name) == 0; }
 
-class StructTypeStandIn : public TestDispatchObject<IFqTypeDef, &IID_IFqTypeDef> {
+class StructTypeStandIn : public TestDispatchObject<IFqStructType, &IID_IFqStructType> {
 public:
     explicit StructTypeStandIn(bool config) : m_config(config) {}
     STDMETHOD(GetFieldType)(BSTR field, BSTR *typeName) override
@@ -46,19 +46,27 @@ class PlainType : public TestDispatchObject<IDispatch, &IID_IDispatch> {};
 
 class TypedefStandIn : public TestDispatchObject<IFqTypedefMgr, &IID_IFqTypedefMgr> {
 public:
-    STDMETHOD(GetTypeDef)(BSTR typeName, IUnknown **typeDef) override
+    STDMETHOD(ConvertXmlNode)(BSTR, IXMLDOMNode *, BSTR, IJvData *) override { return E_NOTIMPL; }
+    STDMETHOD(ResolveType)(BSTR text, BSTR *typeName) override
+    {
+        if (!typeName)
+            return E_FAIL;
+        *typeName = SysAllocString(text ? text : L"");
+        return S_OK;
+    }
+    STDMETHOD(GetType)(BSTR typeName, IUnknown **typeDef) override
     {
         if (!typeDef)
             return E_FAIL;
         if (Is(typeName, kTestConfigType) || Is(typeName, kDrawType))
-            *typeDef = static_cast<IFqTypeDef *>(new StructTypeStandIn(Is(typeName, kTestConfigType)));
+            *typeDef = static_cast<IFqStructType *>(new StructTypeStandIn(Is(typeName, kTestConfigType)));
         else if (Is(typeName, kStringType) || Is(typeName, kIntType))
             *typeDef = static_cast<IDispatch *>(new PlainType());
         else
             return E_FAIL;
         return S_OK;
     }
-    STDMETHOD(ExplainValue)(BSTR name, BSTR text, BSTR typeName, IJvData *node) override
+    STDMETHOD(ConvertValue)(BSTR name, BSTR text, BSTR typeName, IJvData *node) override
     {
         ++StandIns().conversions;
         if (!node || !name)
