@@ -24,6 +24,7 @@ public:
         strings += "<String key=\"IDS_ERR_WITH_PRODUCT\">close %CON% first</String>\n";
         strings += "<String key=\"IDS_SHUTAPP_TIP1\">tip1 %CON%</String>\n";
         strings += "<String key=\"IDS_SHUTAPP_TIP2\">tip2 %CON%</String>\n";
+        strings += "<String key=\"IDS_EURADLG_EURACOUNT\">count %NUM%</String>\n";
         strings += "<String key=\"IDS_TIME_MINUTE\">m</String>\n";
         strings += "<String key=\"IDS_TIME_SECOND\">s</String>\n";
         strings += "</StringBundle>\n";
@@ -50,7 +51,7 @@ private:
         "IDS_ACT_QUERYING_MODULE_LIST", "IDS_ACT_FINISH_QUERY_MODULE_LIST", "IDS_ERR_QUERYING_MODULE_UPDATE_LIST",
         "IDS_ERR_MULTI_INSTANCE", "IDS_PREVSTEP", "IDS_NEXTSTEP", "IDS_CANCEL", "IDS_CONFIRM", "IDS_CLOSE",
         "IDS_UPDATE_CAPTION", "IDS_PPPrompt_btnRight", "IDS_PPPrompt_btnLeft", "IDS_PPCancel_radPrompt",
-        "IDS_PPQuery_Activity", "IDS_PPWELCOME_Welcome", "IDS_PPError_staPrompt"};
+        "IDS_PPQuery_Activity", "IDS_INSTALLPAGE_EURATIP1", "IDS_PPWELCOME_Welcome", "IDS_PPError_staPrompt"};
     TestFolder m_dir;
 };
 
