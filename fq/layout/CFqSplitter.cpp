@@ -1,7 +1,12 @@
 #include "CFqSplitter.h"
 
+#include "fq/FqFileApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqMetadataApi.h"
+#include "fq/FqObjectApi.h"
+#include "jv/JvData.h"
+#include "mirrane/image/CxImage.h"
+#include "FqDraw.h"
 
 namespace {
 const LPCWSTR kNames[2][4] = {
@@ -12,14 +17,22 @@ const LPCWSTR kCursors[2] = {L"sizeNS", L"sizeWE"};
 } // namespace
 
 CFqSplitter::CFqSplitter(int vertical)
-    : m_track{0, 0, 0, 0}, m_firstMin(0), m_secondMin(0), m_vertical(vertical), m_dragging(false), m_grabNear(0),
+    : m_track{0, 0, 0, 0}, m_trackLocal{0, 0, 0, 0}, m_firstMin(0), m_secondMin(0), m_vertical(vertical), m_dragging(false), m_grabNear(0),
       m_grabFar(0)
 {
+}
+
+// The drag window sits in the grandparent, which outlives the splitter: take it out with the splitter.
+CFqSplitter::~CFqSplitter()
+{
+    if (m_dragWin)
+        m_dragWin->Detach();
 }
 
 HRESULT CFqSplitter::AttachTo(IFqElement *host, IJvData *metadata)
 {
     HRESULT hr = CFqControl::AttachTo(host, metadata);
+    CreateDragWindow();
     if (metadata) {
         atl::CComPtr<IJvData> properties;
         if (SUCCEEDED(Util::Metadata::GetInterface(metadata, L"properties", &properties)) && properties) {
@@ -130,6 +143,111 @@ int CFqSplitter::Clamp(int v)
     return v;
 }
 
+void CFqSplitter::CreateDragWindow()
+{
+    atl::CComPtr<IFqFrame> parent = Parent();
+    atl::CComPtr<IFqFrame> grandparent;
+    if (m_dragWin || !parent || FAILED(parent->GetParent(&grandparent)) || !grandparent)
+        return;
+    atl::CComPtr<IFqWin> win;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&win))) || !win)
+        return; // drags show no picture
+    if (FAILED(win->AttachTo(grandparent, nullptr)))
+        return;
+    win->put_toolWindow(TRUE);
+    win->put_fixSize(TRUE);
+    win->put_fixPosition(TRUE);
+    win->put_transparent(TRUE);
+    // Made visible by the native window's creation; nothing shows until a drag begins.
+    win->SetShowState(SW_HIDE);
+    m_dragWin = win;
+}
+
+void CFqSplitter::ShowDragWindow(IFqFrame *parent)
+{
+    HWND hwnd = nullptr;
+    parent->GetHwnd(&hwnd);
+    RECT area = {0, 0, 0, 0};
+    parent->GetWindowRect(&area);
+    int cx = area.right - area.left, cy = area.bottom - area.top;
+    if (!hwnd || cx <= 0 || cy <= 0)
+        return;
+
+    CxImage picture;
+    HDC dc = ::GetDC(hwnd);
+    HDC memory = ::CreateCompatibleDC(dc);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, cx, cy);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, cx, cy, dc, area.left, area.top, SRCCOPY);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::ReleaseDC(hwnd, dc);
+    picture.CreateFromHBITMAP(bitmap);
+    ::DeleteObject(bitmap);
+
+    BYTE *bytes = nullptr;
+    long size = 0;
+    if (!picture.Encode(bytes, size, CXIMAGE_FORMAT_BMP) || !bytes || size <= 0) {
+        if (bytes)
+            CxImage::FreeMemory(bytes);
+        return; // no picture: the parent stays visible
+    }
+    atl::CComPtr<IJvBuffer> buffer;
+    Util::Data::CreateJvBuffer(bytes, static_cast<DWORD>(size), &buffer);
+    CxImage::FreeMemory(bytes);
+    atl::CComPtr<IFqTexture> texture;
+    if (!buffer ||
+        FAILED(Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture))) ||
+        !texture)
+        return;
+    texture->SetImageData(buffer);
+    m_dragWin->put_background(texture);
+
+    RECT rect = {0, 0, 0, 0};
+    parent->get_rect(&rect);
+    m_dragWin->put_rect(rect);
+    m_dragWin->put_topmost(TRUE);
+    m_dragWin->SetShowState(SW_SHOW);
+    parent->put_hidden(TRUE);
+    m_dragWin->Invalidate(nullptr);
+    HWND own = nullptr;
+    m_dragWin->GetHwnd(&own);
+    if (own)
+        ::UpdateWindow(own);
+}
+
+void CFqSplitter::InvertFeedback(const RECT &next, TrackMode mode)
+{
+    HWND hwnd = nullptr;
+    m_dragWin->GetHwnd(&hwnd);
+    if (!hwnd)
+        return;
+    HDC dc = ::GetWindowDC(hwnd);
+    if (!dc)
+        return;
+    HRGN region = nullptr;
+    RECT bounds = next;
+    if (mode == kFirst) {
+        region = ::CreateRectRgnIndirect(&next);
+    } else if (mode == kErase) {
+        region = ::CreateRectRgnIndirect(&m_trackLocal);
+        bounds = m_trackLocal;
+    } else {
+        region = ::CreateRectRgnIndirect(&m_trackLocal);
+        HRGN added = ::CreateRectRgnIndirect(&next);
+        ::CombineRgn(region, region, added, RGN_XOR);
+        ::DeleteObject(added);
+        ::UnionRect(&bounds, &m_trackLocal, &next);
+    }
+    ::SelectClipRgn(dc, region);
+    ::PatBlt(dc, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, DSTINVERT);
+    ::SelectClipRgn(dc, nullptr);
+    ::DeleteObject(region);
+    ::ReleaseDC(hwnd, dc);
+    if (mode != kErase)
+        m_trackLocal = next;
+}
+
 void CFqSplitter::BeginDrag(POINT p)
 {
     if (m_dragging)
@@ -144,6 +262,11 @@ void CFqSplitter::BeginDrag(POINT p)
     int along = m_vertical ? p.x : p.y;
     m_grabNear = along - Near(self);
     m_grabFar = Far(self) - along;
+    if (m_dragWin) {
+        atl::CComPtr<IFqFrame> parent = Parent();
+        if (parent)
+            ShowDragWindow(parent);
+    }
     TrackTo(p, kFirst);
 }
 
@@ -152,11 +275,16 @@ void CFqSplitter::TrackTo(POINT p, TrackMode mode)
     int v = Clamp(m_vertical ? p.x : p.y);
     RECT self = {0, 0, 0, 0};
     GetScreenRect(&self);
-    if (mode != kErase) {
-        SetAxis(self, v - m_grabNear, v + m_grabFar);
+    SetAxis(self, v - m_grabNear, v + m_grabFar);
+    if (mode != kErase)
         m_track = self;
-    }
-    // The feedback is drawn on the drag window, which the splitter does not make yet.
+    if (!m_dragWin)
+        return;
+    POINT topLeft = {self.left, self.top}, bottomRight = {self.right, self.bottom};
+    IFqFrame *win = m_dragWin; // borrowed from m_dragWin
+    Util::Fq::ScreenPoint2ClientPoint(win, topLeft);
+    Util::Fq::ScreenPoint2ClientPoint(win, bottomRight);
+    InvertFeedback({topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}, mode);
 }
 
 void CFqSplitter::FinishDrag(POINT p)
@@ -189,6 +317,13 @@ void CFqSplitter::FinishDrag(POINT p)
 void CFqSplitter::EndDrag()
 {
     m_dragging = false;
+    atl::CComPtr<IFqFrame> parent = Parent();
+    if (m_dragWin) {
+        m_dragWin->put_topmost(FALSE);
+        m_dragWin->SetShowState(SW_HIDE);
+        if (parent)
+            parent->put_hidden(FALSE);
+    }
     FireEvent(kFqSplitterDragEnd, nullptr);
 }
 

@@ -1,12 +1,14 @@
 // The splitters: a thin control between two sibling panes inside a common parent. Dragging it with the
-// left button moves the border between the panes within minimum pane sizes, with an inverted rectangle
-// as feedback; on release the two panes and the splitter get their new rectangles at once, and every
+// left button moves the border between the panes within minimum pane sizes. While the drag lasts the
+// parent is hidden behind a window element showing a still picture of it, on which the splitter's
+// future place is an inverted rectangle (so nothing in the parent repaints per move); on release the two panes and the splitter get their new rectangles at once, and every
 // drag, finished or cancelled, ends with event 0. The vertical splitter moves along x (left and right
 // panes), the horizontal one along y (upper and lower panes).
 #pragma once
 
 #include "atl/ComPtr.h"
 #include "elements/controls/CFqControl.h"
+#include "FqWin.h"
 
 // Fired at the end of every drag, with no argument bag.
 const int kFqSplitterDragEnd = 0;
@@ -14,6 +16,7 @@ const int kFqSplitterDragEnd = 0;
 class CFqSplitter : public CFqControl {
 public:
     explicit CFqSplitter(int vertical);
+    ~CFqSplitter();
 
     HRESULT AttachTo(IFqElement *host, IJvData *metadata) override;
     HRESULT Uninit() override;
@@ -31,6 +34,9 @@ public:
     int Clamp(int v);
     // The last feedback rectangle (screen coordinates).
     RECT GetTrackRect() const { return m_track; }
+    // The window element that shows the parent's picture during a drag (borrowed), or null when the
+    // splitter's parent has no parent.
+    IFqWin *GetDragWindow() const { return m_dragWin; }
 
 private:
     enum TrackMode { kFirst, kMove, kErase };
@@ -38,6 +44,11 @@ private:
     void TrackTo(POINT p, TrackMode mode);
     void FinishDrag(POINT p);
     void EndDrag();
+    void CreateDragWindow();
+    void ShowDragWindow(IFqFrame *parent);
+    // Inverts the rectangle (drag window coordinates) where the region allows: the symmetric difference
+    // of the old and the new feedback for a move.
+    void InvertFeedback(const RECT &next, TrackMode mode);
     bool ResolvePane(CJvBSTR &name, atl::CComPtr<IFqFrame> &pane);
     atl::CComPtr<IFqFrame> Parent();
     int Near(const RECT &r) const { return m_vertical ? r.left : r.top; }
@@ -45,6 +56,8 @@ private:
     void SetAxis(RECT &r, int nearEdge, int farEdge) const;
 
     RECT m_track;
+    RECT m_trackLocal; // m_track in the drag window's coordinates, as last inverted
+    atl::CComPtr<IFqWin> m_dragWin;
     atl::CComPtr<IFqFrame> m_first, m_second;
     CJvBSTR m_firstName, m_secondName;
     int m_firstMin, m_secondMin;

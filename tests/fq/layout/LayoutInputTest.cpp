@@ -10,6 +10,7 @@
 #include "fq/FqElementApi.h"
 #include "layout/CFqScrollBar.h"
 #include "layout/CFqScrollView.h"
+#include "layout/CFqSplitter.h"
 
 namespace {
 
@@ -89,9 +90,11 @@ TEST_F(LayoutInputTest, SplitterDraggedByRealMouseMessagesMovesTheBorder)
     splitter->put_upperCtrl(CJvBSTR(L"upper"));
     splitter->put_belowCtrl(CJvBSTR(L"lower"));
     m_win->InsertChild(upper, nullptr);
-    m_win->InsertChild(splitter, nullptr);
+    ASSERT_EQ(S_OK, splitter->AttachTo(m_win, nullptr));
     m_win->InsertChild(lower, nullptr);
     EXPECT_EQ(kBluePixel, Pixel(50, 130));
+    // The top window has no parent to hold a picture of it: the drag goes on without one.
+    EXPECT_EQ(nullptr, static_cast<CFqSplitter *>(FqFrameImpl(splitter))->GetDragWindow());
 
     Drag(50, 102, 50, 152);
     EXPECT_EQ((RECT{0, 0, 320, 150}), RectOf(upper));
@@ -99,6 +102,9 @@ TEST_F(LayoutInputTest, SplitterDraggedByRealMouseMessagesMovesTheBorder)
     EXPECT_EQ((RECT{0, 156, 320, 220}), RectOf(lower));
     EXPECT_EQ(kRedPixel, Pixel(50, 130));
     EXPECT_EQ(kBluePixel, Pixel(50, 180));
+    BOOL hidden = TRUE;
+    m_win->get_hidden(&hidden);
+    EXPECT_FALSE(hidden);
 }
 
 TEST_F(LayoutInputTest, ScrollViewFollowsTheWheelAndItsThumb)
@@ -140,4 +146,109 @@ TEST_F(LayoutInputTest, ScrollViewFollowsTheWheelAndItsThumb)
     EXPECT_GT(offset.y, before + 90);
     EXPECT_LT(offset.y, before + 130);
     EXPECT_EQ(kBluePixel, Pixel(20, 10)); // the red top is out of view
+}
+
+namespace {
+
+const DWORD kGreen = 0xFF00FF00;
+const COLORREF kGreenPixel = RGB(0, 255, 0);
+COLORREF Inverted(COLORREF c) { return c ^ 0x00FFFFFF; }
+
+COLORREF WindowPixel(HWND hwnd, int x, int y)
+{
+    HDC dc = GetDC(hwnd);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(hwnd, dc);
+    return c;
+}
+
+} // namespace
+
+// A splitter inside a parent frame that has a parent of its own: while the drag lasts, the parent is
+// hidden behind a window showing its picture, on which the splitter's future place is inverted.
+TEST_F(LayoutInputTest, SplitterDragShowsAStillPictureWithInvertedFeedback)
+{
+    FrameScope scope;
+    IFqFrame *parent = scope.Child({20, 20, 300, 200});
+    parent->put_background(Fill(kGreen));
+    m_win->InsertChild(parent, nullptr);
+    IFqFrame *upper = scope.Child({0, 0, 280, 80});
+    IFqFrame *lower = scope.Child({0, 86, 280, 180});
+    upper->put_name(CJvBSTR(L"upper"));
+    lower->put_name(CJvBSTR(L"lower"));
+    upper->put_background(Fill(kRed));
+    lower->put_background(Fill(kBlue));
+    parent->InsertChild(upper, nullptr);
+    parent->InsertChild(lower, nullptr);
+    atl::CComPtr<IFqHorzSplitter> splitter = Create<IFqHorzSplitter>(IID_IFqHorzSplitter);
+    scope.Keep(splitter);
+    splitter->put_rect({0, 80, 280, 86});
+    ASSERT_EQ(S_OK, splitter->AttachTo(parent, nullptr));
+    splitter->put_upperCtrl(CJvBSTR(L"upper"));
+    splitter->put_belowCtrl(CJvBSTR(L"lower"));
+    CFqSplitter &impl = *static_cast<CFqSplitter *>(FqFrameImpl(splitter));
+    IFqWin *drag = impl.GetDragWindow(); // borrowed from the splitter
+    ASSERT_TRUE(drag);
+    HWND dragHwnd = nullptr;
+    drag->GetHwnd(&dragHwnd);
+    ASSERT_TRUE(dragHwnd);
+    EXPECT_FALSE(IsWindowVisible(dragHwnd));
+    EXPECT_EQ(kBluePixel, Pixel(50, 130));
+
+    // Pressed 2 pixels below the splitter's top (window point y 102): the picture covers the parent
+    // exactly and the splitter's own place (green in the picture) shows inverted.
+    SendMessageW(m_hwnd, WM_MOUSEMOVE, 0, Client(60, 102));
+    SendMessageW(m_hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Client(60, 102));
+    ASSERT_TRUE(impl.IsDragging());
+    BOOL hidden = FALSE;
+    parent->get_hidden(&hidden);
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(IsWindowVisible(dragHwnd));
+    EXPECT_EQ((RECT{20, 20, 300, 200}), RectOf(drag));
+    struct Probe {
+        int y;
+        COLORREF expected;
+    };
+    const Probe pressed[] = {{40, kRedPixel}, {82, Inverted(kGreenPixel)}, {130, kBluePixel}};
+    for (const Probe &probe : pressed)
+        EXPECT_EQ(probe.expected, WindowPixel(dragHwnd, 40, probe.y)) << "y " << probe.y;
+
+    // Moved 40 pixels up: the old place is the picture again, the new one (over the red pane) inverted;
+    // the panes have not moved yet.
+    SendMessageW(m_hwnd, WM_MOUSEMOVE, MK_LBUTTON, Client(60, 62));
+    const Probe moved[] = {{82, kGreenPixel}, {42, Inverted(kRedPixel)}, {30, kRedPixel}, {130, kBluePixel}};
+    for (const Probe &probe : moved)
+        EXPECT_EQ(probe.expected, WindowPixel(dragHwnd, 40, probe.y)) << "y " << probe.y;
+    EXPECT_EQ((RECT{0, 0, 280, 80}), RectOf(upper));
+
+    // Repainted, the window still shows the picture taken at the press.
+    RedrawWindow(dragHwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(kGreenPixel, WindowPixel(dragHwnd, 40, 82));
+    EXPECT_EQ(kRedPixel, WindowPixel(dragHwnd, 40, 42));
+    EXPECT_EQ(kBluePixel, WindowPixel(dragHwnd, 40, 130));
+
+    SendMessageW(m_hwnd, WM_LBUTTONUP, 0, Client(60, 62));
+    PumpMessages();
+    EXPECT_FALSE(impl.IsDragging());
+    EXPECT_FALSE(IsWindowVisible(dragHwnd));
+    parent->get_hidden(&hidden);
+    EXPECT_FALSE(hidden);
+    EXPECT_EQ((RECT{0, 0, 280, 40}), RectOf(upper));
+    EXPECT_EQ((RECT{0, 40, 280, 46}), RectOf(splitter));
+    EXPECT_EQ((RECT{0, 46, 280, 180}), RectOf(lower));
+    EXPECT_EQ(kBluePixel, Pixel(50, 70));
+    EXPECT_EQ(kRedPixel, Pixel(50, 50));
+
+    // Leaving the window in the middle of a drag brings the parent back unchanged.
+    SendMessageW(m_hwnd, WM_MOUSEMOVE, 0, Client(60, 62));
+    SendMessageW(m_hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Client(60, 62));
+    SendMessageW(m_hwnd, WM_MOUSEMOVE, MK_LBUTTON, Client(60, 150));
+    ASSERT_TRUE(impl.IsDragging());
+    SendMessageW(m_hwnd, WM_MOUSELEAVE, 0, 0);
+    PumpMessages();
+    EXPECT_FALSE(impl.IsDragging());
+    EXPECT_FALSE(IsWindowVisible(dragHwnd));
+    parent->get_hidden(&hidden);
+    EXPECT_FALSE(hidden);
+    EXPECT_EQ((RECT{0, 40, 280, 46}), RectOf(splitter));
 }
