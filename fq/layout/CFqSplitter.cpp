@@ -262,6 +262,19 @@ void CFqSplitter::BeginDrag(POINT p)
     int along = m_vertical ? p.x : p.y;
     m_grabNear = along - Near(self);
     m_grabFar = Far(self) - along;
+    // A window element attached before the top window had its native window (a tree built from markup
+    // is created afterwards) has none of its own: it is made again now.
+    HWND own = nullptr;
+    if (m_dragWin && (FAILED(m_dragWin->GetHwnd(&own)) || !own || !::IsWindow(own))) {
+        m_dragWin->Detach();
+        m_dragWin.Release();
+        CreateDragWindow();
+        own = nullptr;
+        if (m_dragWin && (FAILED(m_dragWin->GetHwnd(&own)) || !own)) {
+            m_dragWin->Detach();
+            m_dragWin.Release();
+        }
+    }
     if (m_dragWin) {
         atl::CComPtr<IFqFrame> parent = Parent();
         if (parent)
