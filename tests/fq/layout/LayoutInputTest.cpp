@@ -11,6 +11,11 @@
 #include "layout/CFqScrollBar.h"
 #include "layout/CFqScrollView.h"
 #include "layout/CFqSplitter.h"
+#include "FqMarkupServices.h"
+#include "ShippedTypedefs.h"
+#include "fq/FqObjectApi.h"
+#include "fq/FqMetadataApi.h"
+#include "jv/JvXml.h"
 
 namespace {
 
@@ -251,4 +256,145 @@ TEST_F(LayoutInputTest, SplitterDragShowsAStillPictureWithInvertedFeedback)
     parent->get_hidden(&hidden);
     EXPECT_FALSE(hidden);
     EXPECT_EQ((RECT{0, 40, 280, 46}), RectOf(splitter));
+}
+
+namespace {
+
+// The whole window comes from markup: a splitter between two panes inside a plain frame, and a scroll
+// view whose content is taller than itself. The tree is built before the native window exists.
+const char kLayoutMarkup[] =
+    "<Win name='main' rect='0,0,320,220'><children>"
+    "<Frame name='split' rect='0,0,150,220'><children>"
+    "<Frame name='upper' rect='0,0,150,100'><background><Brush clrFrom='#FF0000' clrTo='#FF0000'/></background>"
+    "</Frame>"
+    "<HorzSplitter name='splitter' rect='0,100,150,106' upperCtrl='upper' belowCtrl='lower'"
+    " upperCtrlMinHeight='20' belowCtrlMinHeight='20'/>"
+    "<Frame name='lower' rect='0,106,150,220'><background><Brush clrFrom='#0000FF' clrTo='#0000FF'/></background>"
+    "</Frame>"
+    "</children></Frame>"
+    "<ScrollView name='view' rect='160,0,320,150' enableVert='true'><children>"
+    "<Frame name='top' rect='0,0,145,100'><background><Brush clrFrom='#FF0000' clrTo='#FF0000'/></background>"
+    "</Frame>"
+    "<Frame name='rest' rect='0,100,145,600'><background><Brush clrFrom='#0000FF' clrTo='#0000FF'/></background>"
+    "</Frame>"
+    "</children></ScrollView>"
+    "</children></Win>";
+
+class LayoutMarkupTest : public LayoutInputTest {
+protected:
+    void SetUp() override
+    {
+        // The typedef documents are read with MSXML.
+        m_com = SUCCEEDED(CoInitialize(nullptr));
+        atl::CComPtr<IFqTypedefMgr> typedefs = LoadShippedTypedefs();
+        ASSERT_TRUE(typedefs);
+        Util::Fq::ProvideService(IID_IFqTypedefMgr, typedefs);
+        atl::CComPtr<IXMLDOMDocument> document;
+        atl::CComPtr<IXMLDOMElement> root;
+        atl::CComPtr<IXMLDOMNode> rootNode;
+        atl::CComPtr<IJvData> tree, node;
+        Util::Data::CreateJvData(&tree);
+        ASSERT_HRESULT_SUCCEEDED(Util::FS::LoadXmlFromMemory(kLayoutMarkup, sizeof(kLayoutMarkup) - 1, &document));
+        ASSERT_HRESULT_SUCCEEDED(document->get_documentElement(&root));
+        root->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void **>(&rootNode));
+        ASSERT_HRESULT_SUCCEEDED(typedefs->ConvertXmlNode(CJvBSTR(L"x"), rootNode, CJvBSTR(L""), tree));
+        tree->GetData(L"x", &node);
+        atl::CComPtr<IFqElement> element;
+        ASSERT_EQ(S_OK, Util::Fq::RawCreateFqElementByMetadata(node, &element, nullptr, L""));
+        ASSERT_TRUE(element);
+        element->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&m_win));
+        ASSERT_TRUE(m_win);
+        ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"layout markup", kLeft, kTop, kWidth,
+                                         kHeight, nullptr, nullptr));
+        m_win->GetHwnd(&m_hwnd);
+        ASSERT_TRUE(m_hwnd);
+        SetCursorPos(900, 900);
+        PumpMessages();
+    }
+    void TearDown() override
+    {
+        if (m_win)
+            m_win->Destroy();
+        LayoutInputTest::TearDown();
+        Util::Fq::ProvideService(IID_IFqTypedefMgr, nullptr);
+        if (m_com)
+            CoUninitialize();
+    }
+    bool m_com = false;
+    template <class I> atl::CComPtr<I> Find(LPCWSTR name)
+    {
+        atl::CComPtr<IFqElement> found;
+        atl::CComPtr<I> typed;
+        m_win->FindElementByName(CJvBSTR(name), &found);
+        if (found)
+            found->QueryInterface(__uuidof(I), reinterpret_cast<void **>(&typed));
+        return typed;
+    }
+};
+
+} // namespace
+
+TEST_F(LayoutMarkupTest, SplitterFromMarkupIsDraggedByRealMouseMessages)
+{
+    atl::CComPtr<IFqFrame> upper = Find<IFqFrame>(L"upper"), lower = Find<IFqFrame>(L"lower");
+    atl::CComPtr<IFqHorzSplitter> splitter = Find<IFqHorzSplitter>(L"splitter");
+    ASSERT_TRUE(upper && lower && splitter);
+    EXPECT_EQ(kBluePixel, Pixel(40, 130));
+    CFqSplitter &impl = *static_cast<CFqSplitter *>(FqFrameImpl(splitter));
+
+    // Pressed 2 pixels below the splitter's top: the picture of the frame shows, the splitter inverted
+    // on it (the tree was built before the native window, so the picture's window is made at the press).
+    SendMessageW(m_hwnd, WM_MOUSEMOVE, 0, Client(40, 102));
+    SendMessageW(m_hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Client(40, 102));
+    ASSERT_TRUE(impl.IsDragging());
+    ASSERT_TRUE(impl.GetDragWindow());
+    HWND dragHwnd = nullptr;
+    impl.GetDragWindow()->GetHwnd(&dragHwnd);
+    ASSERT_TRUE(dragHwnd);
+    EXPECT_TRUE(IsWindowVisible(dragHwnd));
+    EXPECT_EQ(kRedPixel, WindowPixel(dragHwnd, 40, 50));
+    EXPECT_EQ(kBluePixel, WindowPixel(dragHwnd, 40, 150));
+
+    // Dragged past the lower minimum: the border stops 20 pixels above the frame's bottom.
+    SendMessageW(m_hwnd, WM_MOUSEMOVE, MK_LBUTTON, Client(40, 150));
+    SendMessageW(m_hwnd, WM_MOUSEMOVE, MK_LBUTTON, Client(40, 215));
+    SendMessageW(m_hwnd, WM_LBUTTONUP, 0, Client(40, 215));
+    PumpMessages();
+    EXPECT_FALSE(IsWindowVisible(dragHwnd));
+    EXPECT_EQ((RECT{0, 0, 150, 194}), RectOf(upper));
+    EXPECT_EQ((RECT{0, 194, 150, 200}), RectOf(splitter));
+    EXPECT_EQ((RECT{0, 200, 150, 220}), RectOf(lower));
+    EXPECT_EQ(kRedPixel, Pixel(40, 130));
+    EXPECT_EQ(kRedPixel, Pixel(40, 190));
+    EXPECT_EQ(kBluePixel, Pixel(40, 210));
+}
+
+TEST_F(LayoutMarkupTest, ScrollViewFromMarkupFollowsTheWheelAndItsThumb)
+{
+    atl::CComPtr<IFqScrollView> view = Find<IFqScrollView>(L"view");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(kRedPixel, Pixel(180, 90));
+
+    POINT screen = {kLeft + 180, kTop + 90};
+    SendMessageW(m_hwnd, WM_MOUSEMOVE, 0, Client(180, 90));
+    SendMessageW(m_hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(SHORT)-WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+    PumpMessages();
+    POINT offset = {};
+    view->GetScrollOffset(&offset);
+    EXPECT_EQ(3 * kFqScrollViewStep, offset.y);
+    EXPECT_EQ(kBluePixel, Pixel(180, 90));
+    EXPECT_EQ(kRedPixel, Pixel(180, 50));
+
+    atl::CComPtr<IFqScrollBar> bar;
+    view->GetScrollBar(FQSV_VERTICAL, &bar);
+    ASSERT_TRUE(bar);
+    RECT barRect = {};
+    bar->GetWindowRect(&barRect);
+    RECT thumb = static_cast<CFqScrollBar *>(FqFrameImpl(bar))->GetPartRect(CFqScrollBar::kThumb);
+    int x = (barRect.left + barRect.right) / 2, y = barRect.top + (thumb.top + thumb.bottom) / 2;
+    int before = offset.y;
+    Drag(x, y, x, y + 20);
+    view->GetScrollOffset(&offset);
+    EXPECT_GT(offset.y, before + 60);
+    EXPECT_EQ(kBluePixel, Pixel(180, 10)); // the red top is out of view
 }
