@@ -34,7 +34,8 @@ namespace {
 const wchar_t kPlatformConfig[] = L"markup_window\\platform.xml";
 const wchar_t kDefaultXtml[] = L"markup_window\\main.xtml|main";
 // The frames the program reports, each by the centre of its rectangle in the window.
-const wchar_t *const kReported[] = {L"panel", L"red", L"outlined", L"picture", L"glass", L"badge"};
+const wchar_t *const kReported[] = {L"panel",   L"bar",   L"swatch1",  L"swatch3", L"list",  L"row1",
+                                     L"body",    L"red",   L"outlined", L"picture", L"glass", L"badge"};
 const DWORD kPaintMs = 300;
 
 int Fail(int code, const char *what, HRESULT hr = S_OK)

@@ -92,39 +92,47 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
 {
     ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--shot \"" + Shot() + L"\"");
     ASSERT_EQ(0u, run.code) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("320x200")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("320x290")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("->0 shot")) << "every element gone after closing: " << run.output;
 
     Picture picture;
     ASSERT_TRUE(ReadPng(Shot(), &picture));
     ASSERT_EQ(320, picture.width);
-    ASSERT_EQ(200, picture.height);
+    ASSERT_EQ(290, picture.height);
 
-    // Rectangles and colours as main.xtml gives them.
+    // Rectangles and colours as main.xtml gives them: the stack panel's swatches side by side at the
+    // top, the scroll view's rows at the bottom, and the fill frame (window y 30 to 230) with the rest.
+    const int body = 30;
     struct Case {
         const char *what;
         int x, y;
         DWORD rgb;
     } cases[] = {
-        {"panel (sizeAsParent) at the top left corner", 0, 0, 0x2B5797},
-        {"panel at the bottom right corner", 319, 199, 0x2B5797},
-        {"red brush frame", 80, 60, 0xD03030},
-        {"left of the red frame", 19, 60, 0x2B5797},
-        {"shape fill inside its outline", 240, 60, 0x30A050},
-        {"shape outline, left edge", 181, 60, 0x101010},
-        {"texture: top left quadrant of picture.png", 30, 126, 0xF08020},
-        {"texture: top right quadrant", 74, 126, 0x20B0A0},
-        {"texture: bottom left quadrant", 30, 170, 0xF0E040},
-        {"texture: bottom right quadrant", 74, 170, 0x703090},
-        {"anchored badge: 10 px from the right and bottom edges", 305, 185, 0xF0C020},
-        {"right of the badge (the margin)", 312, 185, 0x2B5797},
-        {"below the badge (the margin)", 290, 192, 0x2B5797},
+        {"first swatch of the stack panel", 30, 15, 0xC0C0C0},
+        {"second swatch, stacked after the first", 90, 15, 0x808080},
+        {"third swatch", 150, 15, 0x404040},
+        {"dock panel right of the swatches", 250, 15, 0x2B5797},
+        {"scroll view, first row", 100, 250, 0x30A0E0},
+        {"scroll view, second row cut by the view's bottom", 100, 285, 0xE0A030},
+        {"fill frame: dock panel at its top left corner", 0, body, 0x2B5797},
+        {"fill frame: its bottom right corner", 319, body + 199, 0x2B5797},
+        {"red brush frame", 80, body + 60, 0xD03030},
+        {"left of the red frame", 19, body + 60, 0x2B5797},
+        {"shape fill inside its outline", 240, body + 60, 0x30A050},
+        {"shape outline, left edge", 181, body + 60, 0x101010},
+        {"texture: top left quadrant of picture.png", 30, body + 126, 0xF08020},
+        {"texture: top right quadrant", 74, body + 126, 0x20B0A0},
+        {"texture: bottom left quadrant", 30, body + 170, 0xF0E040},
+        {"texture: bottom right quadrant", 74, body + 170, 0x703090},
+        {"anchored badge: 10 px from the fill frame's right and bottom edges", 305, body + 185, 0xF0C020},
+        {"right of the badge (the margin)", 312, body + 185, 0x2B5797},
+        {"below the badge (the margin)", 290, body + 192, 0x2B5797},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.rgb, picture.At(c.x, c.y)) << c.what << " at (" << c.x << "," << c.y << ")";
 
     // The glass frame: white at alpha 128 over the panel, 0x80 + channel / 2 give or take one.
-    DWORD glass = picture.At(170, 150);
+    DWORD glass = picture.At(170, body + 150);
     const DWORD panel = 0x2B5797;
     for (int shift : {0, 8, 16}) {
         int expected = (0xFF + Channel(panel, shift)) / 2;
