@@ -13,6 +13,16 @@
 
 namespace {
 
+// The first class of the table whose code is not in the module yet (its COM creator is missing), or -1.
+// The objects linked into this program are the DLL's, so the two agree.
+int UnbuiltClass()
+{
+    for (int cls = 0; cls < FqClassCount; ++cls)
+        if (!FqHasComCreator(static_cast<FqClassId>(cls)))
+            return cls;
+    return -1;
+}
+
 typedef HRESULT(WINAPI *PFN_GetClassObject)(REFCLSID, REFIID, void **);
 typedef HRESULT(WINAPI *PFN_Plain)();
 typedef unsigned int (*PFN_Counter)();
@@ -205,10 +215,12 @@ TEST_F(Server, RegisterWritesEveryClassAndTheTypeLibraryThenUnregisterRemovesThe
     IFqEnvironment *environment = nullptr;
     ASSERT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IFqEnvironment, (void **)&environment));
     environment->Release();
-    ASSERT_EQ(S_OK, CLSIDFromProgID(L"JvFq.CFqCoButton.1", &clsid));
-    IUnknown *button = reinterpret_cast<IUnknown *>(0x1);
-    EXPECT_EQ(E_FAIL, CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, (void **)&button));
-    EXPECT_EQ(nullptr, button);
+    const int unbuilt = UnbuiltClass();
+    ASSERT_GE(unbuilt, 0) << "every class is built: the check of an unbuilt one is moot";
+    IUnknown *later = reinterpret_cast<IUnknown *>(0x1);
+    EXPECT_EQ(E_FAIL, CoCreateInstance(g_fqClasses[unbuilt].clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                       (void **)&later));
+    EXPECT_EQ(nullptr, later);
 
     ASSERT_EQ(S_OK, dll.unregisterServer());
     EXPECT_EQ(locale, GetThreadLocale());
@@ -256,7 +268,9 @@ TEST_F(Server, ClassObjectsAndTheLockCount)
     EXPECT_EQ(S_OK, dll.canUnloadNow());
 
     // A class of a later part of the module: the class object exists, creation fails cleanly.
-    ASSERT_EQ(S_OK, dll.getClassObject(g_fqClasses[FqClass_CFqCoButton].clsid, IID_IClassFactory, (void **)&factory));
+    const int unbuilt = UnbuiltClass();
+    ASSERT_GE(unbuilt, 0);
+    ASSERT_EQ(S_OK, dll.getClassObject(g_fqClasses[unbuilt].clsid, IID_IClassFactory, (void **)&factory));
     IUnknown *object = reinterpret_cast<IUnknown *>(0x1);
     EXPECT_EQ(E_FAIL, factory->CreateInstance(nullptr, IID_IUnknown, (void **)&object));
     EXPECT_EQ(nullptr, object);

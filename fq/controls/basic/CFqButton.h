@@ -1,0 +1,185 @@
+// The button: a control showing up to two texts and two images over its state backgrounds, measured
+// from those parts, turning mouse and keyboard input into button events. One class, four styles:
+// 0 push, 1 toggle, 2 face switch, 3 press notify.
+//
+// The virtual table continues CFqControl's with ApplyStateTransition.
+#pragma once
+
+#include "atl/ComPtr.h"
+#include "elements/controls/CFqControl.h"
+#include "jv/JvString.h"
+#include "FqButton.h"
+#include "FqFontString.h"
+#include "StateTransitionTable.h"
+
+enum FQ_BUTTON_STYLE {
+    FQBUTTON_PUSH = 0,
+    FQBUTTON_TOGGLE = 1,
+    FQBUTTON_FACESWITCH = 2,
+    FQBUTTON_PRESSNOTIFY = 3,
+};
+
+// Button events.
+enum FQ_BUTTON_EVENT {
+    FQEVT_BUTTON_PUSHEDCHANGE = 289, // "bPushed"
+    FQEVT_BUTTON_FACECHANGE = 290,   // "nFace", or no bag for a press of style 3
+};
+
+enum FQ_BUTTON_STATE {
+    FQSTATE_FACE2 = 0x10,
+};
+
+// Where the image stands relative to the text.
+enum FQ_TEXT_IMAGE_RELATION {
+    FQTIR_IMAGE_ABOVE = 1,
+    FQTIR_IMAGE_BELOW = 2,
+    FQTIR_IMAGE_LEFT = 3,
+    FQTIR_IMAGE_RIGHT = 4,
+};
+
+enum FQ_BUTTON_ALIGN {
+    FQALIGN_LEFT = 0,
+    FQALIGN_RIGHT = 1,
+    FQALIGN_CENTER = 2,
+};
+
+class CFqButton : public CFqControl {
+public:
+    CFqButton();
+    ~CFqButton();
+
+    HRESULT AttachTo(IFqElement *host, IJvData *metadata) override;
+    HRESULT Uninit() override;
+    HRESULT ParseAttributes(IJvData *node) override;
+    HRESULT put_background(IFqDraw *draw) override;
+    HRESULT put_toolTip(BSTR text) override;
+    HRESULT get_toolTip(BSTR *text) override;
+    HRESULT CalcSize(int widthHint, int heightHint, SIZE *size) override;
+    HRESULT ModifyState(int bits, int mask, BOOL fade) override;
+    // Appended slot.
+    virtual HRESULT ApplyStateTransition(DWORD message);
+
+    HRESULT HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                           BOOL *continueRoute);
+
+    // The measured content of the parts; contentSize, textSize and imageSize are required.
+    HRESULT CalcSizeInside(int cx, int cy, SIZE *contentSize, SIZE *textSize, SIZE *imageSize,
+                           SIZE *backgroundSize, BOOL bothFaces);
+    void ArrangeParts();
+
+    // IFqButton.
+    HRESULT get_text(BSTR *value);
+    HRESULT put_text(BSTR value);
+    HRESULT get_text2(BSTR *value);
+    HRESULT put_text2(BSTR value);
+    HRESULT get_normalColor(DWORD *value);
+    HRESULT put_normalColor(DWORD value);
+    HRESULT get_highlightColor(DWORD *value);
+    HRESULT put_highlightColor(DWORD value);
+    HRESULT get_pushedColor(DWORD *value);
+    HRESULT put_pushedColor(DWORD value);
+    HRESULT get_toolTip2(BSTR *value);
+    HRESULT put_toolTip2(BSTR value);
+    HRESULT get_textHidden(BOOL *value);
+    HRESULT put_textHidden(BOOL value);
+    HRESULT get_textureHidden(BOOL *value);
+    HRESULT put_textureHidden(BOOL value);
+    HRESULT get_textInching(int *x, int *y);
+    HRESULT put_textInching(int x, int y);
+    HRESULT get_textureInching(int *x, int *y);
+    HRESULT put_textureInching(int x, int y);
+    HRESULT get_sinkage(int *x, int *y);
+    HRESULT put_sinkage(int x, int y);
+    HRESULT get_font(IFqFont **value);
+    HRESULT put_font(IFqFont *value);
+    HRESULT get_textureColorize(BOOL *value);
+    HRESULT put_textureColorize(BOOL value);
+    HRESULT get_textColorize(BOOL *value);
+    HRESULT put_textColorize(BOOL value);
+    HRESULT get_texture(BSTR *value);
+    HRESULT put_texture(BSTR value);
+    HRESULT get_texture2(BSTR *value);
+    HRESULT put_texture2(BSTR value);
+    HRESULT get_logoDraw(IFqDraw **value);
+    HRESULT put_logoDraw(IFqDraw *value);
+    HRESULT get_logoDraw2(IFqDraw **value);
+    HRESULT put_logoDraw2(IFqDraw *value);
+    HRESULT get_textimagerelation(int *value);
+    HRESULT put_textimagerelation(int value);
+    HRESULT get_internalGap(int *value);
+    HRESULT put_internalGap(int value);
+    HRESULT get_style(int *value);
+    HRESULT put_style(int value);
+    HRESULT get_face(int *value);
+    HRESULT put_face(int value);
+    // The six extra state backgrounds: key and mask of each.
+    HRESULT PutStateBackground(int key, int mask, IFqDraw *draw);
+    HRESULT get_visualState(int *value);
+    HRESULT put_state(int value);
+    HRESULT get_border(int *left, int *top, int *right, int *bottom);
+    HRESULT put_border(int left, int top, int right, int bottom);
+    HRESULT get_horizontalAlignment(int *value);
+    HRESULT put_horizontalAlignment(int value);
+    HRESULT put_defaultButton(BOOL value);
+    HRESULT get_prefix(BOOL *value);
+    HRESULT put_prefix(BOOL value);
+    HRESULT get_textureAlpha(double *value);
+    HRESULT put_textureAlpha(double value);
+    HRESULT get_textureGray(BOOL *value);
+    HRESULT put_textureGray(BOOL value);
+    HRESULT get_postFix(BSTR *value);
+    HRESULT put_postFix(BSTR value);
+    HRESULT get_skinDraw(BOOL *value);
+    HRESULT put_skinDraw(BOOL value);
+
+    RECT GetTextRect() const { return m_textRect; }
+    RECT GetImageRect() const { return m_imageRect; }
+    int GetStyle() const { return m_style; }
+
+    // The process-wide tables (built by the first button).
+    static const StateTransitionTable &ControlTable();
+    static const StateTransitionTable &ToggleTable();
+    static const StateTransitionTable &FaceTable();
+
+private:
+    HRESULT EnsureTextPart(atl::CComPtr<IFqFontString> &part);
+    HRESULT PutTexture(atl::CComPtr<IFqDraw> &part, BSTR file);
+    HRESULT GetTexture(atl::CComPtr<IFqDraw> &part, BSTR *file);
+    void Rearrange() { m_arrangePending = TRUE; }
+    void Repaint() { Invalidate(nullptr); }
+    HRESULT FireBag(int eventId, LPCWSTR key, int value, bool isBool);
+    void OnPaint(tagBaseArg *record);
+    void OnLButtonDown(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL *continueRoute,
+                       HRESULT *hr);
+    void OnClick();
+    void OnDefaultAction();
+    UINT TextFormat(bool existing) const;
+
+    atl::CComPtr<IFqFontString> m_textPart;
+    atl::CComPtr<IFqFontString> m_text2Part;
+    atl::CComPtr<IFqDraw> m_imagePart;
+    atl::CComPtr<IFqDraw> m_image2Part;
+    RECT m_textRect;
+    RECT m_imageRect;
+    COLORREF m_normalColor;
+    COLORREF m_highlightColor;
+    COLORREF m_pushedColor;
+    POINT m_sinkage;
+    int m_style;
+    int m_textImageRelation;
+    int m_horizontalAlignment;
+    int m_internalGap;
+    RECT m_border;
+    BOOL m_textHidden;
+    BOOL m_textureHidden;
+    POINT m_textInching;
+    POINT m_textureInching;
+    CJvBSTR m_toolTip2;
+    CJvBSTR m_toolTip;
+    BOOL m_arrangePending;
+    BOOL m_textureColorize;
+    BOOL m_textColorize;
+    BOOL m_prefix;
+    double m_textureAlpha;
+    BOOL m_textureGray;
+};
