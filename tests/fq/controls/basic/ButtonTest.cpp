@@ -101,7 +101,7 @@ protected:
             m_backgrounds[state].Attach(NewSolid(colors[state]));
             m_button->SetStateDraw(state, m_backgrounds[state], FQSTATE_VISUAL_MASK);
         }
-        ASSERT_EQ(S_OK, m_win->InsertChild(m_button, nullptr));
+        ASSERT_EQ(S_OK, m_button->AttachTo(m_win, nullptr)); // attaching to a frame makes it a child, as markup does
         CComPtr<IFqEventSupporter> events;
         m_button->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
         events->AddAllEventListener(&m_events);

@@ -1,0 +1,3 @@
+#include "CFqCoProgress.h"
+
+FQ_COM_CLASS(CFqCoProgress, IFqProgress);

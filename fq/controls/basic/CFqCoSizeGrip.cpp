@@ -1,0 +1,3 @@
+#include "CFqCoSizeGrip.h"
+
+FQ_COM_CLASS(CFqCoSizeGrip, IFqSizeGrip);
