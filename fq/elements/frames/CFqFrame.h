@@ -302,6 +302,8 @@ bool FqFrameWalkTooDeep(int steps, LPCWSTR where);
 // A number or enumeration attribute: an integer field or a typed value of one int (kind 4). A negative
 // result, the output untouched, when it is absent or stored in another form.
 HRESULT ReadEnumAttribute(IJvDataRead *node, LPCWSTR name, int *value);
+// The frame that owns the shared tooltip window now, or null.
+CFqFrame *FqToolTipOwner();
 // A pair of integers of markup (a size or a point); E_FAIL with the outputs untouched when absent.
 HRESULT GetMetadataSize(IJvData *node, LPCWSTR name, int *first, int *second);
 // A binary markup value of the given kind (16 a rectangle, 8 two integers); null when absent or of

@@ -1,0 +1,3 @@
+#include "CFqCoStatic.h"
+
+FQ_COM_CLASS(CFqCoStatic, IFqStatic);

@@ -1,0 +1,271 @@
+#include "CFqStatic.h"
+
+#include "fq/FqEventIds.h"
+#include "fq/FqFrameMsg.h"
+#include "fq/FqMetadataApi.h"
+#include "fq/FqObjectApi.h"
+#include "FqControlAttributes.h"
+
+namespace {
+
+const DWORD kDefaultColor = 0xFF000000;
+const UINT kDefaultFormat = DT_SINGLELINE | DT_NOPREFIX;
+const int kDefaultMaxRow = -1;
+const int kDefaultLineSpace = 2;
+
+atl::CComPtr<IJvData> DefaultActionBag()
+{
+    atl::CComPtr<IJvData> bag;
+    if (FAILED(Util::Data::CreateJvData(&bag)))
+        bag.Detach();
+    if (bag)
+        Util::Metadata::PutBOOL(bag, L"bDefaultAction", TRUE);
+    return bag;
+}
+
+} // namespace
+
+CFqStatic::CFqStatic() : m_maxAutoWidth(0), m_onlyShowTipOnText(FALSE)
+{
+    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&m_text))) &&
+        m_text) {
+        m_text->put_color(kDefaultColor);
+        m_text->put_format(kDefaultFormat);
+        m_text->put_maxRow(kDefaultMaxRow);
+        m_text->put_lineSpace(kDefaultLineSpace);
+        m_text->put_indent(0);
+    } else {
+        m_text.Detach(); // a failed creation hands nothing over, whatever it wrote
+    }
+}
+
+CFqStatic::~CFqStatic()
+{
+    m_text = nullptr;
+}
+
+HRESULT CFqStatic::get_maxAutoWidth(int *value)
+{
+    if (!value)
+        return E_POINTER;
+    *value = m_maxAutoWidth;
+    return S_OK;
+}
+
+HRESULT CFqStatic::put_maxAutoWidth(int value)
+{
+    InvalidateAutoSize();
+    m_maxAutoWidth = value;
+    return S_OK;
+}
+
+HRESULT CFqStatic::get_onlyShowTipOnText(BOOL *value)
+{
+    if (!value)
+        return E_POINTER;
+    *value = m_onlyShowTipOnText;
+    return S_OK;
+}
+
+HRESULT CFqStatic::put_onlyShowTipOnText(BOOL value)
+{
+    m_onlyShowTipOnText = value;
+    return S_FALSE;
+}
+
+HRESULT CFqStatic::put_singleLine(BOOL value)
+{
+    if (!m_text)
+        return E_FAIL;
+    UINT format = 0;
+    m_text->get_format(&format);
+    format = value ? ((format | DT_SINGLELINE) & ~DT_WORDBREAK) : ((format | DT_WORDBREAK) & ~DT_SINGLELINE);
+    InvalidateAutoSize();
+    return m_text->put_format(format);
+}
+
+HRESULT CFqStatic::put_endEllipsis(BOOL value)
+{
+    if (!m_text)
+        return E_FAIL;
+    UINT format = 0;
+    m_text->get_format(&format);
+    format = value ? (format | DT_END_ELLIPSIS) : (format & ~DT_END_ELLIPSIS);
+    return m_text->put_format(format);
+}
+
+HRESULT CFqStatic::CalcSize(int widthHint, int heightHint, SIZE *size)
+{
+    if (!size)
+        return E_POINTER;
+    atl::CComPtr<IFqCalcSizeSupporter> measure;
+    if (!m_text || FAILED(m_text->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) ||
+        !measure)
+        return E_FAIL;
+    BOOL autoWidth = FALSE;
+    get_autoWidth(&autoWidth);
+    if (m_maxAutoWidth > 0 && autoWidth) {
+        HRESULT hr = measure->CalcSize(m_maxAutoWidth, heightHint, size);
+        if (size->cx > m_maxAutoWidth)
+            size->cx = m_maxAutoWidth;
+        return hr;
+    }
+    return measure->CalcSize(widthHint, heightHint, size);
+}
+
+bool CFqStatic::IsOverText(POINT screen)
+{
+    RECT client = GetClientRect();
+    SIZE measured = {0, 0};
+    if (FAILED(CalcSize(client.right - client.left, client.bottom - client.top, &measured)))
+        return false;
+    UINT format = 0;
+    if (m_text)
+        m_text->get_format(&format);
+    RECT text = client;
+    if (format & DT_RIGHT)
+        text.left = client.right - measured.cx;
+    else
+        text.right = client.left + measured.cx;
+    text.bottom = client.top + measured.cy;
+    RectToScreen(&text);
+    return PtInRect(&text, screen) != FALSE;
+}
+
+void CFqStatic::FireClick()
+{
+    FireEvent(FQEVT_STATICCLICK, nullptr);
+    CJvBSTR reportId;
+    get_reportId(&reportId);
+    ReportUserAction(reportId.GetString());
+}
+
+HRESULT CFqStatic::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                                  BOOL *continueRoute)
+{
+    if (!record || !target || !atl::IsSameObject(target, GetSelfFrame()))
+        return CFqControl::HandleFrameMsg(target, record, handled, result, continueRoute);
+    auto pointOf = [record] {
+        const tagMouseArg *mouse = reinterpret_cast<const tagMouseArg *>(record);
+        return POINT{mouse->x, mouse->y};
+    };
+    bool hasPoint = record->dwSize >= sizeof(tagMouseArg);
+    switch (record->dwMsgId) {
+    case FQMSG_SIZECHANGE:
+        InvalidateAutoSize();
+        break;
+    case FQMSG_MOUSEMOVE:
+        if (m_onlyShowTipOnText && hasPoint) {
+            bool over = IsOverText(pointOf());
+            bool shown = FqToolTipOwner() == this;
+            if (over && !shown)
+                UpdateToolTip(TRUE);
+            else if (!over && shown)
+                UpdateToolTip(FALSE);
+        }
+        break;
+    case FQMSG_MOUSEENTER:
+        if (m_onlyShowTipOnText) {
+            if (hasPoint && IsOverText(pointOf()))
+                UpdateToolTip(TRUE);
+            return S_OK;
+        }
+        break;
+    case FQMSG_MOUSELEAVE:
+        UpdateToolTip(FALSE);
+        break;
+    case FQMSG_LCLICK:
+        FireClick();
+        break;
+    case FQMSG_KEYDOWN: {
+        const tagKeyArg *key = reinterpret_cast<const tagKeyArg *>(record);
+        if (record->dwSize >= sizeof(tagKeyArg) && (key->dwVirtualKey == VK_RETURN || key->dwVirtualKey == VK_SPACE)) {
+            DoDefaultAction(0);
+            if (handled)
+                *handled = TRUE;
+        }
+        break;
+    }
+    case FQMSG_PAINT: {
+        UpdateAutoSize();
+        if (m_text && record->dwSize >= sizeof(tagPaintArg)) {
+            HANDLE canvas = reinterpret_cast<const tagPaintArg *>(record)->hCanvas;
+            RECT client = GetClientRect();
+            if (canvas)
+                m_text->Draw(reinterpret_cast<UINT_PTR>(canvas), &client);
+        }
+        return S_OK;
+    }
+    case FQMSG_DEFAULTACTION:
+        FireEvent(FQEVT_COMMAND, DefaultActionBag());
+        FireClick();
+        if (handled)
+            *handled = TRUE;
+        return S_OK;
+    default:
+        break;
+    }
+    return CFqControl::HandleFrameMsg(target, record, handled, result, continueRoute);
+}
+
+HRESULT CFqStatic::ParseAttributes(IJvData *node)
+{
+    if (!node)
+        return S_FALSE;
+    CFqControl::ParseAttributes(node);
+    if (!m_text)
+        return S_OK;
+    wchar_t *text = nullptr;
+    auto readText = [&](LPCWSTR name, bool sizeFirst) {
+        if (FAILED(Util::Metadata::Get(node, name, &text)) || !text)
+            return;
+        CJvBSTR value(text);
+        Util::Metadata::FreeData(text);
+        if (sizeFirst)
+            InvalidateAutoSize();
+        if (name[0] == L't')
+            m_text->put_text(value);
+        else
+            m_text->put_postFix(value);
+        InvalidateAutoSize();
+        Invalidate(nullptr);
+    };
+    BOOL flag = FALSE;
+    DWORD number = 0;
+    int count = 0;
+    readText(L"text", false);
+    readText(L"postFix", true);
+    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"colorize", &flag)))
+        m_text->put_colorize(flag);
+    if (SUCCEEDED(Util::Metadata::Get(node, L"color", &number)))
+        m_text->put_color(number);
+    if (SUCCEEDED(Util::Metadata::Get(node, L"format", &number))) {
+        InvalidateAutoSize();
+        m_text->put_format(number);
+    }
+    if (SUCCEEDED(Util::Metadata::Get(node, L"maxRow", &count))) {
+        InvalidateAutoSize();
+        m_text->put_maxRow(count);
+    }
+    if (SUCCEEDED(Util::Metadata::Get(node, L"maxAutoWidth", &count)))
+        put_maxAutoWidth(count);
+    if (SUCCEEDED(Util::Metadata::Get(node, L"lineSpace", &count)))
+        m_text->put_lineSpace(count);
+    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"singleLine", &flag)))
+        put_singleLine(flag);
+    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"endEllipsis", &flag)))
+        put_endEllipsis(flag);
+    CJvBSTR fontName(L"font");
+    atl::CComPtr<IFqFont> font;
+    if (SUCCEEDED(ReadFontAttribute(node, fontName, &font)) && font) {
+        InvalidateAutoSize();
+        m_text->put_font(font);
+    }
+    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"skinDraw", &flag)))
+        m_text->put_skinDraw(flag);
+    if (SUCCEEDED(Util::Metadata::Get(node, L"indent", &count)))
+        m_text->put_indent(count);
+    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"onlyShowTipOnText", &flag)))
+        m_onlyShowTipOnText = flag;
+    return S_OK;
+}
