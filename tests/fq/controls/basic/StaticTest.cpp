@@ -191,4 +191,52 @@ TEST(StaticTest, AttributesFromMarkup)
     EXPECT_EQ(S_FALSE, label->ParseAttributes(nullptr));
 }
 
+TEST(ImageStaticTest, ClickAndDefaultActionEventsAndForwardedProperties)
+{
+    CComPtr<IFqWin> win;
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&win)));
+    ASSERT_EQ(S_OK, win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"image", 100, 50, 200, 100, nullptr, nullptr));
+    HWND hwnd = nullptr;
+    win->GetHwnd(&hwnd);
+    CComPtr<IFqImageStatic> picture;
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqImageStatic, IID_IFqImageStatic, reinterpret_cast<void **>(&picture)));
+    picture->put_rect(RECT{10, 10, 60, 60});
+    ASSERT_EQ(S_OK, picture->AttachTo(win, nullptr));
+    Recorder events;
+    CComPtr<IFqEventSupporter> supporter;
+    picture->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&supporter));
+    supporter->AddAllEventListener(&events);
+    SetCursorPos(900, 900);
+    PumpMessages();
+    events.heard.clear();
+
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+    EXPECT_EQ((std::vector<int>{FQEVT_LCLICK, FQEVT_COMMAND}), events.Ids()) << "no static click event of its own";
+    events.heard.clear();
+    picture->DoDefaultAction(0);
+    ASSERT_EQ((std::vector<int>{FQEVT_COMMAND}), events.Ids());
+    EXPECT_TRUE(events.heard[0].defaultAction);
+
+    // Markup and properties reach the texture.
+    CComPtr<IJvData> node;
+    Util::Data::CreateJvData(&node);
+    node->PutString(L"file", L"pictures\\logo.png");
+    node->PutBOOL(L"gray", TRUE);
+    ASSERT_EQ(S_OK, picture->ParseAttributes(node));
+    CJvBSTR file;
+    EXPECT_EQ(S_OK, picture->get_file(&file));
+    EXPECT_STREQ(L"pictures\\logo.png", file.GetString());
+    BOOL gray = FALSE;
+    picture->get_gray(&gray);
+    EXPECT_TRUE(gray);
+    EXPECT_EQ(S_OK, picture->put_gray(FALSE));
+
+    supporter->DelAllEventListener(&events);
+    win->Detach();
+    DestroyWindow(hwnd);
+    PumpMessages();
+}
+
 } // namespace

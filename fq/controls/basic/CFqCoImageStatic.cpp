@@ -1,0 +1,3 @@
+#include "CFqCoImageStatic.h"
+
+FQ_COM_CLASS(CFqCoImageStatic, IFqImageStatic);

@@ -1,0 +1,81 @@
+#include "CFqImageStatic.h"
+
+#include "fq/FqEventIds.h"
+#include "fq/FqFrameMsg.h"
+#include "fq/FqMetadataApi.h"
+#include "fq/FqObjectApi.h"
+
+CFqImageStatic::CFqImageStatic()
+{
+    if (FAILED(Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&m_image))))
+        m_image.Detach(); // a failed creation hands nothing over, whatever it wrote
+}
+
+CFqImageStatic::~CFqImageStatic()
+{
+    m_image = nullptr;
+}
+
+HRESULT CFqImageStatic::ParseAttributes(IJvData *node)
+{
+    if (!node)
+        return S_FALSE;
+    // The texture reads the image attributes under the same names ("mask" ... "coordMode").
+    if (m_image) {
+        m_image->ParseAttributes(node);
+        BOOL colorize = FALSE;
+        if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"colorize", &colorize)))
+            m_image->put_colorize(colorize);
+        InvalidateAutoSize();
+        Invalidate(nullptr);
+    }
+    return CFqControl::ParseAttributes(node);
+}
+
+HRESULT CFqImageStatic::CalcSize(int widthHint, int heightHint, SIZE *size)
+{
+    if (!size)
+        return E_POINTER;
+    atl::CComPtr<IFqCalcSizeSupporter> measure;
+    if (!m_image || FAILED(m_image->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) ||
+        !measure)
+        return E_FAIL;
+    return measure->CalcSize(widthHint, heightHint, size);
+}
+
+HRESULT CFqImageStatic::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                                       BOOL *continueRoute)
+{
+    if (!record || !target || !atl::IsSameObject(target, GetSelfFrame()))
+        return CFqControl::HandleFrameMsg(target, record, handled, result, continueRoute);
+    switch (record->dwMsgId) {
+    case FQMSG_LCLICK: {
+        CJvBSTR reportId;
+        get_reportId(&reportId);
+        ReportUserAction(reportId.GetString());
+        break;
+    }
+    case FQMSG_PAINT:
+        if (m_image && record->dwSize >= sizeof(tagPaintArg)) {
+            HANDLE canvas = reinterpret_cast<const tagPaintArg *>(record)->hCanvas;
+            RECT client = GetClientRect();
+            if (canvas)
+                m_image->Draw(reinterpret_cast<UINT_PTR>(canvas), &client);
+        }
+        return S_OK;
+    case FQMSG_DEFAULTACTION: {
+        atl::CComPtr<IJvData> bag;
+        if (FAILED(Util::Data::CreateJvData(&bag)))
+            bag.Detach();
+        if (bag)
+            Util::Metadata::PutBOOL(bag, L"bDefaultAction", TRUE);
+        FireEvent(FQEVT_COMMAND, bag);
+        if (handled)
+            *handled = TRUE;
+        return S_OK;
+    }
+    default:
+        break;
+    }
+    return CFqControl::HandleFrameMsg(target, record, handled, result, continueRoute);
+}
