@@ -24,6 +24,14 @@ CFqStateBlend::CFqStateBlend()
 
 CFqStateBlend::~CFqStateBlend()
 {
+    // The blend lets go of the state backgrounds here, whoever still holds the blend.
+    atl::CComPtr<IFqBlendDraw> blend;
+    if (m_blend && SUCCEEDED(m_blend->QueryInterface(IID_IFqBlendDraw, reinterpret_cast<void **>(&blend))) && blend) {
+        blend->Stop();
+        blend->put_foreground(nullptr);
+        blend->put_background(nullptr);
+    }
+    blend = nullptr;
     m_current = nullptr;
     m_blend = nullptr;
 }

@@ -224,3 +224,46 @@ TEST(ButtonArrangeTest, TextPlacementByAlignmentAndRelation)
 }
 
 } // namespace
+
+#include "fq/FqElementApi.h"
+#include "FqProgress.h"
+#include "FqStatic.h"
+
+namespace {
+
+TEST(ControlLifetimeTest, EachControlLeavesNoElementBehind)
+{
+    const IID *keys[] = {&IID_IFqButton, &IID_IFqProgress, &IID_IFqSizeGrip, &IID_IFqStatic, &IID_IFqImageStatic};
+    for (const IID *const &key : keys) {
+        unsigned int before = GetFqElementCount();
+        {
+            CComPtr<IFqControl> control;
+            ASSERT_EQ(S_OK, Util::Fq::CreateObject(*key, *key, reinterpret_cast<void **>(&control)));
+        }
+        EXPECT_EQ(before, GetFqElementCount()) << "control " << static_cast<int>(&key - &keys[0]);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ControlLifetimeTest, ButtonWithTextAndBackgroundsLeavesNothing)
+{
+    CComPtr<IFqBrush> brush;
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(&brush)));
+    unsigned int before = GetFqElementCount();
+    {
+        CComPtr<IFqButton> button = NewButton();
+        CJvBSTR caption(L"&Press");
+        button->put_text(caption);
+    }
+    EXPECT_EQ(before, GetFqElementCount()) << "text";
+    {
+        CComPtr<IFqButton> button = NewButton();
+        button->put_normalBackground(brush);
+    }
+    EXPECT_EQ(before, GetFqElementCount()) << "background";
+}
+
+} // namespace
