@@ -9,7 +9,7 @@ FQ_WINE_STARTED=
 
 fq_need_setup() {
   local tool
-  for tool in i686-w64-mingw32-g++-posix i686-w64-mingw32-widl wine wineserver Xvfb cmake ninja; do
+  for tool in i686-w64-mingw32-g++-posix i686-w64-mingw32-widl wine wineserver Xvfb cmake ninja python3 openssl; do
     command -v "$tool" >/dev/null 2>&1 || return 0
   done
   [ -d /usr/src/googletest ] || return 0
