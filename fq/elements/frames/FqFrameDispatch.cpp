@@ -321,7 +321,7 @@ HRESULT FrameFromPoint(IFqFrame *root, const POINT *screenPoint, IFqElement **ou
         return E_FAIL;
     *out = nullptr;
 
-    if (Util::Fq::GetCurrentModeId() != 1) {
+    if (Util::Fq::GetCurrentModeId() != Util::Fq::FQMODE_NORMAL) {
         std::deque<atl::CComPtr<IFqFrame>> found;
         VisitAll(root, *screenPoint, found);
         if (found.empty())
@@ -378,7 +378,7 @@ void CollectFramesFromPoint(IFqFrame *root, const POINT *screenPoint, std::deque
 {
     if (!root || !screenPoint)
         return;
-    if (Util::Fq::GetCurrentModeId() != 1) {
+    if (Util::Fq::GetCurrentModeId() != Util::Fq::FQMODE_NORMAL) {
         std::deque<atl::CComPtr<IFqFrame>> found;
         VisitAll(root, *screenPoint, found);
         for (atl::CComPtr<IFqFrame> &frame : found)
