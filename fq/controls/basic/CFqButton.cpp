@@ -1072,7 +1072,7 @@ HRESULT CFqButton::ParseAttributes(IJvData *node)
     readEnum(L"style", [&](int v) { m_style = v; });
     readEnum(L"state", [&](int v) { self->put_state(v); });
     RECT border;
-    if (atl::CComPtr<IJvTypedValue> value = FqReadTypedValue(node, L"border", 16))
+    if (atl::CComPtr<IJvTypedValue> value = FqReadTypedValue(node, L"border", JVVK_RECT))
         if (SUCCEEDED(value->GetRect(&border)))
             m_border = border;
     readBool(L"prefix", [&](BOOL v) { self->put_prefix(v); });

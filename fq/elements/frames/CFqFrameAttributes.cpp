@@ -10,7 +10,7 @@ namespace {
 
 HRESULT ReadRect(IJvData *node, LPCWSTR name, RECT *out)
 {
-    atl::CComPtr<IJvTypedValue> value = FqReadTypedValue(node, name, 16);
+    atl::CComPtr<IJvTypedValue> value = FqReadTypedValue(node, name, JVVK_RECT);
     if (!value)
         return E_FAIL;
     return value->GetRect(out);
@@ -33,7 +33,7 @@ HRESULT GetMetadataSize(IJvData *node, LPCWSTR name, int *first, int *second)
 {
     if (!node || !first || !second)
         return E_FAIL;
-    atl::CComPtr<IJvTypedValue> value = FqReadTypedValue(node, name, 8);
+    atl::CComPtr<IJvTypedValue> value = FqReadTypedValue(node, name, JVVK_INTPAIR);
     if (!value)
         return E_FAIL;
     int a = 0, b = 0;

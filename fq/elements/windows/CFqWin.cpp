@@ -216,12 +216,12 @@ HRESULT CFqWin::ParseAttributes(IJvData *node)
     BOOL value = FALSE;
     if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"ownerDraw", &value)))
         self ? self->put_ownerDraw(value) : put_ownerDraw(value);
-    if (atl::CComPtr<IJvTypedValue> typed = FqReadTypedValue(node, L"border", 16)) {
+    if (atl::CComPtr<IJvTypedValue> typed = FqReadTypedValue(node, L"border", JVVK_RECT)) {
         RECT r = {0, 0, 0, 0};
         if (SUCCEEDED(typed->GetRect(&r)))
             self ? self->put_border(r.left, r.top, r.right, r.bottom) : put_border(r.left, r.top, r.right, r.bottom);
     }
-    if (atl::CComPtr<IJvTypedValue> typed = FqReadTypedValue(node, L"minSize", 8)) {
+    if (atl::CComPtr<IJvTypedValue> typed = FqReadTypedValue(node, L"minSize", JVVK_INTPAIR)) {
         int cx = 0, cy = 0;
         if (SUCCEEDED(typed->GetIntPair(&cx, &cy)))
             self ? self->put_minSize(cx, cy) : put_minSize(cx, cy);
