@@ -21,7 +21,7 @@ HRESULT ReadRect(IJvData *node, LPCWSTR name, RECT *out)
 atl::CComPtr<IJvTypedValue> FqReadTypedValue(IJvData *node, LPCWSTR name, DWORD kind)
 {
     DWORD type = 0;
-    if (FAILED(node->GetType(name, &type)) || type != 9)
+    if (FAILED(node->GetType(name, &type)) || type != JVDT_BINARY)
         return nullptr;
     atl::CComPtr<IJvTypedValue> value;
     if (FAILED(node->GetTypedValue(name, &value)) || !value || value->GetKind() != kind)
