@@ -94,18 +94,15 @@ namespace FS {
 HRESULT GetXmlNodeAttribute(IXMLDOMNode* pNode, LPCWSTR name, BSTR* pValue)
 {
     if (!pNode || !name || !pValue) return E_FAIL;
-    IXMLDOMNamedNodeMap* attributes = nullptr;
+    atl::CComPtr<IXMLDOMNamedNodeMap> attributes;
     if (FAILED(pNode->get_attributes(&attributes)) || !attributes) return E_FAIL;
     BSTR key = SysAllocString(name);
-    IXMLDOMNode* attribute = nullptr;
+    atl::CComPtr<IXMLDOMNode> attribute;
     HRESULT hr = attributes->getNamedItem(key, &attribute);
     SysFreeString(key);
-    attributes->Release();
     if (hr != S_OK || !attribute) return E_FAIL;
     BSTR text = nullptr;
-    hr = attribute->get_text(&text);
-    attribute->Release();
-    if (FAILED(hr)) return E_FAIL;
+    if (FAILED(attribute->get_text(&text))) return E_FAIL;
     *pValue = text ? text : SysAllocString(L"");
     return 0;
 }

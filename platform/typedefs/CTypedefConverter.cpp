@@ -266,7 +266,7 @@ HRESULT CTypedefConverter::ConvertPlainNode(IXMLDOMNode *xml, IJvData **out)
         return E_OUTOFMEMORY;
     for (auto &attribute : Attributes(xml))
         node->PutString(attribute.first.c_str(), attribute.second.c_str());
-    std::vector<IXMLDOMNode *> children = ElementChildren(xml);
+    std::vector<atl::CComPtr<IXMLDOMNode>> children = ElementChildren(xml);
     HRESULT hr = S_OK;
     if (++m_depth > kMaxDepth)
         hr = Fail(Where(xml) + L": nested too deeply");
@@ -277,7 +277,6 @@ HRESULT CTypedefConverter::ConvertPlainNode(IXMLDOMNode *xml, IJvData **out)
             hr = node->PutData(NodeName(children[i]).c_str(), child);
     }
     --m_depth;
-    ReleaseAll(children);
     if (FAILED(hr))
         return hr;
     *out = node.Detach();
@@ -345,7 +344,7 @@ HRESULT CTypedefConverter::ConvertFields(const FqTypedefStruct &type, IXMLDOMNod
         }
     }
 
-    std::vector<IXMLDOMNode *> children = ElementChildren(xml);
+    std::vector<atl::CComPtr<IXMLDOMNode>> children = ElementChildren(xml);
     HRESULT hr = S_OK;
     for (IXMLDOMNode *child : children) {
         const std::wstring tag = NodeName(child);
@@ -359,11 +358,10 @@ HRESULT CTypedefConverter::ConvertFields(const FqTypedefStruct &type, IXMLDOMNod
             atl::CComPtr<IJvData> commands, declare;
             Util::Data::CreateJvData(&commands);
             Util::Data::CreateJvData(&declare);
-            std::vector<IXMLDOMNode *> sections = ElementChildren(child);
+            std::vector<atl::CComPtr<IXMLDOMNode>> sections = ElementChildren(child);
             for (IXMLDOMNode *section : sections)
                 if (SUCCEEDED(hr) && NodeName(section) == L"declare")
                     hr = ConvertChildren(section, declare);
-            ReleaseAll(sections);
             commands->PutData(L"declare", declare);
             node->PutData(L"commands", commands);
         } else if (node && tag == L"attachParam") {
@@ -381,7 +379,6 @@ HRESULT CTypedefConverter::ConvertFields(const FqTypedefStruct &type, IXMLDOMNod
         if (FAILED(hr))
             break;
     }
-    ReleaseAll(children);
     return hr;
 }
 
@@ -397,7 +394,7 @@ HRESULT CTypedefConverter::ConvertFieldMarkup(const std::wstring &field, const s
         atl::CComPtr<IJvArray> array;
         if (FAILED(Util::Data::CreateJvArray(&array)))
             return E_OUTOFMEMORY;
-        std::vector<IXMLDOMNode *> items = ElementChildren(xml);
+        std::vector<atl::CComPtr<IXMLDOMNode>> items = ElementChildren(xml);
         HRESULT hr = S_OK;
         for (size_t i = 0; SUCCEEDED(hr) && i < items.size(); ++i) {
             atl::CComPtr<IJvData> item;
@@ -413,7 +410,6 @@ HRESULT CTypedefConverter::ConvertFieldMarkup(const std::wstring &field, const s
             if (SUCCEEDED(hr))
                 hr = array->AddData(item);
         }
-        ReleaseAll(items);
         return SUCCEEDED(hr) ? props->PutArray(field.c_str(), array) : hr;
     }
     if (fieldType == L"configProps") {
@@ -429,11 +425,10 @@ HRESULT CTypedefConverter::ConvertFieldMarkup(const std::wstring &field, const s
         return SUCCEEDED(hr) ? props->PutData(field.c_str(), node) : hr;
     }
     if (IsElementType(fieldType) || m_table.KindOf(fieldType) == FqTypedefKind_Struct) {
-        std::vector<IXMLDOMNode *> items = ElementChildren(xml);
+        std::vector<atl::CComPtr<IXMLDOMNode>> items = ElementChildren(xml);
         HRESULT hr = items.size() == 1
                          ? ConvertElement(field, items[0], fieldType, props)
                          : Fail(Where(owner) + L": <" + field + L"> holds one element, not " + std::to_wstring(items.size()));
-        ReleaseAll(items);
         return hr;
     }
     BSTR text = nullptr;
@@ -448,7 +443,7 @@ HRESULT CTypedefConverter::ConvertFieldMarkup(const std::wstring &field, const s
 
 HRESULT CTypedefConverter::ConvertChildren(IXMLDOMNode *xml, IJvData *into)
 {
-    std::vector<IXMLDOMNode *> children = ElementChildren(xml);
+    std::vector<atl::CComPtr<IXMLDOMNode>> children = ElementChildren(xml);
     HRESULT hr = S_OK;
     for (size_t i = 0; SUCCEEDED(hr) && i < children.size(); ++i) {
         // Keyed by the child's name while it is unique; the explain walks them in this order.
@@ -457,6 +452,5 @@ HRESULT CTypedefConverter::ConvertChildren(IXMLDOMNode *xml, IJvData *into)
             key = L"#" + std::to_wstring(i);
         hr = ConvertElement(key, children[i], L"", into);
     }
-    ReleaseAll(children);
     return hr;
 }

@@ -64,33 +64,24 @@ bool Attribute(IXMLDOMNode *node, LPCWSTR name, std::wstring &value)
     return true;
 }
 
-std::vector<IXMLDOMNode *> ElementChildren(IXMLDOMNode *node)
+std::vector<atl::CComPtr<IXMLDOMNode>> ElementChildren(IXMLDOMNode *node)
 {
-    std::vector<IXMLDOMNode *> out;
+    std::vector<atl::CComPtr<IXMLDOMNode>> out;
     atl::CComPtr<IXMLDOMNodeList> list;
     if (!node || FAILED(node->get_childNodes(&list)) || !list)
         return out;
     long count = 0;
     list->get_length(&count);
     for (long i = 0; i < count; ++i) {
-        IXMLDOMNode *child = nullptr;
+        atl::CComPtr<IXMLDOMNode> child;
         DOMNodeType type = NODE_INVALID;
         if (SUCCEEDED(list->get_item(i, &child)) && child && SUCCEEDED(child->get_nodeType(&type)) &&
-            type == NODE_ELEMENT) {
+            type == NODE_ELEMENT)
             out.push_back(child);
-        } else if (child) {
-            child->Release();
-        }
     }
     return out;
 }
 
-void ReleaseAll(std::vector<IXMLDOMNode *> &nodes)
-{
-    for (IXMLDOMNode *node : nodes)
-        node->Release();
-    nodes.clear();
-}
 
 std::vector<std::pair<std::wstring, std::wstring>> Attributes(IXMLDOMNode *node)
 {
@@ -132,9 +123,9 @@ HRESULT CTypedefTable::Load(IXMLDOMNode *root, std::wstring &why)
     }
     std::map<std::wstring, FqTypedefStruct> structs = m_structs;
     std::map<std::wstring, FqTypedefEnum> enums = m_enums;
-    std::vector<IXMLDOMNode *> children = ElementChildren(root);
+    std::vector<atl::CComPtr<IXMLDOMNode>> children = ElementChildren(root);
     HRESULT hr = S_OK;
-    for (IXMLDOMNode *child : children) {
+    for (IXMLDOMNode *child : children) { // borrowed from the list
         const std::wstring tag = NodeName(child);
         std::wstring name;
         if (!Attribute(child, L"name", name) || name.empty()) {
@@ -147,7 +138,7 @@ HRESULT CTypedefTable::Load(IXMLDOMNode *root, std::wstring &why)
             hr = E_INVALIDARG;
             break;
         }
-        std::vector<IXMLDOMNode *> items = ElementChildren(child);
+        std::vector<atl::CComPtr<IXMLDOMNode>> items = ElementChildren(child);
         if (tag == L"enum") {
             FqTypedefEnum type;
             type.name = name;
@@ -186,11 +177,9 @@ HRESULT CTypedefTable::Load(IXMLDOMNode *root, std::wstring &why)
             why = L"unknown definition <" + tag + L">";
             hr = E_INVALIDARG;
         }
-        ReleaseAll(items);
         if (FAILED(hr))
             break;
     }
-    ReleaseAll(children);
     if (FAILED(hr))
         return hr;
 

@@ -10,6 +10,8 @@
 // (array of element nodes), configProps (a nested node typed by the "configType" of the same element).
 #pragma once
 
+#include "atl/ComPtr.h"
+
 #include <windows.h>
 #include <msxml2.h>
 
@@ -71,8 +73,7 @@ std::wstring NodeName(IXMLDOMNode *node);
 // false when the node has no such attribute.
 bool Attribute(IXMLDOMNode *node, LPCWSTR name, std::wstring &value);
 // Element children in document order (comments, text and processing instructions left out).
-std::vector<IXMLDOMNode *> ElementChildren(IXMLDOMNode *node); // each with one reference
-void ReleaseAll(std::vector<IXMLDOMNode *> &nodes);
+std::vector<atl::CComPtr<IXMLDOMNode>> ElementChildren(IXMLDOMNode *node);
 // (name, value) of every attribute in document order.
 std::vector<std::pair<std::wstring, std::wstring>> Attributes(IXMLDOMNode *node);
 

@@ -94,7 +94,9 @@ HRESULT CFqWin::OnNcHitTest(tagBaseArg *record, BOOL *handled, LRESULT *result)
         std::deque<IFqFrame *> frames;
         CollectFramesFromPoint(self, &point, frames);
         bool claimed = false;
-        for (IFqFrame *frame : frames) {
+        for (IFqFrame *collected : frames) {
+            atl::CComPtr<IFqFrame> frame;
+            frame.Attach(collected); // the collection hands over one reference per frame
             BOOL visible = FALSE;
             if (!claimed && frame != self && SUCCEEDED(frame->IsVisible(&visible)) && visible) {
                 BOOL frameHandled = FALSE;
@@ -107,7 +109,6 @@ HRESULT CFqWin::OnNcHitTest(tagBaseArg *record, BOOL *handled, LRESULT *result)
                     claimed = true;
                 }
             }
-            frame->Release();
         }
     }
     if (!*handled) {
