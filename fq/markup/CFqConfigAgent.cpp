@@ -94,6 +94,17 @@ std::wstring LastPiece(const std::wstring &path)
     return path.substr(start, end - start + 1);
 }
 
+BOOL CALLBACK RepaintWindow(HWND hwnd, LPARAM)
+{
+    if (IsWindowVisible(hwnd))
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    return TRUE;
+}
+
+// A configuration applied again may change what any window of this thread shows, and draw objects do
+// not know the frames that paint them: every visible window of the thread paints again.
+void RepaintThreadWindows() { EnumThreadWindows(GetCurrentThreadId(), &RepaintWindow, 0); }
+
 // Marks an agent as inside one of its walks over the combined agents for the guard's life.
 class CComboWalk {
 public:
@@ -492,5 +503,6 @@ HRESULT CFqConfigAgent::OnThemeValueChanged(BSTR name, BSTR value, BSTR)
     if (!bound)
         return E_FAIL;
     Reapply();
+    RepaintThreadWindows();
     return S_OK;
 }

@@ -29,6 +29,7 @@
 #include "atl/ComPtr.h"
 #include "elements/base/CFqElement.h"
 #include "fq/FqApi.h"
+#include "fq/FqDiagnostics.h"
 #include "FqMarkupServices.h"
 
 class CFqConfigAgent : public CFqElement {
@@ -87,7 +88,3 @@ private:
     BOOL m_configPost;
     bool m_walking; // inside Apply, PrepareMetadata, AddElement or RemoveElement
 };
-
-// Live agents, and the elements agents built from their properties and kept (never decremented).
-extern "C" FQ_API float GetFqConfigAgentCount();
-extern "C" FQ_API float GetFqConfigAgentSaveElmCount();

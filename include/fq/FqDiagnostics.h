@@ -9,3 +9,7 @@ extern "C" FQ_API unsigned int __GetFqCustMemNewed();
 
 // Memory held by cached metadata trees; not measured, always 0.
 extern "C" FQ_API float GetMetadataMemoryUsage();
+
+// Live config agents, and the elements agents built from their properties and kept (never decremented).
+extern "C" FQ_API float GetFqConfigAgentCount();
+extern "C" FQ_API float GetFqConfigAgentSaveElmCount();

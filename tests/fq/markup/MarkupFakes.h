@@ -1,5 +1,5 @@
 // Stand-ins of the theme manager and the config-agent manager: they record what they are handed in one
-// list of calls. RegisterMarkupFakes puts them in place of any real service before a test runs.
+// list of calls. The markup test program registers them in place of any real service before a test runs.
 #pragma once
 
 #include <windows.h>
@@ -69,5 +69,3 @@ public:
         return S_OK;
     }
 };
-
-void RegisterMarkupFakes();

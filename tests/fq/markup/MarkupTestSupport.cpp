@@ -3,10 +3,6 @@
 #include <stdio.h>
 
 #include "TestFiles.h"
-#include "runtime/FqRegistry.h"
-
-#include "MarkupFakes.h"
-
 
 std::wstring ProgramFolder()
 {
@@ -79,20 +75,4 @@ bool MarkupFixture::Logged(std::initializer_list<std::wstring> parts)
             return true;
     }
     return false;
-}
-
-namespace {
-
-template <class T, class I> HRESULT MakeFake(void **out)
-{
-    *out = static_cast<I *>(new T());
-    return S_OK;
-}
-
-} // namespace
-
-void RegisterMarkupFakes()
-{
-    Util::Fq::RegisterService(IID_IFqThemeMgr, &MakeFake<ThemeMgrFake, IFqThemeMgr>);
-    Util::Fq::RegisterService(IID_IFqConfigAgentMgr, &MakeFake<ConfigAgentMgrFake, IFqConfigAgentMgr>);
 }

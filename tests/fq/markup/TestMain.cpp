@@ -4,7 +4,26 @@
 
 #include <windows.h>
 
+#include "fq/FqObjectApi.h"
+#include "runtime/FqRegistry.h"
+
 #include "MarkupFakes.h"
+
+namespace {
+
+template <class T, class I> HRESULT MakeFake(void **out)
+{
+    *out = static_cast<I *>(new T());
+    return S_OK;
+}
+
+void RegisterMarkupFakes()
+{
+    Util::Fq::RegisterService(IID_IFqThemeMgr, &MakeFake<ThemeMgrFake, IFqThemeMgr>);
+    Util::Fq::RegisterService(IID_IFqConfigAgentMgr, &MakeFake<ConfigAgentMgrFake, IFqConfigAgentMgr>);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
