@@ -23,6 +23,7 @@ namespace {
 
 float g_liveFrames = 0.0f;
 float g_totalFrames = 0.0f;
+unsigned long g_paintTreeGeneration = 0;
 
 using Util::Fq::SameRect;
 
@@ -156,8 +157,14 @@ void CFqFrame::ReleaseChildren()
 {
     // The list is empty before the children are released, in order.
     std::vector<atl::CComPtr<IFqFrame>> children = m_children.TakeAll();
+    if (!children.empty())
+        TouchPaintTree();
     children.clear();
 }
+
+unsigned long CFqFrame::PaintTreeGeneration() { return g_paintTreeGeneration; }
+
+void CFqFrame::TouchPaintTree() { ++g_paintTreeGeneration; }
 
 // ---- element overrides
 
@@ -293,6 +300,7 @@ HRESULT CFqFrame::RemoveChild(IFqFrame *child)
     child->SetParent(nullptr);
     m_children.Remove(child); // the lists' references go here, once each list is consistent
     m_attached.Remove(child);
+    TouchPaintTree();
 
     tagParentChangeArg arg;
     FqInitFrameMsg(&arg, FQMSG_PARENTCHANGE);
@@ -346,6 +354,7 @@ void CFqFrame::InsertByZOrder(IFqFrame *child)
     int z = 10;
     child->get_zOrder(&z);
     m_children.InsertByRank(child, z, FqFrameImpl(child));
+    TouchPaintTree();
 }
 
 HRESULT CFqFrame::SetParent(IFqFrame *parent)
@@ -478,6 +487,7 @@ void CFqFrame::SetWindowRectInternal(RECT r)
         return;
     RECT old = m_windowRect;
     m_windowRect = r;
+    TouchPaintTree();
     if (m_notifyWindowRect) {
         tagRectChangeArg arg;
         FqInitFrameMsg(&arg, FQMSG_WINDOWRECTCHANGE);
@@ -504,7 +514,11 @@ RECT CFqFrame::GetLocalRect()
 
 RECT CFqFrame::GetPaddingRect() { return m_padding; }
 
-void CFqFrame::StorePadding(int left, int top, int right, int bottom) { m_padding = {left, top, right, bottom}; }
+void CFqFrame::StorePadding(int left, int top, int right, int bottom)
+{
+    m_padding = {left, top, right, bottom};
+    TouchPaintTree(); // the padding takes part in the clipping class
+}
 
 HRESULT CFqFrame::UpdateWindowRect()
 {
@@ -740,7 +754,6 @@ FQ_VALUE_GETTER(get_toolTipInitialTime, UINT, m_toolTipInitialTime)
 FQ_VALUE_GETTER(get_toolTipAutoPopTime, UINT, m_toolTipAutoPopTime)
 
 FQ_VALUE_SETTER(put_ncHitTest, int, m_ncHitTest)
-FQ_VALUE_SETTER(put_clipChild, int, m_clipChild)
 FQ_VALUE_SETTER(put_toolTipInitialTime, UINT, m_toolTipInitialTime)
 FQ_VALUE_SETTER(put_toolTipAutoPopTime, UINT, m_toolTipAutoPopTime)
 
@@ -768,7 +781,20 @@ FQ_FLAG_GETTER(get_drawCacheFlag, m_drawCacheFlag)
 FQ_FLAG_SETTER_ANY(put_dragSizing, m_dragSizing)
 FQ_FLAG_SETTER_ANY(put_transparent, m_transparent)
 FQ_FLAG_SETTER_ANY(put_colorizeBackground, m_colorizeBackground)
-FQ_FLAG_SETTER_ANY(put_drawCacheFlag, m_drawCacheFlag)
+
+HRESULT CFqFrame::put_clipChild(int value)
+{
+    m_clipChild = value;
+    TouchPaintTree();
+    return S_OK;
+}
+
+HRESULT CFqFrame::put_drawCacheFlag(BOOL cached)
+{
+    m_drawCacheFlag = cached ? TRUE : FALSE;
+    TouchPaintTree();
+    return S_OK;
+}
 FQ_FLAG_SETTER_ANY(SetAuxFlag, m_auxFlag)
 FQ_FLAG_SETTER_ANY(SuspendLayout, m_layoutSuspended)
 FQ_FLAG_SETTER_ONE(put_oleDrop, m_oleDrop)
@@ -921,6 +947,7 @@ HRESULT CFqFrame::put_hidden(BOOL hidden)
     if (hidden == (BOOL)m_hidden)
         return S_OK;
     m_hidden = (hidden == 1);
+    TouchPaintTree();
     if (m_hidden)
         UpdateToolTip(FALSE);
     PropagateState(false);
@@ -942,6 +969,7 @@ HRESULT CFqFrame::put_shown(int shown)
     BOOL before = FALSE, after = FALSE;
     IsVisible(&before);
     m_shown = value;
+    TouchPaintTree();
     tagStateChangeArg arg;
     FqInitFrameMsg(&arg, FQMSG_INHERITEDSHOWCHANGE);
     arg.dwValue = (DWORD)shown;
@@ -968,6 +996,7 @@ HRESULT CFqFrame::put_alpha(BYTE alpha)
         return S_OK;
     BYTE old = m_alpha;
     m_alpha = alpha;
+    TouchPaintTree();
     tagAlphaChangeArg arg;
     FqInitFrameMsg(&arg, FQMSG_ALPHACHANGE);
     arg.dwAlpha = alpha;
@@ -1039,6 +1068,7 @@ HRESULT CFqFrame::put_background(IFqDraw *draw)
     if (m_clipChild != 0 && m_clipChild != 1)
         m_clipChild = 4;
     m_background = draw;
+    TouchPaintTree();
     tagBaseArg40 arg;
     InitBaseArg40(&arg);
     arg.dwMsgId = FQMSG_BACKGROUNDCHANGE;
@@ -1056,6 +1086,7 @@ HRESULT CFqFrame::put_paddingDraw(IFqDraw *draw)
     m_paddingDraw = draw;
     if (m_clipChild != 0 && m_clipChild != 1)
         m_clipChild = 4;
+    TouchPaintTree();
     return S_OK;
 }
 

@@ -188,6 +188,12 @@ public:
     static void ProcessPendingAutoSizes();
     static size_t GetPendingAutoSizeCount();
 
+    // Counts every change of what the window painting collects from frames (children and their order,
+    // rectangles, visibility, alpha, clipping, backgrounds, draw-cache flags): a paint pass that saw
+    // the same count before and after its pre-paint notices may paint the list it collected for them.
+    static unsigned long PaintTreeGeneration();
+    static void TouchPaintTree();
+
 protected:
     // The erase-background step of the paint pass; returns 0.
     LRESULT EraseBackground(tagBaseArg *record);

@@ -144,7 +144,9 @@ void CFqWinPainter::CollectPaintItems(IFqFrame *frame, double opacity, double in
 
     RECT childClip = visible;
     BOOL cached = FALSE;
-    if (canvas && SUCCEEDED(frame->get_drawCacheFlag(&cached)) && cached) {
+    if (SUCCEEDED(frame->get_drawCacheFlag(&cached)) && cached && !canvas)
+        list.metDrawCache = true;
+    else if (cached) {
         if (atl::CComPtr<IFqDrawCacheMgr> mgr = GetDrawCacheMgr()) {
             atl::CComPtr<IFqDrawCache> cache;
             if (mgr->GetDrawCache(frame, &cache) == S_OK && cache) {
@@ -220,12 +222,28 @@ void CloseCacheItem(FqPaintItem &item)
 
 } // namespace
 
+namespace {
+unsigned long g_paintPasses = 0;
+unsigned long g_collections = 0;
+} // namespace
+
 void CFqWinPainter::PaintItems(IFqFrame *root, const RECT &update, HPCANVAS canvas, BOOL *handled)
 {
     CFqPaintList list;
     list.passCanvas = canvas;
+    ++g_collections;
     CollectPaintItems(root, 1.0, 1.0, update, update, canvas, list);
+    PaintList(list, canvas, handled);
+}
 
+void CFqWinPainter::PaintList(CFqPaintList &list, HPCANVAS canvas, BOOL *handled)
+{
+    if (!list.passCanvas) {
+        // Collected without a canvas, so without draw caches: every frame paints into this one.
+        for (size_t i = 0; i < list.Count(); ++i)
+            list.At(i).given = list.At(i).target = canvas;
+        list.passCanvas = canvas;
+    }
     // Frames painting into a cache whose subtree is still being painted, innermost last. A cache is
     // merged and drawn as soon as its subtree is done, so that later siblings paint over it and an
     // inner cache lands in the outer cache's canvas before that one is merged.
@@ -299,10 +317,8 @@ void CFqWinPainter::PaintFrameItem(double inherited, IFqFrame *frame, const RECT
     SetWindowOrg(canvas, oldOrigin.x, oldOrigin.y, nullptr);
 }
 
-void CFqWinPainter::NotifyFramesBeforePaint(IFqFrame *root, const RECT &update, BOOL *handled)
+void CFqWinPainter::NotifyFramesBeforePaint(CFqPaintList &list, BOOL *handled)
 {
-    CFqPaintList list;
-    CollectPaintItems(root, 1.0, 1.0, update, update, 0, list);
     for (size_t i = 0; i < list.Count(); ++i) {
         FqPaintItem &item = list.At(i);
         tagPrePaintArg arg;
@@ -322,11 +338,9 @@ void CFqWinPainter::UpdateLayered(HWND hwnd, HDC paintDC, HDC canvasDC, const RE
     UpdateLayeredWindow(hwnd, paintDC, &position, &size, canvasDC, &source, 0, &blend, ULW_ALPHA);
 }
 
-namespace {
-unsigned long g_paintPasses = 0;
-} // namespace
-
 unsigned long CFqWinPainter::PassCount() { return g_paintPasses; }
+
+unsigned long CFqWinPainter::CollectionCount() { return g_collections; }
 
 HRESULT CFqWinPainter::OnPaint(IFqFrame *root, BOOL *handled)
 {
@@ -357,7 +371,18 @@ HRESULT CFqWinPainter::OnPaint(IFqFrame *root, BOOL *handled)
     atl::CComPtr<IFqFrame> kept(root);
     RECT update = {0, 0, 0, 0};
     GetUpdateRect(hwnd, &update, FALSE);
-    NotifyFramesBeforePaint(root, update, handled);
+    CFqPaintList noticed;
+    ++g_collections;
+    CollectPaintItems(root, 1.0, 1.0, update, update, 0, noticed);
+    const unsigned long generation = CFqFrame::PaintTreeGeneration();
+    const int mode = Util::Fq::GetCurrentModeId();
+    NotifyFramesBeforePaint(noticed, handled);
+    // The handlers of the notices may have changed the tree or the mode; a layered window paints all
+    // of itself, not the update area.
+    const bool reusable = !layered && !noticed.metDrawCache && generation == CFqFrame::PaintTreeGeneration() &&
+                          mode == Util::Fq::GetCurrentModeId();
+    if (!reusable)
+        noticed.Clear();
 
     Util::Fq::SetPaintingState(TRUE, nullptr);
     PAINTSTRUCT ps = {};
@@ -400,7 +425,11 @@ HRESULT CFqWinPainter::OnPaint(IFqFrame *root, BOOL *handled)
                 if (canvas) {
                     SetCanvasWindow(canvas, hwnd);
                     SetViewportOrg(canvas, -paintRect.left, -paintRect.top, nullptr);
-                    PaintItems(root, paintRect, canvas, handled);
+                    // Invalidations during the notices may have widened the area.
+                    if (reusable && EqualRect(&paintRect, &update))
+                        PaintList(noticed, canvas, handled);
+                    else
+                        PaintItems(root, paintRect, canvas, handled);
                     GdiTransCanvas(paintDC, &paintRect, canvas, &paintRect, 255);
                     DeleteCanvas(canvas);
                 }

@@ -2,8 +2,11 @@
 // the window or pushed with UpdateLayeredWindow for a layered window.
 //
 // One paint pass walks the tree in paint order into a flat list (mode manager culling, pruning of
-// everything under an opaque full-cover frame, draw caches standing in for subtrees), then has every
-// listed frame erase, paint and paint over itself; translucent frames go through a temporary canvas.
+// everything under an opaque full-cover frame, draw caches standing in for subtrees), tells every
+// listed frame that it is about to paint, then has every listed frame erase, paint and paint over
+// itself; translucent frames go through a temporary canvas. The list of the notices is painted as it
+// is unless the notices changed the tree or the area, or draw caches take part (they are consulted
+// only with the paint's canvas): then the tree is walked again for the paint.
 #pragma once
 
 #include <windows.h>
@@ -46,6 +49,8 @@ public:
     void Prune();
     // The canvas of the whole pass: frames painting into it may prune the list.
     HPCANVAS passCanvas = 0;
+    // A frame with a draw cache was listed without a canvas, so its cache was not consulted.
+    bool metDrawCache = false;
     size_t Count() const { return m_items.size(); }
     FqPaintItem &At(size_t index) { return m_items[index]; }
 
@@ -67,17 +72,21 @@ public:
                                   const RECT &update, HPCANVAS canvas, CFqPaintList &list);
     // Collects from the root and paints the list into the canvas.
     static void PaintItems(IFqFrame *root, const RECT &update, HPCANVAS canvas, BOOL *handled);
+    // Paints a collected list into the canvas; a list collected without a canvas paints into this one.
+    static void PaintList(CFqPaintList &list, HPCANVAS canvas, BOOL *handled);
     // One frame's erase, paint and paint-over messages. inherited is the opacity handed down to the
     // frame; its own alpha is applied here, once.
     static void PaintFrameItem(double inherited, IFqFrame *frame, const RECT &rect, HPCANVAS canvas,
                                BOOL *handled);
-    // FQMSG_PREPAINT to every frame that the update rectangle will paint, before any paints.
-    static void NotifyFramesBeforePaint(IFqFrame *root, const RECT &update, BOOL *handled);
+    // FQMSG_PREPAINT to every listed frame, before any paints.
+    static void NotifyFramesBeforePaint(CFqPaintList &list, BOOL *handled);
     // Pushes the canvas's pixels with per-pixel alpha; failures are not reported.
     static void UpdateLayered(HWND hwnd, HDC paintDC, HDC canvasDC, const RECT &windowRect);
 
     // Paint passes begun so far: a frame's invalidations before the current count are painted.
     static unsigned long PassCount();
+    // Walks of a window's tree made for paint passes so far.
+    static unsigned long CollectionCount();
 
     // Effective alpha of a frame: its alpha on top of what was handed down, halved when disabled.
     static int EffectiveAlpha(BYTE alpha, double inherited, BOOL enabled);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 #include "PaintTestSupport.h"
 #include "elements/painting/CFqWinPainter.h"
@@ -13,6 +15,7 @@
 #include "FqWin.h"
 #include "fq/FqFrameMsg.h"
 #include "runtime/FqDrawSupport.h"
+#include "TestDispatchObject.h"
 
 namespace {
 
@@ -493,6 +496,121 @@ TEST(WindowElementPaint, WmPaintOfAWindowElementPaintsItsFramesUnlessNotOwnerDra
     }
     win->Detach();
     win->Release();
+}
+
+// Runs an action when its frame hears the pre-paint notice, once.
+class NoticeAction : public TestDispatchObject<IFqMsgHook, &IID_IFqMsgHook> {
+public:
+    explicit NoticeAction(std::function<void()> action) : m_action(std::move(action)) {}
+    STDMETHOD(PreviewHookedMsg)(IFqFrame *, tagBaseArg *, BOOL *, LRESULT *, BOOL *, BOOL *) override { return S_OK; }
+    STDMETHOD(HandleHookedMsg)(IFqFrame *, tagBaseArg *record, BOOL *, LRESULT *, BOOL *, BOOL *) override
+    {
+        if (record->dwMsgId == FQMSG_PREPAINT && m_action) {
+            std::function<void()> action = std::move(m_action);
+            m_action = nullptr;
+            action();
+        }
+        return S_OK;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+void OnNotice(IFqFrame *frame, std::function<void()> action)
+{
+    atl::CComPtr<IFqMsgHookSupporter> hooks;
+    frame->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hooks));
+    ASSERT_TRUE(hooks);
+    NoticeAction *hook = new NoticeAction(std::move(action));
+    hooks->AddMsgHook(hook);
+    hook->Release();
+}
+
+// The notices' handlers may change the tree or the area to paint: the paint shows the tree as it is
+// after them. Without a change the tree is walked once for both.
+TEST_F(PaintTest, APaintAfterNoticeHandlersShowsWhatTheyChanged)
+{
+    const RECT whole = {0, 0, kW, kH}, left = {0, 0, 35, 35}, right = {65, 5, 95, 35};
+    struct Frames {
+        IFqFrame *a, *b, *c, *hidden;
+    } f = {};
+    struct Case {
+        const char *what;
+        RECT area; // invalidated before the paint
+        std::function<void()> action; // run on the first frame's notice
+        std::vector<std::string> painted;
+        unsigned long walks;
+        std::vector<std::pair<POINT, DWORD>> pixels;
+    } cases[] = {
+        {"nothing changes", whole, nullptr, {"root", "a", "b", "c"}, 1, {{{50, 20}, 0x0000FF}}},
+        {"a frame is added",
+         whole,
+         [this] { Add(Root(), {10, 50, 30, 70}, "late", kGreen); },
+         {"root", "a", "b", "c", "late"},
+         2,
+         {{{20, 60}, 0x00FF00}}},
+        {"a later sibling is removed",
+         whole,
+         [this, &f] { Root()->RemoveChild(f.b); },
+         {"root", "a", "c"},
+         2,
+         {{{50, 20}, 0xFFFFFF}}},
+        {"a later sibling is hidden",
+         whole,
+         [&f] { f.b->put_hidden(TRUE); },
+         {"root", "a", "c"},
+         2,
+         {{{50, 20}, 0xFFFFFF}}},
+        {"a hidden frame is shown",
+         whole,
+         [&f] { f.hidden->put_hidden(FALSE); },
+         {"root", "a", "b", "c", "hidden"},
+         2,
+         {{{50, 60}, 0xFF0000}}},
+        {"a frame moves",
+         whole,
+         [&f] { f.c->put_rect({70, 40, 90, 70}); },
+         {"root", "a", "b", "c"},
+         2,
+         {{{80, 20}, 0xFFFFFF}, {{80, 60}, 0x00FF00}}},
+        {"an area outside the one to paint is invalidated",
+         left,
+         [this, &right] { InvalidateRect(m_hwnd, &right, FALSE); },
+         {"root", "a", "b", "c"},
+         2,
+         {{{80, 20}, 0x00FF00}}},
+        {"an area inside the one to paint is invalidated",
+         whole,
+         [this, &left] { InvalidateRect(m_hwnd, &left, FALSE); },
+         {"root", "a", "b", "c"},
+         1,
+         {{{20, 20}, 0xFF0000}}},
+    };
+    for (const Case &c : cases) {
+        Close();
+        Open(0);
+        HookPaint(Root(), "root", &m_log, kWhite);
+        f.a = Add(Root(), {10, 10, 30, 30}, "a", kRed);
+        f.b = Add(Root(), {40, 10, 60, 30}, "b", kBlue);
+        f.c = Add(Root(), {70, 10, 90, 30}, "c", kGreen);
+        f.hidden = Add(Root(), {40, 50, 60, 70}, "hidden", kRed);
+        f.hidden->put_hidden(TRUE);
+        if (c.action)
+            OnNotice(f.a, c.action);
+        PumpMessages();
+        m_log.clear();
+
+        const unsigned long walks = CFqWinPainter::CollectionCount();
+        InvalidateRect(m_hwnd, &c.area, FALSE);
+        UpdateWindow(m_hwnd);
+        EXPECT_EQ(c.walks, CFqWinPainter::CollectionCount() - walks) << c.what;
+        EXPECT_EQ(c.painted, FramesThatSaw(m_log, FQMSG_PAINT)) << c.what;
+        CanvasPixels window = ReadWindow(m_hwnd);
+        for (const auto &pixel : c.pixels)
+            EXPECT_EQ(pixel.second, window.At(pixel.first.x, pixel.first.y) & 0xFFFFFF)
+                << c.what << " at (" << pixel.first.x << "," << pixel.first.y << ")";
+    }
 }
 
 } // namespace
