@@ -2,12 +2,16 @@
 // service reachable, hands Fq the platform configuration, builds the window named in it, shows it,
 // saves a picture and closes it again.
 //
-//   FqMarkupWindow.exe [--shot out.png] [--stay seconds] [--xtml markup-name]
+//   FqMarkupWindow.exe [--shot out.png] [--stay seconds] [--xtml markup-name] [--theme theme-document]
+//
+// --theme reads another theme document once the window is shown, before the picture is taken. The
+// program prints the theme value the window uses (sample.colours.accent) as it is then.
 //
 // Paths in the markup are taken from the folder of the program. Exit codes: 0 done; 1 bad command line;
 // 2 COM or the type-definition service could not be made; 3 the platform configuration could not be
 // applied; 4 the window could not be built from its markup; 5 it could not be created or shown; 6 it
-// did not paint; 7 the picture could not be saved; 8 elements were left alive after closing.
+// did not paint; 7 the picture could not be saved; 8 elements were left alive after closing; 9 the
+// theme document could not be read.
 #include <initguid.h>
 
 #include <windows.h>
@@ -16,11 +20,15 @@
 #include <stdlib.h>
 #include <wchar.h>
 
+#include <string>
 #include <vector>
 
+#include "atl/ComBSTR.h"
 #include "atl/ComPtr.h"
+#include "FqMarkupServices.h"
 #include "FqFrame.h"
 #include "FqWin.h"
+#include "fq/FqDiagnostics.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqFrameworkApi.h"
 #include "fq/FqObjectApi.h"
@@ -35,7 +43,9 @@ const wchar_t kPlatformConfig[] = L"markup_window\\platform.xml";
 const wchar_t kDefaultXtml[] = L"markup_window\\main.xtml|main";
 // The frames the program reports, each by the centre of its rectangle in the window.
 const wchar_t *const kReported[] = {L"panel",   L"bar",   L"swatch1",  L"swatch3", L"list",  L"row1",
-                                     L"body",    L"red",   L"outlined", L"picture", L"glass", L"badge"};
+                                     L"body",    L"red",   L"outlined", L"picture", L"glass", L"accent", L"badge"};
+// The theme value the "accent" frame shows, through its config agent.
+const wchar_t kThemeValue[] = L"sample.colours.accent";
 const DWORD kPaintMs = 300;
 
 int Fail(int code, const char *what, HRESULT hr = S_OK)
@@ -50,6 +60,7 @@ int Fail(int code, const char *what, HRESULT hr = S_OK)
 struct Options {
     const wchar_t *shot = nullptr;
     const wchar_t *xtml = kDefaultXtml;
+    const wchar_t *theme = nullptr;
     int stay = 0;
 };
 
@@ -60,12 +71,15 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
             options->shot = argv[++i];
         } else if (wcscmp(argv[i], L"--xtml") == 0 && i + 1 < argc) {
             options->xtml = argv[++i];
+        } else if (wcscmp(argv[i], L"--theme") == 0 && i + 1 < argc) {
+            options->theme = argv[++i];
         } else if (wcscmp(argv[i], L"--stay") == 0 && i + 1 < argc) {
             if (!ParseStaySeconds("FqMarkupWindow", argv[++i], &options->stay))
                 return FALSE;
         } else {
             fprintf(stderr, "FqMarkupWindow: unknown or incomplete option '%ls'\n", argv[i]);
-            fprintf(stderr, "usage: FqMarkupWindow [--shot out.png] [--stay seconds] [--xtml markup-name]\n");
+            fprintf(stderr, "usage: FqMarkupWindow [--shot out.png] [--stay seconds] [--xtml markup-name] "
+                            "[--theme theme-document]\n");
             return FALSE;
         }
     }
@@ -83,6 +97,26 @@ BOOL FrameRect(IFqElement *root, const wchar_t *name, RECT *rect)
     if (FAILED(hr) || !found || FAILED(found->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&frame))))
         return FALSE;
     return SUCCEEDED(frame->GetWindowRect(rect));
+}
+
+// Reads the theme document when one is given (the window paints again by itself), then the value the
+// window shows; empty when there is none.
+HRESULT ApplyTheme(const Options &options, std::wstring *value)
+{
+    atl::CComPtr<IFqThemeMgr> themes;
+    HRESULT hr = Util::Fq::GetService(IID_IFqThemeMgr, nullptr, reinterpret_cast<void **>(&themes));
+    if (FAILED(hr) || !themes)
+        return FAILED(hr) ? hr : E_NOINTERFACE;
+    if (options.theme) {
+        hr = themes->ParseThemeGroup(atl::CComBSTR(options.theme), atl::CComBSTR(L""));
+        if (FAILED(hr))
+            return hr;
+        PumpMessages(kPaintMs);
+    }
+    atl::CComBSTR text;
+    if (SUCCEEDED(themes->GetThemeValue(atl::CComBSTR(kThemeValue), &text)) && text.m_str)
+        *value = text.m_str;
+    return S_OK;
 }
 
 int Run(const Options &options)
@@ -141,6 +175,12 @@ int Run(const Options &options)
         InvalidateRect(hwnd, nullptr, FALSE);
         UpdateWindow(hwnd);
         PumpMessages(kPaintMs);
+        std::wstring themeValue;
+        hr = ApplyTheme(options, &themeValue);
+        if (FAILED(hr)) {
+            win->Destroy();
+            return Fail(9, "the theme document could not be read", hr);
+        }
 
         RECT client = {};
         GetClientRect(hwnd, &client);
@@ -150,7 +190,9 @@ int Run(const Options &options)
             win->Destroy();
             return Fail(5, "the window's pixels could not be read");
         }
-        printf("FqMarkupWindow: %ls %dx%d", options.xtml, width, height);
+        printf("FqMarkupWindow: %ls %dx%d theme %ls=%ls agents %u", options.xtml, width, height, kThemeValue,
+               themeValue.empty() ? L"(none)" : themeValue.c_str(),
+               static_cast<unsigned int>(GetFqConfigAgentCount()));
         bool painted = false;
         for (const wchar_t *name : kReported) {
             RECT r = {};
@@ -178,7 +220,8 @@ int Run(const Options &options)
         PumpMessages(50);
         printf(" elements %u->%u", before, built);
     }
-    unsigned int after = GetFqElementCount();
+    // The config-agent manager keeps the agents (elements too) for the next window until its sweep.
+    unsigned int after = GetFqElementCount() - static_cast<unsigned int>(GetFqConfigAgentCount());
     printf("->%u%s%ls\n", after, options.shot ? " shot " : "", options.shot ? options.shot : L"");
     fflush(stdout);
     if (after != before)

@@ -94,6 +94,7 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
     ASSERT_EQ(0u, run.code) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("320x290")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("->0 shot")) << "every element gone after closing: " << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" theme sample.colours.accent=#8040C0 agents 1 ")) << run.output;
 
     Picture picture;
     ASSERT_TRUE(ReadPng(Shot(), &picture));
@@ -124,6 +125,8 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
         {"texture: top right quadrant", 74, body + 126, 0x20B0A0},
         {"texture: bottom left quadrant", 30, body + 170, 0xF0E040},
         {"texture: bottom right quadrant", 74, body + 170, 0x703090},
+        {"accent frame: its brush's colours from the config agent, which takes them from the theme", 275,
+         body + 133, 0x8040C0},
         {"anchored badge: 10 px from the fill frame's right and bottom edges", 305, body + 185, 0xF0C020},
         {"right of the badge (the margin)", 312, body + 185, 0x2B5797},
         {"below the badge (the margin)", 290, body + 192, 0x2B5797},
@@ -138,6 +141,25 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
         int expected = (0xFF + Channel(panel, shift)) / 2;
         EXPECT_NEAR(expected, Channel(glass, shift), 2) << "glass channel at bit " << shift;
     }
+}
+
+TEST_F(MarkupWindowTest, AnotherThemeDocumentRecoloursTheFrameThatTakesTheThemeValue)
+{
+    const std::wstring theme = Write(L"green.xml", "<?xml version='1.0'?><Theme namespace='sample'>"
+                                                   "<TG name='colours'><TV name='accent' type='color' value='#20C080'/>"
+                                                   "</TG></Theme>");
+    ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--theme \"" + theme + L"\" --shot \"" + Shot() + L"\"");
+    ASSERT_EQ(0u, run.code) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" theme sample.colours.accent=#20C080 ")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("->0 shot")) << run.output;
+    Picture picture;
+    ASSERT_TRUE(ReadPng(Shot(), &picture));
+    ASSERT_EQ(320, picture.width);
+    EXPECT_EQ(0x20C080u, picture.At(275, 163)) << "the accent frame took the new value";
+    EXPECT_EQ(0xD03030u, picture.At(80, 90)) << "a frame without the configuration kept its colour";
+
+    ChildRun missing = RunSample(L"FqMarkupWindow.exe", L"--theme \"" + m_dir + L"\\none.xml\"");
+    EXPECT_EQ(9u, missing.code) << missing.output;
 }
 
 TEST_F(MarkupWindowTest, BadMarkupFailsWithNothingLeftAlive)
