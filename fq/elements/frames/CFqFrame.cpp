@@ -795,6 +795,7 @@ HRESULT CFqFrame::put_drawCacheFlag(BOOL cached)
     TouchPaintTree();
     return S_OK;
 }
+
 FQ_FLAG_SETTER_ANY(SetAuxFlag, m_auxFlag)
 FQ_FLAG_SETTER_ANY(SuspendLayout, m_layoutSuspended)
 FQ_FLAG_SETTER_ONE(put_oleDrop, m_oleDrop)

@@ -144,9 +144,9 @@ void CFqWinPainter::CollectPaintItems(IFqFrame *frame, double opacity, double in
 
     RECT childClip = visible;
     BOOL cached = FALSE;
-    if (SUCCEEDED(frame->get_drawCacheFlag(&cached)) && cached && !canvas)
-        list.metDrawCache = true;
-    else if (cached) {
+    if (SUCCEEDED(frame->get_drawCacheFlag(&cached)) && cached && !canvas) {
+        list.metDrawCache = true; // a walk with the paint's canvas consults the cache
+    } else if (cached) {
         if (atl::CComPtr<IFqDrawCacheMgr> mgr = GetDrawCacheMgr()) {
             atl::CComPtr<IFqDrawCache> cache;
             if (mgr->GetDrawCache(frame, &cache) == S_OK && cache) {
