@@ -315,6 +315,8 @@ HRESULT GetMetadataSize(IJvData *node, LPCWSTR name, int *first, int *second);
 // A binary markup value of the given kind (16 a rectangle, 8 two integers); null when absent or of
 // another form.
 atl::CComPtr<IJvTypedValue> FqReadTypedValue(IJvData *node, LPCWSTR name, DWORD kind);
+// A rectangle of markup (kind 16); E_FAIL, the output untouched, when absent or of another form.
+HRESULT FqReadRect(IJvData *node, LPCWSTR name, RECT *out);
 // A cursor of the cursor manager by name, a system cursor standing in when there is none.
 HCURSOR FqNamedCursor(LPCWSTR name);
 // A two-integer markup value (a size or a point); E_FAIL, the outputs untouched, when absent.

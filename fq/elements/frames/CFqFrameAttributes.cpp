@@ -5,18 +5,13 @@
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
 
-namespace {
-
-
-HRESULT ReadRect(IJvData *node, LPCWSTR name, RECT *out)
+HRESULT FqReadRect(IJvData *node, LPCWSTR name, RECT *out)
 {
     atl::CComPtr<IJvTypedValue> value = FqReadTypedValue(node, name, JVVK_RECT);
     if (!value)
         return E_FAIL;
     return value->GetRect(out);
 }
-
-} // namespace
 
 atl::CComPtr<IJvTypedValue> FqReadTypedValue(IJvData *node, LPCWSTR name, DWORD kind)
 {
@@ -77,11 +72,11 @@ HRESULT CFqFrame::ParseAttributes(IJvData *node)
             (self->*setter)(draw);
     };
 
-    if (SUCCEEDED(ReadRect(node, L"rect", &r)))
+    if (SUCCEEDED(FqReadRect(node, L"rect", &r)))
         self->put_rect(r);
-    if (SUCCEEDED(ReadRect(node, L"margin", &r)))
+    if (SUCCEEDED(FqReadRect(node, L"margin", &r)))
         self->put_margin(r);
-    if (SUCCEEDED(ReadRect(node, L"padding", &r)))
+    if (SUCCEEDED(FqReadRect(node, L"padding", &r)))
         self->put_padding(r);
     readDraw(L"paddingDraw", &IFqFrame::put_paddingDraw);
     if (SUCCEEDED(GetMetadataSize(node, L"location", &a, &b)))

@@ -39,9 +39,10 @@ public:
 
 protected:
     void OnWinClosed() override;
+    // Creates the native popup; a zero style means the default popup style.
+    HRESULT Create(HWND parent, DWORD style, DWORD exStyle, LPCWSTR name, RECT rect, void *createParam);
 
 private:
-    HRESULT Create(HWND parent, DWORD style, DWORD exStyle, LPCWSTR name, RECT rect, void *createParam);
     void ApplyLayered(BOOL layered, BYTE alpha, DWORD key);
     BYTE CurrentAlpha();
     void CenterOver(HWND owner);

@@ -1,0 +1,3 @@
+#include "CFqCoClientArea.h"
+
+FQ_COM_CLASS(CFqCoClientArea, IFqClientArea);

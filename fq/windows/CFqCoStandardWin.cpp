@@ -1,0 +1,3 @@
+#include "CFqCoStandardWin.h"
+
+FQ_COM_CLASS(CFqCoStandardWin, IFqStandardWin);

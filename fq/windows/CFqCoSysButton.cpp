@@ -1,0 +1,3 @@
+#include "CFqCoSysButton.h"
+
+FQ_COM_CLASS(CFqCoSysButton, IFqSysButton);
