@@ -10,16 +10,6 @@
 
 namespace {
 
-// Answers the item's stored size whatever the hints.
-class FixedSize : public VCalcSizeSupporter {
-public:
-    explicit FixedSize(SIZE size) : m_size(size) {}
-    SIZE CalcSize(int, int) override { return m_size; }
-
-private:
-    SIZE m_size;
-};
-
 DWORD AnchorOf(LPCWSTR text)
 {
     CFqFrameAnchorHelper helper;
@@ -131,7 +121,7 @@ HRESULT CFqCanvas::Draw(HPCANVAS canvas, const RECT *rect)
                 }
             }
         }
-        FixedSize size(item.size);
+        CFqFixedSize size(item.size);
         RECT placed = anchor.GetAnchorResult(*rect, item.margin, &size);
         item.draw->Draw(canvas, &placed);
     }

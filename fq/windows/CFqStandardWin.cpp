@@ -30,16 +30,6 @@ const SIZE kUnmeasured = {-1, -1};
 const DWORD kOpaqueBlack = 0xFF000000;
 const WPARAM kSizeRestored = SIZE_RESTORED, kSizeMaximized = SIZE_MAXIMIZED;
 
-// Answers a size fixed beforehand.
-class FixedSize : public VCalcSizeSupporter {
-public:
-    explicit FixedSize(SIZE size) : m_size(size) {}
-    SIZE CalcSize(int, int) override { return m_size; }
-
-private:
-    SIZE m_size;
-};
-
 RECT Shrink(RECT r, const RECT &by)
 {
     return RECT{r.left + by.left, r.top + by.top, r.right - by.right, r.bottom - by.bottom};
@@ -596,14 +586,14 @@ HRESULT CFqStandardWin::Layout()
         CFqAnchor anchor;
         anchor.AddAnchor(FQANCHOR_TOPLEFT, FQANCHOR_TOPLEFT, R, titleOrigin);
         SIZE size = m_smallIconSize.cx >= 1 && m_smallIconSize.cy >= 1 ? m_smallIconSize : MeasureFree(m_iconDraw);
-        FixedSize fixed(size);
+        CFqFixedSize fixed(size);
         m_iconRect = anchor.GetAnchorResult(&fixed, &size);
     }
     if (m_sizeGrip) {
         CFqAnchor anchor;
         anchor.AddAnchor(FQANCHOR_BOTTOMRIGHT, FQANCHOR_BOTTOMRIGHT, R, m_sizeGripOffset);
         SIZE size = MeasureFree(m_sizeGrip);
-        FixedSize fixed(size);
+        CFqFixedSize fixed(size);
         m_sizeGripRect = anchor.GetAnchorResult(&fixed, &size);
         m_sizeGrip->put_rect(m_sizeGripRect);
     }
@@ -611,7 +601,7 @@ HRESULT CFqStandardWin::Layout()
         CFqAnchor anchor;
         anchor.AddAnchor(FQANCHOR_TOPRIGHT, FQANCHOR_TOPRIGHT, R, m_sysButtonOffset);
         SIZE size = MeasureFree(m_sysButtons);
-        FixedSize fixed(size);
+        CFqFixedSize fixed(size);
         m_sysButtonsRect = anchor.GetAnchorResult(&fixed, &size);
         m_sysButtons->put_rect(m_sysButtonsRect);
     }
@@ -627,11 +617,11 @@ HRESULT CFqStandardWin::Layout()
                          POINT{m_titleGap, -1});
         anchor.AddAnchor(FQANCHOR_RIGHT, FQANCHOR_LEFT, m_sysButtonsRect, POINT{-1, 0});
         SIZE size = MeasureFree(m_titleText);
-        FixedSize fixed(size);
+        CFqFixedSize fixed(size);
         m_titleTextRect = anchor.GetAnchorResult(&fixed, &size);
     }
     if (m_logo.texture) {
-        FixedSize fixed(m_logo.size);
+        CFqFixedSize fixed(m_logo.size);
         RECT placed = m_logo.anchor.GetAnchorResult(R, RECT{0, 0, 0, 0}, &fixed);
         DWORD anchor = 0;
         m_logo.anchor.GetAnchor(&anchor);

@@ -43,6 +43,16 @@ protected:
     ~VCalcSizeSupporter() {}
 };
 
+// A supporter that answers one size fixed beforehand, whatever the hints.
+class CFqFixedSize : public VCalcSizeSupporter {
+public:
+    explicit CFqFixedSize(SIZE size) : m_size(size) {}
+    SIZE CalcSize(int, int) override { return m_size; }
+
+private:
+    SIZE m_size;
+};
+
 // Six slots: left, top, right, bottom, horizontal centre (an x), vertical centre (a y).
 struct CRectEx {
     LONG left;

@@ -39,23 +39,13 @@ const UINT kFormatExisting = DT_CENTER | DT_END_ELLIPSIS;
 // The keys and masks of the six extra state backgrounds.
 const int kDefaultKeyMask = 0x2F, kFace2KeyMask = 0x1F;
 
-// An empty placement helper: answers the size it was given.
-class FixedSize : public VCalcSizeSupporter {
-public:
-    explicit FixedSize(SIZE size) : m_size(size) {}
-    SIZE CalcSize(int, int) override { return m_size; }
-
-private:
-    SIZE m_size;
-};
-
 // A block of the size placed in the container with the anchor flags (0: the anchor's default).
 RECT PlaceBlock(RECT container, SIZE size, BYTE flags)
 {
     CFqAnchor anchor;
     if (flags)
         anchor.AddAnchor(flags, flags, container, POINT{0, 0});
-    FixedSize supporter(size);
+    CFqFixedSize supporter(size);
     return anchor.GetAnchorResult(&supporter, &size);
 }
 
