@@ -5,7 +5,6 @@
 #include "fq/FqMetadataApi.h"
 #include "mirrane/JvTimer.h"
 
-#include "CFqDrawTimerSink.h"
 #include "FqFrame.h"
 
 namespace {
@@ -29,15 +28,14 @@ SIZE MeasureOf(IFqDraw *draw, int widthHint, int heightHint)
 CFqBlendDraw::CFqBlendDraw()
     : m_alpha(255), m_currentAlpha(255.0), m_rising(false), m_time(0), m_lastTick(0)
 {
-    m_sink = CFqDrawTimerSink::Create(this, static_cast<CFqDrawTimerSink::Callback>(&CFqBlendDraw::OnTimer));
+    m_sink.Create(this, &CFqBlendDraw::OnTimer);
 }
 
 CFqBlendDraw::~CFqBlendDraw()
 {
     if (m_sink) {
         JvTimer::EraseTimerCallback(m_sink, 0);
-        m_sink->SetOwner(nullptr, nullptr);
-        m_sink = nullptr;
+        m_sink.Clear();
     }
     m_foreground = nullptr;
     m_background = nullptr;

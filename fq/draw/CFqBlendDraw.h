@@ -6,7 +6,7 @@
 #include "atl/ComPtr.h"
 
 #include "CFqAnimateDraw.h"
-#include "CFqDrawTimerSink.h"
+#include "runtime/FqTimerSink.h"
 
 class CFqBlendDraw : public CFqAnimateDraw {
 public:
@@ -50,5 +50,5 @@ private:
     bool m_rising;
     DWORD m_time;
     DWORD m_lastTick;
-    atl::CComPtr<CFqDrawTimerSink> m_sink;
+    CFqTimerSinkPtr<CFqBlendDraw> m_sink;
 };

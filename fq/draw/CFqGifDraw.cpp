@@ -3,21 +3,19 @@
 #include "fq/FqMetadataApi.h"
 #include "mirrane/JvTimer.h"
 
-#include "CFqDrawTimerSink.h"
 #include "CFqGifImageEntry.h"
 
 CFqGifDraw::CFqGifDraw()
     : m_animated(false), m_smooth(false), m_dirty(false), m_stopped(false), m_frameIndex(0), m_lastStep(0)
 {
-    m_sink = CFqDrawTimerSink::Create(this, static_cast<CFqDrawTimerSink::Callback>(&CFqGifDraw::OnTimer));
+    m_sink.Create(this, &CFqGifDraw::OnTimer);
 }
 
 CFqGifDraw::~CFqGifDraw()
 {
     if (m_sink) {
         JvTimer::EraseTimerCallback(m_sink, 0);
-        m_sink->SetOwner(nullptr, nullptr);
-        m_sink = nullptr;
+        m_sink.Clear();
     }
     m_desc.Reset();
 }

@@ -11,7 +11,7 @@
 
 #include "CFqAnimateDraw.h"
 #include "CFqCachedGifImage.h"
-#include "CFqDrawTimerSink.h"
+#include "runtime/FqTimerSink.h"
 
 class CFqGifDraw : public CFqAnimateDraw {
 public:
@@ -68,5 +68,5 @@ private:
     CFqCachedGifImage m_desc;
     int m_frameIndex;
     DWORD m_lastStep;
-    atl::CComPtr<CFqDrawTimerSink> m_sink; // cut off from this object before it goes
+    CFqTimerSinkPtr<CFqGifDraw> m_sink; // cut off from this object before it goes
 };

@@ -39,13 +39,13 @@ CFqScrollBar::CFqScrollBar()
       m_layoutPending(0), m_hover{}, m_pressed{}, m_pageBefore(FALSE), m_pageAfter(FALSE)
 {
     m_ncHitTest = HTCLIENT;
-    m_sink.Attach(CFqMemberTimerSink<CFqScrollBar>::Create(this, &CFqScrollBar::OnTimer));
+    m_sink.Create(this, &CFqScrollBar::OnTimer);
 }
 
 CFqScrollBar::~CFqScrollBar()
 {
     FqLayoutTimers().Erase(m_sink, 0);
-    m_sink->Unbind();
+    m_sink.Clear();
 }
 
 HRESULT CFqScrollBar::Uninit()

@@ -125,5 +125,5 @@ private:
     BOOL m_hover[kPartCount];
     BOOL m_pressed[kPartCount]; // arrows pressed, thumb dragging
     BOOL m_pageBefore, m_pageAfter;
-    atl::CComPtr<CFqMemberTimerSink<CFqScrollBar>> m_sink;
+    CFqTimerSinkPtr<CFqScrollBar> m_sink;
 };
