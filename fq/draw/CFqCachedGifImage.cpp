@@ -5,7 +5,7 @@
 #include "mirrane/image/CxImageHelper.h"
 
 #include "CFqGifImageEntry.h"
-#include "FqColorizeApi.h"
+#include "fq/FqSkinApi.h"
 #include "FqResourceCaches.h"
 
 CFqCachedGifImage::CFqCachedGifImage() : m_gray(0), m_cache(0) {}

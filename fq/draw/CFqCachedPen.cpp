@@ -1,7 +1,7 @@
 #include "CFqCachedPen.h"
 
 #include "CFqGdiCacheEntry.h"
-#include "FqColorizeApi.h"
+#include "fq/FqSkinApi.h"
 #include "FqResourceCaches.h"
 #include "runtime/FqDrawSupport.h"
 

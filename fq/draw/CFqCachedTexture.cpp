@@ -1,7 +1,7 @@
 #include "CFqCachedTexture.h"
 
 #include "CFqTextureEntry.h"
-#include "FqColorizeApi.h"
+#include "fq/FqSkinApi.h"
 #include "FqResourceCaches.h"
 #include "FqSkinTextureApi.h"
 #include "FqTextureImage.h"

@@ -1,6 +1,6 @@
 #include "CFqColorizedResource.h"
 
-#include "FqColorizeApi.h"
+#include "fq/FqSkinApi.h"
 
 CFqColorizedResource::CFqColorizedResource() : m_colorize(0), m_skin(0) {}
 

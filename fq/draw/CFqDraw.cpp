@@ -5,7 +5,7 @@
 #include "fq/FqMetadataApi.h"
 
 #include "CFqDrawColorizeListener.h"
-#include "FqColorizeApi.h"
+#include "fq/FqSkinApi.h"
 #include "runtime/FqDrawSupport.h"
 
 namespace {

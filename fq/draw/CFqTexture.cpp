@@ -10,6 +10,7 @@
 #include "CFqTextureEntry.h"
 #include "CFqTextureSkinListener.h"
 #include "FqSkinTextureApi.h"
+#include "fq/FqSkinApi.h"
 #include "FqTextureImage.h"
 #include "runtime/FqDrawSupport.h"
 #include "fq/FqDrawModes.h"

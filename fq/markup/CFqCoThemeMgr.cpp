@@ -7,6 +7,7 @@
 #include "runtime/FqComClass.h"
 #include "runtime/FqLog.h"
 #include "runtime/FqRegistry.h"
+#include "FqXmlNodes.h"
 
 FQ_COM_CLASS(CFqCoThemeMgr, IFqThemeMgr);
 
@@ -22,50 +23,6 @@ const wchar_t kValueOpen[] = L"<Value>";
 const wchar_t kValueClose[] = L"</Value>";
 const wchar_t kReferenceType[] = L"ref";
 const wchar_t kPathSeparator = L'.';
-
-std::wstring NodeName(IXMLDOMNode *node)
-{
-    atl::CComBSTR name;
-    if (FAILED(node->get_nodeName(&name)) || !name.m_str)
-        return std::wstring();
-    return std::wstring(name.m_str, SysStringLen(name.m_str));
-}
-
-// true with the text when the element carries the attribute.
-bool GetAttribute(IXMLDOMNode *node, LPCWSTR name, std::wstring *text)
-{
-    atl::CComPtr<IXMLDOMElement> element;
-    if (FAILED(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void **>(&element))) || !element)
-        return false;
-    VARIANT value;
-    VariantInit(&value);
-    bool present = false;
-    if (element->getAttribute(atl::CComBSTR(name), &value) == S_OK && value.vt == VT_BSTR) {
-        *text = value.bstrVal ? std::wstring(value.bstrVal, SysStringLen(value.bstrVal)) : std::wstring();
-        present = true;
-    }
-    VariantClear(&value);
-    return present;
-}
-
-// The element children of a node, in document order (each with a reference).
-std::vector<atl::CComPtr<IXMLDOMNode>> ChildElements(IXMLDOMNode *node)
-{
-    std::vector<atl::CComPtr<IXMLDOMNode>> children;
-    atl::CComPtr<IXMLDOMNodeList> list;
-    if (FAILED(node->get_childNodes(&list)) || !list)
-        return children;
-    long count = 0;
-    list->get_length(&count);
-    for (long i = 0; i < count; ++i) {
-        atl::CComPtr<IXMLDOMNode> child;
-        DOMNodeType type = NODE_INVALID;
-        if (SUCCEEDED(list->get_item(i, &child)) && child && SUCCEEDED(child->get_nodeType(&type)) &&
-            type == NODE_ELEMENT)
-            children.push_back(child);
-    }
-    return children;
-}
 
 // The markup inside a "Value" child: its XML with the first "<Value>" and the first "</Value>" taken
 // out; empty when either tag is not there as written.

@@ -7,6 +7,8 @@
 #include "jv/JvString.h"
 #include "mirrane/JvCore.h"
 
+#include "FqModeApi.h"
+
 namespace {
 
 const HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND); // 0x80070490
@@ -251,6 +253,7 @@ void ClearServices()
     if (!PlatformStopped() || g_servicesCleared)
         return;
     g_servicesCleared = true;
+    ReleaseCachedModeMgr();
     EmptyThenRelease(ServiceInstances());
     ReleaseCoreServices();
     EmptyThenRelease(ProvidedServices());

@@ -8,7 +8,7 @@
 #include "fq/FqMetadataApi.h"
 
 #include "FqElementIids.h"
-#include "FqSkinChanging.h"
+#include "runtime/FqSkinState.h"
 
 namespace {
 

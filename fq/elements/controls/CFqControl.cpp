@@ -12,11 +12,15 @@
 #include "elements/frames/FqFrameIids.h"
 #include "FqWin.h"
 #include "jv/JvData.h"
+#include "runtime/FqComClass.h"
 #include "runtime/FqGuid.h"
 #include "atl/ComPtr.h"
 
 namespace {
 
+// The focus outline: half transparent, one pixel inside the control.
+const BYTE kFocusRectAlpha = 128;
+const int kFocusRectInset = 1;
 
 atl::CComPtr<IFqControl> AsControl(IUnknown *object)
 {
@@ -354,6 +358,29 @@ HRESULT CFqControl::ShowFocusRect()
     return S_OK;
 }
 
+void CFqControl::PaintFocusRect(tagBaseArg *record)
+{
+    if (record->dwSize < sizeof(tagPaintArg))
+        return;
+    const UINT_PTR canvas = reinterpret_cast<UINT_PTR>(reinterpret_cast<tagPaintArg *>(record)->hCanvas);
+    if (!canvas)
+        return;
+    atl::CComPtr<IFqDraw> outline;
+    if (FAILED(FqCreateComInstance(FqClass_CFqCoFocusDraw, nullptr, IID_IFqDraw, reinterpret_cast<void **>(&outline))))
+        outline.Detach(); // a failed creation hands nothing over, whatever it wrote
+    atl::CComPtr<IFqBlendDraw> blend;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqBlendDraw, IID_IFqBlendDraw, reinterpret_cast<void **>(&blend))))
+        blend.Detach();
+    if (!outline || !blend)
+        return;
+    blend->put_foreground(outline);
+    blend->put_alpha(kFocusRectAlpha);
+    const RECT own = GetLocalRect();
+    const RECT rect = {own.left + kFocusRectInset, own.top + kFocusRectInset, own.right - kFocusRectInset,
+                       own.bottom - kFocusRectInset};
+    blend->Draw(canvas, &rect);
+}
+
 HRESULT CFqControl::get_state(int *state)
 {
     if (!state)
@@ -599,7 +626,9 @@ HRESULT CFqControl::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *h
             m_stateBlend.SetColorize(TRUE);
         break;
     case FQMSG_PAINTOVER:
-        // The focus rectangle belongs to the state-background drawing; nothing else paints over.
+        if (m_showFocusRect && HasFocus())
+            PaintFocusRect(record);
+        // Nothing else paints over a control.
         return S_OK;
     case FQMSG_DEFAULTCHANGE:
         ModifyState(record->dwParam[0] ? FQSTATE_DEFAULT : 0, FQSTATE_DEFAULT, FALSE);

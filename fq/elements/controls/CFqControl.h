@@ -88,6 +88,8 @@ public:
 
 protected:
     HRESULT FireEvent(int eventId, IJvData *args);
+    // The half-transparent dotted outline one pixel inside the control, into the paint record's canvas.
+    void PaintFocusRect(tagBaseArg *record);
     // The root frame's IFqWinFocus, or null.
     atl::CComPtr<IFqWinFocus> GetWinFocus();
 

@@ -1,37 +1,34 @@
 #include "CFqStateBlend.h"
 
 #include "fq/FqObjectApi.h"
-#include "runtime/FqGuid.h"
 
 namespace {
-constexpr GUID kIidFqBlendDraw = FqGuid("792E837B-6175-481D-B0FC-064CF5D2B2FF");
 constexpr BYTE kOpaque = 255;
+constexpr BYTE kTransparent = 0;
 constexpr DWORD kFadeMilliseconds = 200;
-constexpr double kFadePlays = 1;
-}
+constexpr double kFadePlays = 1; // one fade per switch
+} // namespace
 
 CFqStateBlend::CFqStateBlend()
 {
-    // One fade of 200 ms; without the drawing module the create fails and no blend is kept.
-    if (FAILED(Util::Fq::CreateObject(kIidFqBlendDraw, kIidFqBlendDraw, reinterpret_cast<void **>(&m_blend))))
+    if (FAILED(Util::Fq::CreateObject(IID_IFqBlendDraw, IID_IFqBlendDraw, reinterpret_cast<void **>(&m_blend))))
         m_blend.Detach(); // a failed creation hands nothing over, whatever it wrote
-    atl::CComPtr<IFqBlendDraw> blend;
-    if (m_blend && SUCCEEDED(m_blend->QueryInterface(IID_IFqBlendDraw, reinterpret_cast<void **>(&blend))) && blend) {
-        blend->put_time(kFadeMilliseconds);
-        blend->put_playCount(kFadePlays);
+    if (m_blend) {
+        m_blend->put_playCount(kFadePlays);
+        // put_time starts the timer; nothing is shown yet, so it stops again at once.
+        m_blend->put_time(kFadeMilliseconds);
+        m_blend->Stop();
     }
 }
 
 CFqStateBlend::~CFqStateBlend()
 {
     // The blend lets go of the state backgrounds here, whoever still holds the blend.
-    atl::CComPtr<IFqBlendDraw> blend;
-    if (m_blend && SUCCEEDED(m_blend->QueryInterface(IID_IFqBlendDraw, reinterpret_cast<void **>(&blend))) && blend) {
-        blend->Stop();
-        blend->put_foreground(nullptr);
-        blend->put_background(nullptr);
+    if (m_blend) {
+        m_blend->Stop();
+        m_blend->put_foreground(nullptr);
+        m_blend->put_background(nullptr);
     }
-    blend = nullptr;
     m_current = nullptr;
     m_blend = nullptr;
 }
@@ -40,23 +37,29 @@ void CFqStateBlend::SwitchTo(IFqDraw *draw, BOOL fade)
 {
     if (draw == m_current)
         return;
-    atl::CComPtr<IFqDraw> previous = m_current;
-    m_current = draw;
-    atl::CComPtr<IFqBlendDraw> blend;
-    if (!m_blend || FAILED(m_blend->QueryInterface(IID_IFqBlendDraw, reinterpret_cast<void **>(&blend))) || !blend)
-        return;
-    // The new background lies under the old one, which fades out from opaque; without a fade the old
-    // one goes at once.
-    blend->Stop();
-    blend->put_background(draw);
-    if (fade && previous) {
-        blend->put_foreground(previous);
-        blend->put_alpha(kOpaque);
-        blend->Play();
-    } else {
-        blend->put_foreground(nullptr);
-        blend->put_alpha(0);
+    if (m_blend) {
+        m_blend->Stop();
+        m_blend->put_background(m_current);
+        m_blend->put_foreground(draw);
+        if (fade) {
+            m_blend->put_alpha(kTransparent);
+            m_blend->Play();
+        } else {
+            m_blend->put_alpha(kOpaque);
+            m_blend->Stop();
+        }
     }
+    m_current = draw;
 }
 
-void CFqStateBlend::SetColorize(BOOL) {}
+void CFqStateBlend::SetColorize(BOOL on)
+{
+    if (!m_blend)
+        return;
+    atl::CComPtr<IFqDraw> draw;
+    if (SUCCEEDED(m_blend->get_background(&draw)) && draw)
+        draw->put_colorize(on);
+    draw = nullptr;
+    if (SUCCEEDED(m_blend->get_foreground(&draw)) && draw)
+        draw->put_colorize(on);
+}

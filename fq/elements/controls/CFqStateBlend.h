@@ -1,6 +1,8 @@
-// The background of a control's current visual state, cross-faded from the previous one when asked.
-// The blend draw comes from the object registry; without one (no drawing module) only the current
-// background is kept.
+// The background of a control's current visual state, cross-faded from the previous one: the blend
+// draw holds the previous background underneath and the new one on top, whose opacity rises from 0
+// to full in one 200 ms fade (or is full at once without a fade). Derived controls install the blend
+// (as IFqDraw) as their frame background. Without the drawing module no blend is made and only the
+// current background is kept.
 #pragma once
 
 #include <windows.h>
@@ -14,19 +16,21 @@ public:
     CFqStateBlend();
     ~CFqStateBlend();
 
-    // Shows the draw (or none), faded in when fade is set.
+    // Shows the draw (or none), faded in over the previous one when fade is set. Switching to the
+    // draw already shown does nothing (a running fade goes on).
     void SwitchTo(IFqDraw *draw, BOOL fade);
+    // Sets the colorize flag of both draws the blend holds.
     void SetColorize(BOOL on);
 
     // The background of the current state, borrowed.
     IFqDraw *GetCurrent() const { return m_current; }
-    // The blend draw (as its own interface, null when none could be made), borrowed.
-    IUnknown *GetBlend() const { return m_blend; }
+    // The blend draw, borrowed; null when none could be made.
+    IFqBlendDraw *GetBlend() const { return m_blend; }
 
 private:
     CFqStateBlend(const CFqStateBlend &) = delete;
     CFqStateBlend &operator=(const CFqStateBlend &) = delete;
 
-    atl::CComPtr<IUnknown> m_blend;
+    atl::CComPtr<IFqBlendDraw> m_blend;
     atl::CComPtr<IFqDraw> m_current;
 };

@@ -13,6 +13,7 @@
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
+#include "runtime/FqModeApi.h"
 
 namespace {
 
@@ -20,14 +21,6 @@ BOOL IsFrameValid(IFqFrame *frame)
 {
     BOOL valid = FALSE;
     return frame && SUCCEEDED(frame->IsValid(&valid)) && valid;
-}
-
-atl::CComPtr<IFqModeMgr> GetModeMgr()
-{
-    atl::CComPtr<IFqModeMgr> mgr;
-    if (FAILED(Util::Fq::GetService(IID_IFqModeMgr, nullptr, reinterpret_cast<void **>(&mgr))))
-        mgr.Detach(); // a failed look-up hands nothing over, whatever it wrote
-    return mgr;
 }
 
 } // namespace
@@ -40,7 +33,7 @@ HRESULT DispatchFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LR
     if (!IsFrameValid(target))
         return E_FAIL;
 
-    if (atl::CComPtr<IFqModeMgr> mgr = GetModeMgr()) {
+    if (atl::CComPtr<IFqModeMgr> mgr = GetCachedModeMgr()) {
         BOOL block = FALSE;
         HRESULT hr = mgr->FilterFrameMsg(target, record, handled, result, &block);
         mgr = nullptr;
@@ -87,35 +80,6 @@ HRESULT DispatchFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LR
     return last;
 }
 
-int GetCurrentModeId()
-{
-    atl::CComPtr<IFqModeMgr> mgr = GetModeMgr();
-    if (!mgr)
-        return -1;
-    int id = -1;
-    mgr->GetCurrentModeId(&id);
-    return id;
-}
-
-BOOL IsFrameReachable(IFqFrame *frame)
-{
-    atl::CComPtr<IFqModeMgr> mgr = GetModeMgr();
-    if (!mgr)
-        return TRUE;
-    BOOL reachable = TRUE;
-    mgr->IsFrameReachable(frame, &reachable);
-    return reachable;
-}
-
-HRESULT SetCurrentMode(int id)
-{
-    atl::CComPtr<IFqModeMgr> mgr = GetModeMgr();
-    if (!mgr)
-        return E_FAIL;
-    HRESULT hr = mgr->SetCurrentMode(id);
-    return hr;
-}
-
 HRESULT UpdateWindowRegion(IFqFrame *window)
 {
     tagQueryWindowRegionArg arg;
@@ -140,15 +104,6 @@ HRESULT UpdateWindowRegion(IFqFrame *window)
     } else if (copy) {
         DeleteObject(copy);
     }
-    return hr;
-}
-
-HRESULT SetModeAttr(int id, IJvData *attrs)
-{
-    atl::CComPtr<IFqModeMgr> mgr = GetModeMgr();
-    if (!mgr)
-        return E_FAIL;
-    HRESULT hr = mgr->SetModeAttr(id, attrs);
     return hr;
 }
 

@@ -9,6 +9,7 @@
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
 #include "runtime/FqDrawSupport.h"
+#include "runtime/FqModeApi.h"
 #include "runtime/FqGuid.h"
 
 namespace {
@@ -26,16 +27,6 @@ bool IsFrameValid(IFqFrame *frame)
 {
     BOOL valid = FALSE;
     return frame && SUCCEEDED(frame->IsValid(&valid)) && valid;
-}
-
-atl::CComPtr<IFqModeMgr> GetModeMgr()
-{
-    atl::CComPtr<IUnknown> service;
-    if (FAILED(Util::Fq::GetService(IID_IFqModeMgr, nullptr, reinterpret_cast<void **>(&service))) || !service)
-        return nullptr;
-    atl::CComPtr<IFqModeMgr> mgr;
-    service->QueryInterface(IID_IFqModeMgr, reinterpret_cast<void **>(&mgr));
-    return mgr;
 }
 
 atl::CComPtr<IFqDrawCacheMgr> GetDrawCacheMgr()
@@ -113,7 +104,7 @@ void CFqWinPainter::CollectPaintItems(IFqFrame *frame, double opacity, double in
     if (!frame || opacity == 0.0)
         return;
 
-    atl::CComPtr<IFqModeMgr> modes = GetModeMgr();
+    atl::CComPtr<IFqModeMgr> modes = Util::Fq::GetCachedModeMgr();
     if (!modes)
         return;
     BOOL paint = FALSE;
@@ -311,7 +302,7 @@ void CFqWinPainter::PaintFrameItem(double inherited, IFqFrame *frame, const RECT
     }
 
     if (IsFrameValid(frame)) {
-        if (atl::CComPtr<IFqModeMgr> modes = GetModeMgr())
+        if (atl::CComPtr<IFqModeMgr> modes = Util::Fq::GetCachedModeMgr())
             modes->DrawFrameOverlay(frame, reinterpret_cast<HANDLE>(canvas));
     }
     SetWindowOrg(canvas, oldOrigin.x, oldOrigin.y, nullptr);

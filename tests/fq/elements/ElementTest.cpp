@@ -2,7 +2,7 @@
 
 #include "ElementTestDoubles.h"
 #include "RefusingHost.h"
-#include "elements/base/FqSkinChanging.h"
+#include "runtime/FqSkinState.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqMetadataApi.h"

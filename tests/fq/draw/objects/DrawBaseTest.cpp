@@ -6,8 +6,8 @@
 #include "atl/ComObjectRoot.h"
 #include "draw/CFqDraw.h"
 #include "draw/CFqDrawColorizeListener.h"
-#include "draw/CFqColorizeRegistry.h"
-#include "draw/FqColorizeApi.h"
+#include "markup/CFqColorizeSupporter.h"
+#include "fq/FqSkinApi.h"
 #include "elements/base/CFqCoElement.h"
 #include "fq/FqMetadataApi.h"
 #include "RefusingHost.h"
@@ -90,19 +90,28 @@ TEST(DrawBase, LiveCountFollowsEveryKindOfDrawObject)
     EXPECT_EQ(start, GetFqDrawCount());
 }
 
+// The draw objects' registrations as the colorize supporter service holds them.
+size_t RegisteredColorizeListeners()
+{
+    atl::CComPtr<IFqColorizeSupporter> supporter;
+    if (!Util::Fq::GetColorizeSupporter(&supporter) || !supporter)
+        return 0;
+    return static_cast<CFqColorizeSupporter *>(supporter.p)->GetCount();
+}
+
 TEST(DrawBase, ListenerCallsItsOwnerOnlyWhileTheOwnerLives)
 {
-    size_t registered = CFqColorizeRegistry::Instance().GetCount();
+    size_t registered = RegisteredColorizeListeners();
     g_countingDrawChanges = 0;
     CountingDraw *draw = new CountingDraw;
-    EXPECT_EQ(registered + 1, CFqColorizeRegistry::Instance().GetCount()) << "subscribed from construction";
+    EXPECT_EQ(registered + 1, RegisteredColorizeListeners()) << "subscribed from construction";
     EXPECT_EQ(S_OK, Util::Fq::OnColorizeChanged());
     EXPECT_EQ(1, g_countingDrawChanges);
 
     IFqColorizeListener *listener = draw->Listener();
     listener->AddRef(); // a notification snapshot still holding it
     delete draw;
-    EXPECT_EQ(registered, CFqColorizeRegistry::Instance().GetCount()) << "unsubscribed by destruction";
+    EXPECT_EQ(registered, RegisteredColorizeListeners()) << "unsubscribed by destruction";
     EXPECT_EQ(S_OK, listener->OnColorizeChanged());
     EXPECT_EQ(1, g_countingDrawChanges) << "a late notification calls nothing";
     EXPECT_EQ(S_OK, listener->Reserved());

@@ -2,7 +2,7 @@
 
 #include "fq/FqObjectApi.h"
 #include "runtime/FqDrawSupport.h"
-#include "draw/FqColorizeApi.h"
+#include "fq/FqSkinApi.h"
 
 IJvData *NewNode()
 {

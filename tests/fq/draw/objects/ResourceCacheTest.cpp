@@ -10,7 +10,7 @@
 #include "draw/CFqCachedPen.h"
 #include "draw/CFqResourceCache.h"
 #include "draw/CFqTextureEntry.h"
-#include "draw/FqColorizeApi.h"
+#include "fq/FqSkinApi.h"
 #include "draw/FqResourceCaches.h"
 
 #include "DrawTestSupport.h"

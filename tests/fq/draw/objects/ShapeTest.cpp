@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "draw/CFqCoShape.h"
-#include "draw/FqColorizeApi.h"
+#include "fq/FqSkinApi.h"
 #include "draw/FqResourceCaches.h"
 
 #include "DrawTestSupport.h"

@@ -5,7 +5,7 @@
 #include "TextureTestSupport.h"
 #include "draw/CFqCoGifDraw.h"
 #include "draw/CFqGifImageEntry.h"
-#include "draw/FqColorizeApi.h"
+#include "fq/FqSkinApi.h"
 #include "draw/FqResourceCaches.h"
 #include "fq/FqObjectApi.h"
 #include "mirrane/JvTimer.h"

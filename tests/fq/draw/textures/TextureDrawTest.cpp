@@ -7,7 +7,7 @@
 
 #include "TextureTestSupport.h"
 #include "draw/CFqTextureEntry.h"
-#include "draw/FqColorizeApi.h"
+#include "fq/FqSkinApi.h"
 #include "draw/FqResourceCaches.h"
 #include "fq/FqObjectApi.h"
 #include "mirrane/JvFileSystem.h"
@@ -385,26 +385,25 @@ TEST(Texture, SkinReplacementLoadsTheSkinImage)
 {
     std::vector<DWORD> red(4, 0xFF0000), blue(4, 0x0000FF);
     std::wstring own = WriteBmp(L"button.bmp", 2, 2, red);
-    std::wstring skin = WriteBmp(L"skin-button.bmp", 2, 2, blue);
-    int listeners = FakeSkin::ListenerCount();
+    std::wstring folder = MakeSkinFolder(L"blue_skin");
+    WriteBmp(L"blue_skin\\ReplaceTexture\\button.bmp", 2, 2, blue);
+    int listeners = SkinListenerCount();
     {
         CComPtr<IFqTexture> texture = NewTexture(own);
-        EXPECT_EQ(listeners + 1, FakeSkin::ListenerCount()) << "every texture listens to skin changes";
+        EXPECT_EQ(listeners + 1, SkinListenerCount()) << "every texture listens to skin changes";
         TestCanvas canvas(2, 2);
         ASSERT_EQ(S_OK, texture->Draw(canvas.Handle(), RectArg(0, 0, 2, 2)));
         EXPECT_EQ(0xFFFF0000u, canvas.At(0, 0));
 
-        FakeSkin::replacements[L"button.bmp"] = skin;
-        FakeSkin::Notify();
+        ASSERT_TRUE(Util::Fq::ChangeSkin(folder.c_str()));
         ASSERT_EQ(S_OK, texture->Draw(canvas.Handle(), RectArg(0, 0, 2, 2)));
-        EXPECT_EQ(0xFF0000FFu, canvas.At(0, 0)) << "the skin's image under a key of its own";
+        EXPECT_EQ(0xFF0000FFu, canvas.At(0, 0)) << "the skin's image of the same file name";
 
-        FakeSkin::replacements.clear();
-        FakeSkin::Notify();
+        ASSERT_TRUE(Util::Fq::ChangeSkin(L""));
         ASSERT_EQ(S_OK, texture->Draw(canvas.Handle(), RectArg(0, 0, 2, 2)));
         EXPECT_EQ(0xFFFF0000u, canvas.At(0, 0)) << "back to its own image";
     }
-    EXPECT_EQ(listeners, FakeSkin::ListenerCount()) << "the listener leaves with the texture";
+    EXPECT_EQ(listeners, SkinListenerCount()) << "the listener leaves with the texture";
 }
 
 TEST(Texture, ColorizeShiftsPixelsAndKeyAndFollowsChanges)
@@ -432,6 +431,41 @@ TEST(Texture, ColorizeShiftsPixelsAndKeyAndFollowsChanges)
         EXPECT_EQ(0xFFFF0000u, reference.At(0, 0)) << "a texture without colorize keeps its colours";
     }
     Util::Fq::SetColorizeInfo(0, 0, 0);
+}
+
+// Colours and images go through one colour routine: a brush and a texture of the same colour, shifted
+// by the same skin and user triples, paint the same pixels.
+TEST(Texture, BrushAndTextureOfOneColourShiftAlike)
+{
+    const DWORD colours[] = {0x2B5797, 0xC83232, 0x7FBF3F, 0x808080};
+    struct Triple {
+        double h, s, l;
+    } const triples[] = {{0.5, 0, 0}, {-0.3, 0.2, 0.1}, {1.0, -1.0, 0.25}};
+    for (DWORD rgb : colours) {
+        wchar_t name[32];
+        swprintf(name, 32, L"solid_%06x.bmp", static_cast<unsigned>(rgb));
+        CComPtr<IFqTexture> texture = NewTexture(WriteBmp(name, 2, 2, std::vector<DWORD>(4, rgb)));
+        texture->put_colorize(TRUE);
+        CComPtr<IFqBrush> brush;
+        Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(&brush));
+        ASSERT_TRUE(brush);
+        brush->put_clrFrom(0xFF000000u | rgb);
+        brush->put_colorize(TRUE);
+        for (const Triple &skin : triples) {
+            for (const Triple &user : triples) {
+                Util::Fq::SetSkinColorizeInfo(skin.h, skin.s, skin.l);
+                Util::Fq::SetColorizeInfo(user.h, user.s, user.l);
+                TestCanvas fromTexture(2, 2), fromBrush(2, 2);
+                ASSERT_EQ(S_OK, texture->Draw(fromTexture.Handle(), RectArg(0, 0, 2, 2)));
+                ASSERT_EQ(S_OK, brush->Draw(fromBrush.Handle(), RectArg(0, 0, 2, 2)));
+                EXPECT_EQ(fromBrush.At(1, 1), fromTexture.At(1, 1))
+                    << std::hex << "colour 0x" << rgb << std::dec << ", skin " << skin.h << "/" << skin.s << "/"
+                    << skin.l << ", user " << user.h << "/" << user.s << "/" << user.l;
+            }
+        }
+    }
+    Util::Fq::SetColorizeInfo(0, 0, 0);
+    Util::Fq::SetSkinColorizeInfo(0, 0, 0);
 }
 
 TEST(Texture, SkinImagesTakeOnlyTheUserShift)

@@ -10,12 +10,10 @@
 #include "TestFiles.h"
 #include "fq/FqObjectApi.h"
 #include "mirrane/image/CxImage.h"
-#include "runtime/FqGuid.h"
-#include "runtime/FqRegistry.h"
+#include "fq/FqSkinApi.h"
+#include "markup/CFqCoSkinMgr.h"
 
 namespace {
-
-constexpr GUID kSkinMgrService = FqGuid("C8F782ED-C100-411F-B936-C02D6A432587");
 
 RGBQUAD Quad(DWORD rgb, BYTE alpha = 0)
 {
@@ -36,82 +34,12 @@ std::wstring Save(CxImage &image, const std::wstring &name, DWORD type)
     return path;
 }
 
-// The skin manager's slots after IDispatch: LoadSkin, GetReplaceTexture, AddListener, RemoveListener.
-class FakeSkinMgr : public IDispatch {
-public:
-    static FakeSkinMgr &Instance()
-    {
-        static FakeSkinMgr *instance = new FakeSkinMgr; // lives to the end of the process
-        return *instance;
-    }
-
-    STDMETHOD(QueryInterface)(REFIID riid, void **out) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, kSkinMgrService)) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return 2; }
-    STDMETHOD_(ULONG, Release)() override { return 1; }
-    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return E_NOTIMPL;
-    }
-    virtual HRESULT STDMETHODCALLTYPE LoadSkin(BSTR) { return E_NOTIMPL; }
-    virtual HRESULT STDMETHODCALLTYPE GetReplaceTexture(BSTR file, BSTR *out)
-    {
-        std::wstring path = file ? file : L"";
-        size_t slash = path.find_last_of(L"\\/:");
-        std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-        auto found = FakeSkin::replacements.find(name);
-        if (found == FakeSkin::replacements.end())
-            return S_FALSE;
-        *out = SysAllocString(found->second.c_str());
-        return S_OK;
-    }
-    virtual HRESULT STDMETHODCALLTYPE AddListener(IFqSkinChangeListener *listener)
-    {
-        if (!listener)
-            return E_FAIL;
-        listener->AddRef();
-        listeners.push_back(listener);
-        return S_OK;
-    }
-    virtual HRESULT STDMETHODCALLTYPE RemoveListener(IFqSkinChangeListener *listener)
-    {
-        for (auto it = listeners.begin(); it != listeners.end(); ++it) {
-            if (*it == listener) {
-                listeners.erase(it);
-                listener->Release();
-                return S_OK;
-            }
-        }
-        return E_FAIL;
-    }
-
-    std::vector<IFqSkinChangeListener *> listeners;
-};
-
-HRESULT CreateFakeSkinMgr(void **out)
-{
-    *out = static_cast<IDispatch *>(&FakeSkinMgr::Instance());
-    return S_OK;
-}
-
-const int s_registered = Util::Fq::RegisterService(kSkinMgrService, &CreateFakeSkinMgr);
-
 std::wstring g_fixtureDir;
 
-// The image files of the run go with it.
+// The image files of the run go with it. Skins are read with MSXML, which needs the thread in COM.
 class FixtureCleanup : public ::testing::Environment {
 public:
+    void SetUp() override { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
     void TearDown() override
     {
         if (!g_fixtureDir.empty())
@@ -123,19 +51,21 @@ public:
 
 } // namespace
 
-std::map<std::wstring, std::wstring> FakeSkin::replacements;
-
-int FakeSkin::ListenerCount() { return static_cast<int>(FakeSkinMgr::Instance().listeners.size()); }
-
-void FakeSkin::Notify()
+int SkinListenerCount()
 {
-    std::vector<IFqSkinChangeListener *> copy = FakeSkinMgr::Instance().listeners;
-    for (IFqSkinChangeListener *listener : copy)
-        listener->AddRef();
-    for (IFqSkinChangeListener *listener : copy) {
-        listener->OnSkinChanged();
-        listener->Release();
-    }
+    atl::CComPtr<IFqSkinMgr> manager;
+    if (!Util::Fq::GetSkinMgr(&manager) || !manager)
+        return -1;
+    return static_cast<int>(static_cast<CFqCoSkinMgr *>(manager.p)->GetListenerCount());
+}
+
+std::wstring MakeSkinFolder(const std::wstring &name)
+{
+    const std::wstring folder = FixtureDir() + L"\\" + name;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateDirectoryW((folder + L"\\ReplaceTexture").c_str(), nullptr);
+    fqtest::WriteFileBytes(folder + L"\\skin-config.xml", "<skin/>");
+    return folder;
 }
 
 DWORD PatternPixel(int x, int y)

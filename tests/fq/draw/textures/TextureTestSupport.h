@@ -77,11 +77,7 @@ CComPtr<IJvData> NewNode();
 // A raw 32-byte value of four doubles, as markup stores "texCoord".
 void PutRectPair(IJvData *node, LPCWSTR name, double l, double t, double r, double b);
 
-// The stand-in skin manager, registered as the skin manager service for the whole test program.
-struct FakeSkin {
-    // File name (last path component) -> replacement path.
-    static std::map<std::wstring, std::wstring> replacements;
-    static int ListenerCount();
-    // Tells every listener, as a skin change does.
-    static void Notify();
-};
+// The skin-change listeners the skin manager service holds.
+int SkinListenerCount();
+// A skin folder under the fixture folder: an empty "skin-config.xml" and a "ReplaceTexture" folder.
+std::wstring MakeSkinFolder(const std::wstring &name);

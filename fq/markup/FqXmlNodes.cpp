@@ -1,0 +1,47 @@
+#include "FqXmlNodes.h"
+
+#include <oleauto.h>
+
+#include "atl/ComBSTR.h"
+
+std::wstring NodeName(IXMLDOMNode *node)
+{
+    atl::CComBSTR name;
+    if (FAILED(node->get_nodeName(&name)) || !name.m_str)
+        return std::wstring();
+    return std::wstring(name.m_str, SysStringLen(name.m_str));
+}
+
+bool GetAttribute(IXMLDOMNode *node, LPCWSTR name, std::wstring *text)
+{
+    atl::CComPtr<IXMLDOMElement> element;
+    if (FAILED(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void **>(&element))) || !element)
+        return false;
+    VARIANT value;
+    VariantInit(&value);
+    bool present = false;
+    if (element->getAttribute(atl::CComBSTR(name), &value) == S_OK && value.vt == VT_BSTR) {
+        *text = value.bstrVal ? std::wstring(value.bstrVal, SysStringLen(value.bstrVal)) : std::wstring();
+        present = true;
+    }
+    VariantClear(&value);
+    return present;
+}
+
+std::vector<atl::CComPtr<IXMLDOMNode>> ChildElements(IXMLDOMNode *node)
+{
+    std::vector<atl::CComPtr<IXMLDOMNode>> children;
+    atl::CComPtr<IXMLDOMNodeList> list;
+    if (FAILED(node->get_childNodes(&list)) || !list)
+        return children;
+    long count = 0;
+    list->get_length(&count);
+    for (long i = 0; i < count; ++i) {
+        atl::CComPtr<IXMLDOMNode> child;
+        DOMNodeType type = NODE_INVALID;
+        if (SUCCEEDED(list->get_item(i, &child)) && child && SUCCEEDED(child->get_nodeType(&type)) &&
+            type == NODE_ELEMENT)
+            children.push_back(child);
+    }
+    return children;
+}
