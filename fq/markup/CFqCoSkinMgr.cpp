@@ -30,6 +30,7 @@ const wchar_t kSkinConfigFile[] = L"skin-config.xml";
 const wchar_t kReplaceFolder[] = L"ReplaceTexture\\";
 const wchar_t kNodeSeparator = L'|';
 const wchar_t kRootSeparator = L':';
+const wchar_t kParentFolder[] = L"..";
 
 const wchar_t kInfoSection[] = L"info";
 const wchar_t kColorSection[] = L"colorinfo";
@@ -101,6 +102,14 @@ BOOL CFqCoSkinMgr::ToSkinPath(const std::wstring &root, LPCWSTR file, CJvStringW
     // Another root, a drive or a stream: nothing of it is the skin's.
     if (rest.find(kRootSeparator) != std::wstring::npos)
         return FALSE;
+    for (size_t start = 0; start <= rest.size();) {
+        size_t end = rest.find_first_of(L"\\/", start);
+        if (end == std::wstring::npos)
+            end = rest.size();
+        if (rest.compare(start, end - start, kParentFolder) == 0)
+            return FALSE;
+        start = end + 1;
+    }
     const std::wstring path = root + rest;
     CJvStringW real;
     // The file system refuses what climbs out of the root (".." and the like).

@@ -45,8 +45,16 @@ public:
         Calls().push_back(L"config:" + Text(file));
         return S_OK;
     }
-    STDMETHOD(LoadSkinConfig)(BSTR, BSTR) override { return E_NOTIMPL; }
-    STDMETHOD(ApplySkinConfig)(long) override { return E_NOTIMPL; }
+    STDMETHOD(LoadSkinConfig)(BSTR file, BSTR) override
+    {
+        Calls().push_back(L"skinConfig:" + Text(file));
+        return S_OK;
+    }
+    STDMETHOD(ApplySkinConfig)(long mode) override
+    {
+        Calls().push_back(L"applySkin:" + std::to_wstring(mode));
+        return S_OK;
+    }
     STDMETHOD(PrepareMetadata)(BSTR names, IJvData *configs) override
     {
         Calls().push_back(L"prepare:" + Text(names));
