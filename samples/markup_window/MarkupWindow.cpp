@@ -3,15 +3,19 @@
 // saves a picture and closes it again.
 //
 //   FqMarkupWindow.exe [--shot out.png] [--stay seconds] [--xtml markup-name] [--theme theme-document]
+//                      [--skin skin-folder] [--colorize hue,saturation,lightness] [--shot2 out.png]
 //
 // --theme reads another theme document once the window is shown, before the picture is taken. The
 // program prints the theme value the window uses (sample.colours.accent) as it is then.
+// --skin and --colorize act after the first picture: the window switches to the skin folder and shifts
+// its colours by the triple (each -1 to 1), paints again, and the program reports the frames once more
+// ("after ...") and saves that picture with --shot2.
 //
 // Paths in the markup are taken from the folder of the program. Exit codes: 0 done; 1 bad command line;
 // 2 COM or the type-definition service could not be made; 3 the platform configuration could not be
 // applied; 4 the window could not be built from its markup; 5 it could not be created or shown; 6 it
 // did not paint; 7 the picture could not be saved; 8 elements were left alive after closing; 9 the
-// theme document could not be read.
+// theme document could not be read; 10 the skin could not be loaded.
 #include <initguid.h>
 
 #include <windows.h>
@@ -32,6 +36,7 @@
 #include "fq/FqElementApi.h"
 #include "fq/FqFrameworkApi.h"
 #include "fq/FqObjectApi.h"
+#include "fq/FqSkinApi.h"
 #include "typedefs/FqTypedefs.h"
 
 #include "PngFile.h"
@@ -61,8 +66,24 @@ struct Options {
     const wchar_t *shot = nullptr;
     const wchar_t *xtml = kDefaultXtml;
     const wchar_t *theme = nullptr;
+    const wchar_t *skin = nullptr;
+    const wchar_t *shot2 = nullptr;
+    bool colorize = false;
+    double hue = 0, saturation = 0, lightness = 0;
     int stay = 0;
 };
+
+// "hue,saturation,lightness", each a number.
+BOOL ParseTriple(const wchar_t *text, Options *options)
+{
+    wchar_t rest = 0;
+    if (swscanf(text, L"%lf,%lf,%lf%lc", &options->hue, &options->saturation, &options->lightness, &rest) != 3) {
+        fprintf(stderr, "FqMarkupWindow: --colorize wants hue,saturation,lightness, not '%ls'\n", text);
+        return FALSE;
+    }
+    options->colorize = true;
+    return TRUE;
+}
 
 BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
 {
@@ -73,17 +94,37 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
             options->xtml = argv[++i];
         } else if (wcscmp(argv[i], L"--theme") == 0 && i + 1 < argc) {
             options->theme = argv[++i];
+        } else if (wcscmp(argv[i], L"--skin") == 0 && i + 1 < argc) {
+            options->skin = argv[++i];
+        } else if (wcscmp(argv[i], L"--shot2") == 0 && i + 1 < argc) {
+            options->shot2 = argv[++i];
+        } else if (wcscmp(argv[i], L"--colorize") == 0 && i + 1 < argc) {
+            if (!ParseTriple(argv[++i], options))
+                return FALSE;
         } else if (wcscmp(argv[i], L"--stay") == 0 && i + 1 < argc) {
             if (!ParseStaySeconds("FqMarkupWindow", argv[++i], &options->stay))
                 return FALSE;
         } else {
             fprintf(stderr, "FqMarkupWindow: unknown or incomplete option '%ls'\n", argv[i]);
             fprintf(stderr, "usage: FqMarkupWindow [--shot out.png] [--stay seconds] [--xtml markup-name] "
-                            "[--theme theme-document]\n");
+                            "[--theme theme-document] [--skin skin-folder] [--colorize h,s,l] [--shot2 out.png]\n");
             return FALSE;
         }
     }
     return TRUE;
+}
+
+// The window's client pixels (0x00RRGGBB rows, top first); empty when they cannot be read.
+std::vector<DWORD> Capture(HWND hwnd, int *width, int *height)
+{
+    RECT client = {};
+    GetClientRect(hwnd, &client);
+    *width = client.right;
+    *height = client.bottom;
+    std::vector<DWORD> pixels(static_cast<size_t>(*width > 0 ? *width : 1) * (*height > 0 ? *height : 1));
+    if (*width <= 0 || *height <= 0 || !CaptureClient(hwnd, *width, *height, pixels.data()))
+        pixels.clear();
+    return pixels;
 }
 
 // The frame's rectangle in window coordinates; FALSE when the tree has no frame of that name.
@@ -97,6 +138,25 @@ BOOL FrameRect(IFqElement *root, const wchar_t *name, RECT *rect)
     if (FAILED(hr) || !found || FAILED(found->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&frame))))
         return FALSE;
     return SUCCEEDED(frame->GetWindowRect(rect));
+}
+
+// Prints each reported frame's rectangle and the colour at its centre; FALSE when nothing painted.
+bool ReportFrames(IFqElement *root, const std::vector<DWORD> &pixels, int width, int height)
+{
+    bool painted = false;
+    for (const wchar_t *name : kReported) {
+        RECT r = {};
+        if (!FrameRect(root, name, &r))
+            continue;
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            continue;
+        const DWORD rgb = pixels[y * width + x] & 0xFFFFFF;
+        printf(" %ls[%ld,%ld,%ld,%ld](%d,%d)=#%06lX", name, r.left, r.top, r.right, r.bottom, x, y,
+               static_cast<unsigned long>(rgb));
+        painted = painted || rgb != 0;
+    }
+    return painted;
 }
 
 // Reads the theme document when one is given (the window paints again by itself), then the value the
@@ -182,37 +242,47 @@ int Run(const Options &options)
             return Fail(9, "the theme document could not be read", hr);
         }
 
-        RECT client = {};
-        GetClientRect(hwnd, &client);
-        const int width = client.right, height = client.bottom;
-        std::vector<DWORD> pixels(static_cast<size_t>(width > 0 ? width : 1) * (height > 0 ? height : 1));
-        if (width <= 0 || height <= 0 || !CaptureClient(hwnd, width, height, pixels.data())) {
+        int width = 0, height = 0;
+        std::vector<DWORD> pixels = Capture(hwnd, &width, &height);
+        if (pixels.empty()) {
             win->Destroy();
             return Fail(5, "the window's pixels could not be read");
         }
         printf("FqMarkupWindow: %ls %dx%d theme %ls=%ls agents %u", options.xtml, width, height, kThemeValue,
                themeValue.empty() ? L"(none)" : themeValue.c_str(),
                static_cast<unsigned int>(GetFqConfigAgentCount()));
-        bool painted = false;
-        for (const wchar_t *name : kReported) {
-            RECT r = {};
-            if (!FrameRect(root, name, &r))
-                continue;
-            const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-            if (x < 0 || y < 0 || x >= width || y >= height)
-                continue;
-            const DWORD rgb = pixels[y * width + x] & 0xFFFFFF;
-            printf(" %ls[%ld,%ld,%ld,%ld](%d,%d)=#%06lX", name, r.left, r.top, r.right, r.bottom, x, y,
-                   static_cast<unsigned long>(rgb));
-            painted = painted || rgb != 0;
-        }
-        if (!painted) {
+        if (!ReportFrames(root, pixels, width, height)) {
             win->Destroy();
             return Fail(6, "the window did not paint");
         }
         if (options.shot && !WritePng(options.shot, width, height, pixels.data())) {
             win->Destroy();
             return Fail(7, "the picture could not be saved");
+        }
+        if (options.skin || options.colorize) {
+            // Draw objects hear of the change and take their colours and images again; the window
+            // then paints with them.
+            if (options.skin && !Util::Fq::ChangeSkin(options.skin)) {
+                win->Destroy();
+                return Fail(10, "the skin could not be loaded");
+            }
+            if (options.colorize)
+                Util::Fq::SetColorizeInfo(options.hue, options.saturation, options.lightness);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            UpdateWindow(hwnd);
+            PumpMessages(kPaintMs);
+            std::vector<DWORD> after = Capture(hwnd, &width, &height);
+            if (after.empty()) {
+                win->Destroy();
+                return Fail(5, "the window's pixels could not be read");
+            }
+            printf(" after skin %ls colorize %.2f,%.2f,%.2f", options.skin ? options.skin : L"(none)", options.hue,
+                   options.saturation, options.lightness);
+            ReportFrames(root, after, width, height);
+            if (options.shot2 && !WritePng(options.shot2, width, height, after.data())) {
+                win->Destroy();
+                return Fail(7, "the second picture could not be saved");
+            }
         }
         if (options.stay > 0)
             PumpMessages(static_cast<DWORD>(options.stay) * 1000);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SampleRun.h"
+#include "pentrix/PentrixColorMath.h"
 
 namespace {
 
@@ -70,10 +71,12 @@ protected:
         for (const std::wstring &file : m_files)
             DeleteFileW(file.c_str());
         DeleteFileW(Shot().c_str());
+        DeleteFileW(Shot2().c_str());
         RemoveDirectoryW(m_dir.c_str());
         CoUninitialize();
     }
     std::wstring Shot() const { return m_dir + L"\\markup.png"; }
+    std::wstring Shot2() const { return m_dir + L"\\after.png"; }
     std::wstring Write(const std::wstring &name, const std::string &text)
     {
         std::wstring path = m_dir + L"\\" + name;
@@ -160,6 +163,80 @@ TEST_F(MarkupWindowTest, AnotherThemeDocumentRecoloursTheFrameThatTakesTheThemeV
 
     ChildRun missing = RunSample(L"FqMarkupWindow.exe", L"--theme \"" + m_dir + L"\\none.xml\"");
     EXPECT_EQ(9u, missing.code) << missing.output;
+}
+
+// Points of the picture: brush frames, the shape's fill and the texture's quadrants. Frames colorize
+// their backgrounds unless they say otherwise ("colorizeBackground"), so every one follows the triples.
+struct ColourPoint {
+    const char *what;
+    int x, y;
+    DWORD rgb; // in the first picture
+};
+const ColourPoint kColourPoints[] = {
+    {"red brush frame", 80, 90, 0xD03030},
+    {"texture, top left quadrant", 30, 156, 0xF08020},
+    {"texture, top right quadrant", 74, 156, 0x20B0A0},
+    {"texture, bottom left quadrant", 30, 200, 0xF0E040},
+    {"texture, bottom right quadrant", 74, 200, 0x703090},
+    {"first swatch", 30, 15, 0xC0C0C0},
+    {"dock panel", 250, 15, 0x2B5797},
+    {"scroll view row", 100, 250, 0x30A0E0},
+    {"shape fill", 240, 90, 0x30A050},
+    {"anchored badge", 305, 215, 0xF0C020},
+};
+
+struct Shift {
+    double h, s, l;
+};
+
+// Both pictures of a run with a second phase: before it the markup's colours, after it each shifted by
+// the skin triple and then the user triple.
+void ExpectShifted(const Picture &before, const Picture &after, const Shift &skin, const Shift &user)
+{
+    for (const ColourPoint &p : kColourPoints) {
+        EXPECT_EQ(p.rgb, before.At(p.x, p.y)) << p.what << ": the first picture";
+        DWORD expected = pxcolor::ColorizeArgb(0xFF000000u | p.rgb, skin.h, skin.s, skin.l);
+        expected = pxcolor::ColorizeArgb(expected, user.h, user.s, user.l) & 0xFFFFFF;
+        const DWORD got = after.At(p.x, p.y);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(Channel(expected, shift), Channel(got, shift), 1)
+                << p.what << std::hex << ": 0x" << got << ", expected 0x" << expected;
+        EXPECT_NE(p.rgb, got) << p.what << ": shifted";
+    }
+}
+
+TEST_F(MarkupWindowTest, AColorizeShiftRecoloursTheWindowAsTheTripleSays)
+{
+    ChildRun run = RunSample(L"FqMarkupWindow.exe",
+                             L"--shot \"" + Shot() + L"\" --colorize 0.5,0.2,-0.1 --shot2 \"" + Shot2() + L"\"");
+    ASSERT_EQ(0u, run.code) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" after skin (none) colorize 0.50,0.20,-0.10 ")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("->0 shot")) << run.output;
+    Picture before, after;
+    ASSERT_TRUE(ReadPng(Shot(), &before));
+    ASSERT_TRUE(ReadPng(Shot2(), &after));
+    ASSERT_EQ(before.width, after.width);
+    ExpectShifted(before, after, {0, 0, 0}, {0.5, 0.2, -0.1});
+}
+
+TEST_F(MarkupWindowTest, ASkinSwitchShiftsBySkinColourThenTheUserTriple)
+{
+    std::string source = FQ_SOURCE_DIR;
+    std::wstring skin = L"Z:" + std::wstring(source.begin(), source.end()) + L"\\tests\\fq\\markup\\skin_fixture\\blue";
+    ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--shot \"" + Shot() + L"\" --skin \"" + skin +
+                                                        L"\" --colorize -0.2,0,0 --shot2 \"" + Shot2() + L"\"");
+    ASSERT_EQ(0u, run.code) << run.output;
+    Picture before, after;
+    ASSERT_TRUE(ReadPng(Shot(), &before));
+    ASSERT_TRUE(ReadPng(Shot2(), &after));
+    // The skin colour 2B5797 (HSL bytes 153, 142, 97) against the sample's base colour, black (0, 0, 0):
+    // the hue difference lies beyond 1 and is clamped.
+    ExpectShifted(before, after, {1.0, 142.0 / 255, 97.0 / 255}, {-0.2, 0, 0});
+
+    ChildRun missing = RunSample(L"FqMarkupWindow.exe", L"--skin \"" + m_dir + L"\\no-such-skin\"");
+    EXPECT_EQ(10u, missing.code) << missing.output;
+    ChildRun bad = RunSample(L"FqMarkupWindow.exe", L"--colorize 0.5,red");
+    EXPECT_EQ(1u, bad.code) << bad.output;
 }
 
 TEST_F(MarkupWindowTest, BadMarkupFailsWithNothingLeftAlive)
