@@ -13,6 +13,7 @@
 #include "fq/FqDiagnostics.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqFrameworkApi.h"
+#include "fq/FqSkinApi.h"
 #include "markup/CFqCoConfigAgentMgr.h"
 #include "markup/CFqCoThemeMgr.h"
 #include "FqDraw.h"
@@ -247,6 +248,30 @@ TEST_F(ThemedMarkup, AConfigFileThatDoesNotLoadLeavesTheBaseStoreAsItWas)
     EXPECT_TRUE(Manager().GetBaseStore()->HasKey(L"e2ePanel"));
     EXPECT_FALSE(Manager().GetBaseStore()->HasKey(L"broken"));
     EXPECT_TRUE(Logged({L"bad.xml", L"broken"})) << "the log names the file and the node";
+}
+
+// A skin folder written beside the test: its configs section redefines e2eBase with another
+// background; no colour section, so the skin colorize triple stays at identity.
+TEST_F(ThemedMarkup, ASkinSwitchReconfiguresTheShownWindowAndRemovingTheSkinRevertsIt)
+{
+    LoadPlatform();
+    Write(L"skin\\skin-config.xml", std::string(kHead) + "<skin><configs><config file='%SKIN%looks.xml'/></configs></skin>");
+    Write(L"skin\\looks.xml", std::string(kHead) +
+                                   "<config><ConfigAgent name='e2eBase' configType='Frame'>"
+                                   "<configProp><background><Brush clrFrom='#FFFF00' clrTo='#FFFF00'/></background></configProp>"
+                                   "</ConfigAgent></config>");
+    OpenWindow("<Frame name='plain' config='e2eBase'/>"); // the configuration's rectangle: 0,0,20,20
+    ASSERT_TRUE(m_hwnd);
+    EXPECT_EQ(0xFF0000u, Pixel(10, 10)) << "the base configuration's background";
+
+    ASSERT_TRUE(Util::Fq::ChangeSkin(Path(L"skin").c_str()));
+    PaintNow(m_hwnd);
+    EXPECT_EQ(0xFFFF00u, Pixel(10, 10)) << "the skin's configuration reached the shown frame";
+    EXPECT_EQ(0x0000FFu, Pixel(30, 20)) << "the window's own background is not configured";
+
+    ASSERT_TRUE(Util::Fq::ChangeSkin(L""));
+    PaintNow(m_hwnd);
+    EXPECT_EQ(0xFF0000u, Pixel(10, 10)) << "without the skin the base configuration again";
 }
 
 } // namespace
