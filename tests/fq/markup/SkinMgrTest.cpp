@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <wctype.h>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,10 @@ TEST_F(SkinMgr, ASkinFolderGivesItsColourConfigsAndWindows)
 
     EXPECT_EQ(1, listener.told);
     EXPECT_TRUE(listener.changingWhenTold) << "listeners are told while the skin change runs";
+    std::wstring folder = FixtureFolder(L"blue");
+    for (wchar_t &c : folder)
+        c = static_cast<wchar_t>(towlower(c));
+    EXPECT_STREQ(folder.c_str(), FindPathAlias(L"PlatformSkin:").GetString()) << "the skin root's alias, lower-cased";
     EXPECT_FALSE(Util::Fq::IsSkinChanging()) << "the flag is restored afterwards";
 
     // Removing the skin: identity triple, the base configuration, the platform's own markup again.
@@ -184,6 +189,7 @@ TEST_F(SkinMgr, ASkinFolderGivesItsColourConfigsAndWindows)
     ExpectTriple(kIdentity, SkinTriple(), "no skin");
     EXPECT_EQ(std::vector<std::wstring>{L"applySkin:0"}, Calls());
     EXPECT_EQ(2, listener.told) << "removing the skin is a skin change too";
+    EXPECT_TRUE(FindPathAlias(L"platformskin:").IsEmpty());
     atl::CComPtr<IJvData> after = Window(ownName);
     ASSERT_TRUE(after);
     EXPECT_EQ(0x010101u, ColourOf(after));
