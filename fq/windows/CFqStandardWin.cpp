@@ -5,7 +5,7 @@
 #include <string>
 
 #include "controls/basic/FqControlAttributes.h"
-#include "draw/FqTextureRegion.h"
+#include "runtime/FqTextureRegion.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqFileApi.h"
 #include "fq/FqFrameApi.h"

@@ -2,6 +2,8 @@
 
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
+#include "fq/FqFrameworkApi.h"
+#include "FqFrameworkMgr.h"
 #include "fq/FqMetadataApi.h"
 
 namespace {
@@ -38,7 +40,7 @@ RECT WorkArea()
 
 } // namespace
 
-CFqPopupWin::CFqPopupWin() : m_layered(FALSE), m_layeredKey(0), m_popupHwnd(nullptr)
+CFqPopupWin::CFqPopupWin() : m_layered(FALSE), m_layeredKey(0), m_popupHwnd(nullptr), m_registered(false)
 {
     m_hidden = TRUE;
 }
@@ -67,8 +69,22 @@ HRESULT CFqPopupWin::Create(HWND parent, DWORD style, DWORD exStyle, LPCWSTR nam
                          rect.bottom - rect.top, nullptr, createParam)))
         return E_FAIL;
     m_popupHwnd = GetLiveHwnd();
-    // The framework manager's popup list is joined once that manager is served.
+    if (!m_registered) {
+        atl::CComPtr<IFqbaseMgr> framework;
+        atl::CComPtr<IFqPopupWin> self = SelfPopup();
+        if (Util::Fq::GetFqbaseMgr(&framework) && framework && self && SUCCEEDED(framework->AddPopup(self)))
+            m_registered = true;
+    }
     return S_OK;
+}
+
+atl::CComPtr<IFqPopupWin> CFqPopupWin::SelfPopup()
+{
+    atl::CComPtr<IFqPopupWin> self;
+    IFqFrame *frame = GetSelfFrame();
+    if (frame && FAILED(frame->QueryInterface(IID_IFqPopupWin, reinterpret_cast<void **>(&self))))
+        self.Detach(); // a failed query hands nothing over, whatever it wrote
+    return self;
 }
 
 HRESULT CFqPopupWin::CreatePopup(HWND parent, DWORD style, DWORD exStyle, LPCWSTR name, int x, int y, int cx, int cy,
@@ -100,6 +116,14 @@ HRESULT CFqPopupWin::Detach()
 
 HRESULT CFqPopupWin::Uninit()
 {
+    // The manager's list holds a reference: leaving it may drop the last outside one.
+    if (m_registered) {
+        m_registered = false;
+        atl::CComPtr<IFqbaseMgr> framework;
+        atl::CComPtr<IFqPopupWin> self = SelfPopup();
+        if (Util::Fq::GetFqbaseMgr(&framework) && framework && self)
+            framework->RemovePopup(self);
+    }
     return CFqWin::Uninit();
 }
 
@@ -222,7 +246,12 @@ HRESULT CFqPopupWin::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *
             }
             break;
         case FQMSG_ACTIVATE:
-            // The framework manager learns of the active popup once it is served.
+            if (reinterpret_cast<tagActivateArg *>(record)->dwState == WA_ACTIVE) {
+                atl::CComPtr<IFqbaseMgr> framework;
+                atl::CComPtr<IFqPopupWin> self = SelfPopup();
+                if (Util::Fq::GetFqbaseMgr(&framework) && framework && self)
+                    framework->SetActivePopup(self);
+            }
             break;
         case FQMSG_ALPHACHANGE:
             ApplyLayered(m_layered, static_cast<BYTE>(reinterpret_cast<tagAlphaChangeArg *>(record)->dwAlpha),

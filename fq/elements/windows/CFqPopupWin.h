@@ -50,9 +50,12 @@ private:
     void ReleaseModalOwner();
     // Brings the modal popups of the foreground window (and theirs) forward.
     static void RaiseModalPopups();
+    // This popup's own interface (null once the element lost its COM object).
+    atl::CComPtr<IFqPopupWin> SelfPopup();
 
     std::map<HWND, DWORD> m_disabledOwners; // owner -> its GWL_EXSTYLE when this popup disabled it
     BOOL m_layered;
     DWORD m_layeredKey;
     HWND m_popupHwnd; // the window as created; its modal entry is found by it
+    bool m_registered; // in the framework manager's popup list
 };

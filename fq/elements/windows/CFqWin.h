@@ -104,6 +104,8 @@ protected:
     HRESULT OnMinMaxInfo(tagBaseArg *record);
     void OnClose(tagBaseArg *record, BOOL *handled);
     void OnActivate(tagBaseArg *record);
+    void FillBackgroundColor(tagBaseArg *record);
+    void OnQueryWindowRegion(tagBaseArg *record, BOOL *handled, LRESULT *result);
     HRESULT ChangeStyleWord(int index, DWORD remove, DWORD add, UINT swpFlags);
     void ReleaseRoute();
     // Moves the native window to the frame rectangle (offset by the parent's window origin).

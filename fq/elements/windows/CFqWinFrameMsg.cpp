@@ -11,6 +11,9 @@
 #include "fq/FqFrameMsg.h"
 #include "fq/FqMetadataApi.h"
 #include "jv/JvData.h"
+#include "pentrix/Pentrix.h"
+#include "runtime/FqDrawSupport.h"
+#include "runtime/FqTextureRegion.h"
 
 namespace {
 
@@ -190,6 +193,45 @@ void CFqWin::OnActivate(tagBaseArg *record)
         ::SetFocus(focusHost);
 }
 
+// The background colour under the background draw, premultiplied as the canvas takes it.
+void CFqWin::FillBackgroundColor(tagBaseArg *record)
+{
+    if (!m_backgroundColor || record->dwSize < sizeof(tagPaintArg))
+        return;
+    HPCANVAS canvas = reinterpret_cast<HPCANVAS>(reinterpret_cast<tagPaintArg *>(record)->hCanvas);
+    if (!canvas)
+        return;
+    RECT client = GetClientRect();
+    ::FillSolidRect(canvas, Util::Fq::Premultiply(m_backgroundColor), &client);
+}
+
+// Maximised, the sizing border beyond the work area is cut away; otherwise the background texture's
+// opaque pixels shape the window. Without either, nothing is answered and the window has no region.
+void CFqWin::OnQueryWindowRegion(tagBaseArg *record, BOOL *handled, LRESULT *result)
+{
+    HRGN region = nullptr;
+    HWND hwnd = GetLiveHwnd();
+    if (hwnd && ::IsZoomed(hwnd)) {
+        RECT work = {0, 0, 0, 0}, monitor = {0, 0, 0, 0};
+        NearestWorkArea(hwnd, &work, &monitor);
+        region = ::CreateRectRgn(m_border.left, m_border.top, m_border.left + (work.right - work.left),
+                                 m_border.top + (work.bottom - work.top));
+    } else if (atl::CComPtr<IFqDraw> background = m_background) {
+        atl::CComPtr<IFqTexture> texture;
+        if (SUCCEEDED(background->QueryInterface(IID_IFqTexture, reinterpret_cast<void **>(&texture))) && texture) {
+            RECT rect = GetWindowRectInternal();
+            region = Util::Fq::CreateTextureRegion(texture, rect.right - rect.left, rect.bottom - rect.top);
+        } else {
+            texture.Detach(); // a failed query hands nothing over, whatever it wrote
+        }
+    }
+    if (!region)
+        return;
+    *handled = TRUE;
+    *result = 0;
+    reinterpret_cast<tagQueryWindowRegionArg *>(record)->hrgn = region;
+}
+
 HRESULT CFqWin::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
                                BOOL *continueRoute)
 {
@@ -218,6 +260,12 @@ HRESULT CFqWin::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handl
     case FQMSG_BACKGROUNDCHANGE:
         return Util::Fq::UpdateWindowRegion(target);
     case FQMSG_FOCUSCHANGE:
+        return S_OK;
+    case FQMSG_ERASEBACKGROUND:
+        FillBackgroundColor(record);
+        break;
+    case FQMSG_QUERYWINDOWREGION:
+        OnQueryWindowRegion(record, handled, result);
         return S_OK;
     case FQMSG_INHERITEDSHOWCHANGE:
         if (HWND hwnd = GetLiveHwnd()) {

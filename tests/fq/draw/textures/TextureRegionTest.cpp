@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TextureTestSupport.h"
-#include "draw/FqTextureRegion.h"
+#include "runtime/FqTextureRegion.h"
 
 namespace {
 

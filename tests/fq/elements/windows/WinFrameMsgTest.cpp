@@ -3,6 +3,11 @@
 // listener cancels.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
+#include "FqDraw.h"
+#include "fq/FqElementApi.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqMetadataApi.h"
 #include "runtime/FqComClass.h"
@@ -34,6 +39,39 @@ public:
     BOOL cancel = FALSE;
     BOOL exitProgram = -1;
 };
+
+// A 4x4 24-bit BMP, opaque green but for magenta (keyed out) in its top-left pixel.
+std::wstring WriteKeyedCornerBmp()
+{
+    const int side = 4, rowBytes = side * 3; // 12: already a multiple of 4
+    const DWORD pixelBytes = rowBytes * side, offset = 14 + 40;
+    std::string file(offset + pixelBytes, '\0');
+    auto put16 = [&](size_t at, WORD v) { file[at] = char(v & 0xFF); file[at + 1] = char(v >> 8); };
+    auto put32 = [&](size_t at, DWORD v) { put16(at, WORD(v & 0xFFFF)); put16(at + 2, WORD(v >> 16)); };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, offset + pixelBytes);
+    put32(10, offset);
+    put32(14, 40);
+    put32(18, side);
+    put32(22, side);
+    put16(26, 1);
+    put16(28, 24);
+    put32(34, pixelBytes);
+    for (int row = 0; row < side; ++row) // bottom row first
+        for (int x = 0; x < side; ++x) {
+            const bool keyed = row == side - 1 && x == 0;
+            char *p = &file[offset + row * rowBytes + x * 3];
+            p[0] = keyed ? char(0xFF) : 0; // blue
+            p[1] = keyed ? 0 : char(0xFF); // green
+            p[2] = keyed ? char(0xFF) : 0; // red
+        }
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring path = std::wstring(temp) + L"fq_win_region_" + std::to_wstring(GetCurrentProcessId()) + L".bmp";
+    std::ofstream(path.c_str(), std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
+    return path;
+}
 
 class WinFrameMsgTest : public ::testing::Test {
 protected:
@@ -209,6 +247,76 @@ TEST_F(WinFrameMsgTest, AClosingListenerCancelsTheCloseAndNoCloseEventFollows)
     EXPECT_FALSE(IsWindow(m_hwnd));
     EXPECT_EQ(FALSE, listener.exitProgram);
     events->DelAllEventListener(&listener);
+}
+
+TEST_F(WinFrameMsgTest, TheWindowRegionFollowsTheBackgroundTextureAndTheMaximisedWorkArea)
+{
+    MakeWindow();
+    const std::wstring file = WriteKeyedCornerBmp();
+    atl::CComPtr<IFqTexture> texture;
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture)));
+    BSTR path = SysAllocString(file.c_str());
+    texture->put_file(path);
+    SysFreeString(path);
+    texture->put_trans(TRUE);
+    texture->put_drawMode(1); // nine-grid: the keyed corner pixel keeps its place at any size
+    atl::CComPtr<IFqDraw> draw;
+    texture->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&draw));
+    ASSERT_TRUE(draw);
+
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(ERROR, GetWindowRgn(m_hwnd, region)) << "no background, no region";
+    ASSERT_EQ(S_OK, m_win->put_background(draw));
+    ASSERT_NE(ERROR, GetWindowRgn(m_hwnd, region)) << "a new background asks for the region again";
+    EXPECT_FALSE(PtInRegion(region, 0, 0)) << "the keyed pixel is cut away";
+    EXPECT_TRUE(PtInRegion(region, 1, 0));
+    EXPECT_TRUE(PtInRegion(region, 399, 299));
+    EXPECT_FALSE(PtInRegion(region, 400, 300));
+
+    // Maximised, the sizing border outside the work area is cut away instead.
+    m_win->put_border(5, 6, 7, 8);
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    ShowWindow(m_hwnd, SW_MAXIMIZE);
+    PumpMessages();
+    ASSERT_TRUE(IsZoomed(m_hwnd));
+    ASSERT_NE(ERROR, GetWindowRgn(m_hwnd, region));
+    RECT box = {};
+    GetRgnBox(region, &box);
+    EXPECT_EQ(5, box.left);
+    EXPECT_EQ(6, box.top);
+    EXPECT_EQ(5 + (work.right - work.left), box.right);
+    EXPECT_EQ(6 + (work.bottom - work.top), box.bottom);
+
+    // Restored without a background: the region goes.
+    ShowWindow(m_hwnd, SW_RESTORE);
+    PumpMessages();
+    m_win->put_background(nullptr);
+    EXPECT_EQ(ERROR, GetWindowRgn(m_hwnd, region));
+    DeleteObject(region);
+    DeleteFileW(file.c_str());
+}
+
+TEST_F(WinFrameMsgTest, TheBackgroundColourIsFilledPremultipliedUnderTheBackgroundDraw)
+{
+    MakeWindow();
+    m_win->put_ownerDraw(TRUE);
+    const struct {
+        DWORD argb;
+        COLORREF expected; // what the window shows (no alpha on an ordinary window)
+    } cases[] = {
+        {0xFF00FF00u, RGB(0, 255, 0)},
+        {0x80FF0000u, RGB(128, 0, 0)}, // 255 * 129 >> 8
+    };
+    for (const auto &c : cases) {
+        m_win->put_backgroundColor(c.argb);
+        InvalidateRect(m_hwnd, nullptr, TRUE);
+        UpdateWindow(m_hwnd);
+        HDC dc = GetDC(m_hwnd);
+        COLORREF seen = GetPixel(dc, 200, 150);
+        ReleaseDC(m_hwnd, dc);
+        EXPECT_EQ(c.expected, seen) << std::hex << c.argb;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "elements/windows/CFqCoPopupWin.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqFrameApi.h"
+#include "fq/FqFrameworkApi.h"
 #include "fq/FqMetadataApi.h"
 #include "runtime/FqComClass.h"
 #include "TestDispatchObject.h"
@@ -265,6 +266,53 @@ TEST_F(WinPopupTest, CentringOverTheOwnerKeepsThePopupInsideTheWorkArea)
         PostMessageW(HwndOf(popup), WM_CLOSE, 0, 0);
     });
     EXPECT_EQ(S_OK, popup->DoModal(m_owner, TRUE));
+}
+
+TEST_F(WinPopupTest, TheFrameworkManagerListsEveryPopupFromCreationToTeardown)
+{
+    atl::CComPtr<IFqbaseMgr> framework;
+    ASSERT_TRUE(Util::Fq::GetFqbaseMgr(&framework) && framework);
+    IFqPopupWin *first = NewPopup(m_owner);
+    IFqPopupWin *second = NewPopup(m_owner);
+    ASSERT_TRUE(first && second);
+    for (IFqPopupWin *popup : {first, second}) {
+        atl::CComPtr<IFqPopupWin> found;
+        EXPECT_EQ(S_OK, framework->FindPopupByHwnd(HwndOf(popup), &found));
+        EXPECT_TRUE(found == popup);
+    }
+
+    // Repainting all windows reaches the popup and its native child windows.
+    HWND hwnd = HwndOf(first);
+    ShowWindow(hwnd, SW_SHOW);
+    HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, hwnd, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_TRUE(child);
+    UpdateWindow(hwnd);
+    ValidateRect(hwnd, nullptr);
+    ValidateRect(child, nullptr);
+    RECT dirty = {};
+    ASSERT_FALSE(GetUpdateRect(hwnd, &dirty, FALSE));
+    EXPECT_EQ(S_OK, framework->RepaintAllWindows());
+    EXPECT_TRUE(GetUpdateRect(hwnd, &dirty, FALSE));
+    EXPECT_TRUE(GetUpdateRect(child, &dirty, FALSE));
+    PumpMessages();
+
+    // Activation makes it the active popup; the manager's reference goes with the window, so the
+    // element count of the fixture comes back.
+    SetActiveWindow(hwnd);
+    SendMessageW(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+    DestroyWindow(hwnd);
+    PumpMessages();
+    bool firstListed = false, secondListed = false;
+    for (int i = 0;; ++i) {
+        atl::CComPtr<IFqPopupWin> entry;
+        if (FAILED(framework->GetPopupAt(i, &entry)))
+            break;
+        firstListed = firstListed || entry == first;
+        secondListed = secondListed || entry == second;
+    }
+    EXPECT_FALSE(firstListed) << "a torn-down popup leaves the list";
+    EXPECT_TRUE(secondListed);
 }
 
 } // namespace
