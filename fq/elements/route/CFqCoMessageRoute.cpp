@@ -12,109 +12,14 @@
 
 FQ_COM_CLASS(CFqCoMessageRoute, IFqMessageRoute);
 
-namespace {
-
 using FqRoute::QueryAs;
-
-BOOL IsLiveElement(IUnknown *element)
-{
-    if (!element)
-        return FALSE;
-    atl::CComPtr<IFqElement> asElement = QueryAs<IFqElement>(element, IID_IFqElement);
-    if (!asElement)
-        return FALSE;
-    BOOL valid = Util::Fq::IsValidFqElement(asElement);
-    return valid;
-}
-
-} // namespace
 
 CFqCoMessageRoute *FqMessageRouteImpl(IFqMessageRoute *route)
 {
     return route ? static_cast<CFqCoMessageRoute *>(route) : nullptr;
 }
 
-CFqCoMessageRoute::CFqCoMessageRoute()
-    : m_pressX(0), m_pressY(0), m_pressTime(0), m_prevPressX(0), m_prevPressY(0), m_lastClickTime(0),
-      m_rightPressX(0), m_rightPressY(0), m_prevRightPressX(0), m_prevRightPressY(0), m_lastRightClickTime(0),
-      m_tracking(0), m_frameDrag(0)
-{
-}
-
-CFqCoMessageRoute::~CFqCoMessageRoute()
-{
-    m_drop = nullptr;
-    m_dragData = nullptr;
-    m_lastRightClick = nullptr;
-    m_rightPressed = nullptr;
-    m_lastClick = nullptr;
-    m_pressed = nullptr;
-    m_capture = nullptr;
-    m_hover = nullptr;
-    m_root = nullptr;
-}
-
 // ---- the internal operations
-
-HRESULT CFqCoMessageRoute::DispatchTo(IFqElement *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
-                                      BOOL noRoute)
-{
-    if (!target)
-        return E_FAIL;
-    // The dispatch may re-enter and drop the field that brought the target here.
-    atl::CComPtr<IFqElement> kept(target);
-    HRESULT hr = E_FAIL;
-    atl::CComPtr<IFqFrame> frame;
-    if (IsLiveElement(target))
-        frame = QueryAs<IFqFrame>(target, IID_IFqFrame);
-    if (frame)
-        hr = Util::Fq::DispatchFrameMsg(frame, record, handled, result, noRoute);
-    else
-        Forget(target);
-    return hr;
-}
-
-void CFqCoMessageRoute::Forget(IFqElement *frame)
-{
-    if (!frame)
-        return;
-    // Every field, not only the first match: a dead frame left in another field would be sent to
-    // (and kept alive) long after it went.
-    if (m_root && static_cast<IFqElement *>(m_root) == frame)
-        m_root = nullptr;
-    atl::CComPtr<IFqElement> *fields[] = {std::addressof(m_hover),          std::addressof(m_capture),
-                                          std::addressof(m_pressed),        std::addressof(m_lastClick),
-                                          std::addressof(m_rightPressed),   std::addressof(m_lastRightClick),
-                                          std::addressof(m_drop)};
-    const bool wasPressed = m_pressed == frame;
-    for (atl::CComPtr<IFqElement> *field : fields)
-        if (*field == frame)
-            *field = nullptr;
-    // The gesture belonged to the pressed frame; its end can no longer be sent.
-    if (wasPressed)
-        EndGesture();
-}
-
-void CFqCoMessageRoute::EndGesture()
-{
-    m_tracking = 0;
-    m_frameDrag = 0;
-    m_pressTime = 0;
-}
-
-void CFqCoMessageRoute::GetKeyboardTarget(IFqControl **out)
-{
-    if (!out || *out || !m_root)
-        return;
-    atl::CComPtr<IFqWinFocus> focus = QueryAs<IFqWinFocus>(m_root, IID_IFqWinFocus);
-    if (!focus)
-        return;
-    atl::CComPtr<IFqControl> frame;
-    focus->GetFocusFrame(&frame);
-    if (!frame)
-        frame = QueryAs<IFqControl>(m_root, IID_IFqControl);
-    *out = frame.Detach();
-}
 
 HRESULT CFqCoMessageRoute::ToRoot(tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL noRoute)
 {
@@ -188,48 +93,19 @@ STDMETHODIMP CFqCoMessageRoute::SetRootFrame(IFqFrame *frame)
 
 STDMETHODIMP CFqCoMessageRoute::ClearMouseFrames()
 {
-    if (m_capture) {
-        ::ReleaseCapture();
-        m_capture = nullptr;
-    }
-    m_hover = nullptr;
-    m_pressed = nullptr;
-    m_lastClick = nullptr;
-    m_rightPressed = nullptr;
-    m_lastRightClick = nullptr;
-    // Back to idle: a gesture left set would turn the next press's first move into a drag or track
-    // move of a frame that never began one.
-    EndGesture();
+    ClearPointerFrames();
     return S_OK;
 }
 
 STDMETHODIMP CFqCoMessageRoute::ReleaseFrames()
 {
-    if (m_hover && IsLiveElement(m_hover)) {
-        tagBaseArg record;
-        FqInitFrameMsg(&record, FQMSG_MOUSELEAVE);
-        BOOL handled = FALSE;
-        LRESULT result = 0;
-        DispatchTo(m_hover, &record, &handled, &result, FALSE);
-    }
-    m_hover = nullptr;
-    m_capture = nullptr;
-    m_pressed = nullptr;
-    m_lastClick = nullptr;
-    m_rightPressed = nullptr;
-    m_lastRightClick = nullptr;
-    m_drop = nullptr;
-    m_dragData = nullptr;
-    m_root = nullptr;
-    m_tracking = 0;
-    m_frameDrag = 0;
-    m_pressTime = 0;
+    ReleaseAllFrames();
     return S_OK;
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnFinalMessage()
 {
-    if (!m_root || !IsLiveElement(m_root))
+    if (!RootIsLive())
         return S_OK;
     atl::CComPtr<IFqFrame> root(m_root);
     tagBaseArg40 record;
@@ -248,14 +124,8 @@ STDMETHODIMP CFqCoMessageRoute::OnActivate(UINT state, HWND other, BOOL minimize
 {
     if (!handled || !m_root)
         return E_FAIL;
-    if (state == WA_INACTIVE) {
-        // Deactivation ends any press without a release: nothing may stay captured or pressed.
-        m_capture = nullptr;
-        m_pressed = nullptr;
-        m_rightPressed = nullptr;
-        m_tracking = 0;
-        m_frameDrag = 0;
-    }
+    if (state == WA_INACTIVE)
+        InputDeactivated();
     tagActivateArg arg;
     FqInitFrameMsg(&arg, FQMSG_ACTIVATE);
     arg.dwState = state;
@@ -570,27 +440,8 @@ STDMETHODIMP CFqCoMessageRoute::OnMove(BOOL *handled)
 {
     if (!handled || !m_root)
         return E_FAIL;
-    atl::CComPtr<IFqFrame> parent;
-    m_root->GetParent(&parent);
-    if (parent) {
-        return S_OK;
-    }
-    HWND hwnd = nullptr;
-    m_root->GetHwnd(&hwnd);
-    atl::CComPtr<IFqWin> win = QueryAs<IFqWin>(m_root, IID_IFqWin);
-    if (hwnd && ::IsWindow(hwnd) && win) {
-        RECT rect;
-        ::GetWindowRect(hwnd, &rect);
-        HWND owner = ::GetParent(hwnd);
-        LONG style = ::GetWindowLongW(hwnd, GWL_STYLE);
-        if (!(style & WS_POPUP) && owner && owner != ::GetDesktopWindow()) {
-            POINT tl = {rect.left, rect.top}, br = {rect.right, rect.bottom};
-            ::ScreenToClient(owner, &tl);
-            ::ScreenToClient(owner, &br);
-            rect = {tl.x, tl.y, br.x, br.y};
-        }
-        win->SetWindowRect(rect);
-    }
+    atl::CComPtr<IFqFrame> root(m_root);
+    InputWindowMoved(root);
     return S_OK;
 }
 
@@ -681,133 +532,29 @@ FQ_ROUTE_IME_TO_FOCUS_RESULT(OnImeSetContext, FQMSG_IMESETCONTEXT)
 
 // ---- keys
 
-namespace {
 
-tagKeyArg KeyArg(DWORD id, UINT virtualKey, BOOL down, UINT repeat, UINT keyFlags)
-{
-    tagKeyArg arg;
-    FqInitFrameMsg(&arg, id);
-    arg.dwVirtualKey = virtualKey;
-    arg.dwDown = down ? 1 : 0;
-    arg.nRepeat = static_cast<int>(repeat);
-    arg.dwFlags = keyFlags;
-    return arg;
-}
-
-// The control of the root window's shortcut table for the key, or null.
-atl::CComPtr<IFqControl> FindShortcutOf(IFqFrame *root, WORD key)
-{
-    atl::CComPtr<IFqWin> win = QueryAs<IFqWin>(root, IID_IFqWin);
-    if (!win)
-        return nullptr;
-    atl::CComPtr<IFqControl> control;
-    if (FAILED(win->FindShortcut(key, &control)))
-        control.Detach(); // a failed look-up hands nothing over, whatever it wrote
-    return control;
-}
-
-// The control acts on Enter: it accepts the focus and is enabled.
-bool ActsOnEnter(IFqControl *control)
-{
-    BOOL accept = FALSE;
-    return control && SUCCEEDED(control->get_acceptFocus(&accept)) && accept;
-}
-
-} // namespace
 
 STDMETHODIMP CFqCoMessageRoute::OnKeyDown(UINT virtualKey, BOOL down, UINT repeat, UINT keyFlags, BOOL *handled)
 {
-    if (!handled || !m_root)
-        return E_FAIL;
-    atl::CComPtr<IFqFrame> root(m_root);
-
-    tagKeyArg arg = KeyArg(FQMSG_KEYDOWN, virtualKey, down, repeat, keyFlags);
-    atl::CComPtr<IFqControl> target;
-    GetKeyboardTarget(&target);
-    if (target) {
-        LRESULT result = 0;
-        DispatchTo(target, FqBaseArg(&arg), handled, &result, FALSE);
-    }
-
-    bool navigation = virtualKey == VK_TAB || virtualKey == VK_LEFT || virtualKey == VK_UP ||
-                      virtualKey == VK_RIGHT || virtualKey == VK_DOWN;
-    if (navigation && *handled) {
-        // The focus control kept the key for itself.
-        return S_OK;
-    }
-    if (navigation && target) {
-        atl::CComPtr<IFqFocusSupporter> supporter;
-        target->GetTabHelper(&supporter);
-        if (supporter) {
-            HRESULT moved = virtualKey == VK_TAB ? supporter->MoveFocus(::GetKeyState(VK_SHIFT) < 0 ? FALSE : TRUE)
-                                                 : supporter->MoveFocusByArrow(static_cast<int>(virtualKey));
-            if (SUCCEEDED(moved)) {
-                atl::CComPtr<IFqControl> now;
-                GetKeyboardTarget(&now);
-                if (now) {
-                    now->ShowFocusRect();
-                }
-            }
-        }
-    }
-
-    if (!*handled) {
-        atl::CComPtr<IFqControl> shortcut = FindShortcutOf(root, static_cast<WORD>(virtualKey));
-        if (shortcut) {
-            shortcut->DoDefaultAction(0);
-            *handled = TRUE;
-        }
-    }
-
-    if (virtualKey == VK_RETURN && !*handled) {
-        // The focus may have moved during the dispatch: ask again.
-        atl::CComPtr<IFqControl> focus;
-        GetKeyboardTarget(&focus);
-        if (ActsOnEnter(focus)) {
-            focus->DoDefaultAction(0);
-        } else {
-            atl::CComPtr<IFqWinFocus> winFocus = QueryAs<IFqWinFocus>(root, IID_IFqWinFocus);
-            atl::CComPtr<IFqControl> defaultFrame;
-            if (winFocus) {
-                winFocus->GetDefaultFrame(&defaultFrame);
-            }
-            if (ActsOnEnter(defaultFrame))
-                defaultFrame->DoDefaultAction(0);
-        }
-    }
-    return S_OK;
-}
-
-STDMETHODIMP CFqCoMessageRoute::OnKeyUp(UINT virtualKey, BOOL down, UINT repeat, UINT keyFlags, BOOL *handled)
-{
-    tagKeyArg arg = KeyArg(FQMSG_KEYUP, virtualKey, down, repeat, keyFlags);
-    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+    return InputKeyDown(virtualKey, down, repeat, keyFlags, handled);
 }
 
 STDMETHODIMP CFqCoMessageRoute::OnSysKeyDown(UINT virtualKey, BOOL down, UINT repeat, UINT keyFlags,
                                              BOOL *handled)
 {
-    if (!handled || !m_root)
-        return E_FAIL;
-    atl::CComPtr<IFqFrame> root(m_root);
-    tagKeyArg arg = KeyArg(FQMSG_SYSKEYDOWN, virtualKey, down, repeat, keyFlags);
-    atl::CComPtr<IFqControl> target;
-    GetKeyboardTarget(&target);
-    if (target) {
-        LRESULT result = 0;
-        DispatchTo(target, FqBaseArg(&arg), handled, &result, FALSE);
-    }
-    atl::CComPtr<IFqControl> shortcut = FindShortcutOf(root, static_cast<WORD>(virtualKey));
-    if (shortcut) {
-        shortcut->DoDefaultAction(0);
-        *handled = TRUE;
-    }
-    return S_OK;
+    return InputSysKeyDown(virtualKey, down, repeat, keyFlags, handled);
 }
+
+STDMETHODIMP CFqCoMessageRoute::OnKeyUp(UINT virtualKey, BOOL down, UINT repeat, UINT keyFlags, BOOL *handled)
+{
+    tagKeyArg arg = FqRoute::KeyArg(FQMSG_KEYUP, virtualKey, down, repeat, keyFlags);
+    return ToRoot(FqBaseArg(&arg), handled, nullptr);
+}
+
 
 STDMETHODIMP CFqCoMessageRoute::OnSysKeyUp(UINT virtualKey, BOOL down, UINT repeat, UINT keyFlags, BOOL *handled)
 {
-    tagKeyArg arg = KeyArg(FQMSG_SYSKEYUP, virtualKey, down, repeat, keyFlags);
+    tagKeyArg arg = FqRoute::KeyArg(FQMSG_SYSKEYUP, virtualKey, down, repeat, keyFlags);
     return ToRoot(FqBaseArg(&arg), handled, nullptr);
 }
 
@@ -818,9 +565,80 @@ STDMETHODIMP CFqCoMessageRoute::OnSysChar(UINT character, BOOL *handled)
     // The action already ran on the key press; the mark only keeps the system from beeping.
     WCHAR text[2] = {static_cast<WCHAR>(character & 0xFFFF), 0};
     ::CharUpperW(text);
-    atl::CComPtr<IFqControl> shortcut = FindShortcutOf(m_root, static_cast<WORD>(text[0]));
-    if (shortcut) {
+    if (HasShortcut(static_cast<WORD>(text[0])))
         *handled = TRUE;
-    }
     return S_OK;
+}
+
+// ---- pointer and drop target: the shared input rules, answered S_OK once there is a root
+
+namespace {
+// What the route answers for a rule: its refusals, else S_OK.
+HRESULT RouteAnswer(HRESULT hr, bool refused) { return refused ? hr : S_OK; }
+} // namespace
+
+STDMETHODIMP CFqCoMessageRoute::OnMouseMove(int x, int y, UINT keyState, BOOL *handled)
+{
+    LRESULT result = 0;
+    return RouteAnswer(InputMouseMove(x, y, keyState, handled, &result), !handled || !m_root);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnMouseLeave(BOOL *handled)
+{
+    LRESULT result = 0;
+    return InputMouseLeave(nullptr, handled, &result);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnLButtonDown(BOOL doubleClick, int x, int y, UINT keyState, BOOL *handled)
+{
+    LRESULT result = 0;
+    return RouteAnswer(InputButtonDown(false, doubleClick, x, y, keyState, handled, &result), !handled || !m_root);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnLButtonUp(int x, int y, UINT keyState, BOOL *handled)
+{
+    LRESULT result = 0;
+    return RouteAnswer(InputButtonUp(false, x, y, keyState, handled, &result), !handled || !m_root);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnRButtonDown(BOOL doubleClick, int x, int y, UINT keyState, BOOL *handled)
+{
+    LRESULT result = 0;
+    return RouteAnswer(InputButtonDown(true, doubleClick, x, y, keyState, handled, &result), !handled || !m_root);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnRButtonUp(int x, int y, UINT keyState, BOOL *handled)
+{
+    LRESULT result = 0;
+    return RouteAnswer(InputButtonUp(true, x, y, keyState, handled, &result), !handled || !m_root);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnSetCursor(int x, int y, UINT hitTest, BOOL *handled, LRESULT *result)
+{
+    return InputSetCursor(hitTest, x, y, handled, result);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnMouseWheel(int x, int y, short delta, UINT keyState, BOOL *handled)
+{
+    return InputMouseWheel(x, y, delta, keyState, handled);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnOleDragEnter(IDataObject *data, DWORD keyState, int x, int y, DWORD *effect)
+{
+    return InputDragEnter(data, keyState, x, y, effect);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnOleDragOver(DWORD keyState, int x, int y, DWORD *effect)
+{
+    return InputDragOver(keyState, x, y, effect);
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnOleDragLeave()
+{
+    return InputDragLeave();
+}
+
+STDMETHODIMP CFqCoMessageRoute::OnOleDragDrop(IDataObject *data, DWORD keyState, int x, int y, DWORD *effect)
+{
+    return InputDrop(data, keyState, x, y, effect);
 }

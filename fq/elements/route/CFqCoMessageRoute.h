@@ -1,8 +1,6 @@
 // The message route of one native window: the window receiver cracks each native message into one
-// operation here; the route picks the frame that gets it (root, focus, the frame under the pointer, or
-// the remembered hover, capture, pressed or drop frame), builds the frame message and dispatches it.
-// It keeps the mouse state (hover, capture, press, clicks, gestures) and the OLE drop state, and
-// decides keyboard navigation (Tab, arrows, shortcuts, Enter).
+// operation here; the route builds the frame message and sends it to the root or the focus frame, and
+// hands pointer, key and drop input to the input rules it shares with the message dispatcher.
 //
 // Everything runs on the window's thread and may re-enter through nested loops (modal popups,
 // DoDragDrop): fields are re-read after every dispatch and each frame is held while it is sent to.
@@ -16,6 +14,7 @@
 #include "atl/ComPtr.h"
 #include "atl/DispatchImpl.h"
 
+#include "CFqFrameInput.h"
 #include "elements/base/FqCoElementT.h"
 #include "FqControl.h"
 #include "FqMessageRoute.h"
@@ -25,16 +24,14 @@
 class CFqCoMessageRoute : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                           public atl::CComCoClass<CFqCoMessageRoute>,
                           public atl::IDispatchImpl<IFqMessageRoute, &IID_IFqMessageRoute, &LIBID_FqProxyLib>,
-                          public CFqProvideClassInfoImpl<FqClass_CFqCoMessageRoute> {
+                          public CFqProvideClassInfoImpl<FqClass_CFqCoMessageRoute>,
+                          public CFqFrameInput {
 public:
     BEGIN_COM_MAP(CFqCoMessageRoute)
         COM_INTERFACE_ENTRY(IFqMessageRoute)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(IProvideClassInfo)
     END_COM_MAP()
-
-    CFqCoMessageRoute();
-    virtual ~CFqCoMessageRoute();
 
     STDMETHOD(SetRootFrame)(IFqFrame *frame) override;
     STDMETHOD(ClearMouseFrames)() override;
@@ -114,34 +111,6 @@ public:
     STDMETHOD(OnSysKeyUp)(UINT virtualKey, BOOL down, UINT repeat, UINT keyFlags, BOOL *handled) override;
     STDMETHOD(OnUndo)(BOOL *handled, LRESULT *result) override;
 
-    // Sends to the target when it is still a valid element; otherwise forgets it and answers E_FAIL.
-    HRESULT DispatchTo(IFqElement *target, tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL noRoute);
-    // Empties every field that holds the frame (a frame may be hover, capture and pressed at once).
-    void Forget(IFqElement *frame);
-    // No frame drag or press tracking under way, no press time.
-    void EndGesture();
-    // The window's focus frame, else the root as a control; nothing written when *out already holds
-    // one or the root has no focus interface.
-    void GetKeyboardTarget(IFqControl **out);
-
-    // Read-only views of the state, for diagnostics and tests (borrowed: no references added).
-    IFqFrame *RootFrame() const { return m_root; }
-    IFqElement *HoverFrame() const { return m_hover; }
-    IFqElement *CaptureFrame() const { return m_capture; }
-    IFqElement *PressedFrame() const { return m_pressed; }
-    IFqElement *LastClickFrame() const { return m_lastClick; }
-    IFqElement *RightPressedFrame() const { return m_rightPressed; }
-    IFqElement *LastRightClickFrame() const { return m_lastRightClick; }
-    IFqElement *DropFrame() const { return m_drop; }
-    IDataObject *DragData() const { return m_dragData; }
-    DWORD PressTime() const { return m_pressTime; }
-    bool Tracking() const { return m_tracking != 0; }
-    bool FrameDrag() const { return m_frameDrag != 0; }
-
-    // The pointer's time source; tests replace it to walk the click and drag time rules.
-    typedef DWORD (*TickSource)();
-    static void SetTickSource(TickSource source);
-
 private:
     // Root-bound sends of the operation table: E_FAIL for a missing handled flag (or a required result)
     // or no root; else the dispatch's HRESULT.
@@ -159,45 +128,6 @@ private:
     // The non-client button family: position and hit-test code, to the root.
     template <class T>
     HRESULT NcButtonToRoot(DWORD id, int x, int y, UINT hitTest, BOOL *handled);
-
-    // Mouse helpers (CFqCoMessageRouteMouse.cpp).
-    atl::CComPtr<IFqElement> FrameUnder(int x, int y); // or null
-    void UpdateHover(IFqElement *under, int x, int y, UINT keyState);
-    bool RunOleDragStart(int x, int y, UINT keyState);
-    bool RunFrameDragStart(UINT keyState, BOOL *handled);
-    void RunTrackStart(int x, int y, UINT keyState, BOOL *handled);
-    void ClickToFocusBefore(IFqElement *pressed, IFqControl **control, IFqControl **previous);
-    void ClickToFocusAfter(IFqControl *control, IFqControl *previous);
-    void SendDropLeave();
-    // The button rules both buttons share, on the left or the right button's fields. NotePress holds
-    // the frame as capture and pressed and moves the press point. ReleaseButton sends the up message to
-    // the pressed frame (else the one under the pointer), the click when released over the pressed
-    // frame, ends a left-button gesture and lets go of the press. SendClick sends the click or, within
-    // the double-click time and distance of the last click on the same frame, the double click.
-    void NotePress(IFqElement *under, int x, int y, bool right);
-    HRESULT ReleaseButton(int x, int y, UINT keyState, BOOL *handled, bool right);
-    void SendClick(IFqElement *under, DWORD now, int x, int y, UINT keyState, bool right);
-
-    static DWORD Now();
-
-    atl::CComPtr<IFqFrame> m_root;
-    atl::CComPtr<IFqElement> m_hover;
-    atl::CComPtr<IFqElement> m_capture;
-    atl::CComPtr<IFqElement> m_pressed;
-    int m_pressX, m_pressY;
-    DWORD m_pressTime;
-    int m_prevPressX, m_prevPressY;
-    atl::CComPtr<IFqElement> m_lastClick;
-    DWORD m_lastClickTime;
-    atl::CComPtr<IFqElement> m_rightPressed;
-    int m_rightPressX, m_rightPressY;
-    int m_prevRightPressX, m_prevRightPressY;
-    atl::CComPtr<IFqElement> m_lastRightClick;
-    DWORD m_lastRightClickTime;
-    BYTE m_tracking;
-    BYTE m_frameDrag;
-    atl::CComPtr<IDataObject> m_dragData;
-    atl::CComPtr<IFqElement> m_drop;
 };
 
 // The implementation behind a route made by this module's registry (null for null); the pointer must

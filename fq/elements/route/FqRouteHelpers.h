@@ -1,9 +1,10 @@
-// Interface queries of the message route's two sources.
+// Interface queries and key records shared by the message route and the input rules.
 #pragma once
 
 #include <windows.h>
 
 #include "atl/ComPtr.h"
+#include "fq/FqFrameMsg.h"
 
 namespace FqRoute {
 
@@ -15,6 +16,18 @@ atl::CComPtr<Q> QueryAs(IUnknown *object, REFIID iid)
     if (object && FAILED(object->QueryInterface(iid, reinterpret_cast<void **>(&out))))
         out.Detach(); // a failed query hands nothing over, whatever it wrote
     return out;
+}
+
+// A key record of the 203-206 family.
+inline tagKeyArg KeyArg(DWORD id, UINT virtualKey, BOOL down, UINT repeat, UINT keyFlags)
+{
+    tagKeyArg arg;
+    FqInitFrameMsg(&arg, id);
+    arg.dwVirtualKey = virtualKey;
+    arg.dwDown = down ? 1 : 0;
+    arg.nRepeat = static_cast<int>(repeat);
+    arg.dwFlags = keyFlags;
+    return arg;
 }
 
 } // namespace FqRoute

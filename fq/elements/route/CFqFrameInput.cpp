@@ -1,6 +1,6 @@
-// The route's mouse rules: hover, capture, presses and clicks, frame drag and press tracking, the
-// wheel, the cursor query, the OLE drag source and the OLE drop target.
-#include "CFqCoMessageRoute.h"
+// The input rules: hover, capture, presses and clicks, frame drag and press tracking, the wheel, the
+// cursor query, the OLE drag source and drop target, and the keyboard (focus moves, shortcuts, Enter).
+#include "CFqFrameInput.h"
 
 #include <memory>
 
@@ -8,7 +8,9 @@
 
 #include "elements/dnd/FqOleDragData.h"
 #include "FqRouteHelpers.h"
+#include "FqWin.h"
 #include "fq/FqDragImageApi.h"
+#include "fq/FqElementApi.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 
@@ -22,12 +24,24 @@ const DWORD kOleDragDelay = 300;
 // Set in the key-state word of a wheel message the route forwarded itself.
 const UINT kForwardedWheel = 0x1000;
 
-CFqCoMessageRoute::TickSource g_tickSource = nullptr;
+CFqFrameInput::TickSource g_tickSource = nullptr;
 
 using FqRoute::QueryAs;
 
 atl::CComPtr<IFqFrame> AsFrame(IUnknown *object) { return QueryAs<IFqFrame>(object, IID_IFqFrame); }
 atl::CComPtr<IFqControl> AsControl(IUnknown *object) { return QueryAs<IFqControl>(object, IID_IFqControl); }
+
+BOOL IsLiveElement(IUnknown *element)
+{
+    if (!element)
+        return FALSE;
+    atl::CComPtr<IFqElement> asElement = QueryAs<IFqElement>(element, IID_IFqElement);
+    if (!asElement)
+        return FALSE;
+    BOOL valid = Util::Fq::IsValidFqElement(asElement);
+    return valid;
+}
+
 
 BOOL ReadFlag(IFqFrame *frame, HRESULT (STDMETHODCALLTYPE IFqFrame::*getter)(BOOL *))
 {
@@ -119,7 +133,7 @@ T BeginArg(DWORD id, int x, int y, UINT keyState, IFqFrame *frame)
 
 // Sends the leave record to the frame in the field, then empties the field unless the dispatch has put
 // another frame there.
-void SendLeave(CFqCoMessageRoute *route, atl::CComPtr<IFqElement> &field, tagBaseArg *leave, BOOL *handled,
+void SendLeave(CFqFrameInput *route, atl::CComPtr<IFqElement> &field, tagBaseArg *leave, BOOL *handled,
                LRESULT *result)
 {
     atl::CComPtr<IFqElement> old = field;
@@ -131,7 +145,7 @@ void SendLeave(CFqCoMessageRoute *route, atl::CComPtr<IFqElement> &field, tagBas
 }
 
 // A leave with its own handled flag and result, which nobody reads.
-void SendMouseLeave(CFqCoMessageRoute *route, atl::CComPtr<IFqElement> &field)
+void SendMouseLeave(CFqFrameInput *route, atl::CComPtr<IFqElement> &field)
 {
     tagBaseArg leave;
     FqInitFrameMsg(&leave, FQMSG_MOUSELEAVE);
@@ -142,17 +156,143 @@ void SendMouseLeave(CFqCoMessageRoute *route, atl::CComPtr<IFqElement> &field)
 
 } // namespace
 
-void CFqCoMessageRoute::SetTickSource(TickSource source)
+void CFqFrameInput::SetTickSource(TickSource source)
 {
     g_tickSource = source;
 }
 
-DWORD CFqCoMessageRoute::Now()
+DWORD CFqFrameInput::Now()
 {
     return g_tickSource ? g_tickSource() : ::GetTickCount();
 }
 
-atl::CComPtr<IFqElement> CFqCoMessageRoute::FrameUnder(int x, int y)
+CFqFrameInput::CFqFrameInput()
+    : m_pressX(0), m_pressY(0), m_pressTime(0), m_prevPressX(0), m_prevPressY(0), m_lastClickTime(0),
+      m_rightPressX(0), m_rightPressY(0), m_prevRightPressX(0), m_prevRightPressY(0), m_lastRightClickTime(0),
+      m_tracking(0), m_frameDrag(0)
+{
+}
+
+CFqFrameInput::~CFqFrameInput()
+{
+    m_drop = nullptr;
+    m_dragData = nullptr;
+    m_lastRightClick = nullptr;
+    m_rightPressed = nullptr;
+    m_lastClick = nullptr;
+    m_pressed = nullptr;
+    m_capture = nullptr;
+    m_hover = nullptr;
+    m_root = nullptr;
+}
+
+HRESULT CFqFrameInput::DispatchTo(IFqElement *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                                      BOOL noRoute)
+{
+    if (!target)
+        return E_FAIL;
+    // The dispatch may re-enter and drop the field that brought the target here.
+    atl::CComPtr<IFqElement> kept(target);
+    HRESULT hr = E_FAIL;
+    atl::CComPtr<IFqFrame> frame;
+    if (IsLiveElement(target))
+        frame = QueryAs<IFqFrame>(target, IID_IFqFrame);
+    if (frame)
+        hr = Util::Fq::DispatchFrameMsg(frame, record, handled, result, noRoute);
+    else
+        Forget(target);
+    return hr;
+}
+
+void CFqFrameInput::Forget(IFqElement *frame)
+{
+    if (!frame)
+        return;
+    // Every field, not only the first match: a dead frame left in another field would be sent to
+    // (and kept alive) long after it went.
+    if (m_root && static_cast<IFqElement *>(m_root) == frame)
+        m_root = nullptr;
+    atl::CComPtr<IFqElement> *fields[] = {std::addressof(m_hover),          std::addressof(m_capture),
+                                          std::addressof(m_pressed),        std::addressof(m_lastClick),
+                                          std::addressof(m_rightPressed),   std::addressof(m_lastRightClick),
+                                          std::addressof(m_drop)};
+    const bool wasPressed = m_pressed == frame;
+    for (atl::CComPtr<IFqElement> *field : fields)
+        if (*field == frame)
+            *field = nullptr;
+    // The gesture belonged to the pressed frame; its end can no longer be sent.
+    if (wasPressed)
+        EndGesture();
+}
+
+void CFqFrameInput::EndGesture()
+{
+    m_tracking = 0;
+    m_frameDrag = 0;
+    m_pressTime = 0;
+}
+
+void CFqFrameInput::GetKeyboardTarget(IFqControl **out)
+{
+    if (!out || *out || !m_root)
+        return;
+    atl::CComPtr<IFqWinFocus> focus = QueryAs<IFqWinFocus>(m_root, IID_IFqWinFocus);
+    if (!focus)
+        return;
+    atl::CComPtr<IFqControl> frame;
+    focus->GetFocusFrame(&frame);
+    if (!frame)
+        frame = QueryAs<IFqControl>(m_root, IID_IFqControl);
+    *out = frame.Detach();
+}
+
+void CFqFrameInput::InputDeactivated()
+{
+    m_capture = nullptr;
+    m_pressed = nullptr;
+    m_rightPressed = nullptr;
+    m_tracking = 0;
+    m_frameDrag = 0;
+}
+
+void CFqFrameInput::ClearPointerFrames()
+{
+    if (m_capture) {
+        ::ReleaseCapture();
+        m_capture = nullptr;
+    }
+    m_hover = nullptr;
+    m_pressed = nullptr;
+    m_lastClick = nullptr;
+    m_rightPressed = nullptr;
+    m_lastRightClick = nullptr;
+    // Back to idle: a gesture left set would turn the next press's first move into a drag or track
+    // move of a frame that never began one.
+    EndGesture();
+}
+
+void CFqFrameInput::ReleaseAllFrames()
+{
+    if (m_hover && IsLiveElement(m_hover)) {
+        tagBaseArg record;
+        FqInitFrameMsg(&record, FQMSG_MOUSELEAVE);
+        BOOL handled = FALSE;
+        LRESULT result = 0;
+        DispatchTo(m_hover, &record, &handled, &result, FALSE);
+    }
+    m_hover = nullptr;
+    m_capture = nullptr;
+    m_pressed = nullptr;
+    m_lastClick = nullptr;
+    m_rightPressed = nullptr;
+    m_lastRightClick = nullptr;
+    m_drop = nullptr;
+    m_dragData = nullptr;
+    m_root = nullptr;
+    EndGesture();
+}
+
+atl::CComPtr<IFqElement> CFqFrameInput::FrameUnder(int x, int y)
 {
     if (!m_root)
         return nullptr;
@@ -163,7 +303,7 @@ atl::CComPtr<IFqElement> CFqCoMessageRoute::FrameUnder(int x, int y)
     return found;
 }
 
-void CFqCoMessageRoute::UpdateHover(IFqElement *under, int x, int y, UINT keyState)
+void CFqFrameInput::UpdateHover(IFqElement *under, int x, int y, UINT keyState)
 {
     if (under == m_hover)
         return;
@@ -177,17 +317,16 @@ void CFqCoMessageRoute::UpdateHover(IFqElement *under, int x, int y, UINT keySta
     }
 }
 
-STDMETHODIMP CFqCoMessageRoute::OnMouseMove(int x, int y, UINT keyState, BOOL *handled)
+HRESULT CFqFrameInput::InputMouseMove(int x, int y, UINT keyState, BOOL *handled, LRESULT *result)
 {
-    if (!handled || !m_root)
+    if (!handled || !result || !m_root)
         return E_FAIL;
-    LRESULT result = 0;
 
     if (m_capture) {
         tagMouseArg move = MouseArg(FQMSG_MOUSEMOVE, x, y, keyState);
-        DispatchTo(m_capture, FqBaseArg(&move), handled, &result, FALSE);
+        HRESULT moved = DispatchTo(m_capture, FqBaseArg(&move), handled, result, FALSE);
         if (!m_pressed)
-            return S_OK; // a right-button capture
+            return moved; // a right-button capture, or the capture frame was gone
         atl::CComPtr<IFqElement> pressed(m_pressed);
         atl::CComPtr<IFqFrame> frame = AsFrame(pressed);
         BOOL oleDrag = ReadFlag(frame, &IFqFrame::get_oleDrag);
@@ -196,15 +335,15 @@ STDMETHODIMP CFqCoMessageRoute::OnMouseMove(int x, int y, UINT keyState, BOOL *h
 
         HRESULT hr = S_OK;
         if (m_tracking) {
-            result = 0;
+            *result = 0;
             if (dragSizing && m_frameDrag) {
                 tagDragMoveArg arg = MouseArg<tagDragMoveArg>(FQMSG_DRAGMOVE, x, y, keyState);
                 arg.dwActive = 1;
-                hr = DispatchTo(pressed, FqBaseArg(&arg), handled, &result, FALSE);
+                hr = DispatchTo(pressed, FqBaseArg(&arg), handled, result, FALSE);
             } else {
                 tagTrackMoveArg arg = MouseArg<tagTrackMoveArg>(FQMSG_TRACKMOVE, x, y, keyState);
                 arg.dwActive = 1;
-                hr = DispatchTo(pressed, FqBaseArg(&arg), handled, &result, FALSE);
+                hr = DispatchTo(pressed, FqBaseArg(&arg), handled, result, FALSE);
             }
             return hr;
         }
@@ -217,13 +356,14 @@ STDMETHODIMP CFqCoMessageRoute::OnMouseMove(int x, int y, UINT keyState, BOOL *h
             return S_OK;
         // The OLE drag may have run a nested loop: only the frame still pressed begins a gesture.
         if (m_pressed == pressed && !m_tracking) {
-            bool began = dragSizing && RunFrameDragStart(keyState, handled);
+            bool began = dragSizing && RunFrameDragStart(keyState, handled, result, &hr);
             if (!began && dragMove && m_pressed == pressed)
-                RunTrackStart(x, y, keyState, handled);
+                hr = RunTrackStart(x, y, keyState, handled, result);
         }
-        return S_OK;
+        return hr;
     }
 
+    HRESULT hr = S_OK;
     atl::CComPtr<IFqElement> under = FrameUnder(x, y);
     UpdateHover(under, x, y, keyState);
     if (under) {
@@ -232,12 +372,12 @@ STDMETHODIMP CFqCoMessageRoute::OnMouseMove(int x, int y, UINT keyState, BOOL *h
         LRESULT localResult = 0;
         DispatchTo(under, FqBaseArg(&cursor), &localHandled, &localResult, FALSE);
         tagMouseArg move = MouseArg(FQMSG_MOUSEMOVE, x, y, keyState);
-        DispatchTo(under, FqBaseArg(&move), handled, &result, FALSE);
+        hr = DispatchTo(under, FqBaseArg(&move), handled, result, FALSE);
     }
-    return S_OK;
+    return hr;
 }
 
-bool CFqCoMessageRoute::RunFrameDragStart(UINT keyState, BOOL *handled)
+bool CFqFrameInput::RunFrameDragStart(UINT keyState, BOOL *handled, LRESULT *result, HRESULT *hr)
 {
     atl::CComPtr<IFqFrame> frame = AsFrame(m_pressed);
     if (!frame)
@@ -251,25 +391,25 @@ bool CFqCoMessageRoute::RunFrameDragStart(UINT keyState, BOOL *handled)
     m_tracking = 1;
     m_frameDrag = 1;
     tagDragBeginArg arg = BeginArg<tagDragBeginArg>(FQMSG_DRAGBEGIN, m_pressX, m_pressY, keyState, frame);
-    LRESULT result = 0;
     atl::CComPtr<IFqElement> pressed(m_pressed);
-    DispatchTo(pressed, FqBaseArg(&arg), handled, &result, FALSE);
+    *result = 0;
+    *hr = DispatchTo(pressed, FqBaseArg(&arg), handled, result, FALSE);
     return true;
 }
 
-void CFqCoMessageRoute::RunTrackStart(int x, int y, UINT keyState, BOOL *handled)
+HRESULT CFqFrameInput::RunTrackStart(int x, int y, UINT keyState, BOOL *handled, LRESULT *result)
 {
     atl::CComPtr<IFqFrame> frame = AsFrame(m_pressed);
     if (!frame)
-        return;
+        return S_OK;
     m_tracking = 1;
     m_frameDrag = 0;
     tagTrackBeginArg arg = BeginArg<tagTrackBeginArg>(FQMSG_TRACKBEGIN, x, y, keyState, frame);
-    LRESULT result = 0;
-    DispatchTo(frame, FqBaseArg(&arg), handled, &result, FALSE);
+    *result = 0;
+    return DispatchTo(frame, FqBaseArg(&arg), handled, result, FALSE);
 }
 
-bool CFqCoMessageRoute::RunOleDragStart(int x, int y, UINT keyState)
+bool CFqFrameInput::RunOleDragStart(int x, int y, UINT keyState)
 {
     atl::CComPtr<IFqElement> pressed(m_pressed);
     if (!pressed)
@@ -344,21 +484,27 @@ bool CFqCoMessageRoute::RunOleDragStart(int x, int y, UINT keyState)
     return true;
 }
 
-STDMETHODIMP CFqCoMessageRoute::OnMouseLeave(BOOL *handled)
+HRESULT CFqFrameInput::InputMouseLeave(tagBaseArg *given, BOOL *handled, LRESULT *result)
 {
-    if (!handled || !m_root)
+    if (!handled || !result || !m_root)
         return E_FAIL;
-    LRESULT result = 0;
+    // A given leave whose second payload word is set is not for the frames: they are only let go.
+    const bool send = !given || given->dwSize < sizeof(tagBaseArg24) ||
+                      reinterpret_cast<tagBaseArg24 *>(given)->dwParam[1] == 0;
     atl::CComPtr<IFqElement> *fields[] = {std::addressof(m_hover), std::addressof(m_capture)};
     for (atl::CComPtr<IFqElement> *field : fields) {
-        tagBaseArg leave;
-        FqInitFrameMsg(&leave, FQMSG_MOUSELEAVE);
-        SendLeave(this, *field, &leave, handled, &result);
+        if (!send) {
+            *field = nullptr;
+            continue;
+        }
+        tagBaseArg fresh;
+        FqInitFrameMsg(&fresh, FQMSG_MOUSELEAVE);
+        SendLeave(this, *field, given ? given : &fresh, handled, result);
     }
     return S_OK;
 }
 
-void CFqCoMessageRoute::ClickToFocusBefore(IFqElement *pressed, IFqControl **control, IFqControl **previous)
+void CFqFrameInput::ClickToFocusBefore(IFqElement *pressed, IFqControl **control, IFqControl **previous)
 {
     *control = nullptr;
     *previous = nullptr;
@@ -385,7 +531,7 @@ void CFqCoMessageRoute::ClickToFocusBefore(IFqElement *pressed, IFqControl **con
     *control = current.Detach();
 }
 
-void CFqCoMessageRoute::ClickToFocusAfter(IFqControl *control, IFqControl *previous)
+void CFqFrameInput::ClickToFocusAfter(IFqControl *control, IFqControl *previous)
 {
     if (!control || !m_root)
         return;
@@ -411,29 +557,33 @@ void CFqCoMessageRoute::ClickToFocusAfter(IFqControl *control, IFqControl *previ
     }
 }
 
-STDMETHODIMP CFqCoMessageRoute::OnLButtonDown(BOOL doubleClick, int x, int y, UINT keyState, BOOL *handled)
+HRESULT CFqFrameInput::InputButtonDown(bool right, BOOL doubleClick, int x, int y, UINT keyState, BOOL *handled,
+                                       LRESULT *result)
 {
-    if (!handled || !m_root)
+    if (!handled || !result || !m_root)
         return E_FAIL;
     atl::CComPtr<IFqElement> under = FrameUnder(x, y);
-    UpdateHover(under, x, y, keyState);
+    if (!right)
+        UpdateHover(under, x, y, keyState);
     if (!under)
         return S_OK;
-    NotePress(under, x, y, false);
+    NotePress(under, x, y, right);
+    tagMouseButtonDownArg arg =
+        ButtonDownArg(right ? FQMSG_RBUTTONDOWN : FQMSG_LBUTTONDOWN, doubleClick, x, y, keyState);
+    if (right) {
+        HRESULT hr = DispatchTo(under, FqBaseArg(&arg), handled, result, FALSE);
+        return *handled ? hr : S_OK;
+    }
     m_pressTime = Now();
 
     atl::CComPtr<IFqControl> control, previous;
     ClickToFocusBefore(under, &control, &previous);
-
-    tagMouseButtonDownArg arg = ButtonDownArg(FQMSG_LBUTTONDOWN, doubleClick, x, y, keyState);
-    LRESULT result = 0;
-    DispatchTo(under, FqBaseArg(&arg), handled, &result, FALSE);
-
+    HRESULT hr = DispatchTo(under, FqBaseArg(&arg), handled, result, FALSE);
     ClickToFocusAfter(control, previous);
-    return S_OK;
+    return hr;
 }
 
-void CFqCoMessageRoute::NotePress(IFqElement *under, int x, int y, bool right)
+void CFqFrameInput::NotePress(IFqElement *under, int x, int y, bool right)
 {
     m_capture = under;
     (right ? m_rightPressed : m_pressed) = under;
@@ -445,19 +595,19 @@ void CFqCoMessageRoute::NotePress(IFqElement *under, int x, int y, bool right)
     pressY = y;
 }
 
-HRESULT CFqCoMessageRoute::ReleaseButton(int x, int y, UINT keyState, BOOL *handled, bool right)
+HRESULT CFqFrameInput::InputButtonUp(bool right, int x, int y, UINT keyState, BOOL *handled, LRESULT *result)
 {
-    if (!handled || !m_root)
+    if (!handled || !result || !m_root)
         return E_FAIL;
     DWORD now = Now();
     atl::CComPtr<IFqElement> under = FrameUnder(x, y);
     atl::CComPtr<IFqElement> pressed = right ? m_rightPressed : m_pressed;
 
+    HRESULT hr = S_OK;
     IFqElement *target = pressed ? pressed.p : under.p; // borrowed from the two above
     if (target) {
         tagMouseArg up = MouseArg(right ? FQMSG_RBUTTONUP : FQMSG_LBUTTONUP, x, y, keyState);
-        LRESULT result = 0;
-        DispatchTo(target, FqBaseArg(&up), handled, &result, FALSE);
+        hr = DispatchTo(target, FqBaseArg(&up), handled, result, FALSE);
     }
     if (under && under == pressed)
         SendClick(under, now, x, y, keyState, right);
@@ -484,10 +634,10 @@ HRESULT CFqCoMessageRoute::ReleaseButton(int x, int y, UINT keyState, BOOL *hand
         pressedField = nullptr;
     if (!right)
         m_pressTime = 0;
-    return S_OK;
+    return hr;
 }
 
-void CFqCoMessageRoute::SendClick(IFqElement *under, DWORD now, int x, int y, UINT keyState, bool right)
+void CFqFrameInput::SendClick(IFqElement *under, DWORD now, int x, int y, UINT keyState, bool right)
 {
     atl::CComPtr<IFqElement> &lastClick = right ? m_lastRightClick : m_lastClick;
     DWORD &lastClickTime = right ? m_lastRightClickTime : m_lastClickTime;
@@ -513,31 +663,7 @@ void CFqCoMessageRoute::SendClick(IFqElement *under, DWORD now, int x, int y, UI
     DispatchTo(under, FqBaseArg(&click), &handled, &result, FALSE);
 }
 
-STDMETHODIMP CFqCoMessageRoute::OnLButtonUp(int x, int y, UINT keyState, BOOL *handled)
-{
-    return ReleaseButton(x, y, keyState, handled, false);
-}
-
-STDMETHODIMP CFqCoMessageRoute::OnRButtonDown(BOOL doubleClick, int x, int y, UINT keyState, BOOL *handled)
-{
-    if (!handled || !m_root)
-        return E_FAIL;
-    atl::CComPtr<IFqElement> under = FrameUnder(x, y);
-    if (!under)
-        return S_OK;
-    NotePress(under, x, y, true);
-    tagMouseButtonDownArg arg = ButtonDownArg(FQMSG_RBUTTONDOWN, doubleClick, x, y, keyState);
-    LRESULT result = 0;
-    DispatchTo(under, FqBaseArg(&arg), handled, &result, FALSE);
-    return S_OK;
-}
-
-STDMETHODIMP CFqCoMessageRoute::OnRButtonUp(int x, int y, UINT keyState, BOOL *handled)
-{
-    return ReleaseButton(x, y, keyState, handled, true);
-}
-
-STDMETHODIMP CFqCoMessageRoute::OnSetCursor(int x, int y, UINT hitTest, BOOL *handled, LRESULT *result)
+HRESULT CFqFrameInput::InputSetCursor(UINT hitTest, int x, int y, BOOL *handled, LRESULT *result)
 {
     if (!handled || !result || !m_root)
         return E_FAIL;
@@ -549,7 +675,7 @@ STDMETHODIMP CFqCoMessageRoute::OnSetCursor(int x, int y, UINT hitTest, BOOL *ha
     return hr;
 }
 
-STDMETHODIMP CFqCoMessageRoute::OnMouseWheel(int x, int y, short delta, UINT keyState, BOOL *handled)
+HRESULT CFqFrameInput::InputMouseWheel(int x, int y, short delta, UINT keyState, BOOL *handled)
 {
     if (!handled || !m_root)
         return E_FAIL;
@@ -592,7 +718,7 @@ STDMETHODIMP CFqCoMessageRoute::OnMouseWheel(int x, int y, short delta, UINT key
 
 // ---- the OLE drop target
 
-void CFqCoMessageRoute::SendDropLeave()
+void CFqFrameInput::SendDropLeave()
 {
     tagBaseArg48 leave;
     InitBaseArg48(&leave);
@@ -603,7 +729,7 @@ void CFqCoMessageRoute::SendDropLeave()
 }
 
 namespace {
-void SendDropEnter(CFqCoMessageRoute *route, IFqElement *frame, IDataObject *data, DWORD keyState, int x, int y,
+void SendDropEnter(CFqFrameInput *route, IFqElement *frame, IDataObject *data, DWORD keyState, int x, int y,
                    DWORD *effect)
 {
     tagOleDragEnterArg arg = DropArg<tagOleDragEnterArg>(FQMSG_OLEDRAGENTER, keyState, x, y, effect);
@@ -614,7 +740,7 @@ void SendDropEnter(CFqCoMessageRoute *route, IFqElement *frame, IDataObject *dat
 }
 } // namespace
 
-STDMETHODIMP CFqCoMessageRoute::OnOleDragEnter(IDataObject *data, DWORD keyState, int x, int y, DWORD *effect)
+HRESULT CFqFrameInput::InputDragEnter(IDataObject *data, DWORD keyState, int x, int y, DWORD *effect)
 {
     if (!data || !effect || !m_root)
         return E_FAIL;
@@ -629,7 +755,7 @@ STDMETHODIMP CFqCoMessageRoute::OnOleDragEnter(IDataObject *data, DWORD keyState
     return S_OK;
 }
 
-STDMETHODIMP CFqCoMessageRoute::OnOleDragOver(DWORD keyState, int x, int y, DWORD *effect)
+HRESULT CFqFrameInput::InputDragOver(DWORD keyState, int x, int y, DWORD *effect)
 {
     if (!effect || !m_root)
         return E_FAIL;
@@ -648,7 +774,7 @@ STDMETHODIMP CFqCoMessageRoute::OnOleDragOver(DWORD keyState, int x, int y, DWOR
     return S_OK;
 }
 
-STDMETHODIMP CFqCoMessageRoute::OnOleDragLeave()
+HRESULT CFqFrameInput::InputDragLeave()
 {
     if (!m_root)
         return E_FAIL;
@@ -658,7 +784,7 @@ STDMETHODIMP CFqCoMessageRoute::OnOleDragLeave()
     return S_OK;
 }
 
-STDMETHODIMP CFqCoMessageRoute::OnOleDragDrop(IDataObject *data, DWORD keyState, int x, int y, DWORD *effect)
+HRESULT CFqFrameInput::InputDrop(IDataObject *data, DWORD keyState, int x, int y, DWORD *effect)
 {
     if (!data || !effect || !m_root)
         return E_FAIL;
@@ -686,4 +812,146 @@ STDMETHODIMP CFqCoMessageRoute::OnOleDragDrop(IDataObject *data, DWORD keyState,
     }
     m_dragData = nullptr;
     return S_OK;
+}
+
+// ---- keys
+
+namespace {
+
+
+using FqRoute::KeyArg;
+
+// The control of the root window's shortcut table for the key, or null.
+atl::CComPtr<IFqControl> FindShortcutOf(IFqFrame *root, WORD key)
+{
+    atl::CComPtr<IFqWin> win = QueryAs<IFqWin>(root, IID_IFqWin);
+    if (!win)
+        return nullptr;
+    atl::CComPtr<IFqControl> control;
+    if (FAILED(win->FindShortcut(key, &control)))
+        control.Detach(); // a failed look-up hands nothing over, whatever it wrote
+    return control;
+}
+
+// The control acts on Enter: it accepts the focus and is enabled.
+bool ActsOnEnter(IFqControl *control)
+{
+    BOOL accept = FALSE;
+    return control && SUCCEEDED(control->get_acceptFocus(&accept)) && accept;
+}
+
+} // namespace
+
+HRESULT CFqFrameInput::InputKeyDown(UINT virtualKey, BOOL down, UINT repeat, UINT keyFlags, BOOL *handled)
+{
+    if (!handled || !m_root)
+        return E_FAIL;
+    atl::CComPtr<IFqFrame> root(m_root);
+
+    tagKeyArg arg = KeyArg(FQMSG_KEYDOWN, virtualKey, down, repeat, keyFlags);
+    atl::CComPtr<IFqControl> target;
+    GetKeyboardTarget(&target);
+    if (target) {
+        LRESULT result = 0;
+        DispatchTo(target, FqBaseArg(&arg), handled, &result, FALSE);
+    }
+
+    bool navigation = virtualKey == VK_TAB || virtualKey == VK_LEFT || virtualKey == VK_UP ||
+                      virtualKey == VK_RIGHT || virtualKey == VK_DOWN;
+    if (navigation && *handled) {
+        // The focus control kept the key for itself.
+        return S_OK;
+    }
+    if (navigation && target) {
+        atl::CComPtr<IFqFocusSupporter> supporter;
+        target->GetTabHelper(&supporter);
+        if (supporter) {
+            HRESULT moved = virtualKey == VK_TAB ? supporter->MoveFocus(::GetKeyState(VK_SHIFT) < 0 ? FALSE : TRUE)
+                                                 : supporter->MoveFocusByArrow(static_cast<int>(virtualKey));
+            if (SUCCEEDED(moved)) {
+                atl::CComPtr<IFqControl> now;
+                GetKeyboardTarget(&now);
+                if (now) {
+                    now->ShowFocusRect();
+                }
+            }
+        }
+    }
+
+    if (!*handled) {
+        atl::CComPtr<IFqControl> shortcut = FindShortcutOf(root, static_cast<WORD>(virtualKey));
+        if (shortcut) {
+            shortcut->DoDefaultAction(0);
+            *handled = TRUE;
+        }
+    }
+
+    if (virtualKey == VK_RETURN && !*handled) {
+        // The focus may have moved during the dispatch: ask again.
+        atl::CComPtr<IFqControl> focus;
+        GetKeyboardTarget(&focus);
+        if (ActsOnEnter(focus)) {
+            focus->DoDefaultAction(0);
+        } else {
+            atl::CComPtr<IFqWinFocus> winFocus = QueryAs<IFqWinFocus>(root, IID_IFqWinFocus);
+            atl::CComPtr<IFqControl> defaultFrame;
+            if (winFocus) {
+                winFocus->GetDefaultFrame(&defaultFrame);
+            }
+            if (ActsOnEnter(defaultFrame))
+                defaultFrame->DoDefaultAction(0);
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CFqFrameInput::InputSysKeyDown(UINT virtualKey, BOOL down, UINT repeat, UINT keyFlags, BOOL *handled)
+{
+    if (!handled || !m_root)
+        return E_FAIL;
+    atl::CComPtr<IFqFrame> root(m_root);
+    tagKeyArg arg = KeyArg(FQMSG_SYSKEYDOWN, virtualKey, down, repeat, keyFlags);
+    atl::CComPtr<IFqControl> target;
+    GetKeyboardTarget(&target);
+    if (target) {
+        LRESULT result = 0;
+        DispatchTo(target, FqBaseArg(&arg), handled, &result, FALSE);
+    }
+    atl::CComPtr<IFqControl> shortcut = FindShortcutOf(root, static_cast<WORD>(virtualKey));
+    if (shortcut) {
+        shortcut->DoDefaultAction(0);
+        *handled = TRUE;
+    }
+    return S_OK;
+}
+
+bool CFqFrameInput::HasShortcut(WORD key)
+{
+    return m_root && FindShortcutOf(m_root, key);
+}
+
+bool CFqFrameInput::RootIsLive()
+{
+    return m_root && IsLiveElement(m_root);
+}
+
+void CFqFrameInput::InputWindowMoved(IFqFrame *frame)
+{
+    if (!frame)
+        return;
+    atl::CComPtr<IFqFrame> parent;
+    frame->GetParent(&parent);
+    if (parent)
+        return; // a frame inside a tree moves with its parent
+    HWND hwnd = nullptr;
+    frame->GetHwnd(&hwnd);
+    atl::CComPtr<IFqWin> win = QueryAs<IFqWin>(frame, IID_IFqWin);
+    if (!hwnd || !::IsWindow(hwnd) || !win)
+        return;
+    RECT rect;
+    ::GetWindowRect(hwnd, &rect);
+    HWND owner = ::GetParent(hwnd);
+    if (!(::GetWindowLongW(hwnd, GWL_STYLE) & WS_POPUP) && owner && owner != ::GetDesktopWindow())
+        ::MapWindowPoints(nullptr, owner, reinterpret_cast<POINT *>(&rect), 2);
+    win->SetWindowRect(rect);
 }
