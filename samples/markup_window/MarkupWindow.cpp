@@ -4,6 +4,12 @@
 //
 //   FqMarkupWindow.exe [--shot out.png] [--stay seconds] [--xtml markup-name] [--theme theme-document]
 //                      [--skin skin-folder] [--colorize hue,saturation,lightness] [--shot2 out.png]
+//                      [--drive]
+//
+// A window whose root is a popup is a popup of the framework: its swatch bar is a caption that drags
+// it and its button "close" closes it; the program prints the popup's close events as they come.
+// --drive moves real input over the window after the picture: it drags the caption by (40, 30) and
+// clicks the close button.
 //
 // --theme reads another theme document once the window is shown, before the picture is taken. The
 // program prints the theme value the window uses (sample.colours.accent) as it is then.
@@ -15,7 +21,8 @@
 // 2 COM or the type-definition service could not be made; 3 the platform configuration could not be
 // applied; 4 the window could not be built from its markup; 5 it could not be created or shown; 6 it
 // did not paint; 7 the picture could not be saved; 8 elements were left alive after closing; 9 the
-// theme document could not be read; 10 the skin could not be loaded.
+// theme document could not be read; 10 the skin could not be loaded; 11 the caption did not drag the
+// window or the close button did not close it.
 #include <initguid.h>
 
 #include <windows.h>
@@ -30,6 +37,7 @@
 #include "atl/ComBSTR.h"
 #include "atl/ComPtr.h"
 #include "FqMarkupServices.h"
+#include "FqFontString.h"
 #include "FqFrame.h"
 #include "FqWin.h"
 #include "fq/FqDiagnostics.h"
@@ -40,6 +48,7 @@
 #include "typedefs/FqTypedefs.h"
 
 #include "PngFile.h"
+#include "WindowDrive.h"
 #include "SampleWindow.h"
 
 namespace {
@@ -47,11 +56,15 @@ namespace {
 const wchar_t kPlatformConfig[] = L"markup_window\\platform.xml";
 const wchar_t kDefaultXtml[] = L"markup_window\\main.xtml|main";
 // The frames the program reports, each by the centre of its rectangle in the window.
-const wchar_t *const kReported[] = {L"panel",   L"bar",   L"swatch1",  L"swatch3", L"list",  L"row1",
-                                     L"body",    L"red",   L"outlined", L"picture", L"glass", L"accent", L"badge"};
+const wchar_t *const kReported[] = {L"panel",   L"bar",     L"swatch1", L"swatch3", L"list",  L"row1",  L"body",
+                                     L"red",     L"outlined", L"picture", L"glass",   L"accent", L"badge", L"close"};
 // The theme value the "accent" frame shows, through its config agent.
 const wchar_t kThemeValue[] = L"sample.colours.accent";
 const DWORD kPaintMs = 300;
+// The caption (a frame of the swatch bar) and the close button, by name; how far --drive drags.
+const wchar_t kCaptionFrame[] = L"swatch2";
+const wchar_t kCloseButton[] = L"close";
+const int kDragX = 40, kDragY = 30;
 
 int Fail(int code, const char *what, HRESULT hr = S_OK)
 {
@@ -71,6 +84,7 @@ struct Options {
     bool colorize = false;
     double hue = 0, saturation = 0, lightness = 0;
     int stay = 0;
+    bool drive = false;
 };
 
 // "hue,saturation,lightness", each a number.
@@ -101,13 +115,16 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
         } else if (wcscmp(argv[i], L"--colorize") == 0 && i + 1 < argc) {
             if (!ParseTriple(argv[++i], options))
                 return FALSE;
+        } else if (wcscmp(argv[i], L"--drive") == 0) {
+            options->drive = true;
         } else if (wcscmp(argv[i], L"--stay") == 0 && i + 1 < argc) {
             if (!ParseStaySeconds("FqMarkupWindow", argv[++i], &options->stay))
                 return FALSE;
         } else {
             fprintf(stderr, "FqMarkupWindow: unknown or incomplete option '%ls'\n", argv[i]);
             fprintf(stderr, "usage: FqMarkupWindow [--shot out.png] [--stay seconds] [--xtml markup-name] "
-                            "[--theme theme-document] [--skin skin-folder] [--colorize h,s,l] [--shot2 out.png]\n");
+                            "[--theme theme-document] [--skin skin-folder] [--colorize h,s,l] [--shot2 out.png] "
+                            "[--drive]\n");
             return FALSE;
         }
     }
@@ -159,6 +176,27 @@ bool ReportFrames(IFqElement *root, const std::vector<DWORD> &pixels, int width,
     return painted;
 }
 
+// The screen point at the centre of the named frame; FALSE when there is no such frame.
+BOOL FrameCentreOnScreen(IFqElement *root, HWND hwnd, const wchar_t *name, POINT *point)
+{
+    RECT r = {};
+    if (!FrameRect(root, name, &r))
+        return FALSE;
+    *point = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return ClientToScreen(hwnd, point);
+}
+
+// The caption dragged and the close button clicked with real input; the window is gone afterwards.
+BOOL DriveWindow(IFqElement *root, HWND hwnd, const CloseListener &listener)
+{
+    POINT caption = {}, button = {};
+    if (!FrameCentreOnScreen(root, hwnd, kCaptionFrame, &caption) || !DragCaption(hwnd, caption, kDragX, kDragY))
+        return FALSE;
+    if (!FrameCentreOnScreen(root, hwnd, kCloseButton, &button) || !ClickUntilGone(hwnd, button))
+        return FALSE;
+    return listener.clicked && listener.closing && listener.closed;
+}
+
 // Reads the theme document when one is given (the window paints again by itself), then the value the
 // window shows; empty when there is none.
 HRESULT ApplyTheme(const Options &options, std::wstring *value)
@@ -188,7 +226,17 @@ int Run(const Options &options)
         *slash = 0;
     SetCurrentDirectoryW(folder);
 
-    unsigned int before = GetFqElementCount();
+    // Every font string draws with one process-wide default font (an element too) until a font of its
+    // own is set; it lives until Fq stops. Made before counting, it is not taken for a leak of the window:
+    // the counts below are of the elements made after it.
+    {
+        atl::CComPtr<IFqFontString> text;
+        Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&text));
+    }
+    const unsigned int baseline = GetFqElementCount();
+    auto live = [baseline] { return GetFqElementCount() - baseline; };
+    unsigned int before = live();
+    CloseListener listener; // outlives the elements it hears
     {
         atl::CComPtr<IUnknown> typedefs;
         HRESULT hr = FqCreateTypedefMgr(&typedefs);
@@ -212,23 +260,43 @@ int Run(const Options &options)
         if (FAILED(hr) || !root || FAILED(root->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win)))) {
             root = nullptr;
             // Nothing of a failed tree may stay alive.
-            fprintf(stderr, "FqMarkupWindow: %ls: elements %u->%u\n", options.xtml, before, GetFqElementCount());
+            fprintf(stderr, "FqMarkupWindow: %ls: elements %u->%u\n", options.xtml, before, live());
             return Fail(4, "the window could not be built from its markup", FAILED(hr) ? hr : E_NOINTERFACE);
         }
-        unsigned int built = GetFqElementCount();
+        unsigned int built = live();
 
         RECT rect = {};
         atl::CComPtr<IFqFrame> rootFrame;
         root->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&rootFrame));
         rootFrame->get_rect(&rect);
-        hr = win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"Fq markup", 100 + rect.left, 100 + rect.top,
-                            rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr);
+        // A popup root becomes a framework popup (listed by the framework manager); another window is
+        // created as a plain top-level window.
+        atl::CComPtr<IFqPopupWin> popup;
+        if (FAILED(root->QueryInterface(IID_IFqPopupWin, reinterpret_cast<void **>(&popup))))
+            popup.Detach(); // a failed query hands nothing over, whatever it wrote
+        HWND made = nullptr;
+        if (popup)
+            popup->GetWinHwnd(&made);
+        if (made) // a popup built from markup made its window at once (hidden): it only moves
+            SetWindowPos(made, nullptr, 100 + rect.left, 100 + rect.top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        else if (popup)
+            hr = popup->CreatePopup(nullptr, 0, 0, L"Fq markup", 100 + rect.left, 100 + rect.top,
+                                    rect.right - rect.left, rect.bottom - rect.top, nullptr);
+        else
+            hr = win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"Fq markup", 100 + rect.left, 100 + rect.top,
+                                rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr);
         HWND hwnd = nullptr;
         if (SUCCEEDED(hr))
             hr = win->GetHwnd(&hwnd);
         if (FAILED(hr) || !IsWindow(hwnd)) {
             win->Destroy();
             return Fail(5, "the window could not be created", FAILED(hr) ? hr : E_FAIL);
+        }
+        if (popup) {
+            atl::CComPtr<IFqElement> closeButton;
+            root->FindElementByName(atl::CComBSTR(kCloseButton), &closeButton);
+            listener.Attach(popup, closeButton);
         }
         win->SetShowState(SW_SHOW);
         SetForegroundWindow(hwnd);
@@ -286,12 +354,20 @@ int Run(const Options &options)
         }
         if (options.stay > 0)
             PumpMessages(static_cast<DWORD>(options.stay) * 1000);
+        fflush(stdout);
+        if (options.drive && !DriveWindow(root, hwnd, listener)) {
+            listener.Detach();
+            win->Destroy();
+            PumpMessages(50);
+            return Fail(11, "the caption did not drag the window or the close button did not close it");
+        }
         win->Destroy();
         PumpMessages(50);
+        listener.Detach();
         printf(" elements %u->%u", before, built);
     }
     // The config-agent manager keeps the agents (elements too) for the next window until its sweep.
-    unsigned int after = GetFqElementCount() - static_cast<unsigned int>(GetFqConfigAgentCount());
+    unsigned int after = live() - static_cast<unsigned int>(GetFqConfigAgentCount());
     printf("->%u%s%ls\n", after, options.shot ? " shot " : "", options.shot ? options.shot : L"");
     fflush(stdout);
     if (after != before)

@@ -146,6 +146,22 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
     }
 }
 
+// The window is a framework popup: real input drags it by its caption (the swatch bar) and a click on
+// its close button closes it, with the close events in order and nothing left alive.
+TEST_F(MarkupWindowTest, TheCaptionDragsThePopupAndItsCloseButtonClosesIt)
+{
+    ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--drive");
+    ASSERT_EQ(0u, run.code) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" close[180,0,210,30](195,15)=#B03030 ")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" dragged (100,100)->(140,130) ")) << run.output;
+    const size_t counts =
+        run.output.find(" close button close event 288 (closing) close event 289 (closed) elements 0->");
+    ASSERT_NE(std::string::npos, counts) << run.output;
+    // "elements 0->built->left": every element gone after closing.
+    const size_t line = run.output.find_first_of("\r\n", counts);
+    EXPECT_EQ("->0", run.output.substr(line - 3, 3)) << run.output;
+}
+
 TEST_F(MarkupWindowTest, AnotherThemeDocumentRecoloursTheFrameThatTakesTheThemeValue)
 {
     const std::wstring theme = Write(L"green.xml", "<?xml version='1.0'?><Theme namespace='sample'>"

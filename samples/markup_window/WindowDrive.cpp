@@ -1,0 +1,168 @@
+#include "WindowDrive.h"
+
+#include <stdio.h>
+
+#include "fq/FqEventIds.h"
+
+namespace {
+
+// Each step of the input gives the window's thread time to take the previous one in.
+const DWORD kStepMs = 60;
+const int kMoveSteps = 4;
+const DWORD kCloseWaitMs = 2000;
+
+struct Drive {
+    POINT from;
+    int dx, dy;
+    bool drag; // a press, moves and a release; else a click
+};
+
+void Button(DWORD flags)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof(input));
+}
+
+// The input comes from a thread of its own: the window's thread is inside the system's move loop while
+// the caption is dragged.
+DWORD WINAPI DriveThread(void *param)
+{
+    const Drive &drive = *static_cast<const Drive *>(param);
+    SetCursorPos(drive.from.x, drive.from.y);
+    Sleep(kStepMs);
+    Button(MOUSEEVENTF_LEFTDOWN);
+    Sleep(kStepMs);
+    if (drive.drag) {
+        for (int i = 1; i <= kMoveSteps; ++i) {
+            SetCursorPos(drive.from.x + drive.dx * i / kMoveSteps, drive.from.y + drive.dy * i / kMoveSteps);
+            Sleep(kStepMs);
+        }
+    }
+    Button(MOUSEEVENTF_LEFTUP);
+    Sleep(kStepMs);
+    return 0;
+}
+
+// Runs the message loop until the thread ends (TRUE) or ms passed (FALSE).
+BOOL PumpUntilDone(HANDLE thread, DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DWORD spent = GetTickCount() - start;
+        if (spent >= ms)
+            return FALSE;
+        DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, ms - spent, QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0)
+            return TRUE;
+        if (woke != WAIT_OBJECT_0 + 1)
+            return FALSE;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
+BOOL RunDrive(const Drive &drive)
+{
+    HANDLE thread = CreateThread(nullptr, 0, &DriveThread, const_cast<Drive *>(&drive), 0, nullptr);
+    if (!thread)
+        return FALSE;
+    BOOL done = PumpUntilDone(thread, 10000);
+    if (!done)
+        WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return done;
+}
+
+atl::CComPtr<IFqEventSupporter> EventsOf(IUnknown *element)
+{
+    atl::CComPtr<IFqEventSupporter> events;
+    if (element && FAILED(element->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events))))
+        events.Detach(); // a failed query hands nothing over, whatever it wrote
+    return events;
+}
+
+} // namespace
+
+STDMETHODIMP CloseListener::QueryInterface(REFIID iid, void **out)
+{
+    if (!out)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IFqEventListener) {
+        *out = static_cast<IFqEventListener *>(this);
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP CloseListener::OnEvent(int id, IFqEventSupporter *sender, IJvData *)
+{
+    if (id == FQEVT_WINCLOSING) {
+        closing = true;
+        printf(" close event %d (closing)", id);
+    } else if (id == FQEVT_WINCLOSE) {
+        closed = true;
+        printf(" close event %d (closed)", id);
+    } else if (id == FQEVT_COMMAND && sender == m_buttonEvents && m_popup) {
+        clicked = true;
+        printf(" close button");
+        m_popup->Destroy(); // a WM_CLOSE: the close events follow
+    }
+    return S_OK;
+}
+
+void CloseListener::Attach(IFqPopupWin *popup, IFqElement *closeButton)
+{
+    m_popup = popup;
+    m_popupEvents = EventsOf(popup);
+    if (m_popupEvents) {
+        m_popupEvents->AddEventListener(FQEVT_WINCLOSING, this);
+        m_popupEvents->AddEventListener(FQEVT_WINCLOSE, this);
+    }
+    m_buttonEvents = EventsOf(closeButton);
+    if (m_buttonEvents)
+        m_buttonEvents->AddEventListener(FQEVT_COMMAND, this);
+}
+
+void CloseListener::Detach()
+{
+    if (m_popupEvents)
+        m_popupEvents->DelAllEventListener(this);
+    if (m_buttonEvents)
+        m_buttonEvents->DelAllEventListener(this);
+    m_popupEvents = nullptr;
+    m_buttonEvents = nullptr;
+    m_popup = nullptr;
+}
+
+BOOL DragCaption(HWND hwnd, POINT from, int dx, int dy)
+{
+    RECT before = {}, after = {};
+    GetWindowRect(hwnd, &before);
+    if (!RunDrive(Drive{from, dx, dy, true}))
+        return FALSE;
+    GetWindowRect(hwnd, &after);
+    printf(" dragged (%ld,%ld)->(%ld,%ld)", before.left, before.top, after.left, after.top);
+    return after.left == before.left + dx && after.top == before.top + dy;
+}
+
+BOOL ClickUntilGone(HWND hwnd, POINT at)
+{
+    if (!RunDrive(Drive{at, 0, 0, false}))
+        return FALSE;
+    const DWORD start = GetTickCount();
+    while (IsWindow(hwnd) && GetTickCount() - start < kCloseWaitMs) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kStepMs, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return !IsWindow(hwnd);
+}
