@@ -4,6 +4,7 @@
 #include "fq/FqFrameMsg.h"
 #include "fq/FqFrameworkApi.h"
 #include "FqFrameworkMgr.h"
+#include "mirrane/JvSysUtil.h"
 #include "fq/FqMetadataApi.h"
 
 namespace {
@@ -401,6 +402,7 @@ HRESULT CFqPopupWin::DoModal(HWND owner, BOOL center)
         }
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
+        Util::Window::NotifyIdle(); // the platform's idle work runs inside modal loops too
         if (!m_modalRunning) {
             ReleaseModalOwner();
             return S_OK;

@@ -10,6 +10,7 @@
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameworkApi.h"
 #include "fq/FqMetadataApi.h"
+#include "mirrane/JvSysUtil.h"
 #include "runtime/FqComClass.h"
 #include "TestDispatchObject.h"
 #include "WinTestSupport.h"
@@ -313,6 +314,30 @@ TEST_F(WinPopupTest, TheFrameworkManagerListsEveryPopupFromCreationToTeardown)
     }
     EXPECT_FALSE(firstListed) << "a torn-down popup leaves the list";
     EXPECT_TRUE(secondListed);
+}
+
+// The platform's idle handlers run after the messages of a modal loop, and no more once it ended.
+TEST_F(WinPopupTest, TheModalLoopRunsThePlatformsIdleHandlers)
+{
+    IFqPopupWin *popup = NewPopup(m_owner);
+    ASSERT_TRUE(popup);
+    static int idles = 0;
+    idles = 0;
+    PFN_JvIdleHandler count = [](void *) { ++idles; };
+    ASSERT_TRUE(Util::Window::AddIdleHandler(count, nullptr));
+    int seenInside = -1;
+    m_steps.Then([&] {
+        m_steps.Then([&] {
+            seenInside = idles; // the step before was a message of the loop
+            PostMessageW(HwndOf(popup), WM_CLOSE, 0, 0);
+        });
+    });
+    EXPECT_EQ(S_OK, popup->DoModal(m_owner, FALSE));
+    EXPECT_GE(seenInside, 1);
+    const int after = idles;
+    PumpMessages();
+    EXPECT_EQ(after, idles) << "outside the loop nothing calls them";
+    Util::Window::RemoveIdleHandler(count, nullptr);
 }
 
 } // namespace
