@@ -7,6 +7,7 @@
 #include "fq/FqEventIds.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqMetadataApi.h"
+#include "FqRichToolTip.h"
 #include "jv/JvData.h"
 
 namespace {
@@ -47,6 +48,21 @@ HWND HwndOf(IFqFloatingWnd *window)
 bool IsWithin(HWND window, HWND under)
 {
     return window && under && (under == window || ::IsChild(window, under));
+}
+
+// The window is a rich tooltip and the pointer is over the frame it belongs to or over itself.
+bool IsOverRichToolTip(IFqFloatingWnd *window, HWND under)
+{
+    atl::CComPtr<IFqRichToolTip> tip;
+    if (!window || FAILED(window->QueryInterface(IID_IFqRichToolTip, reinterpret_cast<void **>(&tip))) || !tip) {
+        tip.Detach(); // a failed query hands nothing over, whatever it wrote
+        return false;
+    }
+    atl::CComPtr<IFqFrame> target;
+    HWND targetHwnd = nullptr;
+    if (SUCCEEDED(tip->get_target(&target)) && target)
+        target->GetHwnd(&targetHwnd);
+    return (targetHwnd && under == targetHwnd) || IsWithin(HwndOf(window), under);
 }
 
 bool IsExempt(HWND hwnd)
@@ -278,9 +294,14 @@ LRESULT CALLBACK CFqFloatingWnd::MouseProc(int code, WPARAM message, LPARAM mous
         return ::CallNextHookEx(nullptr, code, message, mouse);
     case WM_MOUSEMOVE:
     case WM_SETCURSOR: {
+        const auto open = OpenSnapshot();
+        // A rich tooltip follows the pointer over the frame it belongs to: those moves go on.
+        for (const FloatingRef &window : open)
+            if (IsOverRichToolTip(window, under))
+                return ::CallNextHookEx(nullptr, code, message, mouse);
         if (!::GetCursor())
             ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
-        for (const FloatingRef &window : OpenSnapshot()) {
+        for (const FloatingRef &window : open) {
             if (IsWithin(HwndOf(window), under) || IsExempt(under))
                 return ::CallNextHookEx(nullptr, code, message, mouse);
         }
