@@ -12,6 +12,7 @@
 #include "fq/FqElementApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
+#include "pentrix/Pentrix.h"
 
 namespace {
 
@@ -364,6 +365,34 @@ TEST_F(DispatcherTest, BindingResettingAndRefusals)
     EXPECT_EQ(S_OK, dispatcher->GetRootFrame(&root));
     EXPECT_EQ(nullptr, root);
     EXPECT_EQ(E_FAIL, dispatcher->HandleMsg(nullptr, FqBaseArg(&move), &handled, &result));
+}
+
+// PaintFrames paints the tree into the given canvas over the given rectangle, as the window painting
+// does: the window's background colour under its frames, and nothing outside the rectangle.
+TEST_F(DispatcherTest, PaintFramesPaintsTheTreeIntoTheCanvas)
+{
+    Build();
+    win->put_backgroundColor(0xFF00FF00u);
+    HPCANVAS canvas = CreateCanvas(300, 200, 0);
+    ASSERT_TRUE(canvas);
+    SetCanvasWindow(canvas, hwnd);
+    HDC dc = GetCanvasHandle(canvas);
+    RECT all = {0, 0, 300, 200};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &all, white);
+    DeleteObject(white);
+
+    tagPaintArg record = Record<tagPaintArg>(FQMSG_PAINT);
+    record.hCanvas = reinterpret_cast<HANDLE>(canvas);
+    record.rcPaint = {0, 0, 150, 200}; // the left half only
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    EXPECT_EQ(S_OK, dispatcher->PaintFrames(win, FqBaseArg(&record), &handled, &result));
+    EXPECT_EQ(RGB(0, 255, 0), GetPixel(dc, 120, 100)) << "inside the rectangle";
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 200, 100)) << "outside it";
+    EXPECT_FALSE(Ids("a").empty()) << "the frames in the rectangle were painted";
+    EXPECT_EQ(E_FAIL, dispatcher->PaintFrames(nullptr, FqBaseArg(&record), &handled, &result));
+    DeleteCanvas(canvas);
 }
 
 } // namespace
