@@ -1,0 +1,5 @@
+#include "CFqCoWinSBElement.h"
+
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoWinSBElement, IFqWinSBElement);
