@@ -1,0 +1,50 @@
+// The windowless ActiveX site: hosts one control, created by CLSID, in place in a window the framework
+// owns. Its owner paints the control's view and routes input itself (the Flash draw object).
+#pragma once
+
+#include "atl/ComCoClass.h"
+#include "atl/ComObjectRoot.h"
+
+#include "CActiveXTemplate.h"
+#include "elements/base/FqCoElementT.h"
+
+class CActiveXContainer : public atl::CComObjectRootEx<atl::CComSingleThreadModel>,
+                          public atl::CComCoClass<CActiveXContainer>,
+                          public CActiveXTemplate<CActiveXContainer>,
+                          public IActiveXContainer,
+                          public CFqProvideClassInfoImpl<FqClass_CActiveXContainer> {
+public:
+    static const int kHimetricPerInch = 2540;
+
+    BEGIN_COM_MAP(CActiveXContainer)
+        COM_INTERFACE_ENTRY(IActiveXContainer)
+        COM_INTERFACE_ENTRY(IOleClientSite)
+        COM_INTERFACE_ENTRY(IOleContainer)
+        COM_INTERFACE_ENTRY(IParseDisplayName)
+        COM_INTERFACE_ENTRY(IOleInPlaceFrame)
+        COM_INTERFACE_ENTRY(IOleInPlaceUIWindow)
+        COM_INTERFACE_ENTRY(IOleCommandTarget)
+        COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(IOleInPlaceSiteWindowless)
+        COM_INTERFACE_ENTRY(IOleInPlaceSiteEx)
+        COM_INTERFACE_ENTRY(IOleInPlaceSite)
+        COM_INTERFACE_ENTRY2(IOleWindow, IOleInPlaceSiteWindowless)
+        COM_INTERFACE_ENTRY(IProvideClassInfo)
+    END_COM_MAP()
+
+    void FinalRelease();
+
+    STDMETHOD(CreateObj)(HWND host, RECT position, REFCLSID clsid, IUnknown **control) override;
+    STDMETHOD(SetHost)(IActiveXHost *host) override;
+    STDMETHOD(GetHost)(IActiveXHost **host) override;
+    STDMETHOD(Active)() override;
+    STDMETHOD(GetObject)(IUnknown **control) override;
+    STDMETHOD(GetControlWin)(HWND *window) override;
+    STDMETHOD(Resize)(RECT position) override;
+    STDMETHOD(Close)() override;
+    STDMETHOD(SetInvalidateReady)(BOOL ready) override;
+    STDMETHOD(SetInvalidateOnce)(BOOL once) override;
+
+    // Pixels to HIMETRIC at the host window's resolution (a reported 0 counts as 1).
+    static SIZEL PixelsToHimetric(HWND host, const RECT &position);
+};
