@@ -288,6 +288,45 @@ TEST(WinSBService, NativeListAndTreeScrollCallsReachTheKit)
     }
 }
 
+// The kit's own hit testing and tracking: a press on the down arrow scrolls the control a line, a
+// thumb dragged down scrolls it through SB_THUMBTRACK.
+TEST(WinSBService, PressesOnTheSkinnedBarScrollTheControl)
+{
+    CJvWinSBService *service = Shared();
+    InitCommonViews();
+    PopupWindow top;
+    HWND view = NewView(top.hwnd, false, 0, 0, 120, 100);
+    ASSERT_EQ(S_OK, service->AddWindow(view));
+    AddRows(view, false, 60);
+    CoolSBBarState state = {};
+    ASSERT_TRUE(CoolSB_GetBarState(view, SB_VERT, &state));
+    RECT frame;
+    GetWindowRect(view, &frame);
+    auto screen = [&](int x, int y) { return MAKELPARAM(frame.left + x, frame.top + y); };
+    int x = (state.windowRect.left + state.windowRect.right) / 2;
+    LPARAM downArrow = screen(x, state.windowRect.bottom - 3);
+    EXPECT_EQ(HTVSCROLL, SendMessageW(view, WM_NCHITTEST, 0, downArrow));
+    SendMessageW(view, WM_NCLBUTTONDOWN, HTVSCROLL, downArrow);
+    EXPECT_EQ(view, GetCapture()) << "tracking the press";
+    SendMessageW(view, WM_LBUTTONUP, 0, 0);
+    EXPECT_NE(view, GetCapture());
+    EXPECT_EQ(1, CoolSB_GetScrollPos(view, SB_VERT));
+    EXPECT_EQ(1, SendMessageW(view, LVM_GETTOPINDEX, 0, 0));
+
+    // The thumb sits below the up arrow; drag it half the track down.
+    LPARAM thumb = screen(x, state.windowRect.top + state.arrowLength + 2);
+    SendMessageW(view, WM_NCLBUTTONDOWN, HTVSCROLL, thumb);
+    POINT to = {frame.left + x, frame.top + (state.windowRect.top + state.windowRect.bottom) / 2};
+    ScreenToClient(view, &to);
+    SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    SendMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    PumpMessages();
+    int first = static_cast<int>(SendMessageW(view, LVM_GETTOPINDEX, 0, 0));
+    EXPECT_GT(first, 10) << "the view followed the thumb";
+    EXPECT_EQ(first, CoolSB_GetScrollPos(view, SB_VERT));
+    service->RemoveWindow(view);
+}
+
 TEST(WinSBService, SkinSizesReachEveryRecordedWindow)
 {
     CJvWinSBService *service = Shared();
