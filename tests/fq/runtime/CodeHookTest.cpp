@@ -72,9 +72,20 @@ __asm__(".section .text$fqtest,\"x\"\n"
         "negl %eax\n"
         "popl %ebp\n"
         "ret\n"
+        ".balign 16\n"
+        ".globl _CodeHookTest_Square\n"
+        "_CodeHookTest_Square:\n"
+        "pushl %ebp\n"
+        "movl %esp, %ebp\n"
+        "movl 8(%ebp), %eax\n"
+        "imull %eax, %eax\n"
+        "popl %ebp\n"
+        "ret\n"
         ".text\n");
 
 extern "C" {
+int CodeHookTest_Square(int);
+__attribute__((used)) void *CodeHookTest_SquareTarget() { return (void *)&CodeHookTest_Square; }
 int CodeHookTest_Negate(int);
 __attribute__((used)) void *CodeHookTest_NegateTarget() { return (void *)&CodeHookTest_Negate; }
 int CodeHookTest_AddOne(int);
@@ -102,6 +113,7 @@ FQ_CODEHOOK_TRAMPOLINE(CodeHookTest_LongPrefixesTrampoline, CodeHookTest_LongPre
 FQ_CODEHOOK_TRAMPOLINE(CodeHookTest_TripleTrampoline, CodeHookTest_TripleTarget);
 FQ_CODEHOOK_TRAMPOLINE(CodeHookTest_NegateFirstTrampoline, CodeHookTest_NegateTarget);
 FQ_CODEHOOK_TRAMPOLINE(CodeHookTest_NegateSecondTrampoline, CodeHookTest_NegateTarget);
+FQ_CODEHOOK_TRAMPOLINE(CodeHookTest_SquareTrampoline, CodeHookTest_SquareTarget);
 FQ_CODEHOOK_TRAMPOLINE(CodeHookTest_NullTrampoline, CodeHookTest_NullTarget);
 FQ_CODEHOOK_TRAMPOLINE(CodeHookTest_UnusedTrampoline, CodeHookTest_AddOneTarget);
 
@@ -134,6 +146,7 @@ int HookedJumpFirst(int value) { return AsIntFn(&CodeHookTest_JumpFirstTrampolin
 int HookedTriple(int value) { return AsIntFn(&CodeHookTest_TripleTrampoline)(value) + 1; }
 int NegateFirst(int value) { return AsIntFn(&CodeHookTest_NegateFirstTrampoline)(value) * 10; }
 int NegateSecond(int value) { return AsIntFn(&CodeHookTest_NegateSecondTrampoline)(value) + 1; }
+int HookedSquare(int value) { return AsIntFn(&CodeHookTest_SquareTrampoline)(value) + 1; }
 void Replacement() {}
 
 } // namespace
@@ -374,4 +387,46 @@ TEST(CodeHook, OtherThreadsAreStoppedWhileCodeIsWritten)
     spinner.Finish();
     EXPECT_EQ(0, spinner.wrong.load());
     EXPECT_EQ(15, CodeHookTest_Triple(5));
+}
+
+namespace {
+DWORD WINAPI Idle(void *) { return 0; }
+
+DWORD InstructionPointer(HANDLE thread)
+{
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    GetThreadContext(thread, &context);
+    return context.Eip;
+}
+
+void SetInstructionPointer(HANDLE thread, const BYTE *ip)
+{
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    GetThreadContext(thread, &context);
+    context.Eip = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(ip));
+    SetThreadContext(thread, &context);
+}
+} // namespace
+
+// A thread stopped inside the bytes being moved goes on in their moved copy, and back on removal.
+TEST(CodeHook, StoppedThreadInsideTheMovedBytesMovesWithThem)
+{
+    HANDLE thread = CreateThread(nullptr, 0, &Idle, nullptr, CREATE_SUSPENDED, nullptr);
+    ASSERT_TRUE(thread);
+    BYTE *target = Bytes(&CodeHookTest_Square);
+    BYTE *trampoline = Bytes(&CodeHookTest_SquareTrampoline);
+    SetInstructionPointer(thread, target + 3); // at mov eax, [ebp+8]
+    ASSERT_EQ(reinterpret_cast<UINT_PTR>(target + 3), InstructionPointer(thread));
+
+    ASSERT_EQ(1, CodeHook::Install(Address(&CodeHookTest_SquareTrampoline), Address(&HookedSquare)));
+    EXPECT_EQ(reinterpret_cast<UINT_PTR>(trampoline + 3), InstructionPointer(thread));
+    EXPECT_EQ(50, CodeHookTest_Square(7));
+    ASSERT_EQ(1, CodeHook::Remove(Address(&CodeHookTest_SquareTrampoline), Address(&HookedSquare)));
+    EXPECT_EQ(reinterpret_cast<UINT_PTR>(target + 3), InstructionPointer(thread));
+    EXPECT_EQ(49, CodeHookTest_Square(7));
+    TerminateThread(thread, 0);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
 }
