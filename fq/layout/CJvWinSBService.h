@@ -50,7 +50,7 @@ public:
         BkgHorz, BkgCross,
         TextureCount
     };
-    static const int kDefaultBarSize = 15;
+    static constexpr int kDefaultBarSize = 15;
 
     BEGIN_COM_MAP(CJvWinSBService)
         COM_INTERFACE_ENTRY(IJvWinSBService)

@@ -25,6 +25,10 @@
 #include "layout/CJvWinSBService.h"
 #include "layout/FqScrollBarApiHooks.h"
 #include "FqWin.h"
+#include "FqMarkupServices.h"
+#include "elements/base/CFqElement.h"
+#include "elements/base/FqCoElementT.h"
+#include "fq/FqElementApi.h"
 
 namespace {
 
@@ -373,6 +377,73 @@ TEST(WinSBService, ElementTakesTheSkinConfigName)
     EXPECT_EQ(17, Shared()->GetBarWidth());
     node->PutInt(L"scrollBarWidth", 15);
     element->ParseAttributes(node);
+}
+
+namespace {
+// A configuration named "winsbservice" that applies fixed attributes, as the skin's configuration does.
+class SkinConfigAgent : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
+                        public IFqElementImpl<SkinConfigAgent, IFqConfigAgent, &IID_IFqConfigAgent> {
+public:
+    BEGIN_COM_MAP(SkinConfigAgent)
+        COM_INTERFACE_ENTRY(IFqConfigAgent)
+        COM_INTERFACE_ENTRY2(IFqElement, IFqConfigAgent)
+        COM_INTERFACE_ENTRY2(IDispatch, IFqConfigAgent)
+    END_COM_MAP()
+    SkinConfigAgent() { m_impl.SetOwner(static_cast<IFqConfigAgent *>(this)); }
+    CFqElement &GetImpl() { return m_impl; }
+
+    atl::CComPtr<IJvData> attributes;
+    int applied = 0;
+
+    STDMETHOD(Apply)(IFqElement *element, long) override
+    {
+        ++applied;
+        return element ? element->ParseAttributes(attributes) : E_FAIL;
+    }
+    STDMETHOD(PrepareMetadata)(IJvData *) override { return S_OK; }
+    STDMETHOD(Notify)(IFqElement *) override { return S_OK; }
+    STDMETHOD(IsUsed)(BOOL *used) override { *used = TRUE; return S_OK; }
+    STDMETHOD(AddElement)(IFqElement *) override { return S_OK; }
+    STDMETHOD(RemoveElement)(IFqElement *) override { return S_OK; }
+    STDMETHOD(Reapply)() override { return S_OK; }
+    STDMETHOD(get_configType)(BSTR *) override { return E_NOTIMPL; }
+    STDMETHOD(put_configType)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_comboConfig)(BSTR *) override { return E_NOTIMPL; }
+    STDMETHOD(put_comboConfig)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_configProp)(IJvArray **) override { return E_NOTIMPL; }
+    STDMETHOD(put_configProp)(IJvArray *) override { return E_NOTIMPL; }
+    STDMETHOD(get_configEffect)(IJvArray **) override { return E_NOTIMPL; }
+    STDMETHOD(put_configEffect)(IJvArray *) override { return E_NOTIMPL; }
+    STDMETHOD(get_configPost)(BOOL *) override { return E_NOTIMPL; }
+    STDMETHOD(put_configPost)(BOOL) override { return E_NOTIMPL; }
+
+private:
+    CFqElement m_impl;
+};
+} // namespace
+
+// A new service's element takes the configuration "winsbservice": its attributes become the skin.
+TEST(WinSBService, NewServiceReadsTheSkinConfiguration)
+{
+    atl::CComObject<SkinConfigAgent> *created = nullptr;
+    atl::CComObject<SkinConfigAgent>::CreateInstance(&created);
+    atl::CComPtr<IFqConfigAgent> agent(created);
+    created->put_name(atl::CComBSTR(L"winsbservice"));
+    created->attributes = NewNode();
+    PutTexture(created->attributes, L"bkgCross", 0x405060);
+    created->attributes->PutInt(L"scrollBarWidth", 18);
+    atl::CComPtr<IFqConfigAgentMgr> manager;
+    ASSERT_TRUE(Util::Fq::GetConfigAgentMgr(&manager) && manager);
+    ASSERT_EQ(S_OK, manager->RegisterAgent(agent));
+
+    atl::CComPtr<CJvWinSBService> service = NewService();
+    EXPECT_EQ(1, created->applied);
+    EXPECT_EQ(18, service->GetBarWidth());
+    EXPECT_EQ(int(CJvWinSBService::kDefaultBarSize), service->GetBarHeight());
+    EXPECT_TRUE(service->GetTexture(CJvWinSBService::BkgCross));
+    manager->RemoveAgent(atl::CComBSTR(L"winsbservice"));
+    service.Release();
+    EXPECT_EQ(1, ScrollBarApiHookUsers()) << "the shared service still holds the patches";
 }
 
 namespace {
