@@ -19,6 +19,10 @@ const DWORD kBarStyles = WS_HSCROLL | WS_VSCROLL;
 
 ICoolSBDrawCallback *g_callback = nullptr;
 
+// The window procedure a window given back goes on to when someone subclassed it after the kit, so
+// that the kit's procedure could not be taken out of the chain.
+const wchar_t kPassThroughProperty[] = L"CoolSBPassThrough";
+
 struct Bar {
     SCROLLINFO info;
     BOOL visible;
@@ -385,11 +389,38 @@ void EndTracking(Window *w)
     Repaint(w);
 }
 
+LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Gives the window back: out of the subclass chain when the kit is on top of it, else passing every
+// message on from now on.
+void Release(HWND hwnd, Window *w, bool recalcFrame)
+{
+    if (w->trackBar >= 0) {
+        KillTimer(hwnd, kRepeatTimerId);
+        if (GetCapture() == hwnd)
+            ReleaseCapture();
+    }
+    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) == &SubclassProc)
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(w->oldProc));
+    else
+        SetPropW(hwnd, kPassThroughProperty, reinterpret_cast<HANDLE>(w->oldProc));
+    RemovePropW(hwnd, COOLSB_PROPERTY);
+    delete w;
+    if (recalcFrame)
+        RecalcFrame(hwnd);
+}
+
 LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Window *w = Get(hwnd);
-    if (!w)
+    if (!w) {
+        WNDPROC next = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kPassThroughProperty));
+        if (message == WM_NCDESTROY)
+            RemovePropW(hwnd, kPassThroughProperty);
+        if (next)
+            return CallWindowProcW(next, hwnd, message, wParam, lParam);
         return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
     switch (message) {
     case WM_STYLECHANGING:
     case WM_STYLECHANGED:
@@ -503,7 +534,8 @@ LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         break;
     case WM_NCDESTROY: {
         WNDPROC old = w->oldProc;
-        CoolSB_Uninitialize(hwnd);
+        Release(hwnd, w, false);
+        RemovePropW(hwnd, kPassThroughProperty);
         return CallWindowProcW(old, hwnd, message, wParam, lParam);
     }
     default:
@@ -562,7 +594,8 @@ void ApplyVisibility(Window *w, int which, bool keepShown)
 
 BOOL CoolSB_Initialize(HWND hwnd, DWORD)
 {
-    if (!IsWindow(hwnd) || Get(hwnd))
+    // A window given back while subclassed over still has the kit's procedure in its chain.
+    if (!IsWindow(hwnd) || Get(hwnd) || GetPropW(hwnd, kPassThroughProperty))
         return FALSE;
     Window *w = new Window();
     w->hwnd = hwnd;
@@ -593,16 +626,7 @@ BOOL CoolSB_Uninitialize(HWND hwnd)
     Window *w = Get(hwnd);
     if (!w)
         return FALSE;
-    if (w->trackBar >= 0) {
-        KillTimer(hwnd, kRepeatTimerId);
-        if (GetCapture() == hwnd)
-            ReleaseCapture();
-    }
-    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) == &SubclassProc)
-        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(w->oldProc));
-    RemovePropW(hwnd, COOLSB_PROPERTY);
-    delete w;
-    RecalcFrame(hwnd);
+    Release(hwnd, w, true);
     return TRUE;
 }
 

@@ -331,6 +331,37 @@ TEST(WinSBService, PressesOnTheSkinnedBarScrollTheControl)
     service->RemoveWindow(view);
 }
 
+namespace {
+WNDPROC g_beneath = nullptr;
+int g_seen = 0;
+LRESULT CALLBACK Counting(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == LVM_GETITEMCOUNT)
+        ++g_seen;
+    return CallWindowProcW(g_beneath, hwnd, message, wParam, lParam);
+}
+} // namespace
+
+// Someone subclassed the control after the kit took it: giving it back keeps every message flowing to
+// the control's own procedure.
+TEST(WinSBService, WindowSubclassedOverTheKitStillWorksWhenGivenBack)
+{
+    CJvWinSBService *service = Shared();
+    InitCommonViews();
+    PopupWindow top;
+    HWND view = NewView(top.hwnd, false, 0, 0, 120, 100);
+    ASSERT_EQ(S_OK, service->AddWindow(view));
+    AddRows(view, false, 5);
+    g_beneath = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Counting)));
+    ASSERT_EQ(S_OK, service->RemoveWindow(view));
+    EXPECT_FALSE(GetPropW(view, COOLSB_PROPERTY));
+    g_seen = 0;
+    EXPECT_EQ(5, SendMessageW(view, LVM_GETITEMCOUNT, 0, 0)) << "the list view still answers";
+    EXPECT_EQ(1, g_seen);
+    EXPECT_EQ(E_FAIL, service->AddWindow(view)) << "the kit's procedure is still in the chain";
+    DestroyWindow(view);
+}
+
 TEST(WinSBService, SkinSizesReachEveryRecordedWindow)
 {
     CJvWinSBService *service = Shared();
