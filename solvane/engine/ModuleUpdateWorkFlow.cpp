@@ -260,6 +260,12 @@ BOOL CModuleUpdateWorkFlow::CreateQueryLogic()
     return TRUE;
 }
 
+void CModuleUpdateWorkFlow::OnQueryResult(int code, int value)
+{
+    if (!PostWorkFlowMessage(this, WFM_RESULT, code, value))
+        OnResult(code, value);
+}
+
 int CModuleUpdateWorkFlow::OnResult(int code, int value)
 {
     (void)value;

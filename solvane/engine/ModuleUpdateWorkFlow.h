@@ -61,7 +61,9 @@ public:
     void AppendSwitches(CString& commandLine) override { commandLine += m_sectionText; }
     void AppendSectionText(CString& text) const { text += m_sectionText; }
 
-    void OnQueryResult(int code, int value) override { OnResult(code, value); }
+    // The query reports on the download library's thread; its result is taken up on the UI thread
+    // (the strategy it leads to owns windows there).
+    void OnQueryResult(int code, int value) override;
     void OnStrategyExit(int code, int value) override { OnResult(code, value); }
 
     // Borrowed; owned by this object; null until created.

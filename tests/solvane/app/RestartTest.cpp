@@ -205,7 +205,9 @@ TEST(StartUp, WithoutTheWizardTheRunEndsWithAClearExitCode)
     AfxSetCommandLine(nullptr);
 }
 
-// The program itself, started as a separate process.
+// The shipped program, started as a separate process: it carries its version, and while no wizard is
+// built into it a complete command line ends before any window ("nothing shown") with the
+// components-missing code. The same start-up with a wizard plugged in runs whole updates (WholeRun).
 TEST(StartUp, SolvaneExeEndsCleanlyAndCarriesItsVersion)
 {
     const std::wstring exe = ThisFolder() + L"Solvane.exe";

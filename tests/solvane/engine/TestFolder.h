@@ -55,7 +55,7 @@ public:
 
     static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-private:
+    // Removes the folder and everything below it.
     static void RemoveTree(const std::wstring& folder)
     {
         WIN32_FIND_DATAW data;
@@ -79,5 +79,6 @@ private:
         RemoveDirectoryW(folder.c_str());
     }
 
+private:
     std::wstring m_path;
 };

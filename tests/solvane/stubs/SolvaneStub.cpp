@@ -2,7 +2,7 @@
 // "<this program>.log"; with "/MutexKey k" (and optionally
 // "/lockname path", else this program's path) it takes the instance lock as a successor or, without a
 // key, as a first owner, appends "lock=1" or "lock=0", holds it for "/hold ms" (default 1500) and
-// ends with "done".
+// ends with "done". With "/stay ms" it then stays that long (a running client that an update closes).
 #include "MutexInstanceLock.h"
 
 #include <shellapi.h>
@@ -42,6 +42,7 @@ int main()
     CString key, name = self;
     BOOL lock = FALSE;
     DWORD hold = 1500;
+    DWORD stay = 0;
     for (int i = 1; argv && i < argc; ++i)
     {
         const wchar_t* a = argv[i];
@@ -58,6 +59,8 @@ int main()
         }
         else if (wcscmp(a, L"/hold") == 0 && hasNext)
             hold = DWORD(_wtol(argv[++i]));
+        else if (wcscmp(a, L"/stay") == 0 && hasNext)
+            stay = DWORD(_wtol(argv[++i]));
     }
     int code = 0;
     if (lock)
@@ -79,6 +82,8 @@ int main()
         code = held ? 0 : 1;
     }
     AppendLine(logPath.GetString(), L"done");
+    if (stay)
+        Sleep(stay);
     if (argv)
         LocalFree(argv);
     return code;
