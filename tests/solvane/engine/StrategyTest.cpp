@@ -419,4 +419,73 @@ TEST_F(StrategyTest, PromptsByClass)
     }
 }
 
+// A plug-in package goes to the plug-in installer over its channel: the installer is started with the
+// proxy's window, announces its own, gets the keep-alives and the package's path, and its outcome ends
+// the install.
+TEST_F(StrategyTest, APluginPackageIsInstalledThroughTheInstallersChannel)
+{
+    REQUIRE_SERVER();
+    const struct
+    {
+        const char* mode;
+        int exit;
+        const char* event;
+        BOOL errorFlag;
+        bool finished;  // told that every package is installed
+    } cases[] = {
+        {"ok", STRATEGYEXIT_COMPLETE, "installed", FALSE, true},
+        {"other", STRATEGYEXIT_COMPLETE, "installed", TRUE, true},
+        {"errors", STRATEGYEXIT_FAILED, "install failed IDS_ERR_INSTALLPKG_PROGRAM", FALSE, false},
+    };
+    const std::wstring folder = m_dir.Path() + L"installer\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(BinFile(L"ZuRU.exe").c_str(), (folder + L"ZuRU.exe").c_str(), FALSE));
+    const std::wstring log = folder + L"ZuRU.exe.log";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        data.ClearPkgInfos();
+        owner.exits.clear();
+        DeleteFileW(log.c_str());
+        ASSERT_TRUE(TestFolder::WriteFile(folder + L"stubmode.txt", c.mode));
+        tagUPDATEPKGINFO* pkg = AddPackage(Sign(m_zip, 206), 5, 4);
+        pkg->strPACKAGE_MODULETYPEGUID = L"{BBBBBBBB-0000-0000-0000-000000000000}";
+        // Types 3 and 4 keep their file name as it is.
+        const std::wstring archive = W(data.GetPkgDownloadPath(pkg));
+        CreateDirectoryW(PackageFolder().c_str(), nullptr);
+        ASSERT_TRUE(TestFolder::WriteFile(archive, m_zip));
+
+        auto strategy = Make(UPDATESTRATEGY_AU_FORCE_NP);
+        CWizardScript wizard(strategy.get());
+        strategy->SetProgramFolder(CString(folder.c_str()));
+        strategy->SetActivity(ACTIVITY_INSTALL);
+        CStringList list;
+        list.AddTail(CString(kPackageGuid));
+        strategy->SetPackageList(list);
+        ASSERT_TRUE(RunUntilExit(*strategy, 1, 20000));
+        EXPECT_EQ(c.exit, owner.exits.back().first);
+        EXPECT_TRUE(wizard.Has(c.event)) << testing::PrintToString(wizard.Events());
+        EXPECT_EQ(c.errorFlag, strategy->GetInstallErrorFlag());
+        if (std::string(c.mode) == "ok")
+            EXPECT_TRUE(wizard.Has("installing 3 50")) << testing::PrintToString(wizard.Events());
+
+        // The installer's own record, once it has ended.
+        ASSERT_TRUE(PumpUntil([&] { return ReadUtf8File(log).find(L"done") != std::wstring::npos; }, 20000))
+            << Narrow(ReadUtf8File(log));
+        const std::wstring record = ReadUtf8File(log);
+        const UINT proxyWindow = UINT(reinterpret_cast<UINT_PTR>(CPkgInstallProxy::GetInstance()->GetSafeHwnd()));
+        // The shell joins the quoted program and its parameters with one more blank.
+        EXPECT_EQ(L"\"" + folder + L"ZuRU.exe\"  -hwnd \"" + std::to_wstring(proxyWindow) + L"\" -installmode \"1\"",
+                  FirstCommandLine(record));
+        EXPECT_NE(std::wstring::npos, record.find(L"keepalive\n")) << Narrow(record);
+        const std::wstring install = W(data.GetClientInfo().GetExePath());
+        const std::wstring installFolder = install.substr(0, install.rfind(L'\\', install.rfind(L'\\') - 1));
+        EXPECT_NE(std::wstring::npos, record.find(L"path=-installpath|" + installFolder + L"|-pluginpath|" + archive + L"\n"))
+            << Narrow(record);
+        EXPECT_EQ(c.finished, record.find(L"finished\n") != std::wstring::npos) << Narrow(record);
+        // The keep-alive channel ends with the installation.
+        EXPECT_FALSE(CPkgInstallProxy::GetInstance()->IsChannelRunning());
+    }
+}
+
 }  // namespace
