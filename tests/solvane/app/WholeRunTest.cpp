@@ -106,6 +106,7 @@ TEST_F(WholeRun, ManualUpdateInstallsThePackageAndRestartsTheClient)
     EXPECT_EQ("3", Field("/QueryModuleUpdate", "QUERY_MODE"));
     EXPECT_EQ("205", Field("/QueryModuleUpdate", "MAIN_MODULE_VERSION"));
     EXPECT_EQ("/files/setup.zip", requests[2].first);
+    EXPECT_EQ(std::vector<std::string>{"KEY"}, requests[2].second);
 
     // Verified (one transfer, no retry), unpacked, run with its command line, reports taken.
     const auto events = Lines(run.WizardLog());

@@ -1,0 +1,18 @@
+# The demo's update run (sourced by scripts/demo once its display and Wine prefix are up): builds the
+# update client with its scripted wizard and the stand-ins it talks to, starts the local update
+# server and runs one manual update of a running client against it, step by step.
+fq_demo_update() {
+  echo
+  echo "The update run: building the update client with a scripted wizard and its stand-ins ..."
+  fq_build solvane_update_demo || return 1
+  echo "Running one update against the local update server (tests/fixtures/update_server) ..."
+  ( cd "$FQ_BUILD/bin" &&
+    bash "$FQ_ROOT/tests/fixtures/update_server/run_with_server.sh" python3 wine solvane_update_demo.exe </dev/null 2>&1 ) |
+    tr -d '\r' | grep -v '^wine: Read access denied'
+  local rc=${PIPESTATUS[0]}
+  if [ "$rc" -ne 0 ]; then
+    echo "The update run failed (exit code $rc)." >&2
+    return 1
+  fi
+  echo "The update run installed the package and started the client again."
+}
