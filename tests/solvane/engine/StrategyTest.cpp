@@ -78,7 +78,7 @@ public:
     void OnShutApp(CString, CString)
     {
         Add("shut app");
-        m_strategy->OnShutAppAnswer(FALSE);
+        m_strategy->OnShutAppAnswer(refuseShutApp);
     }
     void OnInstallFailed(const wchar_t* key) { Add("install failed " + Narrow(key)); }
     void OnInstallFinish() { Add("installed"); }
@@ -97,6 +97,7 @@ public:
         return false;
     }
     BOOL acceptEula = TRUE;
+    BOOL refuseShutApp = FALSE;
 
 private:
     void Add(const std::string& event)
@@ -485,6 +486,151 @@ TEST_F(StrategyTest, APluginPackageIsInstalledThroughTheInstallersChannel)
         EXPECT_EQ(c.finished, record.find(L"finished\n") != std::wstring::npos) << Narrow(record);
         // The keep-alive channel ends with the installation.
         EXPECT_FALSE(CPkgInstallProxy::GetInstance()->IsChannelRunning());
+    }
+}
+
+// What the seven classes share and where they differ: how the download stage is reached, the four
+// transfer and two digest retries, a cancel during the transfer, what the statistics record of a
+// download that did not finish, and whether the licence is shown before installing.
+struct StrategyClassRow
+{
+    int strategy;
+    BYTE code;               // the package's strategy code the class selects
+    BYTE startActivity;      // 0: the class's own
+    bool asksBeforeDownload; // the package list is put to the user first
+    const wchar_t* counter;  // the class's counter of an unfinished download (null: none)
+    WORD failedBits, cancelledBits;
+    int updateFlag;          // "cUpdateFlag" after an unfinished download (-1: not written)
+    bool licence;            // the licence is shown before installing
+};
+
+const StrategyClassRow kStrategyClasses[] = {
+    {UPDATESTRATEGY_MANUAL, 0, 0, true, L"wAUDPManuVersionUpdate", 2, 4, -1, true},
+    {UPDATESTRATEGY_AU_PROMPT_DNP, 1, 0, false, L"wAUDPPromptNdpVersion", 1, 1, UPDATEFLAG_RESUME, true},
+    {UPDATESTRATEGY_AU_PROMPT_DP, 1, 0, true, L"wAUDPPromptDpVersion", 4, 4, UPDATEFLAG_RESUME, true},
+    {UPDATESTRATEGY_AU_FORCE_DNP, 3, 0, false, L"wAUDPForceNdpGeneral", 1, 1, UPDATEFLAG_RESUME, false},
+    {UPDATESTRATEGY_AU_FORCE_DP, 4, ACTIVITY_SELECT, true, nullptr, 0, 0, UPDATEFLAG_RESUME_RESTART, false},
+    {UPDATESTRATEGY_AU_FORCE_NP, 5, 0, false, nullptr, 0, 0, UPDATEFLAG_RESUME, false},
+    {UPDATESTRATEGY_VERSION, 0, 0, false, L"wAUDPVersionGeneral", 4, 4, -1, true},
+};
+
+TEST_F(StrategyTest, EachClassRetriesCancelsAndRecordsItsDownload)
+{
+    REQUIRE_SERVER();
+    enum Scenario
+    {
+        TRANSFER_FAILS,
+        DIGEST_FAILS,
+        CANCELLED,
+    };
+    for (const auto& row : kStrategyClasses)
+        for (Scenario scenario : {TRANSFER_FAILS, DIGEST_FAILS, CANCELLED})
+        {
+            SCOPED_TRACE("class " + std::to_string(row.strategy) + ", scenario " + std::to_string(scenario));
+            ASSERT_TRUE(TestServer::Reset());
+            data.ClearPkgInfos();
+            data.SetVersionUpdate(TRUE);
+            data.SetUpdateFlag(0);
+            data.GetStateReport().ResetState();
+            owner.exits.clear();
+            DeleteFileW((PackageFolder() + L"setup.zip").c_str());
+            if (scenario != TRANSFER_FAILS)
+                Serve(m_zip);
+            if (scenario == CANCELLED)
+                ASSERT_TRUE(TestServer::Config("{\"slow\": {\"/files/\": 20000}}"));
+            AddPackage(scenario == DIGEST_FAILS ? Sign(m_zip, 207) : Sign(m_zip, 206), row.code);
+
+            auto strategy = Make(row.strategy);
+            CWizardScript wizard(strategy.get());
+            if (row.startActivity)
+                strategy->SetActivity(row.startActivity);
+            strategy->Start();
+            if (row.asksBeforeDownload)
+            {
+                ASSERT_TRUE(PumpUntil([&] { return wizard.Has("list 0"); }, 5000)) << testing::PrintToString(wizard.Events());
+                CStringList chosen;
+                strategy->GetPackageList(chosen);
+                strategy->OnPackagesChosen(TRUE, FALSE, &chosen);
+            }
+            if (scenario == CANCELLED)
+            {
+                ASSERT_TRUE(PumpUntil([&] { return Requests() == 1; }, 10000));
+                PumpUntil([] { return false; }, 200);
+                strategy->Cancel();
+            }
+            ASSERT_TRUE(PumpUntil([&] { return !owner.exits.empty(); }, 30000)) << testing::PrintToString(wizard.Events());
+
+            switch (scenario)
+            {
+            case TRANSFER_FAILS:
+                EXPECT_EQ(STRATEGYEXIT_FAILED, owner.exits.back().first);
+                EXPECT_EQ(5, Requests());
+                EXPECT_TRUE(wizard.Has("download failed IDS_ERR_NETWORKBUSY")) << testing::PrintToString(wizard.Events());
+                break;
+            case DIGEST_FAILS:
+                EXPECT_EQ(STRATEGYEXIT_FAILED, owner.exits.back().first);
+                EXPECT_EQ(3, Requests());
+                EXPECT_TRUE(wizard.Has("download failed IDS_ERR_UPDATE_PACK_DAMAGED"));
+                break;
+            case CANCELLED:
+                EXPECT_EQ(STRATEGYEXIT_STOPPED, owner.exits.back().first);
+                EXPECT_EQ(1, Requests());
+                EXPECT_FALSE(wizard.Has("downloaded"));
+                break;
+            }
+            EXPECT_FALSE(wizard.Has("install"));
+            if (row.counter)
+                EXPECT_EQ(scenario == CANCELLED ? row.cancelledBits : row.failedBits,
+                          data.GetStateReport().GetCounter(row.counter));
+            if (row.updateFlag >= 0)
+                EXPECT_EQ(row.updateFlag, int(data.GetUpdateFlag()));
+        }
+}
+
+// The licence before installing: shown (and declined here) by the classes that ask, never by the
+// forced ones, which go on to the close-application question (refused here).
+TEST_F(StrategyTest, EachClassShowsTheLicenceOrNot)
+{
+    REQUIRE_SERVER();
+    const std::string eula = "licence text";
+    for (const auto& row : kStrategyClasses)
+    {
+        SCOPED_TRACE(row.strategy);
+        ASSERT_TRUE(TestServer::Reset());
+        ASSERT_TRUE(TestServer::Scenario("{\"files_hex\": {\"setup.zip\": \"" + testdigest::Hex(m_zip) +
+                                         "\", \"eula.txt\": \"" + testdigest::Hex(eula) + "\"}}"));
+        data.ClearPkgInfos();
+        data.SetVersionUpdate(TRUE);
+        owner.exits.clear();
+        tagUPDATEPKGINFO* pkg = AddPackage(Sign(m_zip, 206), row.code);
+        pkg->strPACKAGE_EURAURL = TestServer::Url(L"/files/eula.txt").c_str();
+        memcpy(pkg->bufPACKAGE_EURAHASH, testdigest::Md5(eula).data(), 16);
+
+        auto strategy = Make(row.strategy);
+        CWizardScript wizard(strategy.get());
+        wizard.acceptEula = FALSE;
+        wizard.refuseShutApp = TRUE;
+        if (row.strategy != UPDATESTRATEGY_MANUAL && row.strategy != UPDATESTRATEGY_VERSION)
+        {
+            // The automatic classes take up the install stage of an earlier run.
+            strategy->SetActivity(ACTIVITY_INSTALL);
+            CStringList list;
+            list.AddTail(CString(kPackageGuid));
+            strategy->SetPackageList(list);
+        }
+        strategy->Start();
+        if (row.strategy == UPDATESTRATEGY_MANUAL)
+        {
+            ASSERT_TRUE(PumpUntil([&] { return wizard.Has("list 0"); }, 5000));
+            CStringList chosen;
+            strategy->GetPackageList(chosen);
+            strategy->OnPackagesChosen(TRUE, FALSE, &chosen);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !owner.exits.empty(); }, 30000)) << testing::PrintToString(wizard.Events());
+        EXPECT_EQ(STRATEGYEXIT_STOPPED, owner.exits.back().first) << testing::PrintToString(wizard.Events());
+        EXPECT_EQ(row.licence, wizard.Has("eula")) << testing::PrintToString(wizard.Events());
+        EXPECT_EQ(!row.licence, wizard.Has("shut app")) << testing::PrintToString(wizard.Events());
+        EXPECT_FALSE(FileExists(SetupLog()));
     }
 }
 
