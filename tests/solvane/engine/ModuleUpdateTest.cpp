@@ -25,7 +25,10 @@ const wchar_t kPluginGuid[] = L"{5B0F4A6E-2C3D-4E5F-8A9B-0C1D2E3F4A5B}";
 class CStrategyDouble : public CUpdateStrategyBase
 {
 public:
-    CStrategyDouble(int strategy, IUpdateStrategyExit* owner) : strategy(strategy), owner(owner) {}
+    CStrategyDouble(int strategy, IUpdateStrategyExit* owner)
+        : strategy(strategy), owner(owner), createdOn(GetCurrentThreadId())
+    {
+    }
     void Start() override
     {
         ++starts;
@@ -45,6 +48,7 @@ public:
     int strategy;
     IUpdateStrategyExit* owner;
     int starts = 0;
+    DWORD createdOn;  // the strategy owns windows: it must be made on the UI thread
     BYTE activity = 0;
     CStringList list;
     CUpdateDataCenter* centre = nullptr;
@@ -226,6 +230,9 @@ TEST_F(ModuleUpdateTest, EachModeEndsWithItsExitPair)
         EXPECT_TRUE(wizard->Saw("hook query"));
         EXPECT_TRUE(wizard->Saw(c.queryEvent));
         EXPECT_EQ(c.strategyStarted, g_strategy != nullptr && g_strategy->starts == 1);
+        // The query answers on the download thread; the strategy is made on this (the UI) thread.
+        if (g_strategy)
+            EXPECT_EQ(GetCurrentThreadId(), g_strategy->createdOn);
         EXPECT_FALSE(wizard->Saw("unhandled"));
         // Nothing asked for a resume: no task file, "Flag1" 0.
         EXPECT_EQ(L"0", Stat(L"Flag1"));
