@@ -9,7 +9,7 @@
 // A window whose root is a popup is a popup of the framework: its swatch bar is a caption that drags
 // it and its button "close" closes it; the program prints the popup's close events as they come.
 // --drive moves real input over the window after the picture: it drags the caption by (40, 30) and
-// clicks the close button.
+// clicks the body's "ok" button (its command is printed as " clicked:ok"), then the close button.
 //
 // --theme reads another theme document once the window is shown, before the picture is taken. The
 // program prints the theme value the window uses (sample.colours.accent) as it is then.
@@ -39,6 +39,7 @@
 #include "FqMarkupServices.h"
 #include "FqFontString.h"
 #include "FqFrame.h"
+#include "FqProgress.h"
 #include "FqWin.h"
 #include "fq/FqDiagnostics.h"
 #include "fq/FqElementApi.h"
@@ -64,6 +65,10 @@ const DWORD kPaintMs = 300;
 // The caption (a frame of the swatch bar) and the close button, by name; how far --drive drags.
 const wchar_t kCaptionFrame[] = L"swatch2";
 const wchar_t kCloseButton[] = L"close";
+// The controls of the body: the bar the host fills and the button --drive clicks before closing.
+const wchar_t kProgressBar[] = L"progress";
+const wchar_t kOkButton[] = L"ok";
+const UINT kProgressRangeMax = 100, kProgressShown = 40;
 const int kDragX = 40, kDragY = 30;
 
 int Fail(int code, const char *what, HRESULT hr = S_OK)
@@ -187,10 +192,12 @@ BOOL FrameCentreOnScreen(IFqElement *root, HWND hwnd, const wchar_t *name, POINT
 }
 
 // The caption dragged and the close button clicked with real input; the window is gone afterwards.
-BOOL DriveWindow(IFqElement *root, HWND hwnd, const CloseListener &listener)
+BOOL DriveWindow(IFqElement *root, HWND hwnd, const CloseListener &listener, const ClickReporter &ok)
 {
-    POINT caption = {}, button = {};
+    POINT caption = {}, button = {}, okButton = {};
     if (!FrameCentreOnScreen(root, hwnd, kCaptionFrame, &caption) || !DragCaption(hwnd, caption, kDragX, kDragY))
+        return FALSE;
+    if (!FrameCentreOnScreen(root, hwnd, kOkButton, &okButton) || !ClickAt(okButton) || ok.clicks != 1)
         return FALSE;
     if (!FrameCentreOnScreen(root, hwnd, kCloseButton, &button) || !ClickUntilGone(hwnd, button))
         return FALSE;
@@ -237,6 +244,7 @@ int Run(const Options &options)
     auto live = [baseline] { return GetFqElementCount() - baseline; };
     unsigned int before = live();
     CloseListener listener; // outlives the elements it hears
+    ClickReporter okReporter;
     {
         atl::CComPtr<IUnknown> typedefs;
         HRESULT hr = FqCreateTypedefMgr(&typedefs);
@@ -298,6 +306,18 @@ int Run(const Options &options)
             root->FindElementByName(atl::CComBSTR(kCloseButton), &closeButton);
             listener.Attach(popup, closeButton);
         }
+        {
+            atl::CComPtr<IFqElement> found;
+            atl::CComPtr<IFqProgress> progress;
+            root->FindElementByName(atl::CComBSTR(kProgressBar), &found);
+            if (found && SUCCEEDED(found->QueryInterface(IID_IFqProgress, reinterpret_cast<void **>(&progress)))) {
+                progress->put_range(0, kProgressRangeMax);
+                progress->put_position(kProgressShown);
+            }
+            found = nullptr;
+            root->FindElementByName(atl::CComBSTR(kOkButton), &found);
+            okReporter.Attach(found, kOkButton);
+        }
         win->SetShowState(SW_SHOW);
         SetForegroundWindow(hwnd);
         InvalidateRect(hwnd, nullptr, FALSE);
@@ -355,15 +375,18 @@ int Run(const Options &options)
         if (options.stay > 0)
             PumpMessages(static_cast<DWORD>(options.stay) * 1000);
         fflush(stdout);
-        if (options.drive && !DriveWindow(root, hwnd, listener)) {
+        if (options.drive && !DriveWindow(root, hwnd, listener, okReporter)) {
             listener.Detach();
+            okReporter.Detach();
             win->Destroy();
             PumpMessages(50);
-            return Fail(11, "the caption did not drag the window or the close button did not close it");
+            return Fail(11, "the caption did not drag the window, the ok button heard no click or the close button "
+                            "did not close it");
         }
         win->Destroy();
         PumpMessages(50);
         listener.Detach();
+        okReporter.Detach();
         printf(" elements %u->%u", before, built);
     }
     // The config-agent manager keeps the agents (elements too) for the next window until its sweep.

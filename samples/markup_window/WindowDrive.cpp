@@ -151,6 +151,44 @@ BOOL DragCaption(HWND hwnd, POINT from, int dx, int dy)
     return after.left == before.left + dx && after.top == before.top + dy;
 }
 
+BOOL ClickAt(POINT at) { return RunDrive(Drive{at, 0, 0, false}); }
+
+STDMETHODIMP ClickReporter::QueryInterface(REFIID iid, void **out)
+{
+    if (!out)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IFqEventListener) {
+        *out = static_cast<IFqEventListener *>(this);
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP ClickReporter::OnEvent(int id, IFqEventSupporter *, IJvData *)
+{
+    if (id == FQEVT_COMMAND) {
+        ++clicks;
+        printf(" clicked:%ls", m_name);
+    }
+    return S_OK;
+}
+
+void ClickReporter::Attach(IFqElement *button, const wchar_t *name)
+{
+    m_name = name;
+    m_events = EventsOf(button);
+    if (m_events)
+        m_events->AddEventListener(FQEVT_COMMAND, this);
+}
+
+void ClickReporter::Detach()
+{
+    if (m_events)
+        m_events->DelEventListener(FQEVT_COMMAND, this);
+    m_events = nullptr;
+}
+
 BOOL ClickUntilGone(HWND hwnd, POINT at)
 {
     if (!RunDrive(Drive{at, 0, 0, false}))

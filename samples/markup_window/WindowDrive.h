@@ -39,6 +39,33 @@ private:
     atl::CComPtr<IFqEventSupporter> m_buttonEvents;
 };
 
+// Hears the command of a button and says so (" clicked:NAME"); lives on the host's stack.
+class ClickReporter : public IFqEventListener {
+public:
+    STDMETHOD(QueryInterface)(REFIID iid, void **out) override;
+    STDMETHOD_(ULONG, AddRef)() override { return 2; }
+    STDMETHOD_(ULONG, Release)() override { return 1; }
+    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
+    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
+    {
+        return E_NOTIMPL;
+    }
+    STDMETHOD(OnEvent)(int id, IFqEventSupporter *sender, IJvData *args) override;
+
+    void Attach(IFqElement *button, const wchar_t *name);
+    void Detach();
+
+    int clicks = 0;
+
+private:
+    const wchar_t *m_name = L"";
+    atl::CComPtr<IFqEventSupporter> m_events;
+};
+
+// Clicks the screen point with real input and runs the message loop meanwhile; TRUE when the input went.
+BOOL ClickAt(POINT at);
 // Drags the window by (dx, dy) with real input from a screen point of its caption; TRUE when the
 // window moved by exactly that.
 BOOL DragCaption(HWND hwnd, POINT from, int dx, int dy);

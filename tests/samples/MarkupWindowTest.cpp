@@ -133,6 +133,9 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
         {"anchored badge: 10 px from the fill frame's right and bottom edges", 305, body + 185, 0xF0C020},
         {"right of the badge (the margin)", 312, body + 185, 0x2B5797},
         {"below the badge (the margin)", 290, body + 192, 0x2B5797},
+        {"progress bar filled by the host to 40 of 0-100", 30, body + 108, 0x40C040},
+        {"progress bar's track past the fill", 100, body + 108, 0x102040},
+        {"ok button's normal background", 175, body + 103, 0xE0E0E0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.rgb, picture.At(c.x, c.y)) << c.what << " at (" << c.x << "," << c.y << ")";
@@ -147,13 +150,14 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
 }
 
 // The window is a framework popup: real input drags it by its caption (the swatch bar) and a click on
-// its close button closes it, with the close events in order and nothing left alive.
+// the body's ok button reports its command, and a click on its close button closes it, with the close
+// events in order and nothing left alive.
 TEST_F(MarkupWindowTest, TheCaptionDragsThePopupAndItsCloseButtonClosesIt)
 {
     ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--drive");
     ASSERT_EQ(0u, run.code) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" close[180,0,210,30](195,15)=#B03030 ")) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find(" dragged (100,100)->(140,130) ")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" dragged (100,100)->(140,130) clicked:ok ")) << run.output;
     const size_t counts =
         run.output.find(" close button close event 288 (closing) close event 289 (closed) elements 0->");
     ASSERT_NE(std::string::npos, counts) << run.output;
