@@ -10,6 +10,7 @@
 #include "fq/FqObjectApi.h"
 #include "runtime/FqLog.h"
 #include "FqControlAttributes.h"
+#include "FqControlSupport.h"
 #include "FqWin.h"
 #include "pentrix/Pentrix.h"
 
@@ -38,49 +39,6 @@ const UINT kFormatExisting = DT_CENTER | DT_END_ELLIPSIS;
 
 // The keys and masks of the six extra state backgrounds.
 const int kDefaultKeyMask = 0x2F, kFace2KeyMask = 0x1F;
-
-// A block of the size placed in the container with the anchor flags (0: the anchor's default).
-RECT PlaceBlock(RECT container, SIZE size, BYTE flags)
-{
-    CFqAnchor anchor;
-    if (flags)
-        anchor.AddAnchor(flags, flags, container, POINT{0, 0});
-    CFqFixedSize supporter(size);
-    return anchor.GetAnchorResult(&supporter, &size);
-}
-
-SIZE PartSize(IUnknown *part, int cx, int cy)
-{
-    SIZE size = {0, 0};
-    atl::CComPtr<IFqCalcSizeSupporter> measure;
-    if (part && SUCCEEDED(part->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) &&
-        measure)
-        measure->CalcSize(cx, cy, &size);
-    return size;
-}
-
-atl::CComPtr<IJvData> NewBag()
-{
-    atl::CComPtr<IJvData> bag;
-    if (FAILED(Util::Data::CreateJvData(&bag)))
-        bag.Detach();
-    return bag;
-}
-
-const int kLogLevelAssert = 2;
-
-void LogAssert(LPCWSTR text)
-{
-    LogString(L"file", __LINE__, L"func", kLogLevelAssert, L"Assert", L"%s", CJvStringW(text));
-}
-
-HRESULT CopyBstr(BSTR source, BSTR *out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = SysAllocString(source ? source : L"");
-    return S_OK;
-}
 
 } // namespace
 
@@ -187,7 +145,7 @@ HRESULT CFqButton::put_toolTip(BSTR text)
 
 HRESULT CFqButton::get_toolTip(BSTR *text)
 {
-    return CopyBstr(m_toolTip, text);
+    return CopyText(m_toolTip, text);
 }
 
 HRESULT CFqButton::ModifyState(int bits, int mask, BOOL fade)
@@ -218,7 +176,7 @@ HRESULT CFqButton::ApplyStateTransition(DWORD message)
 
 HRESULT CFqButton::FireBag(int eventId, LPCWSTR key, int value, bool isBool)
 {
-    atl::CComPtr<IJvData> bag = NewBag();
+    atl::CComPtr<IJvData> bag = NewEventBag();
     if (bag) {
         if (isBool)
             Util::Metadata::PutBOOL(bag, key, value);
@@ -348,7 +306,7 @@ HRESULT CFqButton::CalcSizeInside(int cx, int cy, SIZE *contentSize, SIZE *textS
                                   SIZE *backgroundSize, BOOL bothFaces)
 {
     if (!contentSize || !textSize || !imageSize) {
-        LogAssert(L"CFqButton::CalcSizeInside| 错误参数");
+        LogControlAssert(L"CFqButton::CalcSizeInside| 错误参数");
         return E_FAIL;
     }
     BOOL autoWidth = FALSE;
@@ -360,14 +318,14 @@ HRESULT CFqButton::CalcSizeInside(int cx, int cy, SIZE *contentSize, SIZE *textS
         *backgroundSize = zero;
 
     if (m_textPart && !m_textHidden)
-        *textSize = PartSize(m_textPart, cx, cy);
+        *textSize = MeasurePart(m_textPart, cx, cy);
     if (m_imagePart && !m_textureHidden)
-        *imageSize = PartSize(m_imagePart, cx, cy);
+        *imageSize = MeasurePart(m_imagePart, cx, cy);
     if (m_style == FQBUTTON_FACESWITCH) {
         auto combine = [&](IUnknown *second, bool hidden, bool hasFirst, SIZE *size) {
             if (!second || hidden)
                 return;
-            SIZE other = PartSize(second, cx, cy);
+            SIZE other = MeasurePart(second, cx, cy);
             if (bothFaces) {
                 size->cx = std::max(size->cx, other.cx);
                 size->cy = std::max(size->cy, other.cy);
@@ -391,7 +349,7 @@ HRESULT CFqButton::CalcSizeInside(int cx, int cy, SIZE *contentSize, SIZE *textS
             // The frame's own background is the state blend unless one was set: the blend measures nothing.
             background = frameBackground;
         }
-        *backgroundSize = PartSize(background, -1, -1);
+        *backgroundSize = MeasurePart(background, -1, -1);
     }
     bool sideBySide = m_textImageRelation == FQTIR_IMAGE_LEFT || m_textImageRelation == FQTIR_IMAGE_RIGHT;
     auto sum = [&](LONG a, LONG b) { return (a && b) ? a + m_internalGap + b : (a ? a : b); };
@@ -408,7 +366,7 @@ HRESULT CFqButton::CalcSizeInside(int cx, int cy, SIZE *contentSize, SIZE *textS
 HRESULT CFqButton::CalcSize(int widthHint, int heightHint, SIZE *size)
 {
     if (!size) {
-        LogAssert(L"CFqButton::CalcSize| 错误参数");
+        LogControlAssert(L"CFqButton::CalcSize| 错误参数");
         return E_FAIL;
     }
     SIZE content, text, image, background;
@@ -448,25 +406,25 @@ void CFqButton::ArrangeParts()
     default:
         break;
     }
-    RECT c = PlaceBlock(r, content, blockAnchor);
+    RECT c = PlaceBox(r, content, blockAnchor);
     switch (m_textImageRelation) {
     case FQTIR_IMAGE_ABOVE:
-        m_imageRect = PlaceBlock(c, image, FQANCHOR_TOPCENTER);
-        m_textRect = PlaceBlock(c, text, FQANCHOR_BOTTOMCENTER);
+        m_imageRect = PlaceBox(c, image, FQANCHOR_TOPCENTER);
+        m_textRect = PlaceBox(c, text, FQANCHOR_BOTTOMCENTER);
         break;
     case FQTIR_IMAGE_BELOW:
-        m_imageRect = PlaceBlock(c, image, FQANCHOR_BOTTOMCENTER);
-        m_textRect = PlaceBlock(c, text, FQANCHOR_TOPCENTER);
+        m_imageRect = PlaceBox(c, image, FQANCHOR_BOTTOMCENTER);
+        m_textRect = PlaceBox(c, text, FQANCHOR_TOPCENTER);
         break;
     case FQTIR_IMAGE_LEFT:
-        m_imageRect = PlaceBlock(c, image, FQANCHOR_LEFTCENTER);
-        m_textRect = PlaceBlock(c, text, FQANCHOR_RIGHTCENTER);
+        m_imageRect = PlaceBox(c, image, FQANCHOR_LEFTCENTER);
+        m_textRect = PlaceBox(c, text, FQANCHOR_RIGHTCENTER);
         if (m_imageRect.right > m_imageRect.left)
             m_textRect.left = std::max(m_textRect.left, m_imageRect.right + m_internalGap);
         break;
     case FQTIR_IMAGE_RIGHT:
-        m_imageRect = PlaceBlock(c, image, FQANCHOR_RIGHTCENTER);
-        m_textRect = PlaceBlock(c, text, FQANCHOR_LEFTCENTER);
+        m_imageRect = PlaceBox(c, image, FQANCHOR_RIGHTCENTER);
+        m_textRect = PlaceBox(c, text, FQANCHOR_LEFTCENTER);
         if (m_imageRect.right > m_imageRect.left)
             m_textRect.right = std::min(m_textRect.right, m_imageRect.left - m_internalGap);
         break;
@@ -651,7 +609,7 @@ HRESULT CFqButton::put_pushedColor(DWORD value)
 
 HRESULT CFqButton::get_toolTip2(BSTR *value)
 {
-    return CopyBstr(m_toolTip2, value);
+    return CopyText(m_toolTip2, value);
 }
 
 HRESULT CFqButton::put_toolTip2(BSTR value)

@@ -1,4 +1,5 @@
 #include "CFqImageStatic.h"
+#include "FqControlSupport.h"
 
 #include "fq/FqEventIds.h"
 #include "fq/FqFrameMsg.h"
@@ -64,9 +65,7 @@ HRESULT CFqImageStatic::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOO
         }
         return S_OK;
     case FQMSG_DEFAULTACTION: {
-        atl::CComPtr<IJvData> bag;
-        if (FAILED(Util::Data::CreateJvData(&bag)))
-            bag.Detach();
+        atl::CComPtr<IJvData> bag = NewEventBag();
         if (bag)
             Util::Metadata::PutBOOL(bag, L"bDefaultAction", TRUE);
         FireEvent(FQEVT_COMMAND, bag);

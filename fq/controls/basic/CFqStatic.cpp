@@ -1,4 +1,5 @@
 #include "CFqStatic.h"
+#include "FqControlSupport.h"
 
 #include "fq/FqEventIds.h"
 #include "fq/FqFrameMsg.h"
@@ -15,9 +16,7 @@ const int kDefaultLineSpace = 2;
 
 atl::CComPtr<IJvData> DefaultActionBag()
 {
-    atl::CComPtr<IJvData> bag;
-    if (FAILED(Util::Data::CreateJvData(&bag)))
-        bag.Detach();
+    atl::CComPtr<IJvData> bag = NewEventBag();
     if (bag)
         Util::Metadata::PutBOOL(bag, L"bDefaultAction", TRUE);
     return bag;

@@ -417,6 +417,16 @@ IFqFrame *CFqElement::GetSelfFrame()
     return reinterpret_cast<IFqFrame *>(frame.p); // borrowed: the owner holds it
 }
 
+IFqCheckable *CFqElement::GetSelfCheckable()
+{
+    if (!m_owner)
+        return nullptr;
+    atl::CComPtr<IFqCheckable> checkable;
+    if (FAILED(m_owner->QueryInterface(IID_IFqCheckable, reinterpret_cast<void **>(&checkable))) || !checkable)
+        return nullptr;
+    return checkable; // borrowed: the owner holds it
+}
+
 void CFqElement::NotifyAttachedAdded(IFqElement *element, BOOL direct)
 {
     if (m_host)

@@ -15,6 +15,7 @@
 #include "atl/ComPtr.h"
 
 #include "CFqElementBase.h"
+#include "FqCheckable.h"
 #include "FqKeyedRefList.h"
 
 class CFqElement : public CFqElementBase {
@@ -59,6 +60,8 @@ public:
 
     // The owner queried for IFqFrame, borrowed (null when it does not answer).
     IFqFrame *GetSelfFrame();
+    // The owner queried for IFqCheckable, borrowed (null when it does not answer).
+    IFqCheckable *GetSelfCheckable();
 
 protected:
     void NotifyAttachedAdded(IFqElement *element, BOOL direct);

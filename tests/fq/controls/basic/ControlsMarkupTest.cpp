@@ -4,61 +4,12 @@
 
 #include "atl/ComPtr.h"
 #include "fq/FqElementApi.h"
-#include "fq/FqMetadataApi.h"
-#include "fq/FqObjectApi.h"
-#include "FqMarkupServices.h"
 #include "FqFontString.h"
-#include "FqWin.h"
-#include "jv/JvXml.h"
-#include "PumpMessages.h"
-#include "ShippedTypedefs.h"
+#include "ControlsTestSupport.h"
 
 using atl::CComPtr;
 
 namespace {
-
-// The typedef service and a tree built from one markup text.
-class MarkupScope {
-public:
-    MarkupScope()
-    {
-        m_com = SUCCEEDED(CoInitialize(nullptr));
-        m_typedefs = LoadShippedTypedefs();
-        if (m_typedefs)
-            Util::Fq::ProvideService(IID_IFqTypedefMgr, m_typedefs);
-    }
-    ~MarkupScope()
-    {
-        Util::Fq::ProvideService(IID_IFqTypedefMgr, nullptr);
-        m_typedefs = nullptr;
-        if (m_com)
-            CoUninitialize();
-    }
-    HRESULT Build(const char *markup, IFqElement **element)
-    {
-        if (!m_typedefs)
-            return E_FAIL;
-        CComPtr<IXMLDOMDocument> document;
-        CComPtr<IXMLDOMElement> root;
-        CComPtr<IXMLDOMNode> rootNode;
-        CComPtr<IJvData> tree, node;
-        Util::Data::CreateJvData(&tree);
-        HRESULT hr = Util::FS::LoadXmlFromMemory(markup, strlen(markup), &document);
-        if (FAILED(hr))
-            return hr;
-        document->get_documentElement(&root);
-        root->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void **>(&rootNode));
-        hr = m_typedefs->ConvertXmlNode(CJvBSTR(L"x"), rootNode, CJvBSTR(L""), tree);
-        if (FAILED(hr))
-            return hr;
-        tree->GetData(L"x", &node);
-        return Util::Fq::RawCreateFqElementByMetadata(node, element, nullptr, L"");
-    }
-
-private:
-    bool m_com = false;
-    CComPtr<IFqTypedefMgr> m_typedefs;
-};
 
 // Each control alone and all of them together in one tree.
 const char *const kTreeCases[] = {
@@ -199,79 +150,22 @@ public:
     std::vector<int> heard;
 };
 
-class ControlsWindowTest : public ::testing::Test {
+class ControlsWindowTest : public MarkupWindowFixture {
 protected:
     void SetUp() override
     {
-        CComPtr<IFqElement> root;
-        ASSERT_EQ(S_OK, m_scope.Build(kControlsMarkup, &root));
-        root->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&m_win));
-        ASSERT_TRUE(m_win);
-        ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"controls", kWinLeft, kWinTop,
-                                         kWinWidth, kWinHeight, nullptr, nullptr));
-        m_win->GetHwnd(&m_hwnd);
-        ASSERT_TRUE(m_hwnd);
+        Open(kControlsMarkup, kWinWidth, kWinHeight);
         CComPtr<IFqProgress> bar = Find<IFqProgress>(L"bar");
         ASSERT_TRUE(bar);
         bar->put_range(0, 100);
         bar->put_position(50);
-        SetCursorPos(900, 900);
-        PumpMessages();
+        Repaint();
     }
-    void TearDown() override
-    {
-        if (GetCapture())
-            ReleaseCapture();
-        if (m_win)
-            m_win->Destroy();
-        PumpMessages();
-        m_win = nullptr;
-    }
-    template <class I> CComPtr<I> Find(LPCWSTR name)
-    {
-        CComPtr<IFqElement> found;
-        CComPtr<I> typed;
-        m_win->FindElementByName(CJvBSTR(name), &found);
-        if (found)
-            found->QueryInterface(__uuidof(I), reinterpret_cast<void **>(&typed));
-        return typed;
-    }
-    COLORREF Pixel(int x, int y)
-    {
-        RedrawWindow(m_hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        PumpMessages();
-        HDC dc = GetDC(m_hwnd);
-        COLORREF c = GetPixel(dc, x, y);
-        ReleaseDC(m_hwnd, dc);
-        return c;
-    }
-    int CountPixels(RECT r, COLORREF colour)
-    {
-        RedrawWindow(m_hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        PumpMessages();
-        HDC dc = GetDC(m_hwnd);
-        int n = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                n += GetPixel(dc, x, y) == colour;
-        ReleaseDC(m_hwnd, dc);
-        return n;
-    }
-    void Move(int x, int y) { SendMessageW(m_hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
-    void Down(int x, int y) { SendMessageW(m_hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
-    void Up(int x, int y) { SendMessageW(m_hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y)); }
-    void Away() { SendMessageW(m_hwnd, WM_MOUSELEAVE, 0, 0); }
-    void Key(UINT vk)
-    {
-        SendMessageW(m_hwnd, WM_KEYDOWN, vk, 1);
-        SendMessageW(m_hwnd, WM_KEYUP, vk, 0xC0000001);
-        PumpMessages();
-    }
-
-    MarkupScope m_scope;
-    CComPtr<IFqWin> m_win;
-    HWND m_hwnd = nullptr;
 };
+
+} // namespace
+
+namespace {
 
 // Half-alpha drawing of a disabled control over the window's background, give or take one per channel.
 bool IsHalfOver(COLORREF seen, COLORREF colour, COLORREF under)

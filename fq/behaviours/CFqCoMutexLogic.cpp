@@ -1,0 +1,3 @@
+#include "CFqCoMutexLogic.h"
+
+FQ_COM_CLASS(CFqCoMutexLogic, IFqMutexLogic);

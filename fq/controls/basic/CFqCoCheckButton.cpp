@@ -1,0 +1,3 @@
+#include "CFqCoCheckButton.h"
+
+FQ_COM_CLASS(CFqCoCheckButton, IFqCheckButton);

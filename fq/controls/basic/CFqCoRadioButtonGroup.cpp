@@ -1,0 +1,3 @@
+#include "CFqCoRadioButtonGroup.h"
+
+FQ_COM_CLASS(CFqCoRadioButtonGroup, IFqRadioButtonGroup);

@@ -1,0 +1,53 @@
+#include "FqControlSupport.h"
+
+#include "fq/FqAnchor.h"
+#include "fq/FqMetadataApi.h"
+#include "runtime/FqLog.h"
+#include "FqElement.h"
+#include "FqFrame.h"
+
+namespace {
+
+const int kLogLevelAssert = 2;
+
+} // namespace
+
+atl::CComPtr<IJvData> NewEventBag()
+{
+    atl::CComPtr<IJvData> bag;
+    if (FAILED(Util::Data::CreateJvData(&bag)))
+        bag.Detach(); // a failed creation hands nothing over, whatever it wrote
+    return bag;
+}
+
+SIZE MeasurePart(IUnknown *part, int widthHint, int heightHint)
+{
+    SIZE size = {0, 0};
+    atl::CComPtr<IFqCalcSizeSupporter> measure;
+    if (part && SUCCEEDED(part->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) &&
+        measure)
+        measure->CalcSize(widthHint, heightHint, &size);
+    return size;
+}
+
+RECT PlaceBox(RECT container, SIZE size, BYTE flags)
+{
+    CFqAnchor anchor;
+    if (flags)
+        anchor.AddAnchor(flags, flags, container, POINT{0, 0});
+    CFqFixedSize supporter(size);
+    return anchor.GetAnchorResult(&supporter, &size);
+}
+
+void LogControlAssert(LPCWSTR text)
+{
+    LogString(L"file", __LINE__, L"func", kLogLevelAssert, L"Assert", L"%s", CJvStringW(text));
+}
+
+HRESULT CopyText(LPCWSTR text, BSTR *out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = SysAllocString(text ? text : L"");
+    return *out ? S_OK : E_OUTOFMEMORY;
+}

@@ -1,0 +1,27 @@
+// Small helpers the basic controls share: a fresh event argument bag, measuring and placing a part,
+// the assertion log entry, string copies for getters.
+#pragma once
+
+#include <windows.h>
+
+#include "atl/ComPtr.h"
+#include "jv/JvData.h"
+
+// A new argument bag; null when the platform could not make one.
+atl::CComPtr<IJvData> NewEventBag();
+
+// The part's own measure through IFqCalcSizeSupporter; (0, 0) for a null part or one that cannot measure.
+SIZE MeasurePart(IUnknown *part, int widthHint, int heightHint);
+
+// A box of the size placed in the container by the anchor flags (LEFT 1, TOP 2, RIGHT 4, BOTTOM 8,
+// HCENTER 16, VCENTER 32); flags 0 leaves it at the anchor's default place.
+RECT PlaceBox(RECT container, SIZE size, BYTE flags);
+
+// One "Assert" entry of the platform log: the class and method, "| " and the reason.
+void LogControlAssert(LPCWSTR text);
+
+// A new BSTR with the text (empty for null); E_POINTER for a null out pointer.
+HRESULT CopyText(LPCWSTR text, BSTR *out);
+
+// The centre of the span from..to by the controls' rule: from + (to - from) / 2, truncating.
+inline LONG MidOf(LONG from, LONG to) { return from + (to - from) / 2; }
