@@ -1,0 +1,3 @@
+#include "CFqCoSlider.h"
+
+FQ_COM_CLASS(CFqCoSlider, IFqSlider);

@@ -1,0 +1,3 @@
+#include "CFqCoSliderDrag.h"
+
+FQ_COM_CLASS(CFqCoSliderDrag, IFqSliderDrag);
