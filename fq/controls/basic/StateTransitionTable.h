@@ -13,6 +13,7 @@ public:
     void SetMask(DWORD mask) { m_mask = mask; }
     DWORD Mask() const { return m_mask; }
     bool Empty() const { return m_map.empty(); }
+    void Clear() { m_map.clear(); }
     // Enters (from & mask, message) -> (to & mask).
     void Add(DWORD from, DWORD message, DWORD to);
     // 0 when an entry matched and *state took the new masked bits; 1 with *state unchanged otherwise.

@@ -1,0 +1,3 @@
+#include "CFqCoComboButton.h"
+
+FQ_COM_CLASS(CFqCoComboButton, IFqComboButton);
