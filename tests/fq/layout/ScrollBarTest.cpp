@@ -14,35 +14,9 @@
 #include "layout/CFqScrollBar.h"
 #include "pentrix/Pentrix.h"
 
-namespace {
+#include "ManualTimers.h"
 
-// Timers a test ticks by hand: what is running, with its interval.
-class ManualTimers : public FqTimerService {
-public:
-    std::map<UINT, UINT> running; // id -> interval
-    IJvTimerCallback *callback = nullptr; // borrowed: the bar outlives the test's ticks
-    ManualTimers() { FqSetLayoutTimers(this); }
-    ~ManualTimers() { FqSetLayoutTimers(nullptr); }
-    int SetInterval(UINT ms, IJvTimerCallback *cb, UINT id) override
-    {
-        callback = cb;
-        running[id] = ms;
-        return 1;
-    }
-    int Erase(IJvTimerCallback *, UINT id) override
-    {
-        if (id == 0)
-            running.clear();
-        else
-            running.erase(id);
-        return 1;
-    }
-    void Tick(UINT id)
-    {
-        if (running.count(id) && callback)
-            callback->OnTimer(id);
-    }
-};
+namespace {
 
 class Events : public TestStackDispatch<IFqEventListener, &IID_IFqEventListener> {
 public:

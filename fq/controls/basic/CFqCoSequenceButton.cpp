@@ -1,0 +1,3 @@
+#include "CFqCoSequenceButton.h"
+
+FQ_COM_CLASS(CFqCoSequenceButton, IFqSequenceButton);
