@@ -226,14 +226,20 @@ TEST(ButtonArrangeTest, TextPlacementByAlignmentAndRelation)
 } // namespace
 
 #include "fq/FqElementApi.h"
+#include "FqCheckButton.h"
+#include "FqComboButton.h"
 #include "FqProgress.h"
+#include "FqSequenceButton.h"
+#include "FqSlider.h"
 #include "FqStatic.h"
 
 namespace {
 
 TEST(ControlLifetimeTest, EachControlLeavesNoElementBehind)
 {
-    const IID *keys[] = {&IID_IFqButton, &IID_IFqProgress, &IID_IFqSizeGrip, &IID_IFqStatic, &IID_IFqImageStatic};
+    const IID *keys[] = {&IID_IFqButton,      &IID_IFqProgress,         &IID_IFqSizeGrip,      &IID_IFqStatic,
+                         &IID_IFqImageStatic, &IID_IFqCheckButton,      &IID_IFqRadioButtonGroup, &IID_IFqSlider,
+                         &IID_IFqSliderDrag,  &IID_IFqComboButton,      &IID_IFqSequenceButton};
     for (const IID *const &key : keys) {
         unsigned int before = GetFqElementCount();
         {

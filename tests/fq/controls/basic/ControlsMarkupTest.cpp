@@ -24,6 +24,17 @@ const char *const kTreeCases[] = {
     "<Static rect='0,50,100,70' text='c'/><ImageStatic rect='110,50,150,70'/>"
     "<SizeGrip rect='180,80,196,96'/>"
     "</children></Frame>",
+    // The second family, its group holding its items through a mutual-exclusion logic.
+    "<Frame rect='0,0,300,200'><children>"
+    "<CheckButton rect='0,0,80,20' text='c' threeState='true'/>"
+    "<RadioButtonGroup rect='0,30,100,100'><items><item name='a' text='A'/><item name='b' text='B'/></items>"
+    "</RadioButtonGroup>"
+    "<Slider rect='110,0,200,20'><dragBackground><Brush clrFrom='#000000' clrTo='#000000'/></dragBackground>"
+    "</Slider>"
+    "<ComboButton rect='110,30,200,60'/>"
+    "<SequenceButton rect='110,70,200,100' highlightBackdropImageExpression='x#.bmp'"
+    " highlightBackdropSequenceCount='3'/>"
+    "</children></Frame>",
 };
 
 // The first font string of the process makes the shared default font, which lives until the platform
