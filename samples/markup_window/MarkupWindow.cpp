@@ -58,7 +58,8 @@ const wchar_t kPlatformConfig[] = L"markup_window\\platform.xml";
 const wchar_t kDefaultXtml[] = L"markup_window\\main.xtml|main";
 // The frames the program reports, each by the centre of its rectangle in the window.
 const wchar_t *const kReported[] = {L"panel",   L"bar",     L"swatch1", L"swatch3", L"list",  L"row1",  L"body",
-                                     L"red",     L"outlined", L"picture", L"glass",   L"accent", L"badge", L"close"};
+                                     L"red",     L"outlined", L"picture", L"glass",   L"accent", L"badge", L"close",
+                                     L"progress", L"ok",     L"status"};
 // The theme value the "accent" frame shows, through its config agent.
 const wchar_t kThemeValue[] = L"sample.colours.accent";
 const DWORD kPaintMs = 300;
