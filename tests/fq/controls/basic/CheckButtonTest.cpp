@@ -103,7 +103,9 @@ protected:
             "<RadioButtonGroup name='group' rect='150,10,300,120' itemMargin='0,2,0,2'><items>"
             "<item name='a' text='Alpha' tabOrder='1'/><item name='b' text='Beta' tabOrder='2'/>"
             "<item name='c' text='Gamma' tabOrder='3'/>"
-            "</items><children><Frame name='extra' rect='0,0,10,10'/></children></RadioButtonGroup>"
+            "</items><children><Frame name='extra' rect='0,0,10,10'/>"
+            "<CheckButton name='d' text='Delta' radio='true' autoWidth='true' autoHeight='true'/>"
+            "</children></RadioButtonGroup>"
             "</children></Win>";
         Open(markup.c_str(), 320, 240);
     }
@@ -394,6 +396,20 @@ TEST_F(CheckButtonTest, RadioGroupKeepsOneCheckedByClick)
               events.heard);
     Unlisten();
 
+    // A check button given as a child joins the items: it sits in the panel and checking it clears c.
+    CComPtr<IFqCheckButton> d = Find<IFqCheckButton>(L"d");
+    ASSERT_TRUE(d);
+    CComPtr<IFqFrame> dParent;
+    d->GetParent(&dParent);
+    EXPECT_TRUE(atl::IsSameObject(dParent, static_cast<CFqRadioButtonGroup *>(FqFrameImpl(group))->GetPanel()));
+    ASSERT_EQ(S_OK, group->put_checkedItem(CJvBSTR(L"d")));
+    int cCheck = -1;
+    items[2]->get_check(&cCheck);
+    EXPECT_EQ(0, cCheck);
+    checked = CJvBSTR();
+    ASSERT_EQ(S_OK, group->get_checkedItem(&checked));
+    EXPECT_STREQ(L"d", checked);
+
     // A frame child that is no check button stays the group's own child.
     CComPtr<IFqFrame> extra = Find<IFqFrame>(L"extra");
     ASSERT_TRUE(extra);
@@ -406,7 +422,8 @@ TEST_F(CheckButtonTest, RadioGroupMovesTheSelectionWithTheArrows)
 {
     CComPtr<IFqRadioButtonGroup> group = Find<IFqRadioButtonGroup>(L"group");
     std::vector<CComPtr<IFqCheckButton>> items;
-    for (LPCWSTR name : {L"a", L"b", L"c"}) {
+    // The three items of the list and the check button given as a child, in that order.
+    for (LPCWSTR name : {L"a", L"b", L"c", L"d"}) {
         items.push_back(Find<IFqCheckButton>(name));
         items.back()->put_radio(TRUE);
     }
@@ -415,7 +432,7 @@ TEST_F(CheckButtonTest, RadioGroupMovesTheSelectionWithTheArrows)
     ASSERT_EQ(S_OK, group->GetNextChildControl(nullptr, &first));
     ASSERT_EQ(S_OK, group->NavigateFocus(nullptr, &last));
     EXPECT_TRUE(atl::IsSameObject(first, items[0]));
-    EXPECT_TRUE(atl::IsSameObject(last, items[2]));
+    EXPECT_TRUE(atl::IsSameObject(last, items[3]));
 
     items[0]->put_check(1);
     Focus(items[0]);
@@ -424,7 +441,8 @@ TEST_F(CheckButtonTest, RadioGroupMovesTheSelectionWithTheArrows)
     struct Step {
         UINT key;
         LPCWSTR checked;
-    } steps[] = {{VK_DOWN, L"b"}, {VK_RIGHT, L"c"}, {VK_DOWN, L"c"}, {VK_UP, L"b"}, {VK_LEFT, L"a"}, {VK_UP, L"a"}};
+    } steps[] = {{VK_DOWN, L"b"}, {VK_RIGHT, L"c"}, {VK_DOWN, L"d"}, {VK_DOWN, L"d"},
+                 {VK_UP, L"c"},   {VK_LEFT, L"b"},  {VK_UP, L"a"},   {VK_UP, L"a"}};
     std::vector<Heard> expected;
     CJvBSTR previous(L"a");
     for (const Step &step : steps) {
