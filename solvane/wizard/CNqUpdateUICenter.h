@@ -22,11 +22,18 @@
 
 #include "mfc/CPropertySheet.h"
 
+#include <deque>
+#include <memory>
+#include <mutex>
+
 class CUpdateDataCenter;
 class CUpdateCenterWorkFlow;
 class CNetworkSetupWorkFlow;
 class CSelfUpdateWorkFlow;
 class CModuleUpdateWorkFlow;
+class CUpdateStrategyBase;
+class CDependencyHandler;
+struct tagUPDATEPKGINFO;
 
 // What the wizard reaches of the engine (all borrowed); FromApp takes them from the application.
 struct tagWIZARDENGINE
@@ -151,7 +158,37 @@ public:
     void SetCloseMenuItem(BOOL present);
     void CancelQuery();
     void LayoutButtons();
-    static CString FormatRemainingTime(unsigned long speed, unsigned long done, unsigned long total);
+    static CString FormatRemainingTime(unsigned long speed, ULONGLONG done, ULONGLONG total);
+
+    // The current strategy of the module update, or null.
+    virtual CUpdateStrategyBase* GetStrategy() const;
+
+    // Selection pages.
+    void SelectUpdateMode(BOOL proceed, int mode);
+    void ConfirmModuleList(BOOL proceed, int option);
+    CString GetVirtualPkgDescription(int index) const;
+    BOOL IsVirtualPkgSelected(int index) const;
+    void SelectVirtualPkg(int index, BOOL select);
+    BOOL IsPromptOnCancel() const { return m_promptOnCancel; }
+    BOOL ConfirmDependencies();
+    BOOL BuildModuleList();
+    CDependencyHandler* GetDependencyHandler() const { return m_dependencies.get(); }
+
+    // Strategy events.
+    void OnSelectStart();
+    void OnSelectModeSelect(int recommendedCount, int versionCount, int otherCount);
+    void OnSelectUpdateListReady(int filterInstalled, int forceSelect);
+    void OnDownloadStart();
+    // May come on the download library's threads: the step is carried to the window's thread, in order.
+    void OnDownloadProgress(int index, int kind, double fraction, unsigned long speed);
+    void OnDownloadFinish();
+    void OnDownloadFailed(const wchar_t* key);
+    void OnInstallStart();
+    void OnInstallPromptEura();
+    void OnInstallProgress(int index, int kind, unsigned long percent);
+    void OnInstallShutApp(CString name, CString second);
+    void OnInstallFailed(const wchar_t* key);
+    void OnInstallFinish();
 
     int GetUIMode() const { return m_uiMode; }
     int GetStage() const { return m_stage; }
@@ -161,6 +198,11 @@ public:
     CPPPageError& GetErrorPage() { return m_pageError; }
     CPPPageNoNeedUpdate& GetNoUpdatePage() { return m_pageNoUpdate; }
     CPPPageNetworkSettings& GetNetworkPage() { return m_pageNetwork; }
+    CPPPageWelcome& GetWelcomePage() { return m_pageWelcome; }
+    CPPPageModeSelect& GetModeSelectPage() { return m_pageModeSelect; }
+    CPPPageModuleSelect& GetModuleSelectPage() { return m_pageModuleSelect; }
+    CPPPageDownloading& GetDownloadPage() { return m_pageDownloading; }
+    CPPPageInstall& GetInstallPage() { return m_pageInstall; }
     const tagWIZARDENGINE& GetEngine() const { return m_engine; }
 
     BOOL OnInitDialog() override;
@@ -174,6 +216,8 @@ protected:
     LRESULT OnTaskbarCreated(WPARAM wParam, LPARAM lParam);
     LRESULT OnStartWithError(WPARAM wParam, LPARAM lParam);
     LRESULT OnStartWorkFlow(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDownloadProgressQueued(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTestResultQueued(WPARAM wParam, LPARAM lParam);
     void OnEndSession(BOOL ending);
     void OnSysCommand(UINT id, LPARAM lParam);
 
@@ -203,7 +247,29 @@ private:
     int GetSelfUpdateState() const;
     void IncreaseCounter(LPCWSTR key);
 
+    // One download progress step with what it needs of the package as it was when it came.
+    struct tagDOWNLOADSTEP
+    {
+        int index;
+        int kind;
+        double fraction;
+        unsigned long speed;
+        BOOL hasPackage;
+        DWORD size;
+        BYTE type;
+    };
+    void HandleDownloadStep(const tagDOWNLOADSTEP& step);
+    void DrainDownloadSteps();
+    void BuildRows(BOOL downloadPage);
+    int RowOf(int index) const;
+    BOOL IsPluginAt(int index) const;
+    void SetTrayProgressTip(LPCWSTR key, unsigned long percent);
+    CString FormatRowTitle(LPCWSTR key, int num1, int num2) const;
+    void SetDownloadSpeedCounter();
+    void HookStrategyEvents(CUpdateStrategyBase* strategy);
+
     static const tagWIZARDEVENTACTION s_eventActions[EVA_COUNT];
+
 
     tagWIZARDENGINE m_engine;
     int m_runWithError;
@@ -227,4 +293,30 @@ private:
     int m_exitCode;
     int m_uiMode;
     int m_stage;
+    // Download and install bookkeeping.
+    int m_downloadRedrawn;
+    int m_installRedrawn;
+    int m_groupStarted;
+    int m_groupRow;
+    int m_groupFinished;
+    int m_groupCount;
+    ULONGLONG m_groupDone;
+    ULONGLONG m_groupBytes;
+    int m_currentRow;
+    int m_groupRowAdded;
+    int m_packageCount;
+    ULONGLONG m_finishedBytes;
+    ULONGLONG m_totalBytes;
+    DWORD m_downloadStartTick;
+    // Package types of the strategy's list, by index (system plug-ins share one row).
+    CArray<BYTE, BYTE> m_packageTypes;
+    std::mutex m_stepLock;
+    std::deque<tagDOWNLOADSTEP> m_steps;
+
+    // Selection pages.
+    int m_forceSelect;
+    int m_selectable;
+    int m_promptOnCancel;
+    int m_filterInstalled;
+    std::unique_ptr<CDependencyHandler> m_dependencies;
 };

@@ -1,12 +1,30 @@
-// The wizard's place for the welcome page (network check choice): its template and the common page behaviour; the
-// page's own controls and handlers come with the content pages.
+// The first page of a manual run: a greeting, a button for the proxy settings and the button that lets
+// the network step finish. In a hidden run the network step finishes at once.
 #pragma once
 
 #include "CCommonPageBase.h"
+#include "CSkinButtonLite.h"
 #include "WizardResource.h"
 
 class CPPPageWelcome : public CCommonPageBase
 {
 public:
-    CPPPageWelcome() : CCommonPageBase(IDD_PAGE_WELCOME, 0) {}
+    CPPPageWelcome();
+
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    BOOL OnWizardFinish() override;
+    BOOL OnQueryCancel() override;
+
+protected:
+    void OnSize(UINT type, int cx, int cy);
+    void OnNetworkSetup();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Layout();
+
+    CFont m_bold;
+    CSkinButtonLite m_networkButton;
+    BOOL m_cancelling;
 };

@@ -16,6 +16,9 @@ const int WIZARD_PAGE_HEIGHT = 240;
 // The wizard's own messages.
 const UINT WM_WIZARD_START = WM_APP + 1;
 const UINT WM_WIZARD_START_WITH_ERROR = WM_APP + 2;
+// Steps that other threads hand to the wizard's thread: a download progress step, a connection test result.
+const UINT WM_WIZARD_DOWNLOAD_STEP = WM_APP + 3;
+const UINT WM_WIZARD_TEST_RESULT = WM_APP + 4;
 const UINT WM_TRAYHELPER_CALLBACK = WM_APP + 1000;
 const UINT WM_EURAPAGE_READY = WM_USER + 50;
 const UINT WM_CHECKTREE_CLICK = WM_USER + 500;

@@ -248,7 +248,8 @@ TEST_F(WizardWindowTest, EventTable)
          WIZPAGE_ERROR, nullptr, L"IDS_ERR_COLLECTMODULEINFOFAILED", -1},
         {"module UnHandleError", [](WizardWindowTest& t) { t.m_module.FireEvtUnHandleError(); }, WIZPAGE_ERROR,
          nullptr, L"IDS_ERR_UPDATEEXE_ABNORMAL", -1},
-        {"network ManualSetup(1)", [](WizardWindowTest& t) { t.m_network.FireEvtManualSetup(1); }, WIZPAGE_WELCOME,
+        // The wizard is hidden: the welcome page lets the network step finish and is never shown.
+        {"network ManualSetup(1), hidden", [](WizardWindowTest& t) { t.m_network.FireEvtManualSetup(1); }, -1,
          nullptr, nullptr, -1},
         {"network ManualSetup(0)", [](WizardWindowTest& t) { t.m_network.FireEvtManualSetup(0); }, -1, nullptr,
          nullptr, -1},
@@ -331,6 +332,8 @@ TEST_F(WizardWindowTest, ErrorTextFillsTheProductNameAndAKeyWithoutTextKeepsTheR
 TEST_F(WizardWindowTest, EveryPageHasTheFixedPlaceAndSize)
 {
     ScriptedWizard& w = Modeless();
+    // Shown, so that the welcome page does not hand on at once.
+    w.ShowWizard(TRUE);
     for (int i = 0; i < WIZPAGE_COUNT; ++i)
     {
         ASSERT_TRUE(w.SetActivePage(i)) << i;
