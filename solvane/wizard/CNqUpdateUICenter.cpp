@@ -1,6 +1,7 @@
 #include "CNqUpdateUICenter.h"
 
 #include "AUStateReport.h"
+#include "AppUtil.h"
 #include "DependencyHandler.h"
 #include "UpdateStrategyBase.h"
 #include "jv/JvFmtString.h"
@@ -843,7 +844,32 @@ BOOL CNqUpdateUICenter::ConfirmDependencies()
     CString newest;
     CStringList titles;
     CArray<int, int> indexes;
-    if (!m_dependencies->GetSupersededPackages(newest, &titles, &indexes) || titles.IsEmpty())
+    if (!m_dependencies->GetSupersededPackages(newest, &titles, &indexes))
+        return TRUE;
+    // The handler lists the newest selected entry among those it supersedes (it is not newer than
+    // itself), with any of the same level: those stay selected and are not named.
+    DWORD topVersion = 0, topKb = 0;
+    WORD topPatch = 0;
+    for (INT_PTR i = 0; i < indexes.GetSize(); ++i)
+        if (const tagVIRTUALPKGINFO* e = m_dependencies->GetVirtualPkg(indexes[i]))
+            if (VersionCompare(e->dependVersion, e->dependPatch, e->dependKb, topVersion, topPatch, topKb) > 0)
+            {
+                topVersion = e->dependVersion;
+                topPatch = e->dependPatch;
+                topKb = e->dependKb;
+            }
+    titles.RemoveAll();
+    CArray<int, int> superseded;
+    for (INT_PTR i = 0; i < indexes.GetSize(); ++i)
+    {
+        const tagVIRTUALPKGINFO* e = m_dependencies->GetVirtualPkg(indexes[i]);
+        if (!e || VersionCompare(e->dependVersion, e->dependPatch, e->dependKb, topVersion, topPatch, topKb) == 0)
+            continue;
+        superseded.Add(indexes[i]);
+        titles.AddTail(e->title);
+    }
+    indexes.Copy(superseded);
+    if (titles.IsEmpty())
         return TRUE;
     m_engine.dataCenter->SetDependTipShown(TRUE);
     CString lines;
