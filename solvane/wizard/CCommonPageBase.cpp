@@ -103,3 +103,12 @@ void CCommonPageBase::MoveItem(int id, int x, int y)
     if (HWND item = ::GetDlgItem(m_hWnd, id))
         ::SetWindowPos(item, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+BOOL CCommonPageBase::IsCancelAllowed() const
+{
+    CNqUpdateUICenter* wizard = GetWizard();
+    if (!wizard || wizard->IsWizardHidden())
+        return FALSE;
+    CPropertyPage* active = wizard->GetActivePage();
+    return !active || active == this;
+}

@@ -26,6 +26,8 @@ public:
 protected:
     // The wizard that holds this page (borrowed), or null.
     CNqUpdateUICenter* GetWizard() const;
+    // A page's own Cancel handling runs only while the wizard is shown and this page (or none) is active.
+    BOOL IsCancelAllowed() const;
     // A bold copy of the dialog font, 13 pixels high, for the page's first line.
     void MakeBoldFont(CFont& font) const;
     void SetKeyedText(int id, LPCWSTR key);

@@ -68,16 +68,7 @@ CListBoxEx::CListBoxEx()
 CListBoxEx::~CListBoxEx()
 {
     for (AFX_CHECK_DATA* record : m_records)
-    {
-        if (record->itemData)
-        {
-            delete record->itemData->text;
-            for (_STRUCT_CELLFORMAT* f : record->itemData->lineFormats)
-                delete f;
-            delete record->itemData;
-        }
-        delete record;
-    }
+        DeleteRecord(record);
     m_records.clear();
     if (m_checkImages)
         ImageList_Destroy(m_checkImages);
@@ -151,6 +142,11 @@ void CListBoxEx::FreeRecord(AFX_CHECK_DATA* record)
     if (!record)
         return;
     ForgetRecord(record);
+    DeleteRecord(record);
+}
+
+void CListBoxEx::DeleteRecord(AFX_CHECK_DATA* record)
+{
     if (record->itemData)
     {
         delete record->itemData->text;
@@ -331,25 +327,29 @@ BOOL CListBoxEx::IsItemEnabled(int index) const
     return !data || !(data->stateFlags & ITEMSTATE_GREYED);
 }
 
-BOOL CListBoxEx::SetItemTextColor(int index, COLORREF color)
+_STRUCT_ITEMTEXT* CListBoxEx::EnsureItemText(int index)
 {
     _STRUCT_ITEMDATA* data = EnsureItemData(index);
-    if (!data)
+    if (data && !data->text)
+        data->text = new (std::nothrow) _STRUCT_ITEMTEXT;
+    return data ? data->text : nullptr;
+}
+
+BOOL CListBoxEx::SetItemTextColor(int index, COLORREF color)
+{
+    _STRUCT_ITEMTEXT* text = EnsureItemText(index);
+    if (!text)
         return FALSE;
-    if (!data->text && !(data->text = new (std::nothrow) _STRUCT_ITEMTEXT))
-        return FALSE;
-    data->text->textColor = color;
+    text->textColor = color;
     return TRUE;
 }
 
-BOOL CListBoxEx::SetItemTipText(int index, LPCWSTR text)
+BOOL CListBoxEx::SetItemTipText(int index, LPCWSTR tip)
 {
-    _STRUCT_ITEMDATA* data = EnsureItemData(index);
-    if (!data)
+    _STRUCT_ITEMTEXT* text = EnsureItemText(index);
+    if (!text)
         return FALSE;
-    if (!data->text && !(data->text = new (std::nothrow) _STRUCT_ITEMTEXT))
-        return FALSE;
-    data->text->tipText = text ? text : L"";
+    text->tipText = tip ? tip : L"";
     return TRUE;
 }
 
@@ -359,29 +359,33 @@ CString CListBoxEx::GetItemTipText(int index) const
     return data && data->text ? data->text->tipText : CString();
 }
 
-BOOL CListBoxEx::SetCellTextColor(int index, int line, COLORREF color)
+_STRUCT_CELLFORMAT* CListBoxEx::EnsureLineFormat(int index, int line)
 {
     _STRUCT_ITEMDATA* data = EnsureItemData(index);
     if (!data || line < 0)
-        return FALSE;
+        return nullptr;
     if (size_t(line) >= data->lineFormats.size())
         data->lineFormats.resize(size_t(line) + 1, nullptr);
-    if (!data->lineFormats[line] && !(data->lineFormats[line] = new (std::nothrow) _STRUCT_CELLFORMAT))
+    if (!data->lineFormats[line])
+        data->lineFormats[line] = new (std::nothrow) _STRUCT_CELLFORMAT;
+    return data->lineFormats[line];
+}
+
+BOOL CListBoxEx::SetCellTextColor(int index, int line, COLORREF color)
+{
+    _STRUCT_CELLFORMAT* format = EnsureLineFormat(index, line);
+    if (!format)
         return FALSE;
-    data->lineFormats[line]->textColor = color;
+    format->textColor = color;
     return TRUE;
 }
 
 BOOL CListBoxEx::SetCellFontStyle(int index, int line, int style)
 {
-    _STRUCT_ITEMDATA* data = EnsureItemData(index);
-    if (!data || line < 0)
+    _STRUCT_CELLFORMAT* format = EnsureLineFormat(index, line);
+    if (!format)
         return FALSE;
-    if (size_t(line) >= data->lineFormats.size())
-        data->lineFormats.resize(size_t(line) + 1, nullptr);
-    if (!data->lineFormats[line] && !(data->lineFormats[line] = new (std::nothrow) _STRUCT_CELLFORMAT))
-        return FALSE;
-    data->lineFormats[line]->fontStyle = style;
+    format->fontStyle = style;
     return TRUE;
 }
 

@@ -171,6 +171,9 @@ private:
     _STRUCT_ITEMDATA* EnsureItemData(int index);
     void ForgetRecord(AFX_CHECK_DATA* record);
     void FreeRecord(AFX_CHECK_DATA* record);
+    static void DeleteRecord(AFX_CHECK_DATA* record);
+    _STRUCT_ITEMTEXT* EnsureItemText(int index);
+    _STRUCT_CELLFORMAT* EnsureLineFormat(int index, int line);
     void FreeAllRecords();
     int ValidIndex(int index) const { return index >= 0 && index < GetCount(); }
     void InvalidateCheck(int index);

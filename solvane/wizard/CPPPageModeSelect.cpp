@@ -92,10 +92,7 @@ BOOL CPPPageModeSelect::OnWizardFinish()
 BOOL CPPPageModeSelect::OnQueryCancel()
 {
     CNqUpdateUICenter* wizard = GetWizard();
-    if (m_cancelling || !wizard || wizard->IsWizardHidden())
-        return FALSE;
-    CPropertyPage* active = wizard->GetActivePage();
-    if (active && active != this)
+    if (m_cancelling || !IsCancelAllowed())
         return FALSE;
     m_cancelling = TRUE;
     wizard->SelectUpdateMode(FALSE, MODE_QUICK);

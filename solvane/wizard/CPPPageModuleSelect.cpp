@@ -238,10 +238,7 @@ BOOL CPPPageModuleSelect::OnWizardFinish()
 BOOL CPPPageModuleSelect::OnQueryCancel()
 {
     CNqUpdateUICenter* wizard = GetWizard();
-    if (m_cancelling || !wizard || wizard->IsWizardHidden())
-        return FALSE;
-    CPropertyPage* active = wizard->GetActivePage();
-    if (active && active != this)
+    if (m_cancelling || !IsCancelAllowed())
         return FALSE;
     m_cancelling = TRUE;
     if (wizard->IsPromptOnCancel())

@@ -66,10 +66,7 @@ BOOL CPPPageQueryingServer::OnSetActive()
 BOOL CPPPageQueryingServer::OnQueryCancel()
 {
     CNqUpdateUICenter* wizard = GetWizard();
-    if (m_cancelling || !wizard || wizard->IsWizardHidden())
-        return FALSE;
-    CPropertyPage* active = wizard->GetActivePage();
-    if (active && active != this)
+    if (m_cancelling || !IsCancelAllowed())
         return FALSE;
     m_cancelling = TRUE;
     wizard->CancelQuery();

@@ -286,7 +286,9 @@ TEST_F(DownloadInstallPagesTest, DownloadCancelPausesAndAsks)
         EXPECT_TRUE(pausedWhileAsked) << c.name;
         EXPECT_EQ(c.cancelled, !Strategy().calls.empty() && Strategy().calls[0] == "cancel") << c.name;
         if (!c.cancelled)
+        {
             EXPECT_FALSE(Strategy().IsPaused()) << c.name;
+        }
         EXPECT_EQ(WIZPAGE_DOWNLOADING, Wizard().GetActiveIndex()) << c.name;
     }
 }
@@ -391,7 +393,9 @@ TEST_F(DownloadInstallPagesTest, ShutAppLoopAgainstARunningClient)
         m_answers.seen.clear();
         std::unique_ptr<StubClient> stub(c.start ? new StubClient(exe) : nullptr);
         if (stub)
+        {
             ASSERT_TRUE(stub->Running()) << c.name;
+        }
         Wizard().ShowWizard(!c.hidden);
         for (int button : c.answers)
             m_answers.Push(DialogAnswers::Press(button));
@@ -401,7 +405,9 @@ TEST_F(DownloadInstallPagesTest, ShutAppLoopAgainstARunningClient)
         for (const auto& seen : m_answers.seen)
             EXPECT_NE(std::wstring::npos, seen.texts.find(name)) << c.name;
         if (stub)
+        {
             EXPECT_EQ(c.stillRunning, stub->Running()) << c.name;
+        }
         EXPECT_EQ(!c.stillRunning && c.start, g_bClientShutForInstall != FALSE) << c.name;
     }
 }

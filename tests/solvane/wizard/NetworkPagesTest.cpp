@@ -117,9 +117,13 @@ TEST_F(NetworkPagesTest, WelcomeButtonsGoOnCancelOrOpenTheSettings)
         else
             Press(c.button);
         if (c.exitCode >= 0)
+        {
             EXPECT_EQ(c.exitCode, ExitCode()) << c.name;
+        }
         else
+        {
             EXPECT_TRUE(m_parent.exits.empty()) << c.name;
+        }
         EXPECT_EQ(c.page, m_wizard->GetActiveIndex()) << c.name;
     }
 }

@@ -173,7 +173,9 @@ TEST_F(SelectionPagesTest, EachServerStrategyDecidesWhatThePageAllows)
         EXPECT_EQ(c.promptOnCancel, m_wizard->IsPromptOnCancel() != FALSE) << name;
         EXPECT_EQ(c.filter == 0, ItemVisible(page, IDC_MODULE_SIZE)) << name;
         if (c.filter == 0)
+        {
             EXPECT_EQ(L"IDS_MODULEPAGE_DOWNLOADSIZE 3", ItemText(page, IDC_MODULE_SIZE)) << name;
+        }
         EXPECT_TRUE(ItemVisible(page, IDC_MODULE_TREE)) << name;
         EXPECT_FALSE(ItemVisible(page, IDC_MODULE_LIST)) << name;
         const auto rows = TreeRows();
