@@ -17,6 +17,8 @@
 
 #include "AppTestSupport.h"
 
+#include "mirrane/JvLog.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -298,11 +300,16 @@ TEST_F(DownloadInstallPagesTest, AgreementsAcceptedSilentlyOnlyWhenHiddenOutside
     AddPackageRecord(m_data, Guid(1).c_str(), L"with licence", 2, 10)->strPACKAGE_EURAURL = L"http://x/eula.txt";
     Add(2, 2, 10);
     Offer({1, 2});
-    // Hidden outside a tray stage: accepted without a dialog.
+    // Hidden outside a tray stage: accepted without a dialog, and the log says so.
+    const std::wstring logs = m_dir.Path() + L"logs";
+    ASSERT_EQ(S_OK, JvLog::SetLogDirectory(logs.c_str()));
     Wizard().ShowWizard(FALSE);
     Strategy().FireEvtInstallPromptEura();
     EXPECT_EQ((std::vector<std::string>{"eula 1"}), Strategy().calls);
     EXPECT_TRUE(m_answers.seen.empty());
+    const std::string log = TestFolder::ReadFile(std::wstring(JvLog::GetLogFilePath().GetString()));
+    JvLog::SetLogDirectory(nullptr);
+    EXPECT_NE(std::string::npos, log.find("1 agreement(s) accepted silently")) << log;
     // Shown: declining (and confirming the decline) hides the wizard, then answers no.
     Strategy().calls.clear();
     Wizard().ShowWizard(TRUE);
