@@ -1,7 +1,8 @@
 // SolvaneWizardPilot.exe: stands in for the user of a Solvane.exe run in the demo. It watches for the
 // update wizard's window, saves a picture of the package selection page and presses Install, saves a
 // picture of the download page while it is shown and of the install page once Finish is offered, and
-// presses Finish. It only looks at windows and sends the clicks a user would make.
+// presses Finish; a running client it closes with the prompt's force-close button, agreements it
+// accepts. It only looks at windows and sends the clicks a user would make.
 //
 //     SolvaneWizardPilot.exe <picture folder> [seconds]
 //
@@ -66,6 +67,23 @@ BOOL CALLBACK FindSheet(HWND hwnd, LPARAM param)
         GetDlgItem(hwnd, IDCANCEL) && !GetWindow(hwnd, GW_OWNER))
     {
         reinterpret_cast<Found*>(param)->sheet = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+struct PromptSearch
+{
+    HWND sheet;
+    HWND prompt;
+};
+
+BOOL CALLBACK FindPrompt(HWND hwnd, LPARAM param)
+{
+    PromptSearch* s = reinterpret_cast<PromptSearch*>(param);
+    if (IsWindowVisible(hwnd) && GetWindow(hwnd, GW_OWNER) == s->sheet)
+    {
+        s->prompt = hwnd;
         return FALSE;
     }
     return TRUE;
@@ -145,6 +163,23 @@ int wmain(int argc, wchar_t** argv)
         HWND sheet = found.sheet;
         if (!sheet)
             continue;
+        // A running client to close, or licence agreements: answered as the user who wants the update.
+        PromptSearch prompt = {sheet, nullptr};
+        EnumWindows(FindPrompt, LPARAM(&prompt));
+        if (prompt.prompt)
+        {
+            const UINT answer = GetDlgItem(prompt.prompt, IDC_FORCE_CLOSE) ? IDC_FORCE_CLOSE
+                                : GetDlgItem(prompt.prompt, IDC_EURA_VIEW)  ? IDOK
+                                                                            : 0;
+            if (answer)
+            {
+                wprintf(L"prompt \"%ls\": %ls\n", Text(prompt.prompt).c_str(),
+                        answer == IDOK ? L"accepted" : L"client closed by force");
+                Press(prompt.prompt, answer);
+                Sleep(100);
+            }
+            continue;
+        }
         HWND finishButton = GetDlgItem(sheet, kFinishButton);
         if (!selection && (FindVisibleItem(sheet, IDC_MODULE_TREE) || FindVisibleItem(sheet, IDC_MODULE_LIST)) &&
             IsShown(finishButton) && IsWindowEnabled(finishButton))

@@ -1341,3 +1341,8 @@ void CNqUpdateUICenter::OnInstallShutApp(CString name, CString second)
 {
     m_pageInstall.PromptShutApp(name, second);
 }
+
+IUpdateWizard* CreateUpdateWizard()
+{
+    return new (std::nothrow) CNqUpdateUICenter();
+}

@@ -320,3 +320,7 @@ private:
     int m_filterInstalled;
     std::unique_ptr<CDependencyHandler> m_dependencies;
 };
+
+// The wizard of a run over the application's engine objects, for the application's component factory;
+// null when memory runs out.
+IUpdateWizard* CreateUpdateWizard();
