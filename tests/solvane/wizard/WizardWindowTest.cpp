@@ -11,6 +11,9 @@
 #include "WizardConstants.h"
 #include "WizardResource.h"
 #include "WizardTestSupport.h"
+#include "LoadResString.h"
+
+#include "jv/JvFmtString.h"
 
 #include <gtest/gtest.h>
 
@@ -626,6 +629,33 @@ TEST_F(WizardWindowTest, StatusPageScreenshots)
         DeleteDC(mem);
         ReleaseDC(w.m_hWnd, windowDc);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The texts the program ships beside it (AuI18N) are read through the "platform" bundle.
+TEST(WizardTexts, ShippedBundleGivesTheWizardItsTexts)
+{
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring config = exe;
+    config = config.substr(0, config.rfind(L'\\') + 1) + L"AuI18N\\config.xml";
+    JvI18N::SetUserLCID(1033);
+    JvI18N::SetConfigFile(L"platform", config.c_str());
+    EXPECT_EQ(L"Install", std::wstring(LoadResString(L"IDS_MODULEPAGE_INSTALL").GetString()));
+    EXPECT_EQ(L"Online update", std::wstring(LoadResString(L"IDS_UPDATE_CAPTION").GetString()));
+    CFmtString fmt;
+    fmt.SetParamNumber(L"NUM1", 1, L"%d");
+    fmt.SetParamNumber(L"NUM2", 3, L"%d");
+    EXPECT_EQ(L"Downloading update 1 of 3",
+              std::wstring(fmt.DoFormat(LoadResString(L"IDS_DOWNLOADPAGE_DOWNLOADTIP").GetString())));
+    fmt.Reset();
+    fmt.SetParamNumber(L"NUM", 42, L"%d");
+    EXPECT_EQ(L"Downloading updates: 42%",
+              std::wstring(fmt.DoFormat(LoadResString(L"IDS_DOWNLOADPAGE_TRAYPRGTIP").GetString())));
+    JvI18N::SetConfigFile(L"platform", nullptr);
 }
 
 }  // namespace
