@@ -1,5 +1,5 @@
 // SolvaneWizardPilot.exe: stands in for the user of a Solvane.exe run in the demo. It watches for the
-// update wizard's window, saves a picture of the package selection page and presses Install, saves a
+// update wizard's window, goes on from the welcome page, saves a picture of the package selection page and presses Install, saves a
 // picture of the download page while it is shown and of the install page once Finish is offered, and
 // presses Finish; a running client it closes with the prompt's force-close button, agreements it
 // accepts. It only looks at windows and sends the clicks a user would make.
@@ -26,6 +26,8 @@ const UINT kFinishButton = 0x3025; // the property sheet's Finish button
 const DWORD kPollMs = 5;
 const int kDefaultSeconds = 120;
 const int kMaxSeconds = 3600;
+// The download page is pictured once this much has come.
+const int kDownloadShotPercent = 25;
 
 struct Found
 {
@@ -181,6 +183,13 @@ int wmain(int argc, wchar_t** argv)
             continue;
         }
         HWND finishButton = GetDlgItem(sheet, kFinishButton);
+        if (FindVisibleItem(sheet, IDC_WELCOME_NETSETUP) && IsShown(finishButton) && IsWindowEnabled(finishButton))
+        {
+            wprintf(L"welcome page: next\n");
+            Press(sheet, kFinishButton);
+            Sleep(100);
+            continue;
+        }
         if (!selection && (FindVisibleItem(sheet, IDC_MODULE_TREE) || FindVisibleItem(sheet, IDC_MODULE_LIST)) &&
             IsShown(finishButton) && IsWindowEnabled(finishButton))
         {
@@ -191,7 +200,8 @@ int wmain(int argc, wchar_t** argv)
             continue;
         }
         HWND percent = FindVisibleItem(sheet, IDC_DOWNLOAD_PERCENT);
-        if (!download && percent && !Text(percent).empty())
+        // While the download runs (the package comes at a rate the demo sets).
+        if (!download && percent && _wtoi(Text(percent).c_str()) >= kDownloadShotPercent && Text(percent) != L"100%")
         {
             download = SaveShot(sheet, folder + L"wizard-download.png");
             wprintf(L"download page (%ls): %ls\n", Text(percent).c_str(), download ? L"saved" : L"not saved");

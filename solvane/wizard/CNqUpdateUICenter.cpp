@@ -95,6 +95,7 @@ END_MESSAGE_MAP()
 
 CNqUpdateUICenter::CNqUpdateUICenter(CWnd* parent, UINT startPage, const tagWIZARDENGINE* engine)
     : CPropertySheet(UINT(IDS_WIZARD_CAPTION), parent, startPage), m_engine(engine ? *engine : tagWIZARDENGINE::FromApp()),
+      m_engineFromApp(engine == nullptr),
       m_runWithError(0), m_icon(nullptr), m_exitCode(WIZARD_EXIT_OK), m_uiMode(UIMODE_AUTOMATIC),
       m_stage(UISTAGE_CONSTRUCTED), m_downloadRedrawn(0), m_installRedrawn(0), m_groupStarted(0), m_groupRow(0),
       m_groupFinished(0), m_groupCount(0), m_groupDone(0), m_groupBytes(0), m_currentRow(0), m_groupRowAdded(0),
@@ -140,6 +141,16 @@ void CNqUpdateUICenter::RunWithError(LPCWSTR key)
 
 BOOL CNqUpdateUICenter::OnInitDialog()
 {
+    // The application makes the wizard before the top workflow: the workflows are taken when the
+    // dialog starts (the data centre was taken at construction).
+    if (m_engineFromApp)
+    {
+        const tagWIZARDENGINE app = tagWIZARDENGINE::FromApp();
+        m_engine.center = app.center;
+        m_engine.network = app.network;
+        m_engine.selfUpdate = app.selfUpdate;
+        m_engine.moduleUpdate = app.moduleUpdate;
+    }
     ModifyStyle(0, DS_MODALFRAME);
     ShowWizard(FALSE);
     ModifyStyle(0, WS_MINIMIZEBOX);

@@ -272,6 +272,7 @@ private:
 
 
     tagWIZARDENGINE m_engine;
+    BOOL m_engineFromApp;
     int m_runWithError;
     CString m_errorKey;
     CPPPageWelcome m_pageWelcome;
