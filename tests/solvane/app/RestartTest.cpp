@@ -205,9 +205,9 @@ TEST(StartUp, WithoutTheWizardTheRunEndsWithAClearExitCode)
     AfxSetCommandLine(nullptr);
 }
 
-// The shipped program, started as a separate process: it carries its version, and while no wizard is
-// built into it a complete command line ends before any window ("nothing shown") with the
-// components-missing code. The same start-up with a wizard plugged in runs whole updates (WholeRun).
+// The shipped program, started as a separate process: it carries its version, and a command line it
+// cannot take ends before any window with the bad-command-line code. Whole updates with its wizard
+// on the screen: WholeRun.
 TEST(StartUp, SolvaneExeEndsCleanlyAndCarriesItsVersion)
 {
     const std::wstring exe = ThisFolder() + L"Solvane.exe";
@@ -222,7 +222,7 @@ TEST(StartUp, SolvaneExeEndsCleanlyAndCarriesItsVersion)
     EXPECT_EQ(0x00010000u, fixed->dwFileVersionMS);
 
     wchar_t cmd[MAX_PATH + 32];
-    swprintf(cmd, MAX_PATH + 32, L"\"%ls\" /MU /G x", exe.c_str());
+    swprintf(cmd, MAX_PATH + 32, L"\"%ls\" /MU", exe.c_str());
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
@@ -230,7 +230,7 @@ TEST(StartUp, SolvaneExeEndsCleanlyAndCarriesItsVersion)
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 20000));
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
-    EXPECT_EQ(DWORD(UPDATEAPP_EXIT_NO_COMPONENTS), code);
+    EXPECT_EQ(DWORD(UPDATEAPP_EXIT_BAD_COMMAND_LINE), code);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
 }

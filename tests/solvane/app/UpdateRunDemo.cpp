@@ -1,6 +1,9 @@
-// The demo's update run: one manual update of a running client against the local update server, with
-// the scripted wizard, told step by step (query, download, verify, install, restart) and followed by
-// the server's own log. Run beside the server (tests/fixtures/update_server/run_with_server.sh).
+// The demo's update run: one manual update of a running client against the local update server, told
+// step by step (query, download, verify, install, restart) and followed by the server's own log. By
+// default the update client has the scripted wizard; with "--wizard <folder>" it is the shipped
+// Solvane.exe with its wizard on the screen, answered by SolvaneWizardPilot.exe, which saves pictures
+// of the selection, download and finish pages into the folder. Run beside the server
+// (tests/fixtures/update_server/run_with_server.sh).
 #include "NqUpdateApp.h"
 #include "WholeRunFixture.h"
 
@@ -12,6 +15,41 @@ using namespace wholerun;
 
 const wchar_t kArguments[] = L"/MU /G {D99AB25B-93A0-44fb-B89A-242D2FAB87B7} /Nq /I test";
 const int kStrategyCode = 5;
+// With the wizard on the screen the package comes slowly enough to watch its download.
+const int kVisibleRate = 40000;
+const DWORD kPilotSeconds = 80;
+
+// The wizard's texts, as the client installs them beside the update client.
+bool CopyTexts(const std::wstring& bin, std::string* why)
+{
+    CreateDirectoryW((bin + L"AuI18N").c_str(), nullptr);
+    CreateDirectoryW((bin + L"AuI18N\\1033").c_str(), nullptr);
+    for (const wchar_t* file : {L"AuI18N\\config.xml", L"AuI18N\\1033\\strings.xml"})
+        if (!CopyFileW(BinFile(file).c_str(), (bin + file).c_str(), FALSE))
+        {
+            *why = "cannot copy the wizard's texts";
+            return false;
+        }
+    return true;
+}
+
+// Starts the pilot that answers the wizard and saves its pictures into folder.
+HANDLE StartPilot(const std::wstring& folder)
+{
+    std::wstring cmd = L"\"" + BinFile(L"SolvaneWizardPilot.exe") + L"\" \"" + folder + L"\" " +
+                       std::to_wstring(kPilotSeconds);
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+        return nullptr;
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
 
 void Say(const std::string& text) { printf("%s\n", text.c_str()); }
 void Say(const std::wstring& text) { Say(ToUtf8(text)); }
@@ -34,9 +72,12 @@ std::string Fields(const std::vector<std::string>& line)
 
 }  // namespace
 
-int main()
+int wmain(int argc, wchar_t** argv)
 {
     setvbuf(stdout, nullptr, _IONBF, 0);
+    // "--wizard <folder>": the shipped update client with its wizard on the screen, answered by the
+    // pilot, which saves pictures of the pages into the folder.
+    const bool visible = argc == 3 && wcscmp(argv[1], L"--wizard") == 0;
     if (!TestServer::Available() || !TestServer::Reset())
     {
         Say("The update server is not running beside this program.");
@@ -44,17 +85,35 @@ int main()
     }
     CWholeRun run;
     std::string why;
-    if (!run.Prepare(&why) || !run.Serve(kStrategyCode) || !run.StartClient())
+    if (!run.Prepare(&why, visible ? L"Solvane.exe" : L"scripted\\Solvane.exe") ||
+        (visible && !CopyTexts(run.Install(), &why)) ||
+        !run.Serve(kStrategyCode, kPackageVersion, visible ? kVisibleRate : 0) || !run.StartClient())
     {
         Say("The install folder could not be prepared: " + why);
         return 1;
     }
     Say(L"Install folder " + run.Install() + L": Bin\\Nq.exe (a stand-in client, running now), its version file");
-    Say("(2.5 SP3 KB1200), Bin\\Solvane.exe (the update client with a scripted wizard), its settings naming");
+    Say(visible ? "(2.5 SP3 KB1200), Bin\\Solvane.exe (the update client with its wizard, answered by the pilot),"
+                  " its settings naming"
+                : "(2.5 SP3 KB1200), Bin\\Solvane.exe (the update client with a scripted wizard), its settings naming");
     Say("the server on 127.0.0.1:" + std::to_string(TestServer::Port()) + " and the key the server signs packages with.");
     Say("The server offers no newer update client and one signed package of the client, version 2.6.");
     Say(L"Running: Solvane.exe " + std::wstring(kArguments));
+    HANDLE pilot = visible ? StartPilot(argv[2]) : nullptr;
+    if (visible && !pilot)
+    {
+        Say("The pilot could not be started.");
+        return 1;
+    }
     const long code = run.Run(kArguments);
+    DWORD pilotCode = 1;
+    if (pilot)
+    {
+        if (WaitForSingleObject(pilot, 10000) != WAIT_OBJECT_0)
+            TerminateProcess(pilot, 1);
+        GetExitCodeProcess(pilot, &pilotCode);
+        CloseHandle(pilot);
+    }
     const auto events = Lines(run.WizardLog());
     const auto log = TestServer::Log();
 
@@ -76,8 +135,8 @@ int main()
     Say("   GET /files/setup.zip x" + std::to_string(transfers) + " (" + std::to_string(run.Zip().size()) +
         " bytes)");
     Say("3. verify");
-    Say(Has(events, L"downloaded") ? "   MD5 digest and RSA signature match: the package is taken"
-                                   : "   the package was refused");
+    const bool taken = visible ? !Lines(CWholeRun::SetupLog()).empty() : Has(events, L"downloaded");
+    Say(taken ? "   MD5 digest and RSA signature match: the package is taken" : "   the package was refused");
     Say("4. install");
     const auto setup = Lines(CWholeRun::SetupLog());
     if (!setup.empty())
@@ -97,13 +156,21 @@ int main()
         ToUtf8(CWholeRun::StatValue(L"AUREPORT", L"Report")) + ", AU.dr " +
         std::to_string(CWholeRun::FileSize(CWholeRun::ReportFolder() + L"AU.dr")) + " bytes, drtmp.dat " +
         (CWholeRun::FileSize(CWholeRun::Root() + L"drtmp.dat") < 0 ? "gone" : "left"));
-    Say("   update client exit code " + std::to_string(code) + ", run result " +
-        (Has(events, L"exit 0") ? "0 (update done)" : "not 0"));
-
-    Say("");
-    Say("What the wizard saw and answered:");
-    for (const auto& e : events)
-        Say(L"   " + e);
+    if (visible)
+    {
+        Say("   update client exit code " + std::to_string(code));
+        Say(pilotCode == 0 ? "   the pilot saved the selection, download and finish pages"
+                           : "   the pilot did not see every page");
+    }
+    else
+    {
+        Say("   update client exit code " + std::to_string(code) + ", run result " +
+            (Has(events, L"exit 0") ? "0 (update done)" : "not 0"));
+        Say("");
+        Say("What the wizard saw and answered:");
+        for (const auto& e : events)
+            Say(L"   " + e);
+    }
     Say("");
     Say("The server's log (method, path, proxy, user, request fields in order):");
     const std::string text = TestServer::Get(L"/_ctl/log.txt");
@@ -116,6 +183,6 @@ int main()
         Say("   " + text.substr(start, end - start));
         start = end + 1;
     }
-    const bool ok = code == 0 && Has(events, L"installed") && starts.size() >= 2;
+    const bool ok = code == 0 && (visible ? taken && pilotCode == 0 : Has(events, L"installed")) && starts.size() >= 2;
     return ok ? 0 : 1;
 }

@@ -113,7 +113,8 @@ public:
     }
 
     // The install folder and a clean state folder; false with the reason in *why.
-    bool Prepare(std::string* why)
+    // program: the update client to install as Bin\Solvane.exe (the scripted one by default).
+    bool Prepare(std::string* why, const wchar_t* program = L"scripted\\Solvane.exe")
     {
         TestFolder::RemoveTree(DataFolder());
         wchar_t temp[MAX_PATH];
@@ -126,7 +127,7 @@ public:
         {
             const wchar_t* from;
             const wchar_t* to;
-        } copies[] = {{L"scripted\\Solvane.exe", L"Solvane.exe"}, {L"Lorrel.dll", L"Lorrel.dll"},
+        } copies[] = {{program, L"Solvane.exe"}, {L"Lorrel.dll", L"Lorrel.dll"},
                       {L"NqZip.dll", L"NqZip.dll"}, {L"solvane_stub.exe", L"Nq.exe"}};
         for (const auto& c : copies)
             if (!CopyFileW(BinFile(c.from).c_str(), (Bin() + c.to).c_str(), FALSE))
@@ -167,7 +168,8 @@ public:
 
     // The server's scenario: no newer update client; one main-module package of the given strategy
     // code, signed for signedVersion (the package's own version gives a good signature).
-    bool Serve(int strategyCode, int signedVersion = kPackageVersion) const
+    // bytesPerSecond: the rate the package is sent at (0: as fast as the client reads).
+    bool Serve(int strategyCode, int signedVersion = kPackageVersion, int bytesPerSecond = 0) const
     {
         const std::string signature = TestServer::Post(
             L"/_ctl/sign", std::string("{\"subject\": \"") + kPackageGuid + "\", \"version\": " +
@@ -197,6 +199,9 @@ public:
         };
         for (const auto& f : fields)
             pkgtext::Set(s, f.key, f.value);
+        if (bytesPerSecond > 0 &&
+            !TestServer::Config("{\"slow\": {\"/files/\": " + std::to_string(bytesPerSecond) + "}}"))
+            return false;
         return TestServer::Scenario("{\"self_update\": {\"RESULT\": 0}, \"files_hex\": {\"setup.zip\": \"" +
                                     testdigest::Hex(m_zip) + "\"}, \"packages\": " + querytext::PackagesJson({s}) +
                                     "}");
