@@ -146,6 +146,7 @@ int wmain(int argc, wchar_t** argv)
         fwprintf(stderr, L"usage: SolvaneWizardPilot.exe <picture folder> [seconds]\n");
         return 2;
     }
+    setvbuf(stdout, nullptr, _IONBF, 0);
     std::wstring folder = argv[1];
     if (!folder.empty() && folder.back() != L'\\')
         folder += L'\\';

@@ -19,37 +19,6 @@ const int kStrategyCode = 5;
 const int kVisibleRate = 40000;
 const DWORD kPilotSeconds = 80;
 
-// The wizard's texts, as the client installs them beside the update client.
-bool CopyTexts(const std::wstring& bin, std::string* why)
-{
-    CreateDirectoryW((bin + L"AuI18N").c_str(), nullptr);
-    CreateDirectoryW((bin + L"AuI18N\\1033").c_str(), nullptr);
-    for (const wchar_t* file : {L"AuI18N\\config.xml", L"AuI18N\\1033\\strings.xml"})
-        if (!CopyFileW(BinFile(file).c_str(), (bin + file).c_str(), FALSE))
-        {
-            *why = "cannot copy the wizard's texts";
-            return false;
-        }
-    return true;
-}
-
-// Starts the pilot that answers the wizard and saves its pictures into folder.
-HANDLE StartPilot(const std::wstring& folder)
-{
-    std::wstring cmd = L"\"" + BinFile(L"SolvaneWizardPilot.exe") + L"\" \"" + folder + L"\" " +
-                       std::to_wstring(kPilotSeconds);
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
-        return nullptr;
-    CloseHandle(pi.hThread);
-    return pi.hProcess;
-}
 
 void Say(const std::string& text) { printf("%s\n", text.c_str()); }
 void Say(const std::wstring& text) { Say(ToUtf8(text)); }
@@ -86,7 +55,7 @@ int wmain(int argc, wchar_t** argv)
     CWholeRun run;
     std::string why;
     if (!run.Prepare(&why, visible ? L"Solvane.exe" : L"scripted\\Solvane.exe") ||
-        (visible && !CopyTexts(run.Install(), &why)) ||
+        (visible && !run.InstallWizardTexts(&why)) ||
         !run.Serve(kStrategyCode, kPackageVersion, visible ? kVisibleRate : 0) || !run.StartClient())
     {
         Say("The install folder could not be prepared: " + why);
@@ -99,7 +68,7 @@ int wmain(int argc, wchar_t** argv)
     Say("the server on 127.0.0.1:" + std::to_string(TestServer::Port()) + " and the key the server signs packages with.");
     Say("The server offers no newer update client and one signed package of the client, version 2.6.");
     Say(L"Running: Solvane.exe " + std::wstring(kArguments));
-    HANDLE pilot = visible ? StartPilot(argv[2]) : nullptr;
+    HANDLE pilot = visible ? CWholeRun::StartPilot(argv[2], kPilotSeconds) : nullptr;
     if (visible && !pilot)
     {
         Say("The pilot could not be started.");

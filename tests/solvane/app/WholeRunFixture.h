@@ -154,6 +154,38 @@ public:
         return !m_zip.empty() || Fail(why, "empty package");
     }
 
+    // The wizard's texts, where the client installs them (the client's folder, above Bin).
+    bool InstallWizardTexts(std::string* why) const
+    {
+        CreateDirectoryW((m_install + L"AuI18N").c_str(), nullptr);
+        CreateDirectoryW((m_install + L"AuI18N\\1033").c_str(), nullptr);
+        for (const wchar_t* file : {L"AuI18N\\config.xml", L"AuI18N\\1033\\strings.xml"})
+            if (!CopyFileW(BinFile(file).c_str(), (m_install + file).c_str(), FALSE))
+                return Fail(why, "cannot copy the wizard's texts");
+        return true;
+    }
+    // Starts SolvaneWizardPilot.exe, which answers the wizard as a user would and saves pictures of its
+    // pages into folder; it shares this program's standard handles. Null when it cannot start.
+    static HANDLE StartPilot(std::wstring folder, DWORD seconds)
+    {
+        // A backslash before the closing quote would escape it.
+        while (!folder.empty() && folder.back() == L'\\')
+            folder.pop_back();
+        std::wstring cmd = L"\"" + BinFile(L"SolvaneWizardPilot.exe") + L"\" \"" + folder + L"\" " +
+                           std::to_wstring(seconds);
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION pi = {};
+        if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+            return nullptr;
+        CloseHandle(pi.hThread);
+        return pi.hProcess;
+    }
+
     std::wstring Settings() const { return Bin() + L"Solvane.ini"; }
     void UseServer(int port) const
     {

@@ -244,3 +244,42 @@ TEST_F(WholeRun, IncompleteCommandLinesEndBeforeTheWizard)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace wholerun;
+
+// The package's rate while the wizard is watched: its download takes a few seconds.
+const int kWatchedRate = 40000;
+const DWORD kPilotSeconds = 80;
+
+// The shipped Solvane.exe with its wizard on the screen: the pilot goes on from the welcome page,
+// chooses Install on the package list, closes the running client when asked and presses Finish.
+TEST(WholeRunWithWizard, ShippedProgramRunsAManualUpdateWithItsWizard)
+{
+    if (!TestServer::Available())
+        GTEST_SKIP() << "no update server (run through ctest or run_with_server.sh)";
+    ASSERT_TRUE(TestServer::Reset());
+    CWholeRun run;
+    std::string why;
+    ASSERT_TRUE(run.Prepare(&why, L"Solvane.exe")) << why;
+    ASSERT_TRUE(run.InstallWizardTexts(&why)) << why;
+    ASSERT_TRUE(run.Serve(kForcedNoPrompt, kPackageVersion, kWatchedRate));
+    ASSERT_TRUE(run.StartClient());
+    TestFolder pictures;
+    HANDLE pilot = CWholeRun::StartPilot(pictures.Path(), kPilotSeconds);
+    ASSERT_TRUE(pilot);
+    EXPECT_EQ(0, run.Run(kManualRun));
+    DWORD pilotCode = 1;
+    if (WaitForSingleObject(pilot, 10000) != WAIT_OBJECT_0)
+        TerminateProcess(pilot, 1);
+    GetExitCodeProcess(pilot, &pilotCode);
+    CloseHandle(pilot);
+    EXPECT_EQ(0u, pilotCode) << "the pilot did not see every page";
+    for (const wchar_t* picture : {L"wizard-selection.png", L"wizard-download.png", L"wizard-finish.png"})
+        EXPECT_GT(CWholeRun::FileSize(pictures.Path() + picture), 0) << ToUtf8(picture);
+    EXPECT_FALSE(Lines(CWholeRun::SetupLog()).empty());
+    EXPECT_GE(run.WaitForClientStarts(2).size(), 2u);
+}
+
+}  // namespace
