@@ -13,6 +13,11 @@
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
 #include "CFqSysButton.h"
+#include "FqWindowHelpers.h"
+
+using FqWindows::ElementOf;
+using FqWindows::FrameOf;
+using FqWindows::NewObject;
 
 namespace {
 
@@ -38,31 +43,6 @@ RECT Shrink(RECT r, const RECT &by)
 bool Same(IUnknown *a, IUnknown *b)
 {
     return a && b && atl::IsSameObject(a, b);
-}
-
-template <class I>
-atl::CComPtr<I> NewObject(REFIID iid)
-{
-    atl::CComPtr<I> object;
-    if (FAILED(Util::Fq::CreateObject(iid, iid, reinterpret_cast<void **>(&object))))
-        object = nullptr;
-    return object;
-}
-
-atl::CComPtr<IFqFrame> FrameOf(IUnknown *object)
-{
-    atl::CComPtr<IFqFrame> frame;
-    if (object)
-        object->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&frame));
-    return frame;
-}
-
-atl::CComPtr<IFqElement> ElementOf(IUnknown *object)
-{
-    atl::CComPtr<IFqElement> element;
-    if (object)
-        object->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&element));
-    return element;
 }
 
 atl::CComPtr<IFqTexture> NewTexture(LPCWSTR path)

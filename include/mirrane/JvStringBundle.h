@@ -26,6 +26,10 @@
 // default), else the first of the same primary language, else the "default" one, else the first. A key
 // missing in the chosen language is looked up in the default language too.
 //
+// The "platform" bundle has texts of its own for the message-box captions (SYS_MESSAGEBOX_OK, _CANCEL,
+// _ABORT, _RETRY, _IGNORE, _YES, _NO, _CONTINUE, _HELP: "OK", "Cancel" ...), answered when no configured
+// file gives the key, also when the bundle is not configured at all.
+//
 // Texts are owned by the library and stay valid for the life of the process, also when the bundle is
 // reconfigured or the language changes (older tables are kept, not freed). Callers copy them at once
 // all the same. Any thread may look up.

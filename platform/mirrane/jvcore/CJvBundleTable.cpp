@@ -11,6 +11,31 @@ namespace {
 
 const wchar_t kDefaultBundle[] = L"platform";
 
+// The platform bundle's own texts: answered when the configured bundle has none for the key (or no
+// bundle is configured), so the framework's standard captions never come out empty.
+const struct {
+    LPCWSTR key;
+    LPCWSTR text;
+} kPlatformDefaults[] = {
+    {L"SYS_MESSAGEBOX_OK", L"OK"},
+    {L"SYS_MESSAGEBOX_CANCEL", L"Cancel"},
+    {L"SYS_MESSAGEBOX_ABORT", L"Abort"},
+    {L"SYS_MESSAGEBOX_RETRY", L"Retry"},
+    {L"SYS_MESSAGEBOX_IGNORE", L"Ignore"},
+    {L"SYS_MESSAGEBOX_YES", L"Yes"},
+    {L"SYS_MESSAGEBOX_NO", L"No"},
+    {L"SYS_MESSAGEBOX_CONTINUE", L"Continue"},
+    {L"SYS_MESSAGEBOX_HELP", L"Help"},
+};
+
+LPCWSTR PlatformDefault(const std::wstring& bundle, LPCWSTR key)
+{
+    if (bundle != kDefaultBundle) return nullptr;
+    for (const auto& entry : kPlatformDefaults)
+        if (wcscmp(entry.key, key) == 0) return entry.text;
+    return nullptr;
+}
+
 std::wstring ReadString(IJvDataRead* node, LPCWSTR name)
 {
     LPCWSTR text = nullptr;
@@ -195,10 +220,10 @@ LPCWSTR CJvBundleTable::Lookup(LPCWSTR key)
 
     CJvLock::Holder hold(m_lock);
     auto it = m_bundles.find(name);
-    if (it == m_bundles.end()) return nullptr;
+    if (it == m_bundles.end()) return PlatformDefault(name, entry);
     Bundle& bundle = it->second;
     LCID lcid = m_userLcid ? m_userLcid : GetUserDefaultLCID();
     if (bundle.loadedFor != lcid || !bundle.texts) Load(bundle, lcid);
     auto found = bundle.texts->find(entry);
-    return found == bundle.texts->end() ? nullptr : found->second.c_str();
+    return found == bundle.texts->end() ? PlatformDefault(name, entry) : found->second.c_str();
 }

@@ -89,10 +89,29 @@ TEST_F(BundleTest, LanguageChoiceAndTextsOutliveAChange)
 
     // A bundle removed or pointing at nothing has no texts; the old ones stay readable.
     JvI18N::SetConfigFile(L"platform", L"BundleRoot:I18N\\missing.xml");
-    EXPECT_EQ(L"<null>", Text(L"platform:SYS_MESSAGEBOX_OK"));
+    EXPECT_EQ(L"<null>", Text(L"platform:IDS_ERR_NETWORKBUSY"));
     JvI18N::SetConfigFile(L"platform", nullptr);
-    EXPECT_EQ(L"<null>", Text(L"platform:SYS_MESSAGEBOX_OK"));
+    EXPECT_EQ(L"<null>", Text(L"platform:IDS_ERR_NETWORKBUSY"));
     EXPECT_EQ(std::wstring(L"确定"), std::wstring(chinese));
+}
+
+TEST_F(BundleTest, PlatformBundleHasItsOwnMessageBoxCaptions)
+{
+    // A configured text wins; a key the files lack falls back to the platform's own text.
+    EXPECT_EQ(L"确定", Text(L"platform:SYS_MESSAGEBOX_OK"));
+    EXPECT_EQ(L"Cancel", Text(L"platform:SYS_MESSAGEBOX_CANCEL"));
+    EXPECT_EQ(L"Cancel", Text(L"SYS_MESSAGEBOX_CANCEL"));
+    // Without any configuration, and only in the platform bundle.
+    JvI18N::SetConfigFile(L"platform", nullptr);
+    struct Case {
+        LPCWSTR key;
+        LPCWSTR text;
+    } cases[] = {{L"platform:SYS_MESSAGEBOX_OK", L"OK"},         {L"platform:SYS_MESSAGEBOX_YES", L"Yes"},
+                 {L"platform:SYS_MESSAGEBOX_NO", L"No"},         {L"platform:SYS_MESSAGEBOX_RETRY", L"Retry"},
+                 {L"platform:SYS_MESSAGEBOX_CONTINUE", L"Continue"}, {L"other:SYS_MESSAGEBOX_OK", L"<null>"},
+                 {L"platform:SYS_MESSAGEBOX_MISSING", L"<null>"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(c.text, Text(c.key)) << c.key;
 }
 
 TEST(NlsTest, DateAndTimeOffset)

@@ -12,6 +12,7 @@
 #include "fq/FqMetadataApi.h"
 #include "mirrane/JvSysUtil.h"
 #include "runtime/FqComClass.h"
+#include "ModalLoopSteps.h"
 #include "TestDispatchObject.h"
 #include "WinTestSupport.h"
 
@@ -22,43 +23,7 @@ HRESULT MakeRealRoute(void **out)
     return FqCreateComInstance(FqClass_CFqCoMessageRoute, nullptr, IID_IFqMessageRoute, out);
 }
 
-// Steps run from inside a modal loop: each one is a posted message to a window of this thread, so
-// they run in order, between the loop's other messages.
-class Steps {
-public:
-    static constexpr UINT kRunStep = WM_APP + 11;
-    Steps()
-    {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = &Steps::Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"WinPopupTestSteps";
-        RegisterClassW(&wc);
-        m_hwnd = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
-        SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~Steps() { DestroyWindow(m_hwnd); }
-    void Then(std::function<void()> step)
-    {
-        m_steps.push_back(std::move(step));
-        PostMessageW(m_hwnd, kRunStep, 0, 0);
-    }
-
-private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM w, LPARAM l)
-    {
-        auto *self = reinterpret_cast<Steps *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (message == kRunStep && self && !self->m_steps.empty()) {
-            std::function<void()> step = std::move(self->m_steps.front());
-            self->m_steps.pop_front();
-            step();
-            return 0;
-        }
-        return DefWindowProcW(hwnd, message, w, l);
-    }
-    HWND m_hwnd = nullptr;
-    std::deque<std::function<void()>> m_steps;
-};
+using Steps = ModalLoopSteps;
 
 class CloseCanceller : public TestStackDispatch<IFqEventListener, &IID_IFqEventListener> {
 public:

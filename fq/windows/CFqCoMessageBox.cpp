@@ -1,0 +1,3 @@
+#include "CFqCoMessageBox.h"
+
+FQ_COM_CLASS(CFqCoMessageBox, IFqMessageBox);

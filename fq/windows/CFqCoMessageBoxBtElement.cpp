@@ -1,0 +1,3 @@
+#include "CFqCoMessageBoxBtElement.h"
+
+FQ_COM_CLASS(CFqCoMessageBoxBtElement, IFqMessageBoxBtElement);

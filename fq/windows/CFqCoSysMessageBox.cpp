@@ -1,0 +1,3 @@
+#include "CFqCoSysMessageBox.h"
+
+FQ_COM_CLASS(CFqCoSysMessageBox, IFqSysMessageBox);
