@@ -108,14 +108,7 @@ HRESULT CFqSysMessageBox::ParseAttributes(IJvData *node)
     if (!node)
         return S_FALSE;
     CFqStandardWin::ParseAttributes(node);
-    auto readText = [&](LPCWSTR name, auto apply) {
-        wchar_t *text = nullptr;
-        if (SUCCEEDED(Util::Metadata::Get(node, name, &text)) && text) {
-            CJvBSTR value(text);
-            apply(static_cast<BSTR>(value));
-        }
-        Util::Metadata::FreeData(text);
-    };
+    auto readText = [node](LPCWSTR name, auto apply) { FqWindows::ReadTextAttribute(node, name, apply); };
     readText(L"warningFile", [&](BSTR v) { put_iconFileOf(MB_ICONEXCLAMATION, v); });
     readText(L"stopFile", [&](BSTR v) { put_iconFileOf(MB_ICONHAND, v); });
     readText(L"questionFile", [&](BSTR v) { put_iconFileOf(MB_ICONQUESTION, v); });

@@ -1,0 +1,3 @@
+#include "CFqCoFqBubbleTip.h"
+
+FQ_COM_CLASS(CFqCoFqBubbleTip, IFqBubbleTip);
