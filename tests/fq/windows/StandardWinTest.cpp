@@ -10,6 +10,7 @@
 #include "fq/FqObjectApi.h"
 #include "windows/CFqStandardWin.h"
 #include "windows/CFqSysButton.h"
+#include "FqButton.h"
 #include "PumpMessages.h"
 
 using atl::CComPtr;
@@ -345,6 +346,39 @@ TEST_F(StandardWinTest, TitleTextGoesToTheNativeWindowToo)
     EXPECT_STREQ(L"Hello", back);
     SysFreeString(back);
     EXPECT_EQ(E_FAIL, m_win->get_titleText(nullptr));
+}
+
+TEST_F(StandardWinTest, TheBodyDragsTheWindowAndControlsTakeTheClick)
+{
+    // The native window is moved by its caption hit code: the drawn caption and the bare client
+    // area answer HTCAPTION, a control inside answers HTCLIENT.
+    Attach();
+    // Shown through the frame, so that its children know they are shown.
+    m_win->SetShowState(SW_SHOWNA);
+    CComPtr<IFqButton> button;
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&button)));
+    BSTR text = SysAllocString(L"Press");
+    button->put_text(text);
+    SysFreeString(text);
+    button->put_rect(RECT{40, 60, 140, 90});
+    ASSERT_EQ(S_OK, button->AttachTo(m_win, nullptr));
+    UpdateWindow(m_hwnd);
+    PumpMessages();
+    RECT window = {0, 0, 0, 0};
+    GetWindowRect(m_hwnd, &window);
+    RECT onButton = {0, 0, 0, 0};
+    button->GetScreenRect(&onButton);
+    struct Case {
+        POINT at;
+        LRESULT code;
+    } cases[] = {{{window.left + 60, window.top + 8}, HTCAPTION},
+                 {{window.left + 200, window.top + 150}, HTCAPTION},
+                 {{(onButton.left + onButton.right) / 2, (onButton.top + onButton.bottom) / 2}, HTCLIENT}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+        EXPECT_EQ(c.code, SendMessageW(m_hwnd, WM_NCHITTEST, 0, MAKELPARAM(c.at.x, c.at.y)));
+    }
+    button->Detach();
 }
 
 TEST_F(StandardWinTest, OsSkinPathsAreResolved)

@@ -297,13 +297,62 @@ TEST(WindowExportsTest, TopFrameFromPointAnswersTheFrameUnderThePoint)
     PumpMessages();
 }
 
-TEST(WindowExportsTest, ElementChecksTakeNull)
+// An element that records the dump request it gets and answers a text.
+class DumpingElement : public CFqCoFrame {
+public:
+    STDMETHOD(GetDumpInfo)(BSTR *text, LONG_PTR flags) override
+    {
+        ++asked;
+        lastFlags = flags;
+        if (text)
+            *text = SysAllocString(L"frame dump");
+        return S_OK;
+    }
+    int asked = 0;
+    LONG_PTR lastFlags = -1;
+};
+
+TEST(WindowExportsTest, ElementChecksAnswerForLiveAndDetachedElements)
 {
     EXPECT_FALSE(Util::Fq::IsValidFqElement(nullptr));
     Util::Fq::DumpFqElementInfo(nullptr);
     CComPtr<IFqFrame> frame;
     Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&frame));
-    Util::Fq::DumpFqElementInfo(frame);
+    EXPECT_TRUE(Util::Fq::IsValidFqElement(frame));
+    frame->Detach();
+    EXPECT_FALSE(Util::Fq::IsValidFqElement(frame));
+
+    CComPtr<DumpingElement> dumping = NewObjectOf<DumpingElement>();
+    Util::Fq::DumpFqElementInfo(dumping);
+    EXPECT_EQ(1, dumping->asked);
+    EXPECT_EQ(0, dumping->lastFlags);
+}
+
+TEST(WindowExportsTest, ForegroundAndInputContextReachTheNativeWindow)
+{
+    Util::Fq::SetForegroundWindow(nullptr);
+    Util::Fq::ImmAssociateContext(nullptr, nullptr);
+    CComPtr<IFqWin> win = NewWindow(L"front");
+    HWND hwnd = HwndOf(win);
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    Util::Fq::SetForegroundWindow(win);
+    PumpMessages();
+    EXPECT_EQ(hwnd, GetForegroundWindow());
+    // Topmost only for a moment: the window ends as an ordinary one.
+    EXPECT_FALSE(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+    HIMC context = ImmCreateContext();
+    ASSERT_TRUE(context);
+    Util::Fq::ImmAssociateContext(win, context);
+    HIMC now = ImmGetContext(hwnd);
+    EXPECT_EQ(context, now);
+    ImmReleaseContext(hwnd, now);
+    Util::Fq::ImmAssociateContext(win, nullptr);
+    ImmDestroyContext(context);
+    win->Detach();
+    if (IsWindow(hwnd))
+        DestroyWindow(hwnd);
+    PumpMessages();
 }
 
 } // namespace
