@@ -4,12 +4,15 @@
 //
 //   FqMarkupWindow.exe [--shot out.png] [--stay seconds] [--xtml markup-name] [--theme theme-document]
 //                      [--skin skin-folder] [--colorize hue,saturation,lightness] [--shot2 out.png]
-//                      [--drive]
+//                      [--drive] [--msgbox out.png]
 //
 // A window whose root is a popup is a popup of the framework: its swatch bar is a caption that drags
 // it and its button "close" closes it; the program prints the popup's close events as they come.
 // --drive moves real input over the window after the picture: it drags the caption by (40, 30) and
 // clicks the body's "ok" button (its command is printed as " clicked:ok"), then the close button.
+//
+// --msgbox shows a system message box over the window (Util::Fq::MessageBoxW, OK and Cancel), saves its
+// picture, clicks its OK button with real input and prints the box's answer (" msgbox 1").
 //
 // --theme reads another theme document once the window is shown, before the picture is taken. The
 // program prints the theme value the window uses (sample.colours.accent) as it is then.
@@ -22,7 +25,8 @@
 // applied; 4 the window could not be built from its markup; 5 it could not be created or shown; 6 it
 // did not paint; 7 the picture could not be saved; 8 elements were left alive after closing; 9 the
 // theme document could not be read; 10 the skin could not be loaded; 11 the caption did not drag the
-// window or the close button did not close it.
+// window or the close button did not close it; 12 the message box did not run, save its picture or
+// answer OK.
 #include <initguid.h>
 
 #include <windows.h>
@@ -39,6 +43,7 @@
 #include "FqMarkupServices.h"
 #include "FqFontString.h"
 #include "FqFrame.h"
+#include "FqMessageBox.h"
 #include "FqProgress.h"
 #include "FqWin.h"
 #include "fq/FqDiagnostics.h"
@@ -46,6 +51,7 @@
 #include "fq/FqFrameworkApi.h"
 #include "fq/FqObjectApi.h"
 #include "fq/FqSkinApi.h"
+#include "fq/FqWindowApi.h"
 #include "typedefs/FqTypedefs.h"
 
 #include "PngFile.h"
@@ -91,6 +97,7 @@ struct Options {
     double hue = 0, saturation = 0, lightness = 0;
     int stay = 0;
     bool drive = false;
+    const wchar_t *msgbox = nullptr;
 };
 
 // "hue,saturation,lightness", each a number.
@@ -121,6 +128,8 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
         } else if (wcscmp(argv[i], L"--colorize") == 0 && i + 1 < argc) {
             if (!ParseTriple(argv[++i], options))
                 return FALSE;
+        } else if (wcscmp(argv[i], L"--msgbox") == 0 && i + 1 < argc) {
+            options->msgbox = argv[++i];
         } else if (wcscmp(argv[i], L"--drive") == 0) {
             options->drive = true;
         } else if (wcscmp(argv[i], L"--stay") == 0 && i + 1 < argc) {
@@ -130,7 +139,7 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
             fprintf(stderr, "FqMarkupWindow: unknown or incomplete option '%ls'\n", argv[i]);
             fprintf(stderr, "usage: FqMarkupWindow [--shot out.png] [--stay seconds] [--xtml markup-name] "
                             "[--theme theme-document] [--skin skin-folder] [--colorize h,s,l] [--shot2 out.png] "
-                            "[--drive]\n");
+                            "[--drive] [--msgbox out.png]\n");
             return FALSE;
         }
     }
@@ -203,6 +212,77 @@ BOOL DriveWindow(IFqElement *root, HWND hwnd, const CloseListener &listener, con
     if (!FrameCentreOnScreen(root, hwnd, kCloseButton, &button) || !ClickUntilGone(hwnd, button))
         return FALSE;
     return listener.clicked && listener.closing && listener.closed;
+}
+
+// The message box run: while it is up, a timer on this thread gives it a look (the skin's
+// "sysmessagebox" configuration would), saves its picture and clicks its OK button.
+struct MessageBoxRun {
+    const wchar_t *shot = nullptr;
+    atl::CComPtr<IFqSysMessageBox> box; // handed out by Util::Fq::MessageBoxW before it runs
+    int ticks = 0;
+    bool saved = false;
+    bool clicked = false;
+};
+MessageBoxRun g_messageBox;
+const UINT kMessageBoxTickMs = 150;
+const DWORD kMessageBoxFill = 0xFFECE9D8, kMessageBoxBand = 0xFFD4D0C8;
+// The band under the client area that holds the buttons.
+const RECT kMessageBoxNcArea = {0, 24, 0, 34};
+
+atl::CComPtr<IFqDraw> SolidBrush(DWORD argb)
+{
+    atl::CComPtr<IFqBrush> brush;
+    atl::CComPtr<IFqDraw> draw;
+    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(&brush))) && brush) {
+        brush->put_clrFrom(argb);
+        brush->put_clrTo(argb);
+        brush->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&draw));
+    }
+    return draw;
+}
+
+void CALLBACK MessageBoxTick(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    MessageBoxRun &run = g_messageBox;
+    HWND hwnd = nullptr;
+    if (run.box)
+        run.box->GetHwnd(&hwnd);
+    if (!hwnd || !IsWindowVisible(hwnd) || run.clicked) {
+        KillTimer(nullptr, timer);
+        return;
+    }
+    if (run.ticks++ == 0) {
+        run.box->put_windowBkg(SolidBrush(kMessageBoxBand));
+        run.box->put_clientBkg(SolidBrush(kMessageBoxFill));
+        run.box->put_ncArea(kMessageBoxNcArea);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return;
+    }
+    int width = 0, height = 0;
+    std::vector<DWORD> pixels = Capture(hwnd, &width, &height);
+    run.saved = !pixels.empty() && run.shot && WritePng(run.shot, width, height, pixels.data());
+    POINT ok = {};
+    run.clicked = true;
+    KillTimer(nullptr, timer);
+    if (FrameCentreOnScreen(run.box, hwnd, L"ok", &ok))
+        ClickAt(ok);
+}
+
+// Shows the message box over the window; its answer, 0 when it could not run.
+int ShowMessageBox(IFqFrame *owner, const wchar_t *shot)
+{
+    g_messageBox.shot = shot;
+    UINT_PTR timer = SetTimer(nullptr, 0, kMessageBoxTickMs, &MessageBoxTick);
+    HRESULT result = Util::Fq::MessageBoxW(owner, &g_messageBox.box, CJvStringW(L"The window is built from markup. Close this box?"),
+                                           CJvStringW(L"Fq message box"), MB_OKCANCEL | MB_ICONINFORMATION);
+    KillTimer(nullptr, timer);
+    HWND hwnd = nullptr;
+    if (g_messageBox.box && SUCCEEDED(g_messageBox.box->GetHwnd(&hwnd)) && IsWindow(hwnd))
+        DestroyWindow(hwnd);
+    if (g_messageBox.box)
+        g_messageBox.box->Detach();
+    g_messageBox.box = nullptr;
+    return static_cast<int>(result);
 }
 
 // Reads the theme document when one is given (the window paints again by itself), then the value the
@@ -372,6 +452,15 @@ int Run(const Options &options)
                 win->Destroy();
                 return Fail(7, "the second picture could not be saved");
             }
+        }
+        if (options.msgbox) {
+            const int answer = ShowMessageBox(rootFrame, options.msgbox);
+            printf(" msgbox %d", answer);
+            if (!g_messageBox.saved || answer != IDOK) {
+                win->Destroy();
+                return Fail(12, "the message box did not show, its picture was not saved or OK did not answer");
+            }
+            PumpMessages(kPaintMs);
         }
         if (options.stay > 0)
             PumpMessages(static_cast<DWORD>(options.stay) * 1000);

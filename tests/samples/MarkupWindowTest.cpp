@@ -166,6 +166,20 @@ TEST_F(MarkupWindowTest, TheCaptionDragsThePopupAndItsCloseButtonClosesIt)
     EXPECT_EQ("->0", run.output.substr(line - 3, 3)) << run.output;
 }
 
+// A system message box over the window: it runs modally, its picture is saved, and a real click on its
+// OK button answers IDOK.
+TEST_F(MarkupWindowTest, AMessageBoxOverTheWindowAnswersItsClickedButton)
+{
+    ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--msgbox \"" + Shot2() + L"\"");
+    ASSERT_EQ(0u, run.code) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" msgbox 1")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("->0")) << "every element gone after closing: " << run.output;
+    Picture box;
+    ASSERT_TRUE(ReadPng(Shot2(), &box));
+    // The box's own size: 340 wide for every button set.
+    EXPECT_EQ(340, box.width);
+}
+
 TEST_F(MarkupWindowTest, AnotherThemeDocumentRecoloursTheFrameThatTakesTheThemeValue)
 {
     const std::wstring theme = Write(L"green.xml", "<?xml version='1.0'?><Theme namespace='sample'>"
