@@ -43,6 +43,7 @@
 #include "FqMarkupServices.h"
 #include "FqFontString.h"
 #include "FqFrame.h"
+#include "FqButton.h"
 #include "FqMessageBox.h"
 #include "FqProgress.h"
 #include "FqWin.h"
@@ -76,6 +77,12 @@ const wchar_t kCloseButton[] = L"close";
 const wchar_t kProgressBar[] = L"progress";
 const wchar_t kOkButton[] = L"ok";
 const UINT kProgressRangeMax = 100, kProgressShown = 40;
+// The standard window's system buttons and the faces the host gives them (a skin would).
+const struct {
+    const wchar_t *name;
+    const wchar_t *face;
+} kSystemButtons[] = {{L"minimizebutton", L" _ "}, {L"maximizebutton", L" [] "}, {L"closebutton", L" X "}};
+const DWORD kSystemButtonText = 0xFFFFFFFF;
 const int kDragX = 40, kDragY = 30;
 
 int Fail(int code, const char *what, HRESULT hr = S_OK)
@@ -398,6 +405,17 @@ int Run(const Options &options)
             found = nullptr;
             root->FindElementByName(atl::CComBSTR(kOkButton), &found);
             okReporter.Attach(found, kOkButton);
+        }
+        for (const auto &b : kSystemButtons) {
+            atl::CComPtr<IFqElement> found;
+            atl::CComPtr<IFqButton> button;
+            root->FindElementByName(atl::CComBSTR(b.name), &found);
+            if (found && SUCCEEDED(found->QueryInterface(IID_IFqButton, reinterpret_cast<void **>(&button)))) {
+                button->put_text(atl::CComBSTR(b.face));
+                button->put_normalColor(kSystemButtonText);
+                button->put_autoWidth(TRUE);
+                button->put_autoHeight(TRUE);
+            }
         }
         win->SetShowState(SW_SHOW);
         SetForegroundWindow(hwnd);

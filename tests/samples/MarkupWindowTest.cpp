@@ -95,29 +95,30 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
 {
     ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--shot \"" + Shot() + L"\"");
     ASSERT_EQ(0u, run.code) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("320x290")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("320x314")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("->0 shot")) << "every element gone after closing: " << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" theme sample.colours.accent=#8040C0 agents 1 ")) << run.output;
 
     Picture picture;
     ASSERT_TRUE(ReadPng(Shot(), &picture));
     ASSERT_EQ(320, picture.width);
-    ASSERT_EQ(290, picture.height);
+    ASSERT_EQ(314, picture.height);
 
-    // Rectangles and colours as main.xtml gives them: the stack panel's swatches side by side at the
-    // top, the scroll view's rows at the bottom, and the fill frame (window y 30 to 230) with the rest.
-    const int body = 30;
+    // Rectangles and colours as main.xtml gives them: below the 24-pixel caption band the stack panel's
+    // swatches side by side at the top of the client area, the scroll view's rows at the bottom, and the
+    // fill frame (window y 54 to 254) with the rest.
+    const int body = 54;
     struct Case {
         const char *what;
         int x, y;
         DWORD rgb;
     } cases[] = {
-        {"first swatch of the stack panel", 30, 15, 0xC0C0C0},
-        {"second swatch, stacked after the first", 90, 15, 0x808080},
-        {"third swatch", 150, 15, 0x404040},
-        {"dock panel right of the swatches", 250, 15, 0x2B5797},
-        {"scroll view, first row", 100, 250, 0x30A0E0},
-        {"scroll view, second row cut by the view's bottom", 100, 285, 0xE0A030},
+        {"first swatch of the stack panel", 30, 39, 0xC0C0C0},
+        {"second swatch, stacked after the first", 90, 39, 0x808080},
+        {"third swatch", 150, 39, 0x404040},
+        {"dock panel right of the swatches", 250, 39, 0x2B5797},
+        {"scroll view, first row", 100, 274, 0x30A0E0},
+        {"scroll view, second row cut by the view's bottom", 100, 309, 0xE0A030},
         {"fill frame: dock panel at its top left corner", 0, body, 0x2B5797},
         {"fill frame: its bottom right corner", 319, body + 199, 0x2B5797},
         {"red brush frame", 80, body + 60, 0xD03030},
@@ -139,6 +140,8 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.rgb, picture.At(c.x, c.y)) << c.what << " at (" << c.x << "," << c.y << ")";
+    // The caption band: the window's own background behind its title and system buttons.
+    EXPECT_EQ(0x1B3A66u, picture.At(160, 20)) << "caption band";
 
     // The glass frame: white at alpha 128 over the panel, 0x80 + channel / 2 give or take one.
     DWORD glass = picture.At(170, body + 150);
@@ -149,14 +152,14 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
     }
 }
 
-// The window is a framework popup: real input drags it by its caption (the swatch bar) and a click on
+// The window is a framework standard window (a popup): real input drags it by its caption (the swatch bar) and a click on
 // the body's ok button reports its command, and a click on its close button closes it, with the close
 // events in order and nothing left alive.
 TEST_F(MarkupWindowTest, TheCaptionDragsThePopupAndItsCloseButtonClosesIt)
 {
     ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--drive");
     ASSERT_EQ(0u, run.code) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find(" close[180,0,210,30](195,15)=#B03030 ")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" close[180,24,210,54](195,39)=#B03030 ")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" dragged (100,100)->(140,130) clicked:ok ")) << run.output;
     const size_t counts =
         run.output.find(" close button close event 288 (closing) close event 289 (closed) elements 0->");
@@ -192,8 +195,8 @@ TEST_F(MarkupWindowTest, AnotherThemeDocumentRecoloursTheFrameThatTakesTheThemeV
     Picture picture;
     ASSERT_TRUE(ReadPng(Shot(), &picture));
     ASSERT_EQ(320, picture.width);
-    EXPECT_EQ(0x20C080u, picture.At(275, 163)) << "the accent frame took the new value";
-    EXPECT_EQ(0xD03030u, picture.At(80, 90)) << "a frame without the configuration kept its colour";
+    EXPECT_EQ(0x20C080u, picture.At(275, 187)) << "the accent frame took the new value";
+    EXPECT_EQ(0xD03030u, picture.At(80, 114)) << "a frame without the configuration kept its colour";
 
     ChildRun missing = RunSample(L"FqMarkupWindow.exe", L"--theme \"" + m_dir + L"\\none.xml\"");
     EXPECT_EQ(9u, missing.code) << missing.output;
@@ -207,16 +210,16 @@ struct ColourPoint {
     DWORD rgb; // in the first picture
 };
 const ColourPoint kColourPoints[] = {
-    {"red brush frame", 80, 90, 0xD03030},
-    {"texture, top left quadrant", 30, 156, 0xF08020},
-    {"texture, top right quadrant", 74, 156, 0x20B0A0},
-    {"texture, bottom left quadrant", 30, 200, 0xF0E040},
-    {"texture, bottom right quadrant", 74, 200, 0x703090},
-    {"first swatch", 30, 15, 0xC0C0C0},
-    {"dock panel", 250, 15, 0x2B5797},
-    {"scroll view row", 100, 250, 0x30A0E0},
-    {"shape fill", 240, 90, 0x30A050},
-    {"anchored badge", 305, 215, 0xF0C020},
+    {"red brush frame", 80, 114, 0xD03030},
+    {"texture, top left quadrant", 30, 180, 0xF08020},
+    {"texture, top right quadrant", 74, 180, 0x20B0A0},
+    {"texture, bottom left quadrant", 30, 224, 0xF0E040},
+    {"texture, bottom right quadrant", 74, 224, 0x703090},
+    {"first swatch", 30, 39, 0xC0C0C0},
+    {"dock panel", 250, 39, 0x2B5797},
+    {"scroll view row", 100, 274, 0x30A0E0},
+    {"shape fill", 240, 114, 0x30A050},
+    {"anchored badge", 305, 239, 0xF0C020},
 };
 
 struct Shift {
