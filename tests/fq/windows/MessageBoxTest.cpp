@@ -25,6 +25,7 @@
 #include "FqWin.h"
 #include "ModalLoopSteps.h"
 #include "PumpMessages.h"
+#include "RefusedButtons.h"
 #include "TestDispatchObject.h"
 
 using atl::CComPtr;
@@ -98,16 +99,6 @@ T *ImplOf(IUnknown *object)
     object->QueryInterface(kIidFqFrameImpl, reinterpret_cast<void **>(&frame));
     return static_cast<T *>(frame);
 }
-
-// While alive, IFqButton cannot be created.
-class NoButtons {
-public:
-    NoButtons() { Util::Fq::RegisterObjectCreator(IID_IFqButton, &Refuse); }
-    ~NoButtons() { Util::Fq::RegisterObjectCreator(IID_IFqButton, &FqCreateAs<CFqCoButton, IFqButton>); }
-
-private:
-    static HRESULT Refuse(void **) { return E_FAIL; }
-};
 
 // Records the events of the box and their bags' button names.
 class BoxEvents : public TestStackDispatch<IFqEventListener, &IID_IFqEventListener> {
@@ -301,7 +292,7 @@ TEST_F(MessageBoxTest, AButtonElementAttachedTwiceMakesTwoButtons)
 TEST_F(MessageBoxTest, AButtonThatCannotBeMadeIsLeftOut)
 {
     {
-        NoButtons refuse;
+        RefusedButtons refuse;
         Add(L"ok", L"OK");
     }
     EXPECT_EQ(0u, m_impl->ButtonCount());
@@ -669,7 +660,7 @@ TEST_F(SysMessageBoxTest, ButtonsThatCannotBeMadeLeaveARunnableBox)
 {
     IFqSysMessageBox *box = NewBox();
     {
-        NoButtons refuse;
+        RefusedButtons refuse;
         SetType(box, MB_YESNO | MB_DEFBUTTON2);
     }
     EXPECT_EQ(0u, Impl(box)->ButtonCount());

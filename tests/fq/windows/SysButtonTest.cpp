@@ -11,6 +11,7 @@
 #include "windows/CFqSysButton.h"
 #include "FqWin.h"
 #include "PumpMessages.h"
+#include "RefusedButtons.h"
 #include "TestDispatchObject.h"
 
 using atl::CComPtr;
@@ -240,6 +241,43 @@ TEST_F(SysButtonTest, ButtonsAreNamedChildrenWithoutTabStops)
         e.button->GetParent(&parent);
         EXPECT_TRUE(atl::IsSameObject(parent, m_group));
     }
+}
+
+// Buttons that cannot be made are left out: the group still attaches, lays out, measures and takes
+// its calls, with nothing to show.
+TEST(SysButtonWithoutButtons, AttachesMeasuresAndTakesCallsWithoutThem)
+{
+    CComPtr<IFqSysButton> group;
+    {
+        RefusedButtons refuse;
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqSysButton, IID_IFqSysButton, reinterpret_cast<void **>(&group)));
+    }
+    CFqFrame *frame = nullptr;
+    group->QueryInterface(kIidFqFrameImpl, reinterpret_cast<void **>(&frame));
+    CFqSysButton *impl = static_cast<CFqSysButton *>(frame);
+    EXPECT_FALSE(impl->MinimizeButton());
+    EXPECT_FALSE(impl->MaximizeButton());
+    EXPECT_FALSE(impl->CloseButton());
+    CComPtr<IFqFrame> host;
+    Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&host));
+    EXPECT_EQ(S_OK, group->AttachTo(host, nullptr));
+    int children = -1;
+    group->GetChildCount(&children);
+    EXPECT_EQ(0, children);
+    EXPECT_EQ(S_OK, group->put_style(FQSYSBTN_ALL));
+    EXPECT_EQ(S_OK, group->ShowMaximized());
+    EXPECT_EQ(S_OK, group->ShowRestored());
+    BSTR config = SysAllocString(L"sysMax");
+    EXPECT_EQ(S_OK, group->put_maximizeConfig(config));
+    SysFreeString(config);
+    CComPtr<IFqCalcSizeSupporter> measure;
+    group->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure));
+    SIZE size = {-1, -1};
+    measure->CalcSize(0, 0, &size);
+    EXPECT_EQ(0, size.cx);
+    EXPECT_EQ(0, size.cy);
+    group->Detach();
+    host->Detach();
 }
 
 } // namespace
