@@ -12,7 +12,8 @@
 // clicks the body's "ok" button (its command is printed as " clicked:ok"), then the close button.
 //
 // --msgbox shows a system message box over the window (Util::Fq::MessageBoxW, OK and Cancel), saves its
-// picture, clicks its OK button with real input and prints the box's answer (" msgbox 1").
+// picture, clicks its OK button with real input and prints the box's answer and that the window was
+// disabled while it ran (" msgbox 1 owner disabled"); the window is enabled again after it.
 //
 // --theme reads another theme document once the window is shown, before the picture is taken. The
 // program prints the theme value the window uses (sample.colours.accent) as it is then.
@@ -226,7 +227,9 @@ BOOL DriveWindow(IFqElement *root, HWND hwnd, const CloseListener &listener, con
 struct MessageBoxRun {
     const wchar_t *shot = nullptr;
     atl::CComPtr<IFqSysMessageBox> box; // handed out by Util::Fq::MessageBoxW before it runs
+    HWND owner = nullptr;
     int ticks = 0;
+    bool ownerDisabled = false; // seen while the box was up
     bool saved = false;
     bool clicked = false;
 };
@@ -259,6 +262,7 @@ void CALLBACK MessageBoxTick(HWND, UINT, UINT_PTR timer, DWORD)
         return;
     }
     if (run.ticks++ == 0) {
+        run.ownerDisabled = run.owner && !IsWindowEnabled(run.owner);
         run.box->put_windowBkg(SolidBrush(kMessageBoxBand));
         run.box->put_clientBkg(SolidBrush(kMessageBoxFill));
         run.box->put_ncArea(kMessageBoxNcArea);
@@ -279,6 +283,7 @@ void CALLBACK MessageBoxTick(HWND, UINT, UINT_PTR timer, DWORD)
 int ShowMessageBox(IFqFrame *owner, const wchar_t *shot)
 {
     g_messageBox.shot = shot;
+    owner->GetHwnd(&g_messageBox.owner);
     UINT_PTR timer = SetTimer(nullptr, 0, kMessageBoxTickMs, &MessageBoxTick);
     HRESULT result = Util::Fq::MessageBoxW(owner, &g_messageBox.box, CJvStringW(L"The window is built from markup. Close this box?"),
                                            CJvStringW(L"Fq message box"), MB_OKCANCEL | MB_ICONINFORMATION);
@@ -473,10 +478,11 @@ int Run(const Options &options)
         }
         if (options.msgbox) {
             const int answer = ShowMessageBox(rootFrame, options.msgbox);
-            printf(" msgbox %d", answer);
-            if (!g_messageBox.saved || answer != IDOK) {
+            printf(" msgbox %d%s", answer, g_messageBox.ownerDisabled ? " owner disabled" : "");
+            if (!g_messageBox.saved || answer != IDOK || !g_messageBox.ownerDisabled || !IsWindowEnabled(hwnd)) {
                 win->Destroy();
-                return Fail(12, "the message box did not show, its picture was not saved or OK did not answer");
+                return Fail(12, "the message box did not show, its picture was not saved, OK did not answer or the "
+                                "window was not disabled while it ran and enabled after");
             }
             PumpMessages(kPaintMs);
         }

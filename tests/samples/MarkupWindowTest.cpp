@@ -175,7 +175,7 @@ TEST_F(MarkupWindowTest, AMessageBoxOverTheWindowAnswersItsClickedButton)
 {
     ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--msgbox \"" + Shot2() + L"\"");
     ASSERT_EQ(0u, run.code) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find(" msgbox 1")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" msgbox 1 owner disabled")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("->0")) << "every element gone after closing: " << run.output;
     Picture box;
     ASSERT_TRUE(ReadPng(Shot2(), &box));
