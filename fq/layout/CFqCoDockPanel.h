@@ -7,7 +7,7 @@
 
 class CFqCoDockPanel : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                        public atl::CComCoClass<CFqCoDockPanel>,
-                       public IFqPanelImpl<CFqCoDockPanel, IFqDockPanel, &IID_IFqDockPanel>,
+                       public CFqScriptableT<IFqPanelImpl<CFqCoDockPanel, IFqDockPanel, &IID_IFqDockPanel>>,
                        public IFqMsgHookSupporterImpl<CFqCoDockPanel>,
                        public IFqFrameMsgHandlerImpl<CFqCoDockPanel>,
                        public IFqCalcSizeSupporterImpl<CFqCoDockPanel>,

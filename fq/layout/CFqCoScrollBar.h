@@ -8,7 +8,7 @@
 
 class CFqCoScrollBar : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                        public atl::CComCoClass<CFqCoScrollBar>,
-                       public IFqControlImpl<CFqCoScrollBar, IFqScrollBar, &IID_IFqScrollBar>,
+                       public CFqScriptableT<IFqControlImpl<CFqCoScrollBar, IFqScrollBar, &IID_IFqScrollBar>>,
                        public IFqMsgHookSupporterImpl<CFqCoScrollBar>,
                        public IFqFrameMsgHandlerImpl<CFqCoScrollBar>,
                        public IFqCalcSizeSupporterImpl<CFqCoScrollBar>,

@@ -2,10 +2,25 @@
 #pragma once
 
 #include <windows.h>
+#include <oaidl.h>
 
 #include "atl/ComModule.h"
+#include "atl/ComPtr.h"
 
 extern atl::CComModule _Module;
+
+// The type information of one coclass of the module's embedded type library (IProvideClassInfo).
+inline HRESULT FqGetModuleClassInfo(REFCLSID clsid, ITypeInfo **info)
+{
+    if (!info)
+        return E_POINTER;
+    *info = nullptr;
+    atl::CComPtr<ITypeLib> library;
+    HRESULT hr = _Module.LoadTypeLib(&library);
+    if (FAILED(hr) || !library)
+        return FAILED(hr) ? hr : E_FAIL;
+    return library->GetTypeInfoOfGuid(clsid, info);
+}
 
 // Process attach: hands the registry's create function and the service look-up to the platform core
 // centre. When the module object could not be initialised the load is refused, and the two factories

@@ -7,7 +7,7 @@
 
 class CFqCoClientArea : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                         public atl::CComCoClass<CFqCoClientArea>,
-                        public IFqControlImpl<CFqCoClientArea, IFqClientArea, &IID_IFqClientArea>,
+                        public CFqScriptableT<IFqControlImpl<CFqCoClientArea, IFqClientArea, &IID_IFqClientArea>>,
                         public IFqMsgHookSupporterImpl<CFqCoClientArea>,
                         public IFqFrameMsgHandlerImpl<CFqCoClientArea>,
                         public IFqCalcSizeSupporterImpl<CFqCoClientArea>,

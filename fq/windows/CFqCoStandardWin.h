@@ -74,7 +74,7 @@ private:
 
 class CFqCoStandardWin : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                          public atl::CComCoClass<CFqCoStandardWin>,
-                         public IFqStandardWinImpl<CFqCoStandardWin, IFqStandardWin, &IID_IFqStandardWin>,
+                         public CFqScriptableT<IFqStandardWinImpl<CFqCoStandardWin, IFqStandardWin, &IID_IFqStandardWin>>,
                          public IFqMsgHookSupporterImpl<CFqCoStandardWin>,
                          public IFqFrameMsgHandlerImpl<CFqCoStandardWin>,
                          public IFqCalcSizeSupporterImpl<CFqCoStandardWin>,

@@ -8,7 +8,7 @@
 
 class CFqCoSysButton : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                        public atl::CComCoClass<CFqCoSysButton>,
-                       public IFqControlImpl<CFqCoSysButton, IFqSysButton, &IID_IFqSysButton>,
+                       public CFqScriptableT<IFqControlImpl<CFqCoSysButton, IFqSysButton, &IID_IFqSysButton>>,
                        public IFqMsgHookSupporterImpl<CFqCoSysButton>,
                        public IFqFrameMsgHandlerImpl<CFqCoSysButton>,
                        public IFqCalcSizeSupporterImpl<CFqCoSysButton>,

@@ -8,7 +8,7 @@
 
 class CFqCoButton : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                     public atl::CComCoClass<CFqCoButton>,
-                    public IFqControlImpl<CFqCoButton, IFqButton, &IID_IFqButton>,
+                    public CFqScriptableT<IFqControlImpl<CFqCoButton, IFqButton, &IID_IFqButton>>,
                     public IFqMsgHookSupporterImpl<CFqCoButton>,
                     public IFqFrameMsgHandlerImpl<CFqCoButton>,
                     public IFqCalcSizeSupporterImpl<CFqCoButton>,

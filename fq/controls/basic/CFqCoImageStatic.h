@@ -8,7 +8,7 @@
 
 class CFqCoImageStatic : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                     public atl::CComCoClass<CFqCoImageStatic>,
-                    public IFqControlImpl<CFqCoImageStatic, IFqImageStatic, &IID_IFqImageStatic>,
+                    public CFqScriptableT<IFqControlImpl<CFqCoImageStatic, IFqImageStatic, &IID_IFqImageStatic>>,
                     public IFqMsgHookSupporterImpl<CFqCoImageStatic>,
                     public IFqFrameMsgHandlerImpl<CFqCoImageStatic>,
                     public IFqCalcSizeSupporterImpl<CFqCoImageStatic>,

@@ -7,7 +7,7 @@
 
 class CFqCoProgress : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                 public atl::CComCoClass<CFqCoProgress>,
-                public IFqControlImpl<CFqCoProgress, IFqProgress, &IID_IFqProgress>,
+                public CFqScriptableT<IFqControlImpl<CFqCoProgress, IFqProgress, &IID_IFqProgress>>,
                 public IFqMsgHookSupporterImpl<CFqCoProgress>,
                 public IFqFrameMsgHandlerImpl<CFqCoProgress>,
                 public IFqCalcSizeSupporterImpl<CFqCoProgress>,

@@ -8,7 +8,7 @@
 
 class CFqCoStatic : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                     public atl::CComCoClass<CFqCoStatic>,
-                    public IFqControlImpl<CFqCoStatic, IFqStatic, &IID_IFqStatic>,
+                    public CFqScriptableT<IFqControlImpl<CFqCoStatic, IFqStatic, &IID_IFqStatic>>,
                     public IFqMsgHookSupporterImpl<CFqCoStatic>,
                     public IFqFrameMsgHandlerImpl<CFqCoStatic>,
                     public IFqCalcSizeSupporterImpl<CFqCoStatic>,

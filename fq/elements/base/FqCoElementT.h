@@ -20,6 +20,7 @@
 
 #include "FqProxyLib.h"
 #include "FqElement.h"
+#include "FqScriptProxy.h"
 #include "runtime/FqClassTable.h"
 #include "runtime/FqModule.h"
 
@@ -133,15 +134,5 @@ protected:
 template <FqClassId cls>
 class CFqProvideClassInfoImpl : public IProvideClassInfo {
 public:
-    STDMETHOD(GetClassInfo)(ITypeInfo **info) override
-    {
-        if (!info)
-            return E_POINTER;
-        *info = nullptr;
-        atl::CComPtr<ITypeLib> library;
-        HRESULT hr = _Module.LoadTypeLib(&library);
-        if (FAILED(hr) || !library)
-            return FAILED(hr) ? hr : E_FAIL;
-        return library->GetTypeInfoOfGuid(g_fqClasses[cls].clsid, info);
-    }
+    STDMETHOD(GetClassInfo)(ITypeInfo **info) override { return FqGetModuleClassInfo(g_fqClasses[cls].clsid, info); }
 };

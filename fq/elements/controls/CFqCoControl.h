@@ -56,7 +56,7 @@ protected:
 
 class CFqCoControl : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                      public atl::CComCoClass<CFqCoControl>,
-                     public IFqControlImpl<CFqCoControl, IFqControl, &IID_IFqControl>,
+                     public CFqScriptableT<IFqControlImpl<CFqCoControl, IFqControl, &IID_IFqControl>>,
                      public IFqMsgHookSupporterImpl<CFqCoControl>,
                      public IFqFrameMsgHandlerImpl<CFqCoControl>,
                      public IFqCalcSizeSupporterImpl<CFqCoControl>,

@@ -19,7 +19,8 @@ class IFqFrameImpl : public IFqElementImpl<T, Itf, piid> {
     using IFqElementImpl<T, Itf, piid>::Impl;
 
 public:
-    STDMETHOD(Destroy)() override { Impl().Detach(); return S_OK; }
+    // Through the COM Detach, so that a coclass that keeps a script proxy lets go of it.
+    STDMETHOD(Destroy)() override { this->Detach(); return S_OK; }
     STDMETHOD(SetShowState)(UINT command) override { return Impl().SetShowState(command); }
     STDMETHOD(Invalidate)(RECT * rect) override { return Impl().Invalidate(rect); }
     STDMETHOD(GetRootFrame)(IFqFrame ** root) override { return Impl().GetRootFrame(root); }
@@ -159,7 +160,7 @@ public:
 
 class CFqCoFrame : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                    public atl::CComCoClass<CFqCoFrame>,
-                   public IFqFrameImpl<CFqCoFrame, IFqFrame, &IID_IFqFrame>,
+                   public CFqScriptableT<IFqFrameImpl<CFqCoFrame, IFqFrame, &IID_IFqFrame>>,
                    public IFqMsgHookSupporterImpl<CFqCoFrame>,
                    public IFqFrameMsgHandlerImpl<CFqCoFrame>,
                    public IFqCalcSizeSupporterImpl<CFqCoFrame>,

@@ -6,7 +6,7 @@
 
 class CFqCoFloatingWnd : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                          public atl::CComCoClass<CFqCoFloatingWnd>,
-                         public IFqPopupWinImpl<CFqCoFloatingWnd, IFqFloatingWnd, &IID_IFqFloatingWnd>,
+                         public CFqScriptableT<IFqPopupWinImpl<CFqCoFloatingWnd, IFqFloatingWnd, &IID_IFqFloatingWnd>>,
                          public IFqMsgHookSupporterImpl<CFqCoFloatingWnd>,
                          public IFqFrameMsgHandlerImpl<CFqCoFloatingWnd>,
                          public IFqCalcSizeSupporterImpl<CFqCoFloatingWnd>,

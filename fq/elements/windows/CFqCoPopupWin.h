@@ -34,7 +34,7 @@ private:
 
 class CFqCoPopupWin : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                       public atl::CComCoClass<CFqCoPopupWin>,
-                      public IFqPopupWinImpl<CFqCoPopupWin, IFqPopupWin, &IID_IFqPopupWin>,
+                      public CFqScriptableT<IFqPopupWinImpl<CFqCoPopupWin, IFqPopupWin, &IID_IFqPopupWin>>,
                       public IFqMsgHookSupporterImpl<CFqCoPopupWin>,
                       public IFqFrameMsgHandlerImpl<CFqCoPopupWin>,
                       public IFqCalcSizeSupporterImpl<CFqCoPopupWin>,

@@ -94,7 +94,7 @@ private:
 
 class CFqCoWin : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                  public atl::CComCoClass<CFqCoWin>,
-                 public IFqWinImpl<CFqCoWin, IFqWin, &IID_IFqWin>,
+                 public CFqScriptableT<IFqWinImpl<CFqCoWin, IFqWin, &IID_IFqWin>>,
                  public IFqMsgHookSupporterImpl<CFqCoWin>,
                  public IFqFrameMsgHandlerImpl<CFqCoWin>,
                  public IFqCalcSizeSupporterImpl<CFqCoWin>,

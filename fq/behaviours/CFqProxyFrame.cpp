@@ -1,0 +1,3 @@
+#include "CFqProxyFrame.h"
+
+FQ_SCRIPT_PROXY(CFqProxyFrame, IFqProxyFrame);
