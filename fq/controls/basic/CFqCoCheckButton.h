@@ -8,7 +8,7 @@
 
 class CFqCoCheckButton : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                          public atl::CComCoClass<CFqCoCheckButton>,
-                         public IFqControlImpl<CFqCoCheckButton, IFqCheckButton, &IID_IFqCheckButton>,
+                         public CFqScriptableT<IFqControlImpl<CFqCoCheckButton, IFqCheckButton, &IID_IFqCheckButton>>,
                          public IFqMsgHookSupporterImpl<CFqCoCheckButton>,
                          public IFqFrameMsgHandlerImpl<CFqCoCheckButton>,
                          public IFqCalcSizeSupporterImpl<CFqCoCheckButton>,

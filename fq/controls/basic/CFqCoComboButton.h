@@ -7,7 +7,7 @@
 
 class CFqCoComboButton : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                 public atl::CComCoClass<CFqCoComboButton>,
-                public IFqControlImpl<CFqCoComboButton, IFqComboButton, &IID_IFqComboButton>,
+                public CFqScriptableT<IFqControlImpl<CFqCoComboButton, IFqComboButton, &IID_IFqComboButton>>,
                 public IFqMsgHookSupporterImpl<CFqCoComboButton>,
                 public IFqFrameMsgHandlerImpl<CFqCoComboButton>,
                 public IFqCalcSizeSupporterImpl<CFqCoComboButton>,

@@ -7,7 +7,7 @@
 
 class CFqCoRadioButtonGroup : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                               public atl::CComCoClass<CFqCoRadioButtonGroup>,
-                              public IFqControlImpl<CFqCoRadioButtonGroup, IFqRadioButtonGroup, &IID_IFqRadioButtonGroup>,
+                              public CFqScriptableT<IFqControlImpl<CFqCoRadioButtonGroup, IFqRadioButtonGroup, &IID_IFqRadioButtonGroup>>,
                               public IFqMsgHookSupporterImpl<CFqCoRadioButtonGroup>,
                               public IFqFrameMsgHandlerImpl<CFqCoRadioButtonGroup>,
                               public IFqCalcSizeSupporterImpl<CFqCoRadioButtonGroup>,

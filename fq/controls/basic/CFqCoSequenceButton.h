@@ -7,7 +7,7 @@
 
 class CFqCoSequenceButton : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                 public atl::CComCoClass<CFqCoSequenceButton>,
-                public IFqControlImpl<CFqCoSequenceButton, IFqSequenceButton, &IID_IFqSequenceButton>,
+                public CFqScriptableT<IFqControlImpl<CFqCoSequenceButton, IFqSequenceButton, &IID_IFqSequenceButton>>,
                 public IFqMsgHookSupporterImpl<CFqCoSequenceButton>,
                 public IFqFrameMsgHandlerImpl<CFqCoSequenceButton>,
                 public IFqCalcSizeSupporterImpl<CFqCoSequenceButton>,

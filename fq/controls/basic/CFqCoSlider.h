@@ -7,7 +7,7 @@
 
 class CFqCoSlider : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                 public atl::CComCoClass<CFqCoSlider>,
-                public IFqControlImpl<CFqCoSlider, IFqSlider, &IID_IFqSlider>,
+                public CFqScriptableT<IFqControlImpl<CFqCoSlider, IFqSlider, &IID_IFqSlider>>,
                 public IFqMsgHookSupporterImpl<CFqCoSlider>,
                 public IFqFrameMsgHandlerImpl<CFqCoSlider>,
                 public IFqCalcSizeSupporterImpl<CFqCoSlider>,

@@ -7,7 +7,7 @@
 
 class CFqCoSliderDrag : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                 public atl::CComCoClass<CFqCoSliderDrag>,
-                public IFqControlImpl<CFqCoSliderDrag, IFqSliderDrag, &IID_IFqSliderDrag>,
+                public CFqScriptableT<IFqControlImpl<CFqCoSliderDrag, IFqSliderDrag, &IID_IFqSliderDrag>>,
                 public IFqMsgHookSupporterImpl<CFqCoSliderDrag>,
                 public IFqFrameMsgHandlerImpl<CFqCoSliderDrag>,
                 public IFqCalcSizeSupporterImpl<CFqCoSliderDrag>,

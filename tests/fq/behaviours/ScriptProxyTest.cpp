@@ -18,6 +18,8 @@
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
 #include "FqButton.h"
+#include "FqCheckButton.h"
+#include "FqComboButton.h"
 #include "FqControl.h"
 #include "FqFloatingWnd.h"
 #include "FqLayout.h"
@@ -26,6 +28,8 @@
 #include "FqProxyLib.h"
 #include "FqScript.h"
 #include "FqScriptProxies.h"
+#include "FqSequenceButton.h"
+#include "FqSlider.h"
 #include "FqStandardWin.h"
 #include "FqStatic.h"
 #include "FqSysButton.h"
@@ -280,6 +284,12 @@ TEST_F(ScriptProxyTest, EachScriptableClassAnswersTheProxyKindThatFitsIt)
         {"scroll bar", &IID_IFqScrollBar, &IID_IFqProxyFrame, &CLSID_FqProxyFrame},
         {"system buttons", &IID_IFqSysButton, &IID_IFqProxyFrame, &CLSID_FqProxyFrame},
         {"client area", &IID_IFqClientArea, &IID_IFqProxyFrame, &CLSID_FqProxyFrame},
+        // Controls that are not buttons get the frame proxy, check and combo buttons included.
+        {"check button", &IID_IFqCheckButton, &IID_IFqProxyFrame, &CLSID_FqProxyFrame},
+        {"radio button group", &IID_IFqRadioButtonGroup, &IID_IFqProxyFrame, &CLSID_FqProxyFrame},
+        {"combo button", &IID_IFqComboButton, &IID_IFqProxyFrame, &CLSID_FqProxyFrame},
+        {"sequence button", &IID_IFqSequenceButton, &IID_IFqProxyFrame, &CLSID_FqProxyFrame},
+        {"slider", &IID_IFqSlider, &IID_IFqProxyFrame, &CLSID_FqProxyFrame},
     };
     const IID *proxyInterfaces[] = {&IID_IFqProxyWindow, &IID_IFqProxyButton, &IID_IFqProxyFlash,
                                     &IID_IFqProxyFrame, &IID_IFqProxyScript, &IID_IFqProxyElement};
