@@ -13,6 +13,7 @@
 #include "elements/base/CFqElement.h"
 #include "elements/base/FqCoElementT.h"
 #include "elements/base/FqScriptProxy.h"
+#include "elements/controls/CFqCoControl.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
@@ -21,6 +22,7 @@
 #include "FqCheckButton.h"
 #include "FqComboButton.h"
 #include "FqControl.h"
+#include "FqFlash.h"
 #include "FqFloatingWnd.h"
 #include "FqLayout.h"
 #include "FqPopupWin.h"
@@ -227,6 +229,59 @@ CComPtr<IFqScript> NewScriptElement(TestScriptElement **raw)
     *raw = object;
     return script;
 }
+
+// The Flash control element as the proxies see it: the control base with IFqFlash's own operations
+// over a stand-in player (null: no player).
+class TestFlashElement : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
+                         public CFqScriptableT<IFqControlImpl<TestFlashElement, IFqFlash, &IID_IFqFlash>>,
+                         public IFqMsgHookSupporterImpl<TestFlashElement> {
+public:
+    BEGIN_COM_MAP(TestFlashElement)
+        COM_INTERFACE_ENTRY(IFqFlash)
+        COM_INTERFACE_ENTRY2(IFqControl, IFqFlash)
+        COM_INTERFACE_ENTRY2(IFqFrame, IFqFlash)
+        COM_INTERFACE_ENTRY2(IFqElement, IFqFlash)
+        COM_INTERFACE_ENTRY2(IDispatch, IFqFlash)
+        COM_INTERFACE_ENTRY(IFqMsgHookSupporter)
+        COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &TestFlashElement::QueryImplementation)
+    END_COM_MAP()
+
+    TestFlashElement() { m_impl.SetOwner(static_cast<IFqFlash *>(this)); }
+    CFqControl &GetImpl() { return m_impl; }
+    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }
+    static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
+    {
+        *out = static_cast<CFqFrame *>(&static_cast<TestFlashElement *>(self)->m_impl);
+        return S_OK;
+    }
+
+    STDMETHOD(LoadMovie)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(SetVariable)(BSTR, BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(SetHost)(IDispatch *) override { return E_NOTIMPL; }
+    STDMETHOD(get_backgroundColor)(long *) override { return E_NOTIMPL; }
+    STDMETHOD(put_backgroundColor)(long) override { return E_NOTIMPL; }
+    STDMETHOD(get_movie)(BSTR *) override { return E_NOTIMPL; }
+    STDMETHOD(put_movie)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_errpic)(BSTR *) override { return E_NOTIMPL; }
+    STDMETHOD(put_errpic)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_errtip)(BSTR *) override { return E_NOTIMPL; }
+    STDMETHOD(put_errtip)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_downloadurl)(BSTR *) override { return E_NOTIMPL; }
+    STDMETHOD(put_downloadurl)(BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_flash)(IDispatch **out) override
+    {
+        if (!player)
+            return E_FAIL;
+        *out = player;
+        player->AddRef();
+        return S_OK;
+    }
+
+    IDispatch *player = nullptr; // borrowed: the test's
+
+private:
+    CFqControl m_impl;
+};
 
 void SendMsg(IFqFrame *target, DWORD id, int a = 0, int b = 0, int c = 0, int d = 0)
 {
@@ -783,6 +838,46 @@ TEST_F(ScriptProxyTest, AHandlerThatDetachesItsElementFinishesSafely)
     EXPECT_EQ(1u, onEnter.calls.size());
     target = nullptr;
     EXPECT_EQ(1u, onEnter.refs);
+}
+
+TEST_F(ScriptProxyTest, FlashElementGetsTheFlashProxyWithThePlayerAsFlash)
+{
+    atl::CComObject<TestFlashElement> *raw = nullptr;
+    ASSERT_EQ(S_OK, atl::CComObject<TestFlashElement>::CreateInstance(&raw));
+    CComPtr<IFqFlash> flash(static_cast<IFqFlash *>(raw));
+    CComPtr<IDispatch> proxy = ScriptObjectOf(flash);
+    ASSERT_TRUE(proxy);
+    EXPECT_TRUE(Answers<IUnknown>(proxy, IID_IFqProxyFlash)); // before the frame kind, though it is a frame
+    EXPECT_FALSE(Answers<IUnknown>(proxy, IID_IFqProxyFrame));
+    EXPECT_EQ(0x60040000, IdOf(proxy, L"flash"));
+
+    // Without a player the script sees null.
+    VARIANT value;
+    VariantInit(&value);
+    ASSERT_EQ(S_OK, InvokeByName(proxy, L"flash", DISPATCH_PROPERTYGET, {}, &value));
+    EXPECT_EQ(VT_DISPATCH, V_VT(&value));
+    EXPECT_EQ(nullptr, V_DISPATCH(&value));
+    VariantClear(&value);
+
+    TestStackDispatch<IDispatch, &IID_IDispatch> player;
+    raw->player = &player;
+    ASSERT_EQ(S_OK, InvokeByName(proxy, L"flash", DISPATCH_PROPERTYGET, {}, &value));
+    ASSERT_EQ(VT_DISPATCH, V_VT(&value));
+    EXPECT_EQ(static_cast<IDispatch *>(&player), V_DISPATCH(&value));
+    VariantClear(&value);
+    EXPECT_EQ(1u, player.refs);
+
+    // The frame members and events are a Flash proxy's too.
+    ScriptFunction onSize;
+    ASSERT_EQ(S_OK, InvokeByName(proxy, L"OnSize", DISPATCH_PROPERTYPUT, {Object(&onSize)}));
+    flash->put_size(SIZE{64, 48});
+    ASSERT_EQ(1u, onSize.calls.size());
+    EXPECT_EQ((std::vector<int>{64, 48}), onSize.calls[0]);
+    EXPECT_EQ(64, GetLong(proxy, L"sizeX"));
+
+    raw->player = nullptr;
+    proxy = nullptr;
+    flash->Detach();
 }
 
 } // namespace
