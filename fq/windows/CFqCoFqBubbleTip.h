@@ -7,7 +7,7 @@
 
 class CFqCoFqBubbleTip : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                          public atl::CComCoClass<CFqCoFqBubbleTip>,
-                         public IFqPopupWinImpl<CFqCoFqBubbleTip, IFqBubbleTip, &IID_IFqBubbleTip>,
+                         public CFqScriptableT<IFqPopupWinImpl<CFqCoFqBubbleTip, IFqBubbleTip, &IID_IFqBubbleTip>>,
                          public IFqMsgHookSupporterImpl<CFqCoFqBubbleTip>,
                          public IFqFrameMsgHandlerImpl<CFqCoFqBubbleTip>,
                          public IFqCalcSizeSupporterImpl<CFqCoFqBubbleTip>,

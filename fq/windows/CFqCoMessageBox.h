@@ -43,7 +43,7 @@ private:
 
 class CFqCoMessageBox : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                         public atl::CComCoClass<CFqCoMessageBox>,
-                        public IFqMessageBoxImpl<CFqCoMessageBox, IFqMessageBox, &IID_IFqMessageBox>,
+                        public CFqScriptableT<IFqMessageBoxImpl<CFqCoMessageBox, IFqMessageBox, &IID_IFqMessageBox>>,
                         public IFqMsgHookSupporterImpl<CFqCoMessageBox>,
                         public IFqFrameMsgHandlerImpl<CFqCoMessageBox>,
                         public IFqCalcSizeSupporterImpl<CFqCoMessageBox>,

@@ -6,7 +6,7 @@
 
 class CFqCoSysMessageBox : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                            public atl::CComCoClass<CFqCoSysMessageBox>,
-                           public IFqStandardWinImpl<CFqCoSysMessageBox, IFqSysMessageBox, &IID_IFqSysMessageBox>,
+                           public CFqScriptableT<IFqStandardWinImpl<CFqCoSysMessageBox, IFqSysMessageBox, &IID_IFqSysMessageBox>>,
                            public IFqMsgHookSupporterImpl<CFqCoSysMessageBox>,
                            public IFqFrameMsgHandlerImpl<CFqCoSysMessageBox>,
                            public IFqCalcSizeSupporterImpl<CFqCoSysMessageBox>,

@@ -32,6 +32,8 @@
 #include "FqScriptProxies.h"
 #include "FqSequenceButton.h"
 #include "FqSlider.h"
+#include "FqBubbleTip.h"
+#include "FqMessageBox.h"
 #include "FqStandardWin.h"
 #include "FqStatic.h"
 #include "FqSysButton.h"
@@ -328,6 +330,9 @@ TEST_F(ScriptProxyTest, EachScriptableClassAnswersTheProxyKindThatFitsIt)
         {"popup window", &IID_IFqPopupWin, &IID_IFqProxyWindow, &CLSID_FqProxyWindow},
         {"floating window", &IID_IFqFloatingWnd, &IID_IFqProxyWindow, &CLSID_FqProxyWindow},
         {"standard window", &IID_IFqStandardWin, &IID_IFqProxyWindow, &CLSID_FqProxyWindow},
+        {"message box", &IID_IFqMessageBox, &IID_IFqProxyWindow, &CLSID_FqProxyWindow},
+        {"system message box", &IID_IFqSysMessageBox, &IID_IFqProxyWindow, &CLSID_FqProxyWindow},
+        {"bubble tip", &IID_IFqBubbleTip, &IID_IFqProxyWindow, &CLSID_FqProxyWindow},
         {"window (not a popup)", &IID_IFqWin, &IID_IFqProxyFrame, &CLSID_FqProxyFrame},
         {"button", &IID_IFqButton, &IID_IFqProxyButton, &CLSID_FqProxyButton},
         {"frame", &IID_IFqFrame, &IID_IFqProxyFrame, &CLSID_FqProxyFrame},
