@@ -58,8 +58,8 @@ struct IJvCore : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetService(REFGUID service, IUnknown** ppService) = 0;
     // 9: the core's configuration tree (empty until a configuration is loaded), shared, not copied.
     virtual HRESULT STDMETHODCALLTYPE GetConfig(IJvData** ppConfig) = 0;
-    // 10: the object registered for an extension point. The extension framework is not part of the
-    // platform yet: E_NOTIMPL.
+    // 10: the agents of an extension point as they are now (IJvExtensionAgentPoint,
+    // mirrane/JvExtensionFramework.h); a point nobody registered at has none. E_FAIL once stopped.
     virtual HRESULT STDMETHODCALLTYPE GetExtensionPoint(const GUID* point, IUnknown** ppPoint) = 0;
     // 11: the core's skin root: its name followed by "skin:".
     virtual HRESULT STDMETHODCALLTYPE GetSkinRoot(BSTR* pRoot) = 0;
@@ -67,7 +67,8 @@ struct IJvCore : public IUnknown {
     virtual BOOL STDMETHODCALLTYPE IsPlatformCore() = 0;
     // 13: nonzero when the core itself has the service (the framework's factory is not asked).
     virtual BOOL STDMETHODCALLTYPE HasOwnService(REFGUID service) = 0;
-    // 14, 15: subscribe and unsubscribe a listener of an extension point. E_NOTIMPL, as slot 10.
+    // 14, 15: subscribe and unsubscribe a listener (IJvExtensionPointListener) of an extension point;
+    // S_FALSE when it already was (or was not) subscribed, E_NOINTERFACE when it is no such listener.
     virtual HRESULT STDMETHODCALLTYPE Subscribe(const GUID* point, IUnknown* pListener) = 0;
     virtual HRESULT STDMETHODCALLTYPE Unsubscribe(const GUID* point, IUnknown* pListener) = 0;
 };

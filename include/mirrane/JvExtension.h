@@ -3,9 +3,8 @@
 // each extension hands out its agent for a service GUID, an object answering the interface that
 // service names.
 //
-// Only these interfaces exist here: the framework itself (loading extensions, their points and agents)
-// is not part of the platform yet, so the services are met only where a host registers one on the
-// platform core (IJvCore::RegisterService).
+// The platform serves such services itself (Util::Extension::AddServiceAgent, JvExtensionFramework.h);
+// a host may also register its own on the platform core (IJvCore::RegisterService).
 //
 // Callers take what they are given with a reference. A point that fails to give the extension at an
 // index ends a walk over its extensions; an extension without an agent for a service is skipped.
@@ -69,3 +68,22 @@ struct IJvUserActionAgent : public IUnknown
 __CRT_UUID_DECL(IJvUserActionAgent, 0x6D2B9E14, 0x0F7A, 0x4C58, 0xB3, 0xE6, 0x2A, 0x95, 0xD1, 0x8C, 0x7F,
                 0x4B)
 #define IID_IJvUserActionAgent __uuidof(IJvUserActionAgent)
+
+// ---- the popup listeners: the framework manager tells them about every popup it adds and removes.
+
+// {48F78E76-EA8C-4007-B9E2-69CE07D2DA1F}: the service, and the service GUID its agents are asked by.
+static const GUID SID_JvPopupListener = {
+    0x48F78E76, 0xEA8C, 0x4007, {0xB9, 0xE2, 0x69, 0xCE, 0x07, 0xD2, 0xDA, 0x1F}};
+
+// The agent an extension gives for SID_JvPopupListener. popup is the framework's popup element,
+// borrowed for the call. Results are not looked at.
+struct IJvPopupListenerAgent : public IUnknown
+{
+    virtual HRESULT STDMETHODCALLTYPE OnPopupAdded(IUnknown* popup) = 0;
+    virtual HRESULT STDMETHODCALLTYPE OnPopupRemoved(IUnknown* popup) = 0;
+};
+
+// {C3A1E6F2-7B54-4D09-9E18-5F2B6A0D3C47}
+__CRT_UUID_DECL(IJvPopupListenerAgent, 0xC3A1E6F2, 0x7B54, 0x4D09, 0x9E, 0x18, 0x5F, 0x2B, 0x6A, 0x0D, 0x3C,
+                0x47)
+#define IID_IJvPopupListenerAgent __uuidof(IJvPopupListenerAgent)

@@ -17,3 +17,4 @@
 #include "mirrane/JvCore.h"
 #include "mirrane/JvTimer.h"
 #include "mirrane/JvSysUtil.h"
+#include "mirrane/JvExtensionFramework.h"

@@ -32,6 +32,7 @@ void CJvCore::Shutdown()
         config.Attach(m_config.Detach());
     }
     for (auto& service : services) service = nullptr;
+    m_extensions.Clear();
 }
 
 HRESULT STDMETHODCALLTYPE CJvCore::QueryInterface(REFIID riid, void** ppv)
@@ -129,9 +130,10 @@ HRESULT STDMETHODCALLTYPE CJvCore::GetConfig(IJvData** ppConfig)
 
 HRESULT STDMETHODCALLTYPE CJvCore::GetExtensionPoint(const GUID* point, IUnknown** ppPoint)
 {
-    (void)point;
-    (void)ppPoint;
-    return E_NOTIMPL;
+    if (!point || !ppPoint) return E_POINTER;
+    *ppPoint = nullptr;
+    if (Util::CoreCenter::IsStopped()) return E_FAIL;
+    return m_extensions.GetPointObject(*point, ppPoint);
 }
 
 HRESULT STDMETHODCALLTYPE CJvCore::GetSkinRoot(BSTR* pRoot)
@@ -152,14 +154,13 @@ BOOL STDMETHODCALLTYPE CJvCore::HasOwnService(REFGUID service)
 
 HRESULT STDMETHODCALLTYPE CJvCore::Subscribe(const GUID* point, IUnknown* pListener)
 {
-    (void)point;
-    (void)pListener;
-    return E_NOTIMPL;
+    if (!point) return E_POINTER;
+    if (Util::CoreCenter::IsStopped()) return E_FAIL;
+    return m_extensions.Subscribe(*point, pListener);
 }
 
 HRESULT STDMETHODCALLTYPE CJvCore::Unsubscribe(const GUID* point, IUnknown* pListener)
 {
-    (void)point;
-    (void)pListener;
-    return E_NOTIMPL;
+    if (!point) return E_POINTER;
+    return m_extensions.Unsubscribe(*point, pListener);
 }

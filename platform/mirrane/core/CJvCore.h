@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../jvcore/CJvLock.h"
+#include "../extension/CJvExtensionRegistry.h"
 #include "atl/ComPtr.h"
 #include "mirrane/JvCore.h"
 
@@ -14,8 +15,11 @@ class CJvCore final : public IJvCore {
 public:
     static HRESULT Create(LPCWSTR name, bool platformCore, CJvCore** ppCore);
 
-    // Drops services, classes and configuration (the platform stops).
+    // Drops services, classes, extension points and configuration (the platform stops).
     void Shutdown();
+
+    // The core's extension points.
+    CJvExtensionRegistry& Extensions() { return m_extensions; }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
@@ -52,4 +56,5 @@ private:
     std::map<GUID, atl::CComPtr<IUnknown>, GuidLess> m_services;
     std::map<GUID, PFN_JvClassCreator, GuidLess> m_classes;
     atl::CComPtr<IJvData> m_config;
+    CJvExtensionRegistry m_extensions;
 };

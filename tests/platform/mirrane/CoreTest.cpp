@@ -209,14 +209,15 @@ TEST(CoreTest, CreateObjectThroughTheCore)
     Util::CoreCenter::SetCreateObjectFactory(nullptr);
     EXPECT_EQ(E_POINTER, platform->CreateObject(CLSID_JvData, IID_IJvData, nullptr));
 
-    // Configuration tree, and the extension framework's places, not there yet.
+    // Configuration tree; the extension framework's places refuse what is no listener (ExtensionTest
+    // covers them).
     IJvData* config = nullptr;
     ASSERT_EQ(S_OK, platform->GetConfig(&config));
     config->Release();
-    IUnknown* point = nullptr;
-    EXPECT_EQ(E_NOTIMPL, platform->GetExtensionPoint(&kServiceA, &point));
-    EXPECT_EQ(E_NOTIMPL, platform->Subscribe(&kServiceA, nullptr));
-    EXPECT_EQ(E_NOTIMPL, platform->Unsubscribe(&kServiceA, nullptr));
+    EXPECT_EQ(E_POINTER, platform->GetExtensionPoint(&kServiceA, nullptr));
+    EXPECT_EQ(E_INVALIDARG, platform->Subscribe(&kServiceA, nullptr));
+    EXPECT_EQ(E_NOINTERFACE, platform->Subscribe(&kServiceA, platform));
+    EXPECT_EQ(E_INVALIDARG, platform->Unsubscribe(&kServiceA, nullptr));
     platform->Release();
 }
 
