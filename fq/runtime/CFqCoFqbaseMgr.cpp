@@ -7,6 +7,7 @@
 
 #include "FqComClass.h"
 #include "FqDrawSupport.h"
+#include "FqExtensionAgents.h"
 #include "FqKeyHook.h"
 #include "FqLog.h"
 
@@ -16,8 +17,6 @@ namespace {
 
 const int kAssertLevel = 2;
 const wchar_t kSysResPrefix[] = L"sysres:";
-// The platform core service whose extensions are told about popups.
-constexpr GUID kPopupListenerService = FqGuid("48F78E76-EA8C-4007-B9E2-69CE07D2DA1F");
 
 // The first element of a section, or null.
 atl::CComPtr<IJvData> FirstOf(IJvData *config, LPCWSTR section)
@@ -207,13 +206,18 @@ STDMETHODIMP CFqCoFqbaseMgr::RepaintAllWindows()
     return S_OK;
 }
 
-void CFqCoFqbaseMgr::NotifyPopupListeners(IFqPopupWin *, bool)
+void CFqCoFqbaseMgr::NotifyPopupListeners(IFqPopupWin *popup, bool added)
 {
-    // The listeners are extensions of a platform core service; without the platform's extension
-    // framework there is nobody to tell.
-    atl::CComPtr<IUnknown> service;
-    if (!Util::Fq::GetPlatformCoreService(kPopupListenerService, &service))
-        return;
+    // Told after the walk: a listener may change the extensions it was found among.
+    std::vector<atl::CComPtr<IUnknown>> agents =
+        FqCollectServiceAgents(SID_JvPopupListener, nullptr, IID_IJvPopupListenerAgent);
+    for (IUnknown *agent : agents) { // borrowed from the list
+        auto *listener = static_cast<IJvPopupListenerAgent *>(agent);
+        if (added)
+            listener->OnPopupAdded(popup);
+        else
+            listener->OnPopupRemoved(popup);
+    }
 }
 
 STDMETHODIMP CFqCoFqbaseMgr::AddPopup(IFqPopupWin *popup)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fq/FqFrameworkApi.h"
+#include "mirrane/JvExtensionFramework.h"
 #include "FqWin.h"
 
 #include "MarkupFakes.h"
@@ -216,3 +217,64 @@ TEST_F(FrameworkMgr, PopupsKeepDuplicatesAndRemoveTheFirst)
 }
 
 } // namespace
+
+namespace {
+
+// A popup listener written for the test, entered with the platform's extension service.
+class PopupListener : public IJvPopupListenerAgent {
+public:
+    STDMETHOD(QueryInterface)(REFIID iid, void **out) override
+    {
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IJvPopupListenerAgent)
+            return E_NOINTERFACE;
+        *out = static_cast<IJvPopupListenerAgent *>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
+    STDMETHOD_(ULONG, Release)() override { return --refs; }
+    STDMETHOD(OnPopupAdded)(IUnknown *popup) override
+    {
+        calls.push_back(std::string(tag) + "+" + (popup ? "p" : "0"));
+        return E_FAIL; // ignored
+    }
+    STDMETHOD(OnPopupRemoved)(IUnknown *popup) override
+    {
+        calls.push_back(std::string(tag) + "-" + (popup ? "p" : "0"));
+        return S_OK;
+    }
+    const char *tag = "";
+    ULONG refs = 1;
+    static std::vector<std::string> calls;
+};
+std::vector<std::string> PopupListener::calls;
+
+} // namespace
+
+TEST_F(FrameworkMgr, PopupListenersAreToldOfEveryPopupAddedAndRemoved)
+{
+    PopupListener::calls.clear();
+    PopupListener first, second;
+    first.tag = "a";
+    second.tag = "b";
+    const GUID idA = {0x50B0F001u, 1, 2, {3, 4, 5, 6, 7, 8, 9, 1}};
+    const GUID idB = {0x50B0F001u, 1, 2, {3, 4, 5, 6, 7, 8, 9, 2}};
+    ASSERT_EQ(S_OK, Util::Extension::AddServiceAgent(SID_JvPopupListener, idA, &first, nullptr));
+    ASSERT_EQ(S_OK, Util::Extension::AddServiceAgent(SID_JvPopupListener, idB, &second, nullptr));
+    atl::CComPtr<IFqWin> window;
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&window)));
+    IFqPopupWin *popup = reinterpret_cast<IFqPopupWin *>(window.p); // borrowed; see above
+    framework->AddPopup(popup);
+    framework->RemovePopup(popup);
+    EXPECT_EQ(S_FALSE, framework->RemovePopup(popup));
+    EXPECT_EQ((std::vector<std::string>{"a+p", "b+p", "a-p", "b-p"}), PopupListener::calls);
+    Util::Extension::RemoveServiceAgent(SID_JvPopupListener, idA);
+    framework->AddPopup(popup);
+    framework->RemovePopup(popup);
+    EXPECT_EQ((std::vector<std::string>{"a+p", "b+p", "a-p", "b-p", "b+p", "b-p"}), PopupListener::calls);
+    Util::Extension::RemoveServiceAgent(SID_JvPopupListener, idB);
+    EXPECT_EQ(1u, first.refs);
+    EXPECT_EQ(1u, second.refs);
+    window->Destroy();
+}
