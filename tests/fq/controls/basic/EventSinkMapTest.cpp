@@ -5,7 +5,7 @@
 
 #include "atl/ComPtr.h"
 #include "controls/basic/CFqAsyncSink.h"
-#include "controls/basic/CFqEventSinkMap.h"
+#include "elements/base/CFqEventSinkMap.h"
 #include "fq/FqObjectApi.h"
 #include "FqControl.h"
 #include "jv/JvData.h"
