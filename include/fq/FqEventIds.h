@@ -26,3 +26,21 @@ enum FQEVT_ID {
     FQEVT_BEFOREHIDE = 480,      // "bCancelHide" (listeners may set it), "nX", "nY"
     FQEVT_HIDDEN = 481,          // "nX", "nY"
 };
+
+// Events of the extension-logic elements, fired on the element itself.
+enum FQEVT_EXT_ID {
+    FQEVT_EXTPROPERTIES = 0,  // "strType", "guidExtId", "pProperties" (listeners may change them)
+    FQEVT_EXTCONTROL = 1,     // "guidExtId", "pControl"
+    FQEVT_EXTUPDATE = 2,      // "bsType", "guidExtId", "pUpdateInfo", "bRespond" (listeners may clear it)
+    FQEVT_EXTCREATED = 3,     // no bag
+    FQEVT_EXTITEMADDED = 4,   // "guidExtId"
+    FQEVT_EXTITEMREMOVED = 5, // "guidExtId"
+    FQEVT_EXTLISTCHANGED = 6, // no bag
+};
+
+// What extension agents receive from their items (Util::Fq::OnElementExtEvent).
+enum FQ_EXTAGENT_EVENT {
+    FQ_EXTAGENT_MAIN = 0,      // the item's main action
+    FQ_EXTAGENT_SECONDARY = 1, // a secondary action (a drop-down part, a close button)
+    FQ_EXTAGENT_PRESS = 2,     // a left button press on a toolbar button
+};

@@ -13,7 +13,8 @@
 // Order (the sort rules): an agent's configuration data (slot 9) may hold the integer "order"; agents
 // with one come first, by ascending order; agents without one follow; equal keys keep registration
 // order. A point's logic lists its agents in that order, and its sort compares two items by the
-// extension ids their names carry (GUID text) the same way; a name that is no registered extension of
+// extension ids their names carry (GUID text) the same way (answering whether one goes before the
+// other); a name that is no registered extension of
 // the point comes after every one that is, and two such names compare as texts.
 //
 // Logic. IJvExtensionLogic of a point keeps the list of agents it admitted and calls its sink
@@ -172,7 +173,8 @@ __CRT_UUID_DECL(IJvExtensionLogic, 0x78B99B72, 0xB9AB, 0x48B8, 0x90, 0xAE, 0x46,
 // The order of a point's items by their names (extension ids as GUID text).
 struct IJvExtensionSort : public IDispatch
 {
-    // 7: *pResult < 0, 0 or > 0 as nameA comes before, with or after nameB.
+    // 7: *pResult 1 when nameA comes before nameB, else 0 (the answer sorting containers expect of an
+    // element comparer: whether a goes before b).
     virtual HRESULT STDMETHODCALLTYPE Compare(LPCWSTR nameA, LPCWSTR nameB, int* pResult) = 0;
 };
 // {2D84FB86-B5E6-4675-8C77-67D7244F67FB}

@@ -87,8 +87,10 @@ HRESULT GetElementExtProperties(IJvExtensionAgent *agent, int bForceDynamic, wch
         atl::CComPtr<IFqElementExtension> extension = ElementExtensionOf(agent);
         if (!extension)
             return E_FAIL;
-        if (FAILED(extension->GetProperties(&extId, kind, param, &props)))
-            props = nullptr; // a failing agent's out value is not trusted
+        IJvData *answer = nullptr;
+        // A failing agent's out value is not touched.
+        if (SUCCEEDED(extension->GetProperties(&extId, kind, param, &answer)))
+            props.Attach(answer);
     } else if (FAILED(StaticProperties(agent, path, props))) {
         return E_FAIL;
     }

@@ -17,8 +17,6 @@ const JvAgentEntry* EntryOf(const std::vector<JvAgentEntry>& agents, LPCWSTR nam
     return nullptr;
 }
 
-int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
-
 } // namespace
 
 CJvExtensionSort::CJvExtensionSort(REFGUID point, IJvCore* core, CJvExtensionRegistry* registry)
@@ -32,8 +30,10 @@ STDMETHODIMP CJvExtensionSort::Compare(LPCWSTR nameA, LPCWSTR nameB, int* pResul
     std::vector<JvAgentEntry> agents = m_registry->Agents(m_point);
     const JvAgentEntry* a = EntryOf(agents, nameA);
     const JvAgentEntry* b = EntryOf(agents, nameB);
-    if (a && b) *pResult = JvCompareAgentEntries(*a, *b);
-    else if (a || b) *pResult = a ? -1 : 1;
-    else *pResult = Sign(wcscmp(nameA ? nameA : L"", nameB ? nameB : L""));
+    int order = 0;
+    if (a && b) order = JvCompareAgentEntries(*a, *b);
+    else if (a || b) order = a ? -1 : 1;
+    else order = wcscmp(nameA ? nameA : L"", nameB ? nameB : L"");
+    *pResult = order < 0 ? 1 : 0;
     return S_OK;
 }

@@ -217,16 +217,16 @@ TEST_F(ExtensionTest, PointsAndSortsFollowTheOrderRules)
     auto name = [](BYTE n) { return std::wstring(Util::Com::GuidToString(TestExtensionId(n)).GetString()); };
     struct Case {
         std::wstring a, b;
-        int sign;
+        int before;
     } cases[] = {
-        {name(3), name(2), -1}, {name(2), name(3), 1}, {name(2), name(5), -1}, {name(1), name(4), -1},
-        {name(4), name(5), 1},  {name(1), name(1), 0}, {L"plain", name(1), 1}, {name(1), L"plain", -1},
-        {L"a", L"b", -1},       {name(9), L"a", 1},
+        {name(3), name(2), 1}, {name(2), name(3), 0}, {name(2), name(5), 1}, {name(1), name(4), 1},
+        {name(4), name(5), 0}, {name(1), name(1), 0}, {L"plain", name(1), 0}, {name(1), L"plain", 1},
+        {L"a", L"b", 1},       {name(9), L"a", 0},
     };
     for (auto& c : cases) {
         int result = 7;
         ASSERT_EQ(S_OK, sort->Compare(c.a.c_str(), c.b.c_str(), &result));
-        EXPECT_EQ(c.sign, result < 0 ? -1 : result > 0 ? 1 : 0) << std::string(c.a.begin(), c.a.end());
+        EXPECT_EQ(c.before, result) << std::string(c.a.begin(), c.a.end());
     }
     EXPECT_EQ(E_POINTER, sort->Compare(L"a", L"b", nullptr));
 }

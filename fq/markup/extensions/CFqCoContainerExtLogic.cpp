@@ -1,0 +1,5 @@
+#include "CFqCoContainerExtLogic.h"
+
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoContainerExtLogic, IFqContainerExtLogic);

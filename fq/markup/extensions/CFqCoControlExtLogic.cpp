@@ -1,0 +1,5 @@
+#include "CFqCoControlExtLogic.h"
+
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoControlExtLogic, IFqControlExtLogic);
