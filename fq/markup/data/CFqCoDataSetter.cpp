@@ -1,0 +1,5 @@
+#include "CFqCoDataSetter.h"
+
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoDataSetter, IFqDataSetter);
