@@ -1,0 +1,36 @@
+#include "CFqElementExtSort.h"
+
+#include "jv/JvString.h"
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqElementExtSort, IFqElementExtSort);
+
+STDMETHODIMP CFqElementExtSort::put_sortId(const GUID *id)
+{
+    if (!id || IsEqualGUID(*id, GUID_NULL))
+        return E_FAIL;
+    m_sort = nullptr;
+    atl::CComPtr<IJvExtensionSort> sort;
+    if (SUCCEEDED(Util::Extension::CreateExtensionSort(*id, &sort)))
+        m_sort = sort;
+    return S_OK;
+}
+
+STDMETHODIMP CFqElementExtSort::Compare(IFqElement *a, IFqElement *b, BOOL *before)
+{
+    if (!a || !b || !before)
+        return E_INVALIDARG;
+    if (!m_sort)
+        return E_FAIL;
+    atl::CComPtr<IFqElement> first, second;
+    if (FAILED(a->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&first))) || !first ||
+        FAILED(b->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&second))) || !second)
+        return E_INVALIDARG;
+    CJvBSTR nameA, nameB;
+    first->get_name(&nameA);
+    second->get_name(&nameB);
+    int result = 0;
+    HRESULT hr = m_sort->Compare(nameA.GetString(), nameB.GetString(), &result);
+    *before = result;
+    return hr;
+}
