@@ -1,0 +1,5 @@
+#include "CFqCoToolbarExtLogic.h"
+
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoToolbarExtLogic, IFqToolbarExtLogic);

@@ -1,0 +1,21 @@
+// Ids of the elements that the menu, tab-control and toolbar extension logics build and listen to,
+// and the events of theirs they listen for. Those element families are built elsewhere; only their
+// creation keys and event ids are used here, besides the slots FqExtPeerViews.h names.
+#pragma once
+
+#include "runtime/FqGuid.h"
+
+constexpr GUID kIidFqComboButton = FqGuid("43A46F88-100E-47B9-A23E-9CD5D2D59069");
+constexpr GUID kIidFqMenuItem = FqGuid("7DD6500A-12CB-4AD2-8360-A9A8F15941C8");
+constexpr GUID kIidFqMenuEx = FqGuid("99191728-BEDC-4D94-ADB2-B530E6CA691B");
+constexpr GUID kIidFqMenuItemEx = FqGuid("5928D9B1-18F4-417B-B688-64058662E768");
+constexpr GUID kIidFqTabCtrl = FqGuid("7E004DA4-85E2-4E73-A502-8C6B1C1FEC83");
+constexpr GUID kIidFqTabButton = FqGuid("6D8A7D0F-DB2D-431E-B439-0802ECF1AABC");
+
+enum FqExtPeerEvent {
+    FQEVT_PEER_MENUITEMEX_CHOSEN = 102,   // a popup menu entry was chosen; the popup menu's argument bag
+    FQEVT_PEER_BUTTON_PUSHCHANGE = 289,   // a push-style button changed its pushed state; "bPushed"
+    FQEVT_PEER_COMBO_DROPCLICK = 321,     // the drop-down part of a combo button was clicked
+    FQEVT_PEER_COMBO_MAINCLICK = 322,     // the main part of a combo button was clicked
+    FQEVT_PEER_TABBUTTON_PUSHCHANGE = 832 // a tab button changed its pushed state; "bPushed"
+};

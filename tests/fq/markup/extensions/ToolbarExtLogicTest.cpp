@@ -1,0 +1,168 @@
+// The toolbar kind: a button or a combo button per extension (the combo button class is a double
+// here, served through the framework's fallback factory), configs per kind, and the buttons' events
+// reaching the agents as events 0, 1 and 2 with "pSourceFrame" only.
+#include <gtest/gtest.h>
+
+#include "atl/ComCoClass.h"
+#include "atl/ComObject.h"
+#include "atl/ComObjectRoot.h"
+#include "elements/controls/CFqCoControl.h"
+#include "fq/FqEventIds.h"
+#include "fq/FqObjectApi.h"
+#include "FqButton.h"
+#include "markup/extensions/FqExtPeerIds.h"
+
+#include "ExtensionTestSupport.h"
+#include "jv/JvUtil.h"
+
+namespace {
+
+typedef std::vector<std::string> Seen;
+
+// A control that answers the combo button's interface id.
+class TestComboButton : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
+                        public atl::CComCoClass<TestComboButton>,
+                        public IFqControlImpl<TestComboButton, IFqControl, &IID_IFqControl>,
+                        public IFqMsgHookSupporterImpl<TestComboButton>,
+                        public IFqEventSupporterImpl<TestComboButton> {
+public:
+    BEGIN_COM_MAP(TestComboButton)
+        COM_INTERFACE_ENTRY(IFqControl)
+        COM_INTERFACE_ENTRY2(IFqFrame, IFqControl)
+        COM_INTERFACE_ENTRY2(IFqElement, IFqControl)
+        COM_INTERFACE_ENTRY2(IDispatch, IFqControl)
+        COM_INTERFACE_ENTRY(IFqMsgHookSupporter)
+        COM_INTERFACE_ENTRY(IFqEventSupporter)
+        COM_INTERFACE_ENTRY_IID(kIidFqComboButton, IFqControl)
+    END_COM_MAP()
+    TestComboButton() { m_impl.SetOwner(static_cast<IFqControl *>(this)); }
+    CFqControl &GetImpl() { return m_impl; }
+    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }
+    CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
+
+private:
+    CFqControl m_impl;
+};
+
+BOOL ComboFactory(REFGUID key, REFIID iid, void **out)
+{
+    if (!IsEqualGUID(key, kIidFqComboButton))
+        return FALSE;
+    atl::CComObject<TestComboButton> *made = nullptr;
+    if (FAILED(atl::CComObject<TestComboButton>::CreateInstance(&made)) || !made)
+        return FALSE;
+    atl::CComPtr<IUnknown> hold(static_cast<IFqControl *>(made));
+    return SUCCEEDED(hold->QueryInterface(iid, out));
+}
+
+class ToolbarExtLogic : public ExtensionFixture {
+protected:
+    void SetUp() override
+    {
+        ExtensionFixture::SetUp();
+        Util::Fq::SetCustomObjectFactory(&ComboFactory);
+    }
+    void TearDown() override
+    {
+        Util::Fq::SetCustomObjectFactory(nullptr);
+        ExtensionFixture::TearDown();
+    }
+    atl::CComPtr<IFqElement> Item(BYTE n)
+    {
+        atl::CComPtr<IFqElement> item;
+        owner->FindElementByName(CJvBSTR(CFqElementExtLogicName(n).c_str()), &item);
+        return item;
+    }
+    static std::wstring CFqElementExtLogicName(BYTE n)
+    {
+        return std::wstring(Util::Com::GuidToString(TestExtensionId(n)).GetString());
+    }
+    void Fire(IFqElement *item, int eventId)
+    {
+        atl::CComQIPtr<IFqEventSupporter> events(item);
+        ASSERT_TRUE(events);
+        atl::CComPtr<IJvData> args;
+        Util::Data::CreateJvData(&args);
+        args->PutInt(L"nX", 3);
+        events->FireEvent(eventId, args);
+    }
+};
+
+TEST_F(ToolbarExtLogic, ButtonsOrComboButtonsByTheProperties)
+{
+    Register(1);
+    Register(2);
+    ExtensionOf(2)->props->PutInt(L"dropMenu", 1);
+    ExtensionOf(1)->props->PutString(L"config", L"fromAgent");
+    auto logic = MakeLogic<IFqToolbarExtLogic>(IID_IFqToolbarExtLogic);
+    EXPECT_EQ(E_INVALIDARG, logic->SetItemConfig(L"ComboButton", nullptr));
+    ASSERT_EQ(S_OK, logic->SetItemConfig(L"ComboButton", L"dropConfig"));
+    ASSERT_EQ(S_OK, logic->AttachTo(owner, nullptr));
+    EXPECT_EQ((Seen{"0:1", "4:1", "0:2", "4:2", "6:-", "3:-"}), recorder->seen);
+
+    atl::CComPtr<IFqElement> plain = Item(1), combo = Item(2);
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(combo);
+    EXPECT_TRUE(atl::CComQIPtr<IFqButton>(plain));
+    atl::CComPtr<IUnknown> asCombo;
+    EXPECT_EQ(S_OK, combo->QueryInterface(kIidFqComboButton, reinterpret_cast<void **>(&asCombo)));
+    CJvBSTR config;
+    plain->get_config(&config);
+    EXPECT_STREQ(L"fromAgent", config.GetString()) << "no config set for \"Button\": the properties' own";
+    config.Empty();
+    combo->get_config(&config);
+    EXPECT_STREQ(L"dropConfig", config.GetString());
+    logic->Detach();
+}
+
+TEST_F(ToolbarExtLogic, ButtonEventsReachTheAgents)
+{
+    Register(1);
+    Register(2);
+    ExtensionOf(2)->props->PutInt(L"dropMenu", 1);
+    auto logic = MakeLogic<IFqToolbarExtLogic>(IID_IFqToolbarExtLogic);
+    ASSERT_EQ(S_OK, logic->AttachTo(owner, nullptr));
+    atl::CComPtr<IFqElement> plain = Item(1), combo = Item(2);
+
+    struct Case {
+        BYTE agent;
+        int event;
+        int expected; // -1: nothing reaches the agent
+    } cases[] = {
+        {1, FQEVT_COMMAND, FQ_EXTAGENT_MAIN},
+        {1, FQEVT_PEER_BUTTON_PUSHCHANGE, FQ_EXTAGENT_MAIN},
+        {1, FQEVT_LBUTTONDOWN, FQ_EXTAGENT_PRESS},
+        {1, FQEVT_LCLICK, -1}, // not listened to
+        {2, FQEVT_PEER_COMBO_MAINCLICK, FQ_EXTAGENT_MAIN},
+        {2, FQEVT_PEER_COMBO_DROPCLICK, FQ_EXTAGENT_SECONDARY},
+        {2, FQEVT_LBUTTONDOWN, FQ_EXTAGENT_PRESS},
+        {2, FQEVT_COMMAND, -1},
+    };
+    for (auto &c : cases) {
+        TestElementExtension *extension = ExtensionOf(c.agent);
+        extension->events.clear();
+        extension->lastArgs = nullptr;
+        Fire(c.agent == 1 ? plain : combo, c.event);
+        if (c.expected < 0) {
+            EXPECT_TRUE(extension->events.empty()) << c.event;
+            continue;
+        }
+        ASSERT_EQ(1u, extension->events.size()) << c.event;
+        EXPECT_EQ(c.expected, extension->events[0]) << c.event;
+        ASSERT_TRUE(extension->lastArgs);
+        EXPECT_EQ(1, extension->lastArgs->GetCount()) << "only \"pSourceFrame\"";
+        atl::CComPtr<IFqFrame> source;
+        extension->lastArgs->GetInterface(L"pSourceFrame", IID_IFqFrame, reinterpret_cast<void **>(&source));
+        EXPECT_TRUE(atl::IsSameObject(source, c.agent == 1 ? plain : combo));
+    }
+
+    // A refresh without properties takes the button away, without an item-removed event.
+    recorder->seen.clear();
+    ExtensionOf(1)->props = nullptr;
+    Util::Extension::UpdateAgent(point, TestExtensionId(1), L"default", nullptr);
+    EXPECT_FALSE(Item(1));
+    EXPECT_EQ((Seen{"2:1", "6:-"}), recorder->seen);
+    logic->Detach();
+}
+
+} // namespace
