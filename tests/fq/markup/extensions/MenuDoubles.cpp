@@ -1,0 +1,26 @@
+#include "MenuDoubles.h"
+
+#include "fq/FqObjectApi.h"
+#include "FqMenu.h"
+
+namespace {
+
+BOOL MenuFactory(REFGUID key, REFIID iid, void **out)
+{
+    atl::CComPtr<IUnknown> made;
+    if (IsEqualGUID(key, IID_IFqMenu))
+        made = NewDouble<TestMenu, IFqMenu>();
+    else if (IsEqualGUID(key, kIidFqMenuItem))
+        made = NewDouble<TestMenuItem, IFqElement>();
+    else if (IsEqualGUID(key, kIidFqMenuEx))
+        made = NewDouble<TestMenuEx, IFqElement>();
+    else if (IsEqualGUID(key, kIidFqMenuItemEx))
+        made = NewDouble<TestMenuItemEx, IFqElement>();
+    return made && SUCCEEDED(made->QueryInterface(iid, out));
+}
+
+} // namespace
+
+void InstallMenuDoubles() { Util::Fq::SetCustomObjectFactory(&MenuFactory); }
+
+void RemoveMenuDoubles() { Util::Fq::SetCustomObjectFactory(nullptr); }

@@ -1,0 +1,195 @@
+// The menu kind over doubles of the menu family (native menus and items, popup menus and entries are
+// later work): entries and submenu trees in a native menu, a popup menu and a stack panel, item
+// configs, and choices reaching the agents as event 0.
+#include <gtest/gtest.h>
+
+#include "fq/FqEventIds.h"
+#include "fq/FqObjectApi.h"
+#include "jv/JvUtil.h"
+#include "FqLayout.h"
+
+#include "ExtensionTestSupport.h"
+#include "MenuDoubles.h"
+
+namespace {
+
+atl::CComPtr<IJvData> Node() { atl::CComPtr<IJvData> n; Util::Data::CreateJvData(&n); return n; }
+
+// {"children": {key: {"properties": {...}}...}}
+atl::CComPtr<IJvData> SubMenu(std::initializer_list<std::pair<const wchar_t *, atl::CComPtr<IJvData>>> children)
+{
+    atl::CComPtr<IJvData> sub = Node(), kids = Node();
+    for (auto &child : children) {
+        atl::CComPtr<IJvData> entry = Node();
+        if (child.second)
+            entry->PutData(L"properties", child.second);
+        kids->PutData(child.first, entry);
+    }
+    sub->PutData(L"children", kids);
+    return sub;
+}
+
+std::wstring NameOf(IFqElement *element)
+{
+    CJvBSTR name;
+    element->get_name(&name);
+    return name.GetString();
+}
+
+std::wstring ConfigOf(IFqElement *element)
+{
+    CJvBSTR config;
+    element->get_config(&config);
+    return config.GetString();
+}
+
+class MenuExtLogic : public ExtensionFixture {
+protected:
+    void SetUp() override
+    {
+        ExtensionFixture::SetUp();
+        InstallMenuDoubles();
+    }
+    void TearDown() override
+    {
+        if (logic)
+            logic->Detach();
+        logic = nullptr;
+        RemoveMenuDoubles();
+        ExtensionFixture::TearDown();
+    }
+    void Build(IFqElement *menuOwner, LPCWSTR itemConfig = nullptr)
+    {
+        owner = menuOwner;
+        logic = MakeLogic<IFqMenuExtLogic>(IID_IFqMenuExtLogic);
+        ASSERT_TRUE(logic);
+        if (itemConfig)
+            logic->put_itemConfig(itemConfig);
+        ASSERT_EQ(S_OK, logic->AttachTo(owner, nullptr));
+    }
+    void Fire(IFqElement *item, int eventId, IJvData *args)
+    {
+        atl::CComQIPtr<IFqEventSupporter> events(item);
+        ASSERT_TRUE(events);
+        events->FireEvent(eventId, args);
+    }
+    std::wstring Guid(BYTE n) { return Util::Com::GuidToString(TestExtensionId(n)).GetString(); }
+    atl::CComPtr<IFqMenuExtLogic> logic;
+};
+
+TEST_F(MenuExtLogic, NativeMenuEntriesWithSubmenusSendTheirCommandIds)
+{
+    Register(1);
+    Register(2);
+    atl::CComPtr<IJvData> deep = Node();
+    deep->PutString(L"text", L"deep");
+    atl::CComPtr<IJvData> a = Node();
+    a->PutString(L"name", L"renamed?");
+    a->PutData(L"subMenu", SubMenu({{L"x", deep}}));
+    ExtensionOf(1)->props->PutString(L"name", L"never");
+    ExtensionOf(1)->props->PutData(L"subMenu", SubMenu({{L"a", a}, {L"b", nullptr}}));
+    ExtensionOf(2)->props->PutData(L"subMenu", SubMenu({})); // empty children: no submenu
+    TestMenu *menu = nullptr;
+    Build(NewDouble<TestMenu, IFqElement>(&menu), L"menuItem");
+
+    atl::CComPtr<IFqElement> one, two;
+    owner->FindElementByName(CJvBSTR(Guid(1).c_str()), &one);
+    owner->FindElementByName(CJvBSTR(Guid(2).c_str()), &two);
+    ASSERT_TRUE(one);
+    ASSERT_TRUE(two);
+    EXPECT_EQ(L"menuItem", ConfigOf(one));
+    auto *first = static_cast<TestMenuItem *>(static_cast<FqMenuItemView *>(atl::CComQIPtr<IFqElement>(one).p));
+    auto *second = static_cast<TestMenuItem *>(static_cast<FqMenuItemView *>(atl::CComQIPtr<IFqElement>(two).p));
+    EXPECT_FALSE(second->subMenu);
+
+    // Entry one: a submenu of one item (b has no properties), which has its own submenu.
+    ASSERT_TRUE(first->subMenu);
+    auto *sub = static_cast<TestMenu *>(first->subMenu.p);
+    EXPECT_EQ(1, sub->popups);
+    ASSERT_EQ(1u, sub->items.size());
+    IFqElement *itemA = sub->items[0];
+    EXPECT_EQ(Guid(1), NameOf(itemA)) << "native items are all named by the extension id";
+    EXPECT_EQ(L"", ConfigOf(itemA)) << "only top-level entries get the item config";
+    auto *aView = static_cast<TestMenuItem *>(static_cast<FqMenuItemView *>(itemA));
+    ASSERT_TRUE(aView->subMenu);
+    EXPECT_EQ(1u, static_cast<TestMenu *>(aView->subMenu.p)->items.size());
+
+    // Choosing an item: the agent gets event 0 with the command id.
+    atl::CComPtr<IJvData> args = Node();
+    args->PutInt(L"nCmdId", 5);
+    Fire(itemA, FQEVT_COMMAND, args);
+    ASSERT_EQ((std::vector<int>{FQ_EXTAGENT_MAIN}), ExtensionOf(1)->events);
+    int cmdId = 0;
+    EXPECT_EQ(S_OK, ExtensionOf(1)->lastArgs->GetInt(L"cmdId", &cmdId));
+    EXPECT_EQ(5, cmdId);
+    EXPECT_TRUE(ExtensionOf(2)->events.empty());
+}
+
+TEST_F(MenuExtLogic, PopupMenuEntriesSendTheChosenName)
+{
+    Register(3);
+    atl::CComPtr<IJvData> open = Node(), more = Node();
+    open->PutString(L"text", L"Open");
+    more->PutData(L"subMenu", SubMenu({{L"deeper", Node()}}));
+    atl::CComPtr<IJvData> sub = SubMenu({{L"open", open}, {L"more", more}});
+    atl::CComPtr<IJvData> menuProps = Node();
+    menuProps->PutString(L"config", L"popupSub");
+    sub->PutData(L"properties", menuProps);
+    ExtensionOf(3)->props->PutData(L"subMenu", sub);
+    TestMenuEx *popup = nullptr;
+    Build(NewDouble<TestMenuEx, IFqElement>(&popup));
+
+    ASSERT_EQ(1u, popup->entries.size());
+    IFqElement *entry = popup->entries[0];
+    EXPECT_EQ(Guid(3), NameOf(entry));
+    auto *entryView = static_cast<TestMenuItemEx *>(static_cast<FqMenuItemExView *>(entry));
+    ASSERT_TRUE(entryView->subMenu);
+    EXPECT_EQ(L"popupSub", ConfigOf(entryView->subMenu)) << "the submenu's own properties";
+    auto *subMenu = static_cast<TestMenuEx *>(static_cast<FqMenuExView *>(entryView->subMenu.p));
+    ASSERT_EQ(2u, subMenu->entries.size());
+    IFqElement *leaf = subMenu->entries[0], *branch = subMenu->entries[1];
+    EXPECT_EQ(L"open", NameOf(leaf)) << "a leaf is named by its key";
+    EXPECT_EQ(Guid(3), NameOf(branch)) << "an entry opening a submenu by the extension id";
+    atl::CComPtr<IJvData> itemData;
+    leaf->get_itemData(&itemData);
+    ASSERT_TRUE(itemData);
+    CJvBSTR extIdText;
+    itemData->GetString(L"strExtId", &extIdText);
+    EXPECT_EQ(Guid(3), std::wstring(extIdText.GetString()));
+
+    atl::CComPtr<IJvData> args = Node();
+    args->PutString(L"name", L"open");
+    args->PutInt(L"other", 1);
+    Fire(leaf, FQEVT_PEER_MENUITEMEX_CHOSEN, args);
+    ASSERT_EQ(1u, ExtensionOf(3)->events.size());
+    CJvBSTR chosen;
+    ExtensionOf(3)->lastArgs->GetString(L"name", &chosen);
+    EXPECT_STREQ(L"open", chosen.GetString());
+    EXPECT_EQ(1, ExtensionOf(3)->lastArgs->GetCount());
+}
+
+TEST_F(MenuExtLogic, StackPanelOwnersGetPopupEntriesAndOtherOwnersNothing)
+{
+    Register(4);
+    atl::CComPtr<IFqStackPanel> stack;
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqStackPanel, IID_IFqStackPanel, reinterpret_cast<void **>(&stack)));
+    Build(atl::CComQIPtr<IFqElement>(stack), L"stackItem");
+    atl::CComPtr<IFqFrame> item;
+    ASSERT_EQ(S_OK, stack->GetItem(0, &item));
+    EXPECT_EQ(Guid(4), NameOf(item));
+    EXPECT_EQ(L"stackItem", ConfigOf(item));
+    atl::CComPtr<IUnknown> isEntry;
+    EXPECT_EQ(S_OK, item->QueryInterface(kIidFqMenuItemEx, reinterpret_cast<void **>(&isEntry)));
+    logic->Detach();
+    logic = nullptr;
+    stack->Detach();
+
+    // A plain frame is none of the three: nothing is made, nothing reported added.
+    recorder->seen.clear();
+    atl::CComPtr<IFqElement> frame;
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFrame, IID_IFqElement, reinterpret_cast<void **>(&frame)));
+    Build(frame);
+    EXPECT_EQ((std::vector<std::string>{"0:4", "3:-"}), recorder->seen);
+}
+
+} // namespace
