@@ -330,10 +330,8 @@ HRESULT CFqElementExtLogic::UtilGetControl(IJvExtensionAgent *agent, LPCWSTR kin
     return S_OK;
 }
 
-HRESULT CFqElementExtLogic::FireExtEvent(const GUID *extId, int eventId, IJvDataRead *args)
+atl::CComPtr<IJvExtensionAgent> CFqElementExtLogic::FindAgent(REFGUID extId)
 {
-    if (!extId)
-        return E_INVALIDARG;
     atl::CComPtr<IJvCore> core;
     atl::CComPtr<IUnknown> object;
     atl::CComPtr<IJvExtensionAgentPoint> point;
@@ -341,7 +339,17 @@ HRESULT CFqElementExtLogic::FireExtEvent(const GUID *extId, int eventId, IJvData
     if (FAILED(Util::Core::GetPlatformCore(&core)) || !core ||
         FAILED(core->GetExtensionPoint(&m_extPointId, &object)) || !object ||
         FAILED(object->QueryInterface(IID_IJvExtensionAgentPoint, reinterpret_cast<void **>(&point))) || !point ||
-        FAILED(point->FindAgent(extId, &agent)) || !agent)
+        FAILED(point->FindAgent(&extId, &agent)))
+        agent = nullptr;
+    return agent;
+}
+
+HRESULT CFqElementExtLogic::FireExtEvent(const GUID *extId, int eventId, IJvDataRead *args)
+{
+    if (!extId)
+        return E_INVALIDARG;
+    atl::CComPtr<IJvExtensionAgent> agent = FindAgent(*extId);
+    if (!agent)
         return E_FAIL;
     return Util::Fq::OnElementExtEvent(agent, eventId, args, m_param);
 }

@@ -73,6 +73,8 @@ protected:
     void FireItemEvent(int eventId, REFGUID extId);
     // One log line about an extension whose item could not be made.
     static void LogItemFailure(LPCWSTR what, REFGUID extId, HRESULT hr);
+    // The point's agent of an extension, or null.
+    atl::CComPtr<IJvExtensionAgent> FindAgent(REFGUID extId);
     // The own interface, from the outer object; null when it does not answer.
     atl::CComPtr<IFqElementExtLogic> OwnInterface();
 
