@@ -70,13 +70,7 @@ STDMETHODIMP CFqCoDataSourceMgr::CopyField(BSTR reference, BSTR field, IJvData *
     atl::CComPtr<IUnknown> object;
     if (FAILED(GetSource(CJvBSTR(source), &object)) || !object)
         return E_FAIL;
-    atl::CComPtr<IFqDataProvider> provider = ProviderOf(object);
-    IJvDataRead *data = nullptr;
-    if (!provider || FAILED(provider->GetData(&data)) || !data)
-        return E_FAIL; // a failing provider's out value is not touched
-    atl::CComPtr<IJvDataRead> held;
-    held.Attach(data);
-    return Util::Data::CopyJvDataField(held, destination, path, field ? field : L"") ? S_OK : E_FAIL;
+    return FqCopyProviderField(ProviderOf(object), path, field, destination);
 }
 
 STDMETHODIMP CFqCoDataSourceMgr::GetValueText(BSTR reference, BSTR *text)

@@ -218,12 +218,7 @@ HRESULT CFqDataSetter::CopyReference(LPCWSTR reference, LPCWSTR field, IJvData *
         return E_FAIL;
     if (registerListener)
         HandListenerTo(provider);
-    IJvDataRead *data = nullptr;
-    if (FAILED(provider->GetData(&data)) || !data)
-        return E_FAIL; // a failing provider's out value is not touched
-    atl::CComPtr<IJvDataRead> held;
-    held.Attach(data);
-    return Util::Data::CopyJvDataField(held, destination, path, field) ? S_OK : E_FAIL;
+    return FqCopyProviderField(provider, path, field, destination);
 }
 
 HRESULT CFqDataSetter::ReferenceText(LPCWSTR reference, bool registerListener, CJvStringW &text)

@@ -49,3 +49,13 @@ HRESULT FqDataValueText(IJvData *node, LPCWSTR name, CJvStringW &text)
     text = kErrorText;
     return E_FAIL;
 }
+
+HRESULT FqCopyProviderField(IFqDataProvider *provider, LPCWSTR path, LPCWSTR field, IJvData *destination)
+{
+    IJvDataRead *data = nullptr;
+    if (!provider || FAILED(provider->GetData(&data)) || !data)
+        return E_FAIL;
+    atl::CComPtr<IJvDataRead> held;
+    held.Attach(data);
+    return Util::Data::CopyJvDataField(held, destination, path, field ? field : L"") ? S_OK : E_FAIL;
+}

@@ -5,7 +5,6 @@
 
 namespace {
 
-bool IsDefaultKind(LPCWSTR kind) { return kind && wcscmp(kind, FQ_ELEMENT_EXT_KIND_DEFAULT) == 0; }
 
 } // namespace
 
@@ -20,14 +19,6 @@ HRESULT CFqContainerExtLogic::CreateItem(IJvExtensionAgent *, IFqElement *, IJvD
     if (item)
         *item = nullptr;
     return S_OK;
-}
-
-atl::CComPtr<IFqElement> CFqContainerExtLogic::FindItem(REFGUID extId)
-{
-    atl::CComPtr<IFqElement> item;
-    if (m_extOwner && FAILED(m_extOwner->FindElementByName(CJvBSTR(ItemName(extId)), &item)))
-        item = nullptr;
-    return item;
 }
 
 atl::CComPtr<IFqElement> CFqContainerExtLogic::MakeItem(IJvExtensionAgent *agent, IJvData *properties)
@@ -81,7 +72,7 @@ HRESULT CFqContainerExtLogic::OnRemoveExtension(IJvExtensionAgent *agent)
     const GUID extId = ExtensionIdOf(agent);
     if (IsEqualGUID(extId, GUID_NULL))
         return E_FAIL;
-    atl::CComPtr<IFqElement> item = FindItem(extId);
+    atl::CComPtr<IFqElement> item = FindOwnerItem(ItemName(extId));
     if (item) {
         item->Detach();
         FireItemEvent(FQEVT_EXTITEMREMOVED, extId);
@@ -98,7 +89,7 @@ HRESULT CFqContainerExtLogic::OnRefreshExtension(IJvExtensionAgent *agent, LPCWS
         return S_OK;
     if (done)
         *done = 0;
-    atl::CComPtr<IFqElement> existing = FindItem(extId);
+    atl::CComPtr<IFqElement> existing = FindOwnerItem(ItemName(extId));
     if (m_mode == FQ_CONTAINER_EXT_CONTROLS) {
         atl::CComPtr<IFqControl> control;
         if (m_extOwner)

@@ -21,8 +21,6 @@ public:
     virtual HRESULT CreateItem(IJvExtensionAgent *agent, IFqElement *owner, IJvData *properties, IFqElement **item);
 
 protected:
-    // The owner's element named by the extension id, or null.
-    atl::CComPtr<IFqElement> FindItem(REFGUID extId);
     // The item made by the kind (through the own interface).
     atl::CComPtr<IFqElement> MakeItem(IJvExtensionAgent *agent, IJvData *properties);
 

@@ -53,7 +53,7 @@ HRESULT CFqControlExtLogic::OnRefreshExtension(IJvExtensionAgent *agent, LPCWSTR
 {
     if (!agent)
         return E_FAIL;
-    if (!kind || wcscmp(kind, FQ_ELEMENT_EXT_KIND_DEFAULT) != 0)
+    if (!IsDefaultKind(kind))
         return S_OK;
     const GUID extId = ExtensionIdOf(agent);
     if (IsEqualGUID(extId, GUID_NULL))

@@ -53,6 +53,19 @@ GUID CFqElementExtLogic::ExtensionIdOfName(IFqElement *item)
     return id;
 }
 
+bool CFqElementExtLogic::IsDefaultKind(LPCWSTR kind)
+{
+    return kind && wcscmp(kind, FQ_ELEMENT_EXT_KIND_DEFAULT) == 0;
+}
+
+atl::CComPtr<IFqElement> CFqElementExtLogic::FindOwnerItem(const CJvStringW &name)
+{
+    atl::CComPtr<IFqElement> item;
+    if (!m_extOwner || FAILED(m_extOwner->FindElementByName(CJvBSTR(name), &item)))
+        item = nullptr;
+    return item;
+}
+
 void CFqElementExtLogic::LogItemFailure(LPCWSTR what, REFGUID extId, HRESULT hr)
 {
     LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Extension",

@@ -67,12 +67,16 @@ public:
     static CJvStringW ItemName(REFGUID extId);
     // The extension id an item's name carries; GUID_NULL for any other name.
     static GUID ExtensionIdOfName(IFqElement *item);
+    // Whether an update or refresh is of the kind the framework's items answer ("default").
+    static bool IsDefaultKind(LPCWSTR kind);
 
 protected:
     // Fires an event whose bag holds "guidExtId" only.
     void FireItemEvent(int eventId, REFGUID extId);
     // One log line about an extension whose item could not be made.
     static void LogItemFailure(LPCWSTR what, REFGUID extId, HRESULT hr);
+    // The owner's element of that name (an extension's item), or null.
+    atl::CComPtr<IFqElement> FindOwnerItem(const CJvStringW &name);
     // The point's agent of an extension, or null.
     atl::CComPtr<IJvExtensionAgent> FindAgent(REFGUID extId);
     // The own interface, from the outer object; null when it does not answer.

@@ -18,15 +18,6 @@ const wchar_t kExtIdField[] = L"strExtId";
 const wchar_t kCmdIdArg[] = L"nCmdId";
 const wchar_t kCmdIdField[] = L"cmdId";
 
-template <class View>
-View *ViewOf(IUnknown *object, REFIID iid, atl::CComPtr<IUnknown> &hold)
-{
-    hold = nullptr;
-    if (!object || FAILED(object->QueryInterface(iid, reinterpret_cast<void **>(&hold))) || !hold)
-        return nullptr;
-    return static_cast<View *>(static_cast<IUnknown *>(hold.p)); // the view of that interface id
-}
-
 atl::CComPtr<IFqElement> Create(REFGUID key)
 {
     atl::CComPtr<IFqElement> element;
@@ -81,7 +72,7 @@ atl::CComPtr<IFqElement> CFqMenuExtLogic::NewPopupEntry(IFqElement *menu, LPCWST
     atl::CComPtr<IFqElement> entry;
     if (menu) {
         atl::CComPtr<IUnknown> hold;
-        FqMenuExView *popup = ViewOf<FqMenuExView>(menu, kIidFqMenuEx, hold);
+        FqMenuExView *popup = FqPeerView<FqMenuExView>(menu, kIidFqMenuEx, hold);
         IFqElement *made = nullptr;
         if (popup && SUCCEEDED(popup->CreateMenuItem(&made)) && made)
             entry.Attach(made);
@@ -141,7 +132,7 @@ HRESULT CFqMenuExtLogic::CreateItem(IJvExtensionAgent *agent, IFqElement *owner,
             entry->put_config(CJvBSTR(m_itemConfig));
         entry->put_name(name);
         atl::CComPtr<IUnknown> hold;
-        FqMenuExView *popup = ViewOf<FqMenuExView>(owner, kIidFqMenuEx, hold);
+        FqMenuExView *popup = FqPeerView<FqMenuExView>(owner, kIidFqMenuEx, hold);
         if (popup)
             popup->AddMenuItem(entry);
         Listen(entry, FQEVT_PEER_MENUITEMEX_CHOSEN);
@@ -167,7 +158,7 @@ void CFqMenuExtLogic::BuildNativeSubmenu(IFqElement *entry, IJvData *subMenu)
         FAILED(menu->CreatePopupMenu()))
         return;
     atl::CComPtr<IUnknown> hold;
-    FqMenuItemView *item = ViewOf<FqMenuItemView>(entry, kIidFqMenuItem, hold);
+    FqMenuItemView *item = FqPeerView<FqMenuItemView>(entry, kIidFqMenuItem, hold);
     if (!item)
         return;
     item->put_subMenu(menu);
@@ -208,14 +199,14 @@ void CFqMenuExtLogic::BuildPopupSubmenu(IFqElement *entry, IJvData *subMenu)
     if (menuProperties)
         menu->ParseAttributes(menuProperties);
     atl::CComPtr<IUnknown> hold;
-    FqMenuItemExView *item = ViewOf<FqMenuItemExView>(entry, kIidFqMenuItemEx, hold);
+    FqMenuItemExView *item = FqPeerView<FqMenuItemExView>(entry, kIidFqMenuItemEx, hold);
     if (!item)
         return;
     item->put_subMenu(menu);
     CJvBSTR entryName;
     entry->get_name(&entryName);
     atl::CComPtr<IUnknown> menuHold;
-    FqMenuExView *popup = ViewOf<FqMenuExView>(menu, kIidFqMenuEx, menuHold);
+    FqMenuExView *popup = FqPeerView<FqMenuExView>(menu, kIidFqMenuEx, menuHold);
     const int count = children->GetCount();
     for (int i = 0; i < count; ++i) {
         LPCWSTR keyRef = nullptr;

@@ -20,16 +20,6 @@ const wchar_t kCloseConfig[] = L"SmallCloseButton";
 const LONG kCloseBorderWidening = 11;
 const RECT kCloseMargin = {0, 7, 0, 0};
 
-template <class View>
-View *ViewOf(IUnknown *object, REFIID iid, atl::CComPtr<IUnknown> &hold)
-{
-    hold = nullptr;
-    if (!object || FAILED(object->QueryInterface(iid, reinterpret_cast<void **>(&hold))) || !hold)
-        return nullptr;
-    return static_cast<View *>(static_cast<IUnknown *>(hold.p)); // the view of that interface id
-}
-
-bool IsDefaultKind(LPCWSTR kind) { return kind && wcscmp(kind, FQ_ELEMENT_EXT_KIND_DEFAULT) == 0; }
 
 } // namespace
 
@@ -48,7 +38,7 @@ HRESULT CFqTabCtrlExtLogic::put_buttonConfig(LPCWSTR config)
 HRESULT CFqTabCtrlExtLogic::AttachTo(IFqElement *owner, IJvData *creationData)
 {
     atl::CComPtr<IUnknown> hold;
-    FqTabCtrlView *tabs = ViewOf<FqTabCtrlView>(owner, kIidFqTabCtrl, hold);
+    FqTabCtrlView *tabs = FqPeerView<FqTabCtrlView>(owner, kIidFqTabCtrl, hold);
     if (!tabs)
         return E_INVALIDARG;
     int flash = 0;
@@ -61,7 +51,7 @@ HRESULT CFqTabCtrlExtLogic::AttachTo(IFqElement *owner, IJvData *creationData)
 HRESULT CFqTabCtrlExtLogic::Uninit()
 {
     atl::CComPtr<IUnknown> hold;
-    FqTabCtrlView *tabs = ViewOf<FqTabCtrlView>(m_extOwner, kIidFqTabCtrl, hold);
+    FqTabCtrlView *tabs = FqPeerView<FqTabCtrlView>(m_extOwner, kIidFqTabCtrl, hold);
     if (tabs) {
         IFqTabPageCreator *current = nullptr;
         if (SUCCEEDED(tabs->get_pageCreator(&current)) && current) {
@@ -92,7 +82,7 @@ atl::CComPtr<IFqElement> CFqTabCtrlExtLogic::CreateTabButton(IJvExtensionAgent *
         return nullptr;
     }
     atl::CComPtr<IUnknown> hold;
-    FqTabButtonView *view = ViewOf<FqTabButtonView>(tab, kIidFqTabButton, hold);
+    FqTabButtonView *view = FqPeerView<FqTabButtonView>(tab, kIidFqTabButton, hold);
     if (m_flashButtons && properties) {
         CJvBSTR texture;
         properties->GetString(kTextureField, &texture);
@@ -169,7 +159,7 @@ HRESULT CFqTabCtrlExtLogic::OnRefreshExtension(IJvExtensionAgent *agent, LPCWSTR
         RemoveTab(name);
         return S_OK;
     }
-    atl::CComPtr<IFqElement> tab = FindTab(name);
+    atl::CComPtr<IFqElement> tab = FindOwnerItem(name);
     if (!tab) {
         tab = CreateTabButton(agent, props);
         if (!tab)
@@ -194,21 +184,13 @@ HRESULT CFqTabCtrlExtLogic::OnRemoveExtension(IJvExtensionAgent *agent)
     return S_OK;
 }
 
-atl::CComPtr<IFqElement> CFqTabCtrlExtLogic::FindTab(const CJvStringW &name)
-{
-    atl::CComPtr<IFqElement> tab;
-    if (!m_extOwner || FAILED(m_extOwner->FindElementByName(CJvBSTR(name), &tab)))
-        tab = nullptr;
-    return tab;
-}
-
 HRESULT CFqTabCtrlExtLogic::RemoveTab(const CJvStringW &name)
 {
     atl::CComPtr<IUnknown> hold;
-    FqTabCtrlView *tabs = ViewOf<FqTabCtrlView>(m_extOwner, kIidFqTabCtrl, hold);
+    FqTabCtrlView *tabs = FqPeerView<FqTabCtrlView>(m_extOwner, kIidFqTabCtrl, hold);
     if (!tabs)
         return E_FAIL;
-    atl::CComPtr<IFqElement> tab = FindTab(name);
+    atl::CComPtr<IFqElement> tab = FindOwnerItem(name);
     if (!tab)
         return S_OK;
     atl::CComQIPtr<IFqControl> tabControl(tab);

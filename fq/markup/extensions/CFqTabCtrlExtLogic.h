@@ -45,7 +45,6 @@ private:
     atl::CComPtr<IJvData> PropertiesOf(IJvExtensionAgent *agent, int forceDynamic);
     atl::CComPtr<IFqElement> CreateTabButton(IJvExtensionAgent *agent, IJvData *properties);
     HRESULT RemoveTab(const CJvStringW &name);
-    atl::CComPtr<IFqElement> FindTab(const CJvStringW &name);
 
     CJvStringW m_buttonConfig;
     int m_flashButtons = 0;

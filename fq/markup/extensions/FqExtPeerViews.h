@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "atl/ComPtr.h"
 #include "FqControl.h"
 #include "FqDraw.h"
 #include "FqExtensions.h"
@@ -71,3 +72,13 @@ struct FqTabButtonView : FqSlotPad<FqTabButtonHead, 221 - 191> {
     }
     virtual HRESULT STDMETHODCALLTYPE put_border(LONG left, LONG top, LONG right, LONG bottom) { return E_NOTIMPL; } // 222
 };
+
+// The view of object for the interface id, or null; hold keeps the reference while the view is used.
+template <class View>
+View *FqPeerView(IUnknown *object, REFIID iid, atl::CComPtr<IUnknown> &hold)
+{
+    hold = nullptr;
+    if (!object || FAILED(object->QueryInterface(iid, reinterpret_cast<void **>(&hold))) || !hold)
+        return nullptr;
+    return static_cast<View *>(static_cast<IUnknown *>(hold.p)); // the interface of that id is the view
+}
