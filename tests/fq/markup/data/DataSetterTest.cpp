@@ -6,6 +6,8 @@
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
 #include "jv/JvString.h"
+#include "jv/JvUtil.h"
+#include "fq/FqElementApi.h"
 #include "markup/data/CFqCoDataSourceMgr.h"
 
 #include "DataTestSupport.h"
@@ -192,6 +194,50 @@ TEST_F(DataSetter, SourcesAttachedByNameOrFoundByTheManager)
     registered.listeners.clear();
     plain->Detach();
     unnamed->Detach();
+}
+
+} // namespace
+
+namespace {
+
+std::wstring IidText(REFGUID iid)
+{
+    std::wstring text = Util::Com::GuidToString(iid).GetString();
+    return text.substr(1, text.size() - 2);
+}
+
+TEST(DataSetterFromMarkup, ComputesOnceUnlockedFromTheSourceChildRegisteredUnderItsName)
+{
+    TestSourceAgent agent(L"mail");
+    agent.fill = [](IJvData *data) { data->PutInt(L"unread", 4); };
+    AgentEntry entry(21, &agent, L"mail");
+    RecordingHost *recorder = nullptr;
+    atl::CComPtr<IFqElement> host = NewRecordingHost(&recorder);
+
+    atl::CComPtr<IJvData> setterNode = NewNode(), setterProps = NewNode(), children = NewNode();
+    atl::CComPtr<IJvData> sourceNode = NewNode(), sourceProps = NewNode();
+    setterNode->PutString(L"iid", IidText(IID_IFqDataSetter).c_str());
+    setterProps->PutArray(L"configData", Table({{L"title", L"$inbox.unread$ unread", 1}}));
+    setterNode->PutData(L"properties", setterProps);
+    sourceNode->PutString(L"iid", IidText(IID_IFqDataSource).c_str());
+    sourceProps->PutString(L"name", L"inbox");
+    sourceProps->PutString(L"source", L"mail");
+    sourceNode->PutData(L"properties", sourceProps);
+    children->PutData(L"inbox", sourceNode);
+    setterNode->PutData(L"children", children);
+
+    atl::CComPtr<IFqElement> setter;
+    ASSERT_EQ(S_OK, Util::Fq::RawCreateFqElementByMetadata(setterNode, &setter, host, L""));
+    ASSERT_TRUE(setter);
+    auto &pushed = recorder->GetImpl().pushed;
+    ASSERT_FALSE(pushed.empty());
+    EXPECT_EQ(L"4 unread", StringOf(pushed.back(), L"title")) << "the last push holds the computed values";
+    for (size_t i = 0; i + 1 < pushed.size(); ++i)
+        EXPECT_EQ(L"<absent>", StringOf(pushed[i], L"title")) << "nothing computed while locked: push " << i;
+    ASSERT_FALSE(agent.made.empty());
+    EXPECT_EQ(1, agent.made.back()->addListenerCalls);
+    setter->Detach();
+    host->Detach();
 }
 
 } // namespace
