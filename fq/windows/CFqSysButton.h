@@ -4,8 +4,8 @@
 #pragma once
 
 #include "atl/ComPtr.h"
-#include "controls/basic/CComSinkPtr.h"
-#include "controls/basic/CFqEventSink.h"
+#include "elements/base/CComSinkPtr.h"
+#include "elements/base/CFqEventSink.h"
 #include "elements/controls/CFqControl.h"
 #include "FqButton.h"
 #include "FqSysButton.h"
