@@ -8,8 +8,8 @@
 #pragma once
 
 #include "atl/ComPtr.h"
-#include "controls/basic/CComSinkPtr.h"
-#include "controls/basic/CFqEventSink.h"
+#include "elements/base/CComSinkPtr.h"
+#include "elements/base/CFqEventSink.h"
 #include "elements/windows/CFqPopupWin.h"
 #include "fq/FqAnchor.h"
 #include "FqButton.h"
