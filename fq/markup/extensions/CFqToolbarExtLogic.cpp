@@ -3,6 +3,7 @@
 #include "fq/FqEventIds.h"
 #include "fq/FqObjectApi.h"
 #include "FqButton.h"
+#include "FqComboButton.h"
 #include "FqExtPeerIds.h"
 
 namespace {
@@ -40,7 +41,7 @@ HRESULT CFqToolbarExtLogic::CreateItem(IJvExtensionAgent *agent, IFqElement *own
     int dropMenu = 0;
     if (FAILED(properties->GetInt(kDropMenuField, &dropMenu)))
         dropMenu = 0;
-    const GUID &key = dropMenu ? kIidFqComboButton : IID_IFqButton;
+    const GUID &key = dropMenu ? IID_IFqComboButton : IID_IFqButton;
     LPCWSTR kind = dropMenu ? kComboButtonKind : kButtonKind;
     atl::CComPtr<IFqElement> button;
     if (FAILED(Util::Fq::CreateObject(key, IID_IFqElement, reinterpret_cast<void **>(&button))) || !button) {
@@ -71,7 +72,7 @@ HRESULT CFqToolbarExtLogic::OnButtonEvent(int eventId, IFqEventSupporter *sender
         return S_OK;
     atl::CComQIPtr<IFqButton> button(sender);
     atl::CComPtr<IUnknown> combo;
-    if (!button && FAILED(sender->QueryInterface(kIidFqComboButton, reinterpret_cast<void **>(&combo))))
+    if (!button && FAILED(sender->QueryInterface(IID_IFqComboButton, reinterpret_cast<void **>(&combo))))
         return S_OK;
     atl::CComPtr<IJvData> bag;
     Util::Data::CreateJvData(&bag);

@@ -1,11 +1,11 @@
 // Ids of the elements that the menu, tab-control and toolbar extension logics build and listen to,
 // and the events of theirs they listen for. Those element families are built elsewhere; only their
-// creation keys and event ids are used here, besides the slots FqExtPeerViews.h names.
+// creation keys and event ids are used here, besides the slots FqExtPeerViews.h names (the combo button's
+// interface is declared in full, FqComboButton.idl; its event ids live with the control family above).
 #pragma once
 
 #include "runtime/FqGuid.h"
 
-constexpr GUID kIidFqComboButton = FqGuid("43A46F88-100E-47B9-A23E-9CD5D2D59069");
 constexpr GUID kIidFqMenuItem = FqGuid("7DD6500A-12CB-4AD2-8360-A9A8F15941C8");
 constexpr GUID kIidFqMenuEx = FqGuid("99191728-BEDC-4D94-ADB2-B530E6CA691B");
 constexpr GUID kIidFqMenuItemEx = FqGuid("5928D9B1-18F4-417B-B688-64058662E768");

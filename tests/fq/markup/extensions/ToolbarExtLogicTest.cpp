@@ -1,15 +1,11 @@
-// The toolbar kind: a button or a combo button per extension (the combo button class is a double
-// here, served through the framework's fallback factory), configs per kind, and the buttons' events
-// reaching the agents as events 0, 1 and 2 with "pSourceFrame" only.
+// The toolbar kind: a button or a combo button per extension, configs per kind, and the buttons'
+// events reaching the agents as events 0, 1 and 2 with "pSourceFrame" only.
 #include <gtest/gtest.h>
 
-#include "atl/ComCoClass.h"
-#include "atl/ComObject.h"
-#include "atl/ComObjectRoot.h"
-#include "elements/controls/CFqCoControl.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqObjectApi.h"
 #include "FqButton.h"
+#include "FqComboButton.h"
 #include "markup/extensions/FqExtPeerIds.h"
 
 #include "ExtensionTestSupport.h"
@@ -19,54 +15,8 @@ namespace {
 
 typedef std::vector<std::string> Seen;
 
-// A control that answers the combo button's interface id.
-class TestComboButton : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
-                        public atl::CComCoClass<TestComboButton>,
-                        public IFqControlImpl<TestComboButton, IFqControl, &IID_IFqControl>,
-                        public IFqMsgHookSupporterImpl<TestComboButton>,
-                        public IFqEventSupporterImpl<TestComboButton> {
-public:
-    BEGIN_COM_MAP(TestComboButton)
-        COM_INTERFACE_ENTRY(IFqControl)
-        COM_INTERFACE_ENTRY2(IFqFrame, IFqControl)
-        COM_INTERFACE_ENTRY2(IFqElement, IFqControl)
-        COM_INTERFACE_ENTRY2(IDispatch, IFqControl)
-        COM_INTERFACE_ENTRY(IFqMsgHookSupporter)
-        COM_INTERFACE_ENTRY(IFqEventSupporter)
-        COM_INTERFACE_ENTRY_IID(kIidFqComboButton, IFqControl)
-    END_COM_MAP()
-    TestComboButton() { m_impl.SetOwner(static_cast<IFqControl *>(this)); }
-    CFqControl &GetImpl() { return m_impl; }
-    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }
-    CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
-
-private:
-    CFqControl m_impl;
-};
-
-BOOL ComboFactory(REFGUID key, REFIID iid, void **out)
-{
-    if (!IsEqualGUID(key, kIidFqComboButton))
-        return FALSE;
-    atl::CComObject<TestComboButton> *made = nullptr;
-    if (FAILED(atl::CComObject<TestComboButton>::CreateInstance(&made)) || !made)
-        return FALSE;
-    atl::CComPtr<IUnknown> hold(static_cast<IFqControl *>(made));
-    return SUCCEEDED(hold->QueryInterface(iid, out));
-}
-
 class ToolbarExtLogic : public ExtensionFixture {
 protected:
-    void SetUp() override
-    {
-        ExtensionFixture::SetUp();
-        Util::Fq::SetCustomObjectFactory(&ComboFactory);
-    }
-    void TearDown() override
-    {
-        Util::Fq::SetCustomObjectFactory(nullptr);
-        ExtensionFixture::TearDown();
-    }
     atl::CComPtr<IFqElement> Item(BYTE n)
     {
         atl::CComPtr<IFqElement> item;
@@ -105,7 +55,7 @@ TEST_F(ToolbarExtLogic, ButtonsOrComboButtonsByTheProperties)
     ASSERT_TRUE(combo);
     EXPECT_TRUE(atl::CComQIPtr<IFqButton>(plain));
     atl::CComPtr<IUnknown> asCombo;
-    EXPECT_EQ(S_OK, combo->QueryInterface(kIidFqComboButton, reinterpret_cast<void **>(&asCombo)));
+    EXPECT_EQ(S_OK, combo->QueryInterface(IID_IFqComboButton, reinterpret_cast<void **>(&asCombo)));
     CJvBSTR config;
     plain->get_config(&config);
     EXPECT_STREQ(L"fromAgent", config.GetString()) << "no config set for \"Button\": the properties' own";
