@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "atl/ComPtr.h"
-#include "controls/basic/CComSinkPtr.h"
+#include "elements/base/CComSinkPtr.h"
 
 #include "CFqMsgHookFuncSink.h"
 #include "FqElement.h"

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "atl/ComPtr.h"
-#include "controls/basic/CComSinkPtr.h"
-#include "controls/basic/CFqEventSink.h"
+#include "elements/base/CComSinkPtr.h"
+#include "elements/base/CFqEventSink.h"
 #include "elements/windows/CFqFloatingWnd.h"
 #include "layout/FqLayoutTimers.h"
 #include "FqBubbleTip.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "atl/ComPtr.h"
-#include "controls/basic/CComSinkPtr.h"
-#include "controls/basic/CFqEventSink.h"
+#include "elements/base/CComSinkPtr.h"
+#include "elements/base/CFqEventSink.h"
 #include "CFqStandardWin.h"
 #include "FqMessageBox.h"
 #include "FqStatic.h"

@@ -27,6 +27,22 @@ enum FQEVT_ID {
     FQEVT_HIDDEN = 481,          // "nX", "nY"
 };
 
+// Events of the button family, fired on the button itself.
+enum FQ_BUTTON_EVENT {
+    FQEVT_BUTTON_PUSHEDCHANGE = 289, // "bPushed"
+    FQEVT_BUTTON_FACECHANGE = 290,   // "nFace", or no bag for a press of style 3
+};
+
+// Events of the combo button, fired on the combo button itself.
+enum FQ_COMBOBUTTON_EVENT {
+    FQEVT_COMBOBUTTON_DROPDOWN = 321, // the drop-down part was clicked
+    FQEVT_COMBOBUTTON_CLICK = 322,    // the main part was clicked
+    FQEVT_COMBOBUTTON_NORMAL = 323,
+    FQEVT_COMBOBUTTON_HIGHLIGHT = 324,
+    FQEVT_COMBOBUTTON_BUTTONPUSHED = 325,
+    FQEVT_COMBOBUTTON_ARROWPUSHED = 326,
+};
+
 // Events of the extension-logic elements, fired on the element itself.
 enum FQEVT_EXT_ID {
     FQEVT_EXTPROPERTIES = 0,  // "strType", "guidExtId", "pProperties" (listeners may change them)

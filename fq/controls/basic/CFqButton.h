@@ -7,6 +7,7 @@
 
 #include "atl/ComPtr.h"
 #include "elements/controls/CFqControl.h"
+#include "fq/FqEventIds.h"
 #include "jv/JvString.h"
 #include "FqButton.h"
 #include "FqFontString.h"
@@ -19,11 +20,6 @@ enum FQ_BUTTON_STYLE {
     FQBUTTON_PRESSNOTIFY = 3,
 };
 
-// Button events.
-enum FQ_BUTTON_EVENT {
-    FQEVT_BUTTON_PUSHEDCHANGE = 289, // "bPushed"
-    FQEVT_BUTTON_FACECHANGE = 290,   // "nFace", or no bag for a press of style 3
-};
 
 enum FQ_BUTTON_STATE {
     FQSTATE_FACE2 = 0x10,

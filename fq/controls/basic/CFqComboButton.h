@@ -9,18 +9,11 @@
 
 #include "atl/ComPtr.h"
 #include "elements/controls/CFqControl.h"
+#include "fq/FqEventIds.h"
 #include "FqComboButton.h"
 #include "FqFontString.h"
 #include "StateTransitionTable.h"
 
-enum FQ_COMBOBUTTON_EVENT {
-    FQEVT_COMBOBUTTON_DROPDOWN = 321,
-    FQEVT_COMBOBUTTON_CLICK = 322,
-    FQEVT_COMBOBUTTON_NORMAL = 323,
-    FQEVT_COMBOBUTTON_HIGHLIGHT = 324,
-    FQEVT_COMBOBUTTON_BUTTONPUSHED = 325,
-    FQEVT_COMBOBUTTON_ARROWPUSHED = 326,
-};
 
 enum FQ_COMBOBUTTON_STATE {
     FQCOMBO_BUTTON_HOT = 0x10000,

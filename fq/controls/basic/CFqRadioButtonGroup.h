@@ -7,7 +7,7 @@
 #include "atl/ComPtr.h"
 #include "elements/controls/CFqControl.h"
 #include "jv/JvString.h"
-#include "CFqEventSinkMap.h"
+#include "elements/base/CFqEventSinkMap.h"
 #include "FqCheckButton.h"
 #include "FqCheckable.h"
 #include "FqLayout.h"

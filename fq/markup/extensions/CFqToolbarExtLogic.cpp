@@ -55,8 +55,8 @@ HRESULT CFqToolbarExtLogic::CreateItem(IJvExtensionAgent *agent, IFqElement *own
         button->put_config(CJvBSTR(config->second.c_str()));
     atl::CComQIPtr<IFqEventSupporter> events(button);
     if (events) {
-        const int plainEvents[] = {FQEVT_COMMAND, FQEVT_PEER_BUTTON_PUSHCHANGE, FQEVT_LBUTTONDOWN};
-        const int comboEvents[] = {FQEVT_PEER_COMBO_MAINCLICK, FQEVT_PEER_COMBO_DROPCLICK, FQEVT_LBUTTONDOWN};
+        const int plainEvents[] = {FQEVT_COMMAND, FQEVT_BUTTON_PUSHEDCHANGE, FQEVT_LBUTTONDOWN};
+        const int comboEvents[] = {FQEVT_COMBOBUTTON_CLICK, FQEVT_COMBOBUTTON_DROPDOWN, FQEVT_LBUTTONDOWN};
         for (int id : dropMenu ? comboEvents : plainEvents)
             events->AddEventListener(id, m_listener.Get());
     }
@@ -82,7 +82,7 @@ HRESULT CFqToolbarExtLogic::OnButtonEvent(int eventId, IFqEventSupporter *sender
     int agentEvent = FQ_EXTAGENT_MAIN;
     if (eventId == FQEVT_LBUTTONDOWN)
         agentEvent = FQ_EXTAGENT_PRESS;
-    else if (!button && eventId != FQEVT_PEER_COMBO_MAINCLICK)
+    else if (!button && eventId != FQEVT_COMBOBUTTON_CLICK)
         agentEvent = FQ_EXTAGENT_SECONDARY;
     FireExtEvent(&extId, agentEvent, bag);
     return S_OK;

@@ -1,7 +1,8 @@
 // Ids of the elements that the menu, tab-control and toolbar extension logics build and listen to,
 // and the events of theirs they listen for. Those element families are built elsewhere; only their
 // creation keys and event ids are used here, besides the slots FqExtPeerViews.h names (the combo button's
-// interface is declared in full, FqComboButton.idl; its event ids live with the control family above).
+// interface is declared in full, FqComboButton.idl; the button and combo button events are in
+// fq/FqEventIds.h).
 #pragma once
 
 #include "runtime/FqGuid.h"
@@ -14,8 +15,5 @@ constexpr GUID kIidFqTabButton = FqGuid("6D8A7D0F-DB2D-431E-B439-0802ECF1AABC");
 
 enum FqExtPeerEvent {
     FQEVT_PEER_MENUITEMEX_CHOSEN = 102,   // a popup menu entry was chosen; the popup menu's argument bag
-    FQEVT_PEER_BUTTON_PUSHCHANGE = 289,   // a push-style button changed its pushed state; "bPushed"
-    FQEVT_PEER_COMBO_DROPCLICK = 321,     // the drop-down part of a combo button was clicked
-    FQEVT_PEER_COMBO_MAINCLICK = 322,     // the main part of a combo button was clicked
     FQEVT_PEER_TABBUTTON_PUSHCHANGE = 832 // a tab button changed its pushed state; "bPushed"
 };

@@ -80,11 +80,11 @@ TEST_F(ToolbarExtLogic, ButtonEventsReachTheAgents)
         int expected; // -1: nothing reaches the agent
     } cases[] = {
         {1, FQEVT_COMMAND, FQ_EXTAGENT_MAIN},
-        {1, FQEVT_PEER_BUTTON_PUSHCHANGE, FQ_EXTAGENT_MAIN},
+        {1, FQEVT_BUTTON_PUSHEDCHANGE, FQ_EXTAGENT_MAIN},
         {1, FQEVT_LBUTTONDOWN, FQ_EXTAGENT_PRESS},
         {1, FQEVT_LCLICK, -1}, // not listened to
-        {2, FQEVT_PEER_COMBO_MAINCLICK, FQ_EXTAGENT_MAIN},
-        {2, FQEVT_PEER_COMBO_DROPCLICK, FQ_EXTAGENT_SECONDARY},
+        {2, FQEVT_COMBOBUTTON_CLICK, FQ_EXTAGENT_MAIN},
+        {2, FQEVT_COMBOBUTTON_DROPDOWN, FQ_EXTAGENT_SECONDARY},
         {2, FQEVT_LBUTTONDOWN, FQ_EXTAGENT_PRESS},
         {2, FQEVT_COMMAND, -1},
     };
