@@ -79,7 +79,7 @@ protected:
     CWholeRun run;
 };
 
-// The manual update of the issue: the client runs, no newer update client, one signed package.
+// The manual update run: the client runs, no newer update client, one signed package.
 TEST_F(WholeRun, ManualUpdateInstallsThePackageAndRestartsTheClient)
 {
     ASSERT_TRUE(run.Serve(kForcedNoPrompt));
