@@ -510,9 +510,8 @@ HRESULT CFqButton::EnsureTextPart(atl::CComPtr<IFqFontString> &part)
     if (part)
         return S_OK;
     atl::CComPtr<IFqFontString> made;
-    HRESULT hr = Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&made));
-    if (FAILED(hr) || !made)
-        return FAILED(hr) ? hr : E_FAIL;
+    if (!CreateFontStringElement(&made) || !made)
+        return E_FAIL;
     made->put_format(TextFormat(false));
     part = made;
     return S_OK;

@@ -289,8 +289,7 @@ HRESULT CFqCheckButton::EnsureText(bool withFormat)
     if (m_text)
         return S_OK;
     atl::CComPtr<IFqFontString> text;
-    HRESULT hr = Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&text));
-    if (FAILED(hr) || !text)
+    if (!CreateFontStringElement(&text) || !text)
         return E_FAIL;
     if (withFormat)
         text->put_format(kTextFormat);

@@ -26,8 +26,7 @@ atl::CComPtr<IJvData> DefaultActionBag()
 
 CFqStatic::CFqStatic() : m_maxAutoWidth(0), m_onlyShowTipOnText(FALSE)
 {
-    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&m_text))) &&
-        m_text) {
+    if (CreateFontStringElement(&m_text) && m_text) {
         m_text->put_color(kDefaultColor);
         m_text->put_format(kDefaultFormat);
         m_text->put_maxRow(kDefaultMaxRow);
