@@ -1,8 +1,9 @@
 #include "PkgInstallProxy.h"
 
-#include "EngineLog.h"
-
+#include <memory>
 #include <new>
+
+#include "EngineLog.h"
 
 namespace {
 
@@ -11,20 +12,11 @@ const wchar_t kModule[] = L"AutoUpdate";
 
 const LRESULT kHandled = 1;
 
-struct ProxyHolder
+// The one instance of the process, made on first use; it goes at process end.
+std::unique_ptr<CPkgInstallProxy>& Instance()
 {
-    CPkgInstallProxy* proxy = nullptr;
-    ~ProxyHolder()
-    {
-        delete proxy;
-        proxy = nullptr;
-    }
-};
-
-ProxyHolder& Holder()
-{
-    static ProxyHolder holder;
-    return holder;
+    static std::unique_ptr<CPkgInstallProxy> instance;
+    return instance;
 }
 
 }  // namespace
@@ -56,23 +48,18 @@ BOOL CPkgInstallProxy::CreateProxyWindow()
 
 CPkgInstallProxy* CPkgInstallProxy::GetInstance()
 {
-    ProxyHolder& holder = Holder();
-    if (!holder.proxy)
+    std::unique_ptr<CPkgInstallProxy>& instance = Instance();
+    if (!instance)
     {
-        CPkgInstallProxy* proxy = new (std::nothrow) CPkgInstallProxy;
-        if (!proxy)
+        std::unique_ptr<CPkgInstallProxy> proxy(new (std::nothrow) CPkgInstallProxy);
+        if (!proxy || !proxy->CreateProxyWindow())
             return nullptr;
-        if (!proxy->CreateProxyWindow())
-        {
-            delete proxy;
-            return nullptr;
-        }
-        holder.proxy = proxy;
+        instance = std::move(proxy);
     }
-    return holder.proxy;
+    return instance.get();
 }
 
-CPkgInstallProxy* CPkgInstallProxy::PeekInstance() { return Holder().proxy; }
+CPkgInstallProxy* CPkgInstallProxy::PeekInstance() { return Instance().get(); }
 
 void CPkgInstallProxy::ClearCallback(CPkgInstallCallback* callback)
 {

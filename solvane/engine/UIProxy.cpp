@@ -1,5 +1,7 @@
 #include "UIProxy.h"
 
+#include <memory>
+
 IMPLEMENT_DYNAMIC(CUIInterfaceTypeInterface, CObject)
 
 namespace {
@@ -10,20 +12,11 @@ CCriticalSection& ProxyLock()
     return lock;
 }
 
-struct ProxyHolder
+// The one instance of the process, made on first use; it goes at process end.
+std::unique_ptr<CUIProxy>& Instance()
 {
-    CUIProxy* proxy = nullptr;
-    ~ProxyHolder()
-    {
-        delete proxy;
-        proxy = nullptr;
-    }
-};
-
-ProxyHolder& Holder()
-{
-    static ProxyHolder holder;
-    return holder;
+    static std::unique_ptr<CUIProxy> instance;
+    return instance;
 }
 
 }  // namespace
@@ -52,20 +45,15 @@ BOOL CUIProxy::CreateProxyWindow()
 CUIProxy* CUIProxy::GetInstance()
 {
     CSingleLock lock(&ProxyLock(), TRUE);
-    ProxyHolder& holder = Holder();
-    if (!holder.proxy)
+    std::unique_ptr<CUIProxy>& instance = Instance();
+    if (!instance)
     {
-        CUIProxy* proxy = new (std::nothrow) CUIProxy;
-        if (!proxy)
+        std::unique_ptr<CUIProxy> proxy(new (std::nothrow) CUIProxy);
+        if (!proxy || !proxy->CreateProxyWindow())
             return nullptr;
-        if (!proxy->CreateProxyWindow())
-        {
-            delete proxy;
-            return nullptr;
-        }
-        holder.proxy = proxy;
+        instance = std::move(proxy);
     }
-    return holder.proxy;
+    return instance.get();
 }
 
 BOOL CUIProxy::RegisterSender(CRuntimeClass* handlerClass, void* sender)
