@@ -186,8 +186,7 @@ HRESULT CFqStandardWin::AttachTo(IFqElement *host, IJvData *metadata)
 
 HRESULT CFqStandardWin::Uninit()
 {
-    if (m_clientArea)
-        m_clientArea = nullptr;
+    m_clientArea = nullptr;
     m_titleText = nullptr;
     m_iconDraw = nullptr;
     m_sizeGrip = nullptr;
@@ -653,6 +652,12 @@ HRESULT CFqStandardWin::HitTestSizingBorder(POINT point, int *code)
 
 // Grows or shrinks the frame rectangle on each side by how much the side's inner amount changed, so
 // that the window body stays where it is.
+HRESULT CFqStandardWin::PutOwnRect(RECT rect)
+{
+    // Through the element's own interface, so that overrides of the COM object count.
+    return GetSelfFrame() ? GetSelfFrame()->put_rect(rect) : put_rect(rect);
+}
+
 HRESULT CFqStandardWin::ResizeKeepingBody(RECT before, RECT after)
 {
     RECT r = {0, 0, 0, 0};
@@ -661,7 +666,7 @@ HRESULT CFqStandardWin::ResizeKeepingBody(RECT before, RECT after)
     r.top -= after.top - before.top;
     r.right += after.right - before.right;
     r.bottom += after.bottom - before.bottom;
-    return GetSelfFrame() ? GetSelfFrame()->put_rect(r) : put_rect(r);
+    return PutOwnRect(r);
 }
 
 HRESULT CFqStandardWin::put_border(int left, int top, int right, int bottom)
@@ -689,13 +694,7 @@ HRESULT CFqStandardWin::get_ncArea(RECT *area)
 
 HRESULT CFqStandardWin::ReplaceLogoRect(RECT before, RECT after)
 {
-    RECT r = {0, 0, 0, 0};
-    get_rect(&r);
-    r.left += before.left - after.left;
-    r.top += before.top - after.top;
-    r.right += after.right - before.right;
-    r.bottom += after.bottom - before.bottom;
-    (GetSelfFrame() ? GetSelfFrame()->put_rect(r) : put_rect(r));
+    ResizeKeepingBody(before, after);
     Layout();
     return Util::Fq::UpdateWindowRegion(GetSelfFrame());
 }
@@ -767,23 +766,24 @@ HRESULT CFqStandardWin::get_titleLogo(BSTR *)
     return E_NOTIMPL;
 }
 
-HRESULT CFqStandardWin::put_clientAreaScreenRect(RECT rect)
+// What lies between the frame rectangle and the client area on each side: the native frame and caption
+// with "sysCaption", else the non-client area, the border and the logo margins.
+RECT CFqStandardWin::ClientAreaInsets()
 {
-    RECT r;
     if (m_sysCaption) {
         const int cx = ::GetSystemMetrics(m_fixSize ? SM_CXFIXEDFRAME : SM_CXFRAME);
         const int cy = ::GetSystemMetrics(m_fixSize ? SM_CYFIXEDFRAME : SM_CYFRAME);
-        r = {rect.left - cx, rect.top - cy - ::GetSystemMetrics(SM_CYCAPTION), rect.right + cx, rect.bottom + cy};
-    } else {
-        RECT logo = LogoMargins(true);
-        r = {rect.left - m_ncArea.left - m_border.left - logo.left, rect.top - m_ncArea.top - m_border.top - logo.top,
-             rect.right + m_ncArea.right + m_border.right + logo.right,
-             rect.bottom + m_ncArea.bottom + m_border.bottom + logo.bottom};
+        return RECT{cx, cy + ::GetSystemMetrics(SM_CYCAPTION), cx, cy};
     }
-    if (GetSelfFrame())
-        GetSelfFrame()->put_rect(r);
-    else
-        put_rect(r);
+    const RECT logo = LogoMargins(true);
+    return RECT{m_ncArea.left + m_border.left + logo.left, m_ncArea.top + m_border.top + logo.top,
+                m_ncArea.right + m_border.right + logo.right, m_ncArea.bottom + m_border.bottom + logo.bottom};
+}
+
+HRESULT CFqStandardWin::put_clientAreaScreenRect(RECT rect)
+{
+    const RECT in = ClientAreaInsets();
+    PutOwnRect(RECT{rect.left - in.left, rect.top - in.top, rect.right + in.right, rect.bottom + in.bottom});
     return S_OK;
 }
 
@@ -793,16 +793,7 @@ HRESULT CFqStandardWin::get_clientAreaScreenRect(RECT *rect)
         return E_INVALIDARG;
     RECT r = {0, 0, 0, 0};
     get_rect(&r);
-    if (m_sysCaption) {
-        const int cx = ::GetSystemMetrics(m_fixSize ? SM_CXFIXEDFRAME : SM_CXFRAME);
-        const int cy = ::GetSystemMetrics(m_fixSize ? SM_CYFIXEDFRAME : SM_CYFRAME);
-        *rect = {r.left + cx, r.top + cy + ::GetSystemMetrics(SM_CYCAPTION), r.right - cx, r.bottom - cy};
-    } else {
-        RECT logo = LogoMargins(true);
-        *rect = {r.left + m_ncArea.left + m_border.left + logo.left, r.top + m_ncArea.top + m_border.top + logo.top,
-                 r.right - m_ncArea.right - m_border.right - logo.right,
-                 r.bottom - m_ncArea.bottom - m_border.bottom - logo.bottom};
-    }
+    *rect = Shrink(r, ClientAreaInsets());
     return S_OK;
 }
 

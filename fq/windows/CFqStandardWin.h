@@ -130,7 +130,10 @@ protected:
     BOOL OnQueryWindowRegion(tagBaseArg *record);
     void PaintCaption(tagBaseArg *record);
     void ApplyTitleColor(bool active);
+    // Resizes the frame by how the logo margins changed, then lays out and asks for the region again.
     HRESULT ReplaceLogoRect(RECT before, RECT after);
+    HRESULT PutOwnRect(RECT rect);
+    RECT ClientAreaInsets();
     HRESULT ResizeKeepingBody(RECT before, RECT after);
     HRESULT SetShowButton(BOOL value, BOOL &flag, DWORD nativeBit);
 

@@ -63,9 +63,9 @@ namespace Fq {
 
 void SetForegroundWindow(IFqWin *window)
 {
-    HWND hwnd = HwndOf(window);
     if (!window)
         return;
+    HWND hwnd = HwndOf(window);
     ::SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ::SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ::BringWindowToTop(hwnd);
