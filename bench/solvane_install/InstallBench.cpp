@@ -1,13 +1,18 @@
 // The update client's package path for a large package: download over HTTP, MD5 and signature check,
 // unzip, through the real strategy (the forced class without prompts downloads, verifies and unpacks
-// in one run and installs in a later one). bench/solvane_install/run_bench.sh makes the package,
-// serves it and times curl + sha256sum + unzip on the same file in the same run.
-//   solvane_install_bench.exe <work folder>   (reads bench.ini there; prints one "run_ms=" per run)
+// in one run and installs in a later one); or, with "download", only the download of the package to a
+// file through Lorrel, as the strategy starts it. bench/solvane_install/run_bench.sh makes the package,
+// serves it and times curl (+ sha256sum + unzip) on the same file in the same run.
+//   solvane_install_bench.exe <work folder> [download]
+// Reads bench.ini there; prints one "run_ms=<wall> cpu_ms=<cpu>" line per run. The CPU time is this
+// process's (all its threads, as Linux counts them) plus the Wine server's, whose pid bench.ini gives:
+// the work the server does for this process's calls is part of what the path costs.
 #include "AUForceNP.h"
 #include "EngineSettings.h"
 #include "UpdateDataCenter.h"
 #include "UpdateStrategies.h"
 
+#include "lorrel/JvHttpDownload.h"
 #include "mirrane/JvFileSystem.h"
 
 #include "BenchTiming.h"
@@ -82,6 +87,52 @@ void RemoveTree(const std::wstring& folder)
     RemoveDirectoryW(folder.c_str());
 }
 
+// CPU time of a Linux process (user + system) in ms, from its /proc entry ("self": this process).
+double LinuxCpuMs(const std::wstring& pid)
+{
+    if (pid.empty())
+        return 0.0;
+    HANDLE file = CreateFileW((L"Z:\\proc\\" + pid + L"\\stat").c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0.0;
+    char text[1024] = {};
+    DWORD read = 0;
+    ReadFile(file, text, sizeof(text) - 1, &read, nullptr);
+    CloseHandle(file);
+    // The fields after the command's closing parenthesis: state is the 3rd, utime the 14th, stime the 15th.
+    const char* p = strrchr(text, ')');
+    if (!p)
+        return 0.0;
+    unsigned long long utime = 0, stime = 0;
+    if (sscanf(p + 2, "%*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu %llu", &utime, &stime) != 2)
+        return 0.0;
+    const double kTicksPerSecond = 100.0;
+    return double(utime + stime) * 1000.0 / kTicksPerSecond;
+}
+
+double CpuMs(const std::wstring& serverPid)
+{
+    return LinuxCpuMs(L"self") + LinuxCpuMs(serverPid);
+}
+
+class CDownloadSink : public CJvHttpDownloadSink
+{
+public:
+    CDownloadSink() : done(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~CDownloadSink() override { CloseHandle(done); }
+    void OnDownloadComplete(CJvHttpDownload* download, int code) override
+    {
+        result = code;
+        moved = download->MoveDownloadFile(target.c_str(), TRUE);
+        SetEvent(done);
+    }
+    HANDLE done;
+    int result = -1;
+    BOOL moved = FALSE;
+    std::wstring target;
+};
+
 // Pumps this thread's messages until done() holds or the limit passes.
 template <class F>
 bool Pump(F done, DWORD ms)
@@ -135,7 +186,34 @@ int wmain(int argc, wchar_t** argv)
     WritePrivateProfileStringW(L"Update", L"TrustedKey", Value(ini, L"Key").c_str(), settings.c_str());
     CEngineSettings::SetSettingsFile(CString(settings.c_str()));
 
+    const std::wstring serverPid = Value(ini, L"ServerPid");
     const std::wstring folder = root + kPackageGuid + L"\\";
+    if (argc > 2 && wcscmp(argv[2], L"download") == 0)
+    {
+        // The package to a file, with the strategy's event mask (progress notifications included).
+        CreateDirectoryW(folder.c_str(), nullptr);
+        for (int run = 0; run < runs; ++run)
+        {
+            CDownloadSink sink;
+            sink.target = folder + L"setup.zip";
+            DeleteFileW(sink.target.c_str());
+            CJvHttpDownload download(&sink);
+            download.SetEventMask(CUpdateStrategyBase::kHttpEventMask);
+            const double cpu = CpuMs(serverPid);
+            const double start = BenchNow();
+            if (!download.Download(url.c_str(), nullptr, nullptr, 0) ||
+                WaitForSingleObject(sink.done, kRunLimitMs) != WAIT_OBJECT_0 || sink.result != JVHTTP_END_OK ||
+                !sink.moved || FileSize(sink.target) != size)
+            {
+                fprintf(stderr, "download run %d failed: end code %d\n", run, sink.result);
+                return 1;
+            }
+            printf("run_ms=%.1f cpu_ms=%.0f\n", (BenchNow() - start) * 1000.0, CpuMs(serverPid) - cpu);
+            fflush(stdout);
+        }
+        RemoveTree(folder);
+        return 0;
+    }
     for (int run = 0; run < runs; ++run)
     {
         RemoveTree(folder);
@@ -162,11 +240,13 @@ int wmain(int argc, wchar_t** argv)
         if (!strategy)
             return 1;
         const std::wstring unpackedFile = folder + L"setup.exe";
+        const double cpu = CpuMs(serverPid);
         const double start = BenchNow();
         strategy->Start();
         // The run ends with the download stage; the unpacking it started ends with the unpacked file.
         const bool done = Pump([&] { return owner.exited && FileSize(unpackedFile) == unpacked; }, kRunLimitMs);
         const double ms = (BenchNow() - start) * 1000.0;
+        const double cpuMs = CpuMs(serverPid) - cpu;
         delete strategy;
         if (!done || owner.result != STRATEGYEXIT_COMPLETE)
         {
@@ -174,7 +254,7 @@ int wmain(int argc, wchar_t** argv)
                     FileSize(unpackedFile), unpacked);
             return 1;
         }
-        printf("run_ms=%.1f\n", ms);
+        printf("run_ms=%.1f cpu_ms=%.0f\n", ms, cpuMs);
         fflush(stdout);
     }
     RemoveTree(folder);

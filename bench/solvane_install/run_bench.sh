@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# A 200 MB package through the update client's package path (download, MD5 and signature check,
-# unzip: solvane_install_bench.exe under Wine) against curl + sha256sum + unzip of the same file from
-# the same server, in the same run. The package is made here (a zip of one file of part random, part
-# repeated bytes) and deleted afterwards. Median of 5 runs of each; the ratio is the update client's
-# time over the reference's.
+# A 200 MB package through the update client under Wine against the same work done by curl, sha256sum
+# and unzip on the same file from the same server, in the same run, two pairs:
+#   download: the package to a file through Lorrel (solvane_install_bench.exe download) / curl -o
+#   install:  download + MD5 + signature (SHA-256) + unzip through the real strategy
+#             (solvane_install_bench.exe) / curl + sha256sum + unzip
+# The package is made here (a zip of one file of part random, part repeated bytes) and deleted
+# afterwards. The four runs alternate; median of N runs of each (default 5). Wall time and CPU time
+# (user + system: the Wine process and the Wine server; curl, sha256sum and unzip); the ratio is the
+# update client's over the reference's.
 #   bench/solvane_install/run_bench.sh [build folder] [runs]   (default: build, 5)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -61,6 +65,15 @@ port=$(sed -n 's/^PORT //p' "$work/server.out")
 [ -n "$port" ] || { echo "the server did not start" >&2; exit 1; }
 url="http://127.0.0.1:$port/files/setup.zip"
 
+# The Wine server of our prefix: its CPU time counts with the update client's.
+wineserver_pid=
+for pid in $(pgrep -x wineserver); do
+  if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+    wineserver_pid=$pid
+  fi
+done
+[ -n "$wineserver_pid" ] || { echo "the Wine server of $WINEPREFIX is not running" >&2; exit 1; }
+
 winwork="Z:${work//\//\\}"
 cat >"$work/bench.ini" <<INI
 [Package]
@@ -71,40 +84,59 @@ Md5=$md5
 Signature=$signature
 Key=$winwork\\trusted.der
 Runs=1
+ServerPid=$wineserver_pid
 INI
 
-reference() { # one curl + sha256sum + unzip of the package, in milliseconds
-  local start end
-  rm -rf "$work/ref"
-  mkdir -p "$work/ref"
-  start=$(date +%s%N)
-  curl -s -o "$work/ref/setup.zip" "$url" || return 1
-  sha256sum "$work/ref/setup.zip" >/dev/null || return 1
-  unzip -q -o "$work/ref/setup.zip" -d "$work/ref/out" || return 1
-  end=$(date +%s%N)
-  [ "$(stat -c %s "$work/ref/out/setup.exe")" = "$unpacked" ] || return 1
-  echo $(((end - start) / 1000000))
-}
-engine() { # one run of the update client's path, in milliseconds
-  local out
-  out=$(cd "$FQ_BUILD/bin" && wine solvane_install_bench.exe "$winwork" 2>&1) || { echo "$out" >&2; return 1; }
-  echo "$out" | sed -n 's/^run_ms=\([0-9.]*\).*/\1/p'
-}
-ours=() ref=()
-for _ in $(seq "$runs"); do
-  ref+=("$(reference)") || { echo "the reference run failed" >&2; exit 1; }
-  ours+=("$(engine)") || { echo "the update client's run failed" >&2; exit 1; }
-done
-python3 - "${ours[*]}" "${ref[*]}" "$size" "$unpacked" "$runs" <<'PY'
-import statistics, sys
-ours = [float(x) for x in sys.argv[1].split()]
-ref = [float(x) for x in sys.argv[2].split()]
-size, unpacked, runs = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
-mb = size / 1048576.0
-print("package %.0f MB (unpacks to %.0f MB), median of %d runs each" % (mb, unpacked / 1048576.0, runs))
-print("| path | ms (median) | runs |")
-print("|---|---|---|")
-print("| update client: download + MD5 + signature (SHA-256) + unzip | %.0f | %s |" % (statistics.median(ours), " ".join("%.0f" % x for x in ours)))
-print("| curl + sha256sum + unzip | %.0f | %s |" % (statistics.median(ref), " ".join("%.0f" % x for x in ref)))
-print("| ratio | %.2f | |" % (statistics.median(ours) / statistics.median(ref)))
+python3 - "$work" "$url" "$size" "$unpacked" "$runs" "$FQ_BUILD/bin" "$winwork" <<'PY'
+import os, re, resource, shutil, statistics, subprocess, sys, time
+work, url, size, unpacked, runs, bindir, winwork = sys.argv[1:8]
+size, unpacked, runs = int(size), int(unpacked), int(runs)
+ref_dir = os.path.join(work, "ref")
+
+def children_cpu_ms():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (r.ru_utime + r.ru_stime) * 1000.0
+
+def reference(steps):
+    shutil.rmtree(ref_dir, ignore_errors=True)
+    os.makedirs(ref_dir)
+    package = os.path.join(ref_dir, "setup.zip")
+    commands = [["curl", "-s", "-o", package, url]]
+    if steps == "install":
+        commands += [["sha256sum", package], ["unzip", "-q", "-o", package, "-d", os.path.join(ref_dir, "out")]]
+    cpu, start = children_cpu_ms(), time.perf_counter()
+    for c in commands:
+        subprocess.run(c, check=True, stdout=subprocess.DEVNULL)
+    wall = (time.perf_counter() - start) * 1000.0
+    cpu = children_cpu_ms() - cpu
+    if os.path.getsize(package) != size or (steps == "install" and
+                                             os.path.getsize(os.path.join(ref_dir, "out", "setup.exe")) != unpacked):
+        sys.exit("the reference got a wrong file")
+    return wall, cpu
+
+def engine(steps):
+    args = ["wine", "solvane_install_bench.exe", winwork] + (["download"] if steps == "download" else [])
+    out = subprocess.run(args, cwd=bindir, capture_output=True, text=True)
+    m = re.search(r"run_ms=([0-9.]+) cpu_ms=([0-9.]+)", out.stdout)
+    if out.returncode != 0 or not m:
+        sys.exit("the update client's run failed:\n" + out.stdout + out.stderr)
+    return float(m.group(1)), float(m.group(2))
+
+results = {(k, s): [] for k in ("ours", "ref") for s in ("download", "install")}
+for _ in range(runs):
+    for steps in ("download", "install"):
+        results[("ref", steps)].append(reference(steps))
+        results[("ours", steps)].append(engine(steps))
+shutil.rmtree(ref_dir, ignore_errors=True)
+
+print("package %.0f MB (unpacks to %.0f MB), median of %d alternated runs each" % (size / 1048576.0, unpacked / 1048576.0, runs))
+print("| pair | update client ms | reference ms | time ratio | update client CPU ms | reference CPU ms | CPU ratio |")
+print("|---|---|---|---|---|---|---|")
+for steps, label in (("download", "download to a file / curl"), ("install", "download + MD5 + SHA-256 + unzip / curl + sha256sum + unzip")):
+    ours, ref = results[("ours", steps)], results[("ref", steps)]
+    ow, oc = statistics.median(w for w, _ in ours), statistics.median(c for _, c in ours)
+    rw, rc = statistics.median(w for w, _ in ref), statistics.median(c for _, c in ref)
+    print("| %s | %.0f | %.0f | %.2f | %.0f | %.0f | %.2f |" % (label, ow, rw, ow / rw, oc, rc, oc / rc))
+for (who, steps), values in sorted(results.items()):
+    print("runs %s %s: %s" % (who, steps, " ".join("%.0f/%.0f" % v for v in values)))
 PY
