@@ -3,10 +3,9 @@
 // in one run and installs in a later one); or, with "download", only the download of the package to a
 // file through Lorrel, as the strategy starts it. bench/solvane_install/run_bench.sh makes the package,
 // serves it and times curl (+ sha256sum + unzip) on the same file in the same run.
-//   solvane_install_bench.exe <work folder> [download]
-// Reads bench.ini there; prints one "run_ms=<wall> cpu_ms=<cpu>" line per run. The CPU time is this
-// process's (all its threads, as Linux counts them) plus the Wine server's, whose pid bench.ini gives:
-// the work the server does for this process's calls is part of what the path costs.
+//   solvane_install_bench.exe <work folder> [download | startup]
+// Reads bench.ini there; prints one "run_ms=<wall>" line per run. "startup" does nothing more: the
+// script subtracts its CPU time (Wine's start) from the others'.
 #include "AUForceNP.h"
 #include "EngineSettings.h"
 #include "UpdateDataCenter.h"
@@ -87,35 +86,6 @@ void RemoveTree(const std::wstring& folder)
     RemoveDirectoryW(folder.c_str());
 }
 
-// CPU time of a Linux process (user + system) in ms, from its /proc entry ("self": this process).
-double LinuxCpuMs(const std::wstring& pid)
-{
-    if (pid.empty())
-        return 0.0;
-    HANDLE file = CreateFileW((L"Z:\\proc\\" + pid + L"\\stat").c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return 0.0;
-    char text[1024] = {};
-    DWORD read = 0;
-    ReadFile(file, text, sizeof(text) - 1, &read, nullptr);
-    CloseHandle(file);
-    // The fields after the command's closing parenthesis: state is the 3rd, utime the 14th, stime the 15th.
-    const char* p = strrchr(text, ')');
-    if (!p)
-        return 0.0;
-    unsigned long long utime = 0, stime = 0;
-    if (sscanf(p + 2, "%*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu %llu", &utime, &stime) != 2)
-        return 0.0;
-    const double kTicksPerSecond = 100.0;
-    return double(utime + stime) * 1000.0 / kTicksPerSecond;
-}
-
-double CpuMs(const std::wstring& serverPid)
-{
-    return LinuxCpuMs(L"self") + LinuxCpuMs(serverPid);
-}
-
 class CDownloadSink : public CJvHttpDownloadSink
 {
 public:
@@ -186,7 +156,8 @@ int wmain(int argc, wchar_t** argv)
     WritePrivateProfileStringW(L"Update", L"TrustedKey", Value(ini, L"Key").c_str(), settings.c_str());
     CEngineSettings::SetSettingsFile(CString(settings.c_str()));
 
-    const std::wstring serverPid = Value(ini, L"ServerPid");
+    if (argc > 2 && wcscmp(argv[2], L"startup") == 0)
+        return 0;
     const std::wstring folder = root + kPackageGuid + L"\\";
     if (argc > 2 && wcscmp(argv[2], L"download") == 0)
     {
@@ -199,7 +170,6 @@ int wmain(int argc, wchar_t** argv)
             DeleteFileW(sink.target.c_str());
             CJvHttpDownload download(&sink);
             download.SetEventMask(CUpdateStrategyBase::kHttpEventMask);
-            const double cpu = CpuMs(serverPid);
             const double start = BenchNow();
             if (!download.Download(url.c_str(), nullptr, nullptr, 0) ||
                 WaitForSingleObject(sink.done, kRunLimitMs) != WAIT_OBJECT_0 || sink.result != JVHTTP_END_OK ||
@@ -208,7 +178,7 @@ int wmain(int argc, wchar_t** argv)
                 fprintf(stderr, "download run %d failed: end code %d\n", run, sink.result);
                 return 1;
             }
-            printf("run_ms=%.1f cpu_ms=%.0f\n", (BenchNow() - start) * 1000.0, CpuMs(serverPid) - cpu);
+            printf("run_ms=%.1f\n", (BenchNow() - start) * 1000.0);
             fflush(stdout);
         }
         RemoveTree(folder);
@@ -240,13 +210,11 @@ int wmain(int argc, wchar_t** argv)
         if (!strategy)
             return 1;
         const std::wstring unpackedFile = folder + L"setup.exe";
-        const double cpu = CpuMs(serverPid);
         const double start = BenchNow();
         strategy->Start();
         // The run ends with the download stage; the unpacking it started ends with the unpacked file.
         const bool done = Pump([&] { return owner.exited && FileSize(unpackedFile) == unpacked; }, kRunLimitMs);
         const double ms = (BenchNow() - start) * 1000.0;
-        const double cpuMs = CpuMs(serverPid) - cpu;
         delete strategy;
         if (!done || owner.result != STRATEGYEXIT_COMPLETE)
         {
@@ -254,7 +222,7 @@ int wmain(int argc, wchar_t** argv)
                     FileSize(unpackedFile), unpacked);
             return 1;
         }
-        printf("run_ms=%.1f cpu_ms=%.0f\n", ms, cpuMs);
+        printf("run_ms=%.1f\n", ms);
         fflush(stdout);
     }
     RemoveTree(folder);

@@ -5,9 +5,10 @@
 #   install:  download + MD5 + signature (SHA-256) + unzip through the real strategy
 #             (solvane_install_bench.exe) / curl + sha256sum + unzip
 # The package is made here (a zip of one file of part random, part repeated bytes) and deleted
-# afterwards. The four runs alternate; median of N runs of each (default 5). Wall time and CPU time
-# (user + system: the Wine process and the Wine server; curl, sha256sum and unzip); the ratio is the
-# update client's over the reference's.
+# afterwards. The runs alternate; median of N runs of each (default 5). Wall time (the update client's
+# measured inside the program, without Wine's start) and CPU time (user + system: the Wine process and
+# the Wine server, less what a run that only starts costs, measured alternately too; curl, sha256sum
+# and unzip); the ratio is the update client's over the reference's.
 #   bench/solvane_install/run_bench.sh [build folder] [runs]   (default: build, 5)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -67,7 +68,7 @@ url="http://127.0.0.1:$port/files/setup.zip"
 
 # The Wine server of our prefix: its CPU time counts with the update client's.
 wineserver_pid=
-for pid in $(pgrep -x wineserver); do
+for pid in $(pgrep wineserver); do
   if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
     wineserver_pid=$pid
   fi
@@ -84,12 +85,17 @@ Md5=$md5
 Signature=$signature
 Key=$winwork\\trusted.der
 Runs=1
-ServerPid=$wineserver_pid
 INI
 
-python3 - "$work" "$url" "$size" "$unpacked" "$runs" "$FQ_BUILD/bin" "$winwork" <<'PY'
+python3 - "$work" "$url" "$size" "$unpacked" "$runs" "$FQ_BUILD/bin" "$winwork" "$wineserver_pid" <<'PY'
 import os, re, resource, shutil, statistics, subprocess, sys, time
-work, url, size, unpacked, runs, bindir, winwork = sys.argv[1:8]
+work, url, size, unpacked, runs, bindir, winwork, server_pid = sys.argv[1:9]
+ticks = os.sysconf("SC_CLK_TCK")
+
+def server_cpu_ms():
+    with open("/proc/%s/stat" % server_pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) * 1000.0 / ticks
 size, unpacked, runs = int(size), int(unpacked), int(runs)
 ref_dir = os.path.join(work, "ref")
 
@@ -115,21 +121,29 @@ def reference(steps):
     return wall, cpu
 
 def engine(steps):
-    args = ["wine", "solvane_install_bench.exe", winwork] + (["download"] if steps == "download" else [])
+    args = ["wine", "solvane_install_bench.exe", winwork] + ([steps] if steps != "install" else [])
+    cpu = children_cpu_ms() + server_cpu_ms()
     out = subprocess.run(args, cwd=bindir, capture_output=True, text=True)
-    m = re.search(r"run_ms=([0-9.]+) cpu_ms=([0-9.]+)", out.stdout)
-    if out.returncode != 0 or not m:
+    cpu = children_cpu_ms() + server_cpu_ms() - cpu
+    m = re.search(r"run_ms=([0-9.]+)", out.stdout)
+    if out.returncode != 0 or (steps != "startup" and not m):
         sys.exit("the update client's run failed:\n" + out.stdout + out.stderr)
-    return float(m.group(1)), float(m.group(2))
+    return (float(m.group(1)) if m else 0.0), cpu
 
 results = {(k, s): [] for k in ("ours", "ref") for s in ("download", "install")}
+startup = []
 for _ in range(runs):
+    startup.append(engine("startup")[1])
     for steps in ("download", "install"):
         results[("ref", steps)].append(reference(steps))
         results[("ours", steps)].append(engine(steps))
+start_cpu = statistics.median(startup)
+for steps in ("download", "install"):
+    results[("ours", steps)] = [(w, c - start_cpu) for w, c in results[("ours", steps)]]
 shutil.rmtree(ref_dir, ignore_errors=True)
 
-print("package %.0f MB (unpacks to %.0f MB), median of %d alternated runs each" % (size / 1048576.0, unpacked / 1048576.0, runs))
+print("package %.0f MB (unpacks to %.0f MB), median of %d alternated runs each; Wine's start: %.0f ms CPU"
+      % (size / 1048576.0, unpacked / 1048576.0, runs, start_cpu))
 print("| pair | update client ms | reference ms | time ratio | update client CPU ms | reference CPU ms | CPU ratio |")
 print("|---|---|---|---|---|---|---|")
 for steps, label in (("download", "download to a file / curl"), ("install", "download + MD5 + SHA-256 + unzip / curl + sha256sum + unzip")):
