@@ -77,6 +77,8 @@
 #define JVHTTP_END_TIMEOUT 6      // nothing arrived for the idle time (SetIdleTimeout)
 #define JVHTTP_END_NOT_MODIFIED 8 // 304 for a download with an If-Modified-Since date; no body
 #define JVHTTP_END_CANCELLED 9
+#define JVHTTP_END_TOO_LARGE 10 // the body is longer than SetBodyLimit allows
+#define JVHTTP_END_TOO_SLOW 11  // the transfer took longer than SetMinimumRate allows
 
 // Flags of Download.
 // Redirects are followed at most 10 times (the eleventh ends with code 3 and its status). The request
@@ -128,6 +130,15 @@ public:
     // Longest wait for the next byte (or the connection) before the download ends with code 6.
     // Default 60000 ms; 0 restores the default.
     void SetIdleTimeout(DWORD dwMilliseconds);
+    // Bounds of the downloads started after the call. A body of more than maxBodyBytes ends the
+    // download with JVHTTP_END_TOO_LARGE: at once when the Content-Length says so (nothing of the body
+    // is read), else at the first byte past the bound; at most maxBodyBytes are kept. 0: no bound.
+    void SetBodyLimit(ULONGLONG maxBodyBytes);
+    // Every download (connection, answer and body) must end within graceMs + size * 1000 /
+    // bytesPerSecond, where size is the body limit, or the Content-Length when no limit is set; else it
+    // ends with JVHTTP_END_TOO_SLOW when the time is up. Without either size only the idle timeout
+    // applies. bytesPerSecond 0: no overall time limit (the default).
+    void SetMinimumRate(DWORD bytesPerSecond, DWORD graceMs);
 
     // Request fields (wire form above). FALSE for a bad name, a null text, or more than 256 fields or
     // 64 KB of headers; the request is then not complete and the caller should not send it.
@@ -167,6 +178,10 @@ public:
     DWORD GetStatusCode() const;
     // Bytes of the body received by the last download.
     DWORD GetDownloadedSize() const;
+    // The MD5 and SHA-256 of the body of the last download, computed while it was written: the digests
+    // of exactly the bytes of its body file (a failed download's part too), so that a caller need not
+    // read the file again. FALSE when the last download wrote no body.
+    BOOL GetBodyDigests(BYTE md5[16], BYTE sha256[32]) const;
 
     // Moves the body of the last download to path (a plain path or a path of the file system); the
     // folder must exist. bReplace allows replacing an existing file. FALSE while a download is queued or

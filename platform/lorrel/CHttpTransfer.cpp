@@ -10,3 +10,19 @@ std::unique_ptr<CHttpTransfer> CHttpTransfer::Make(const Target& target, const C
         return std::unique_ptr<CHttpTransfer>(new CSocketRequest(hCancel, idleTimeout));
     return std::unique_ptr<CHttpTransfer>(new CWinInetRequest(hCancel, idleTimeout));
 }
+
+DWORD CHttpTransfer::WaitBudget(DWORD idleTimeout) const
+{
+    if (!m_deadline)
+        return idleTimeout;
+    const ULONGLONG now = GetTickCount64();
+    if (now >= m_deadline)
+        return 0;
+    const ULONGLONG left = m_deadline - now;
+    return left < idleTimeout ? DWORD(left) : idleTimeout;
+}
+
+bool CHttpTransfer::IsPastDeadline() const
+{
+    return m_deadline && GetTickCount64() >= m_deadline;
+}

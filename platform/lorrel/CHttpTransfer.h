@@ -18,7 +18,8 @@ public:
         Ok,
         Failed,
         Cancelled,
-        TimedOut
+        TimedOut,
+        PastDeadline // the overall time limit (SetDeadline) is up
     };
 
     struct Target
@@ -31,6 +32,7 @@ public:
         bool secure = false;
     };
 
+    CHttpTransfer() : m_deadline(0) {}
     virtual ~CHttpTransfer() {}
 
     // The transfer for this target: a plain socket where it can carry it, else WinINet. Waits end
@@ -52,4 +54,15 @@ public:
     // *pRead > 0 for data (at *ppData, valid until the next Read), Ok with *pRead == 0 at the end.
     virtual Result Read(DWORD cap, const BYTE** ppData, DWORD* pRead) = 0;
     virtual DWORD LastError() const = 0;
+
+    // The tick (GetTickCount64) by which the whole transfer must be over; 0: none. Waits end there
+    // with PastDeadline.
+    void SetDeadline(ULONGLONG tick) { m_deadline = tick; }
+
+protected:
+    // How long a wait may last: the idle timeout, cut to what is left before the deadline.
+    DWORD WaitBudget(DWORD idleTimeout) const;
+    bool IsPastDeadline() const;
+
+    ULONGLONG m_deadline;
 };

@@ -4,6 +4,7 @@
 #include "mirrane/JvFileSystem.h"
 #include "mirrane/JvLog.h"
 #include "common/ByteIo.h"
+#include "common/StreamDigests.h"
 
 #include <wininet.h>
 
@@ -190,10 +191,10 @@ bool RedirectTarget(const CHttpTransfer::Target& from, const std::wstring& locat
 
 CJvHttpDownloadImpl::CJvHttpDownloadImpl(CJvHttpDownload* owner)
     : m_refs(1), m_owner(owner), m_sink(nullptr), m_mask(JVHTTP_EVENT_ALL),
-      m_idleTimeout(kDefaultIdleTimeout), m_status(0), m_received(0), m_bodyIsTemp(false), m_state(Idle),
-      m_pending(nullptr), m_current(nullptr), m_hThread(nullptr), m_threadId(0),
-      m_hWake(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-      m_hCancel(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_quit(false), m_orphaned(false)
+      m_idleTimeout(kDefaultIdleTimeout), m_bodyLimit(0), m_minRate(0), m_graceMs(0), m_status(0), m_received(0),
+      m_digestsKnown(false), m_md5(), m_sha256(), m_bodyIsTemp(false), m_state(Idle), m_pending(nullptr),
+      m_current(nullptr), m_hThread(nullptr), m_threadId(0), m_hWake(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      m_hCancel(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_cancelFlag(0), m_quit(false), m_orphaned(false)
 {
     InitializeCriticalSection(&m_cs);
 }
@@ -255,6 +256,21 @@ void CJvHttpDownloadImpl::SetIdleTimeout(DWORD ms)
 {
     EnterCriticalSection(&m_cs);
     m_idleTimeout = ms ? ms : kDefaultIdleTimeout;
+    LeaveCriticalSection(&m_cs);
+}
+
+void CJvHttpDownloadImpl::SetBodyLimit(ULONGLONG maxBytes)
+{
+    EnterCriticalSection(&m_cs);
+    m_bodyLimit = maxBytes;
+    LeaveCriticalSection(&m_cs);
+}
+
+void CJvHttpDownloadImpl::SetMinimumRate(DWORD bytesPerSecond, DWORD graceMs)
+{
+    EnterCriticalSection(&m_cs);
+    m_minRate = bytesPerSecond;
+    m_graceMs = graceMs;
     LeaveCriticalSection(&m_cs);
 }
 
@@ -341,6 +357,9 @@ BOOL CJvHttpDownloadImpl::Start(LPCWSTR url, LPCWSTR ifModifiedSince, LPCWSTR ta
         job->headers += L"\r\n";
     }
     job->idleTimeout = m_idleTimeout;
+    job->bodyLimit = m_bodyLimit;
+    job->minRate = m_minRate;
+    job->graceMs = m_graceMs;
     BOOL ok = FALSE;
     if (!m_quit && m_state != Queued && m_state != Running)
     {
@@ -381,7 +400,7 @@ BOOL CJvHttpDownloadImpl::Cancel()
     if (j)
     {
         j->cancelled = true;
-        SetEvent(m_hCancel);
+        SetCancelled(true);
     }
     LeaveCriticalSection(&m_cs);
     return j != nullptr;
@@ -420,6 +439,19 @@ DWORD CJvHttpDownloadImpl::GetStatus()
     DWORD s = m_status;
     LeaveCriticalSection(&m_cs);
     return s;
+}
+
+bool CJvHttpDownloadImpl::GetDigests(BYTE md5[16], BYTE sha256[32])
+{
+    EnterCriticalSection(&m_cs);
+    const bool known = m_digestsKnown && m_state != Queued && m_state != Running;
+    if (known)
+    {
+        memcpy(md5, m_md5, sizeof(m_md5));
+        memcpy(sha256, m_sha256, sizeof(m_sha256));
+    }
+    LeaveCriticalSection(&m_cs);
+    return known;
 }
 
 DWORD CJvHttpDownloadImpl::GetReceived()
@@ -462,7 +494,7 @@ void CJvHttpDownloadImpl::Shutdown()
         m_current->cancelled = true;
     delete m_pending;
     m_pending = nullptr;
-    SetEvent(m_hCancel);
+    SetCancelled(true);
     SetEvent(m_hWake);
     bool onWorker = m_hThread && m_threadId == GetCurrentThreadId();
     if (onWorker)
@@ -529,7 +561,23 @@ unsigned __stdcall CJvHttpDownloadImpl::ThreadMain(void* p)
 
 bool CJvHttpDownloadImpl::IsCancelled()
 {
-    return WaitForSingleObject(m_hCancel, 0) == WAIT_OBJECT_0;
+    return InterlockedCompareExchange(&m_cancelFlag, 0, 0) != 0;
+}
+
+void CJvHttpDownloadImpl::SetCancelled(bool cancelled)
+{
+    InterlockedExchange(&m_cancelFlag, cancelled ? 1 : 0);
+    if (cancelled)
+        SetEvent(m_hCancel);
+    else
+        ResetEvent(m_hCancel);
+}
+
+ULONGLONG CJvHttpDownloadImpl::DeadlineFor(const Job& job, ULONGLONG started, unsigned long long size)
+{
+    if (!job.minRate)
+        return 0;
+    return started + job.graceMs + size / job.minRate * 1000 + size % job.minRate * 1000 / job.minRate;
 }
 
 bool CJvHttpDownloadImpl::Notify(DWORD bit, int kind, DWORD a, DWORD b)
@@ -625,9 +673,7 @@ void CJvHttpDownloadImpl::WorkerLoop()
             }
             m_current = job;
             m_state = Running;
-            ResetEvent(m_hCancel);
-            if (job->cancelled)
-                SetEvent(m_hCancel);
+            SetCancelled(job->cancelled);
             LeaveCriticalSection(&m_cs);
 
             DiscardBody();
@@ -635,6 +681,7 @@ void CJvHttpDownloadImpl::WorkerLoop()
             m_answer.clear();
             m_status = 0;
             m_received = 0;
+            m_digestsKnown = false;
             LeaveCriticalSection(&m_cs);
 
             int code = RunJob(*job);
@@ -675,9 +722,13 @@ int CJvHttpDownloadImpl::RunJob(Job& job)
     std::wstring url = job.url;
     std::unique_ptr<CHttpTransfer> transfer;
     DWORD status = 0;
+    // With a body limit the time limit is known from the start; else once the length arrives.
+    const ULONGLONG started = GetTickCount64();
+    ULONGLONG deadline = job.bodyLimit ? DeadlineFor(job, started, job.bodyLimit) : 0;
     for (int redirects = 0;; ++redirects)
     {
         transfer = CHttpTransfer::Make(target, job.proxy, m_hCancel, job.idleTimeout);
+        transfer->SetDeadline(deadline);
         const std::wstring& headers = SameHost(target, job.target) ? job.headers : job.headersForOtherHosts;
         if (!transfer->Open(target, job.proxy, headers))
         {
@@ -689,6 +740,8 @@ int CJvHttpDownloadImpl::RunJob(Job& job)
             return JVHTTP_END_CANCELLED;
         if (r == CHttpTransfer::TimedOut)
             return JVHTTP_END_TIMEOUT;
+        if (r == CHttpTransfer::PastDeadline)
+            return JVHTTP_END_TOO_SLOW;
         if (r == CHttpTransfer::Failed)
         {
             Log(L"Download", L"%s: no answer, error %u", url.c_str(), transfer->LastError());
@@ -725,6 +778,17 @@ int CJvHttpDownloadImpl::RunJob(Job& job)
     if (status < 200 || status >= 300)
         return JVHTTP_END_HTTP_STATUS;
     long long length = req.ContentLength();
+    if (job.bodyLimit && length >= 0 && (unsigned long long)length > job.bodyLimit)
+    {
+        Log(L"Download", L"%s: a body of %s bytes, more than the %s allowed", url.c_str(),
+            std::to_wstring(length).c_str(), std::to_wstring(job.bodyLimit).c_str());
+        return JVHTTP_END_TOO_LARGE;
+    }
+    if (!deadline && length >= 0)
+    {
+        deadline = DeadlineFor(job, started, (unsigned long long)length);
+        req.SetDeadline(deadline);
+    }
 
     std::wstring bodyPath = job.targetFile;
     bool isTemp = bodyPath.empty();
@@ -753,6 +817,7 @@ int CJvHttpDownloadImpl::RunJob(Job& job)
     int code = JVHTTP_END_OK;
     unsigned long long done = 0;
     DWORD total = (length >= 0 && length <= 0xFFFFFFFFll) ? DWORD(length) : 0;
+    CStreamDigests digests; // of what is written, as it is written: nobody reads the file again for them
     if (!Notify(JVHTTP_EVENT_BEGIN, 3))
     {
         code = JVHTTP_END_CANCELLED;
@@ -761,9 +826,13 @@ int CJvHttpDownloadImpl::RunJob(Job& job)
     {
         for (;;)
         {
+            // With a limit, one byte more than it allows tells a longer body from one that ends there.
+            DWORD cap = kReadChunk;
+            if (job.bodyLimit && job.bodyLimit - done < cap)
+                cap = DWORD(job.bodyLimit - done) + 1;
             const BYTE* data = nullptr;
             DWORD n = 0;
-            CHttpTransfer::Result r = req.Read(kReadChunk, &data, &n);
+            CHttpTransfer::Result r = req.Read(cap, &data, &n);
             if (r == CHttpTransfer::Cancelled)
             {
                 code = JVHTTP_END_CANCELLED;
@@ -774,6 +843,11 @@ int CJvHttpDownloadImpl::RunJob(Job& job)
                 code = JVHTTP_END_TIMEOUT;
                 break;
             }
+            if (r == CHttpTransfer::PastDeadline)
+            {
+                code = JVHTTP_END_TOO_SLOW;
+                break;
+            }
             if (r == CHttpTransfer::Failed)
             {
                 code = req.LastError() == ERROR_INTERNET_TIMEOUT ? JVHTTP_END_TIMEOUT : JVHTTP_END_BROKEN;
@@ -781,12 +855,26 @@ int CJvHttpDownloadImpl::RunJob(Job& job)
             }
             if (n == 0)
                 break;
-            if (!WriteAll(hFile, data, n))
+            bool tooLarge = false;
+            if (job.bodyLimit && done + n > job.bodyLimit)
+            {
+                n = DWORD(job.bodyLimit - done);
+                tooLarge = true;
+            }
+            if (n && !WriteAll(hFile, data, n))
             {
                 code = JVHTTP_END_FILE;
                 break;
             }
+            digests.Add(data, n);
             done += n;
+            if (tooLarge)
+            {
+                Log(L"Download", L"%s: the body goes on past the %s bytes allowed", url.c_str(),
+                    std::to_wstring(job.bodyLimit).c_str());
+                code = JVHTTP_END_TOO_LARGE;
+                break;
+            }
             EnterCriticalSection(&m_cs);
             m_received = done > 0xFFFFFFFFull ? 0xFFFFFFFF : DWORD(done);
             LeaveCriticalSection(&m_cs);
@@ -795,8 +883,22 @@ int CJvHttpDownloadImpl::RunJob(Job& job)
                 code = JVHTTP_END_CANCELLED;
                 break;
             }
+            if (deadline && GetTickCount64() >= deadline)
+            {
+                Log(L"Download", L"%s: %s bytes when the time allowed was up", url.c_str(),
+                    std::to_wstring(done).c_str());
+                code = JVHTTP_END_TOO_SLOW;
+                break;
+            }
         }
     }
+    BYTE md5[16], sha256[32];
+    digests.Finish(md5, sha256);
+    EnterCriticalSection(&m_cs);
+    memcpy(m_md5, md5, sizeof(md5));
+    memcpy(m_sha256, sha256, sizeof(sha256));
+    m_digestsKnown = true;
+    LeaveCriticalSection(&m_cs);
     if (!CloseHandle(hFile) && code == JVHTTP_END_OK)
         code = JVHTTP_END_FILE;
     if (code == JVHTTP_END_OK)

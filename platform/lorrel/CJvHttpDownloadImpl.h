@@ -30,6 +30,8 @@ public:
     void SetEventMask(DWORD mask);
     DWORD GetEventMask();
     void SetIdleTimeout(DWORD ms);
+    void SetBodyLimit(ULONGLONG maxBytes);
+    void SetMinimumRate(DWORD bytesPerSecond, DWORD graceMs);
     void ClearFields();
     BOOL AddField(LPCWSTR name, const std::string& wire);
     int GetFieldCount();
@@ -39,6 +41,7 @@ public:
     bool FindAnswer(LPCWSTR name, std::string* wire);
     DWORD GetStatus();
     DWORD GetReceived();
+    bool GetDigests(BYTE md5[16], BYTE sha256[32]);
     BOOL MoveBody(LPCWSTR path, BOOL bReplace);
     // The end of the public object: no more notifications; cancel, join (unless called on the worker).
     void Shutdown();
@@ -62,6 +65,9 @@ private:
         DWORD flags = 0;
         CProxyConfig proxy;
         DWORD idleTimeout = 0;
+        ULONGLONG bodyLimit = 0;
+        DWORD minRate = 0;
+        DWORD graceMs = 0;
         bool cancelled = false;
     };
     enum State
@@ -78,6 +84,9 @@ private:
     int RunJob(Job& job);
     bool Notify(DWORD bit, int kind, DWORD a = 0, DWORD b = 0);
     bool IsCancelled();
+    void SetCancelled(bool cancelled);
+    // The end of the overall time limit of a job started at started for a body of size bytes; 0: none.
+    static ULONGLONG DeadlineFor(const Job& job, ULONGLONG started, unsigned long long size);
     void DiscardBody();
     void StoreAnswer(DWORD status, const std::wstring& raw);
 
@@ -87,10 +96,16 @@ private:
     CJvHttpDownloadSink* m_sink;
     DWORD m_mask;
     DWORD m_idleTimeout;
+    ULONGLONG m_bodyLimit;
+    DWORD m_minRate;
+    DWORD m_graceMs;
     std::vector<Field> m_fields;
     std::vector<std::pair<std::wstring, std::string>> m_answer;
     DWORD m_status;
     DWORD m_received;
+    bool m_digestsKnown;
+    BYTE m_md5[16];
+    BYTE m_sha256[32];
     std::wstring m_bodyPath;
     bool m_bodyIsTemp;
     State m_state;
@@ -100,6 +115,8 @@ private:
     DWORD m_threadId;
     HANDLE m_hWake;
     HANDLE m_hCancel;
+    // Set with m_hCancel: the worker looks at it after every block without a call into the system.
+    volatile LONG m_cancelFlag;
     bool m_quit;
     bool m_orphaned;
 };

@@ -13,7 +13,9 @@ namespace
 
 const size_t kMaxHeadBytes = 64 * 1024;
 const size_t kMaxLineBytes = 8 * 1024;
-const size_t kReceiveBlock = 64 * 1024;
+// What one receive may take: enough that a fast sender's bytes are read in few calls (each is a
+// round trip to the Wine server), and the head's limits leave room in it.
+const size_t kReceiveBuffer = 1024 * 1024;
 const unsigned short kHttpPort = 80;
 const WORD kWinsockVersion = MAKEWORD(2, 2);
 // Failures the download maps to its end codes, in WinINet's numbering.
@@ -78,7 +80,8 @@ bool IsLoopbackHost(const std::wstring& host)
 
 CSocketRequest::CSocketRequest(HANDLE hCancel, DWORD idleTimeout)
     : m_hCancel(hCancel), m_idleTimeout(idleTimeout), m_wsaStarted(false), m_socket(INVALID_SOCKET),
-      m_event(WSA_INVALID_EVENT), m_connectPort(0), m_inPos(0), m_closed(false), m_status(0),
+      m_event(WSA_INVALID_EVENT), m_connectPort(0), m_in(new BYTE[kReceiveBuffer]), m_inPos(0), m_inEnd(0),
+      m_closed(false), m_status(0),
       m_contentLength(-1), m_mode(BodyToClose), m_left(0), m_bodyDone(false), m_lastError(0)
 {
     WSADATA wsa;
@@ -141,11 +144,11 @@ CSocketRequest::Result CSocketRequest::WaitFor(long events)
     for (;;)
     {
         HANDLE handles[2] = {m_hCancel, m_event};
-        DWORD w = WaitForMultipleObjects(2, handles, FALSE, m_idleTimeout);
+        DWORD w = WaitForMultipleObjects(2, handles, FALSE, WaitBudget(m_idleTimeout));
         if (w == WAIT_OBJECT_0)
             return Cancelled;
         if (w == WAIT_TIMEOUT)
-            return TimedOut;
+            return IsPastDeadline() ? PastDeadline : TimedOut;
         if (w != WAIT_OBJECT_0 + 1)
         {
             m_lastError = GetLastError();
@@ -231,21 +234,26 @@ CSocketRequest::Result CSocketRequest::SendAll(const std::string& data)
 
 CSocketRequest::Result CSocketRequest::Receive()
 {
-    if (m_inPos > 0 && m_inPos >= m_in.size() / 2)
+    if (m_inPos == m_inEnd)
     {
-        m_in.erase(m_in.begin(), m_in.begin() + ptrdiff_t(m_inPos));
+        m_inPos = m_inEnd = 0;
+    }
+    else if (m_inPos > 0)
+    {
+        memmove(m_in.get(), m_in.get() + m_inPos, Buffered());
+        m_inEnd -= m_inPos;
         m_inPos = 0;
     }
     for (;;)
     {
         if (m_closed)
             return Ok;
-        const size_t had = m_in.size();
-        m_in.resize(had + kReceiveBlock);
-        int n = recv(m_socket, reinterpret_cast<char*>(&m_in[had]), int(kReceiveBlock), 0);
-        m_in.resize(had + size_t(n > 0 ? n : 0));
+        int n = recv(m_socket, reinterpret_cast<char*>(m_in.get() + m_inEnd), int(kReceiveBuffer - m_inEnd), 0);
         if (n > 0)
+        {
+            m_inEnd += size_t(n);
             return Ok;
+        }
         if (n == 0)
         {
             m_closed = true;
@@ -267,8 +275,8 @@ CSocketRequest::Result CSocketRequest::ReadLine(std::string* line)
 {
     for (;;)
     {
-        const BYTE* begin = m_in.data() + m_inPos;
-        const BYTE* end = m_in.data() + m_in.size();
+        const BYTE* begin = m_in.get() + m_inPos;
+        const BYTE* end = m_in.get() + m_inEnd;
         for (const BYTE* p = begin; p < end; ++p)
         {
             if (*p == '\n')
@@ -428,12 +436,12 @@ CSocketRequest::Result CSocketRequest::Read(DWORD cap, const BYTE** ppData, DWOR
                 return r;
             continue;
         }
-        if (m_inPos == m_in.size())
+        if (Buffered() == 0)
         {
             Result r = Receive();
             if (r != Ok)
                 return r;
-            if (m_inPos == m_in.size() && m_closed)
+            if (Buffered() == 0 && m_closed)
             {
                 if (m_mode == BodyChunked)
                 {
@@ -444,12 +452,12 @@ CSocketRequest::Result CSocketRequest::Read(DWORD cap, const BYTE** ppData, DWOR
             }
             continue;
         }
-        unsigned long long n = m_in.size() - m_inPos;
+        unsigned long long n = Buffered();
         if (n > cap)
             n = cap;
         if (m_mode != BodyToClose && n > m_left)
             n = m_left;
-        m_out.assign(m_in.begin() + ptrdiff_t(m_inPos), m_in.begin() + ptrdiff_t(m_inPos + size_t(n)));
+        const BYTE* data = m_in.get() + m_inPos;
         m_inPos += size_t(n);
         if (m_mode != BodyToClose)
         {
@@ -457,7 +465,7 @@ CSocketRequest::Result CSocketRequest::Read(DWORD cap, const BYTE** ppData, DWOR
             if (m_mode == BodyByLength && m_left == 0)
                 m_bodyDone = true;
         }
-        *ppData = m_out.data();
+        *ppData = data;
         *pRead = DWORD(n);
         return Ok;
     }

@@ -1,15 +1,17 @@
 // One HTTP/1.1 GET over a plain socket, for http URLs reached directly or through an HTTP proxy.
 //
-// Every wait is for (cancel event, socket event), bounded by the idle timeout, and the end of the
-// request closes the socket at once: a cancelled transfer never reads the rest of the body (WinINet's
-// close reads it to the end, at whatever speed the server sends it).
+// Every wait is for (cancel event, socket event), bounded by the idle timeout and the deadline, and the
+// end of the request closes the socket at once: a cancelled transfer never reads the rest of the body
+// (WinINet's close reads it to the end, at whatever speed the server sends it). A wait happens only
+// when the socket has nothing to read: each receive takes all the system holds, up to a large buffer,
+// and the body is handed out from that buffer without a copy.
 #pragma once
 
 #include <winsock2.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "CHttpTransfer.h"
 
@@ -42,6 +44,7 @@ private:
     Result SendAll(const std::string& data);
     // Receives more bytes into m_in; Ok with m_closed set when the peer has closed.
     Result Receive();
+    size_t Buffered() const { return m_inEnd - m_inPos; }
     Result ReadLine(std::string* line);
     bool ParseHead(const std::string& head);
     Result NextChunk();
@@ -55,9 +58,9 @@ private:
     std::string m_connectHost;
     unsigned short m_connectPort;
     std::string m_request;
-    std::vector<BYTE> m_in; // received, not yet handed out: from m_inPos on
+    std::unique_ptr<BYTE[]> m_in; // received, not yet handed out: m_inPos to m_inEnd
     size_t m_inPos;
-    std::vector<BYTE> m_out;
+    size_t m_inEnd;
     bool m_closed;
     DWORD m_status;
     long long m_contentLength;

@@ -160,7 +160,7 @@ CWinInetRequest::Result CWinInetRequest::Wait(const std::function<void()>* onCon
     {
         HANDLE handles[3] = {m_hCancel, m_ctx->hComplete, m_ctx->hConnected};
         DWORD n = onConnected ? 3 : 2;
-        DWORD w = WaitForMultipleObjects(n, handles, FALSE, m_idleTimeout);
+        DWORD w = WaitForMultipleObjects(n, handles, FALSE, WaitBudget(m_idleTimeout));
         if (w == WAIT_OBJECT_0)
             return Cancelled;
         if (w == WAIT_OBJECT_0 + 1)
@@ -182,7 +182,7 @@ CWinInetRequest::Result CWinInetRequest::Wait(const std::function<void()>* onCon
             continue;
         }
         if (w == WAIT_TIMEOUT)
-            return TimedOut;
+            return IsPastDeadline() ? PastDeadline : TimedOut;
         m_lastError = GetLastError();
         return Failed;
     }

@@ -51,6 +51,14 @@ void CJvHttpDownload::SetIdleTimeout(DWORD dwMilliseconds)
 {
     m_pImpl->SetIdleTimeout(dwMilliseconds);
 }
+void CJvHttpDownload::SetBodyLimit(ULONGLONG maxBodyBytes)
+{
+    m_pImpl->SetBodyLimit(maxBodyBytes);
+}
+void CJvHttpDownload::SetMinimumRate(DWORD bytesPerSecond, DWORD graceMs)
+{
+    m_pImpl->SetMinimumRate(bytesPerSecond, graceMs);
+}
 void CJvHttpDownload::ClearRequestHeader()
 {
     m_pImpl->ClearFields();
@@ -165,6 +173,13 @@ DWORD CJvHttpDownload::GetStatusCode() const
 DWORD CJvHttpDownload::GetDownloadedSize() const
 {
     return m_pImpl->GetReceived();
+}
+
+BOOL CJvHttpDownload::GetBodyDigests(BYTE md5[16], BYTE sha256[32]) const
+{
+    if (!md5 || !sha256)
+        return FALSE;
+    return m_pImpl->GetDigests(md5, sha256) ? TRUE : FALSE;
 }
 
 BOOL CJvHttpDownload::MoveDownloadFile(LPCWSTR path, BOOL bReplace)

@@ -682,3 +682,152 @@ TEST_F(HttpDownloadTest, RequestFieldsNeverGoToAnotherHost)
     EXPECT_EQ(dl.GetStatusCode(), 302u);
     EXPECT_EQ(TestServer::Log().size(), 1u);
 }
+
+namespace
+{
+
+// A digest by the system's own provider, to check ours against.
+std::string SystemDigest(ALG_ID algorithm, const std::string& bytes)
+{
+    HCRYPTPROV prov = 0;
+    HCRYPTHASH hash = 0;
+    std::string out;
+    if (CryptAcquireContextW(&prov, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
+        CryptCreateHash(prov, algorithm, 0, 0, &hash) &&
+        CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size()), 0))
+    {
+        BYTE value[64];
+        DWORD size = sizeof(value);
+        if (CryptGetHashParam(hash, HP_HASHVAL, value, &size, 0))
+            out.assign(reinterpret_cast<const char*>(value), size);
+    }
+    if (hash)
+        CryptDestroyHash(hash);
+    if (prov)
+        CryptReleaseContext(prov, 0);
+    return out;
+}
+
+} // namespace
+
+// The digests come from the bytes as they were written: equal to the file's, for bodies below one
+// hashing block, across several blocks (more than the ring holds) and for the part of a broken body.
+TEST_F(HttpDownloadTest, BodyDigestsAreThoseOfTheBodyFile)
+{
+    REQUIRE_SERVER();
+    struct
+    {
+        const wchar_t* path;
+        const char* damage;
+        int code;
+    } cases[] = {
+        {L"/gen/0", nullptr, JVHTTP_END_OK},
+        {L"/gen/1000", nullptr, JVHTTP_END_OK},
+        {L"/gen/1048576", nullptr, JVHTTP_END_OK},
+        {L"/gen/10485777", nullptr, JVHTTP_END_OK},
+        {L"/gen/300001", "truncate", JVHTTP_END_BROKEN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(ToUtf8(c.path));
+        ASSERT_TRUE(TestServer::Reset());
+        if (c.damage)
+            ASSERT_TRUE(TestServer::Config(std::string(R"({"damage": {"/gen/": ")") + c.damage + "\"}}"));
+        RecordingSink sink;
+        CJvHttpDownload dl(&sink);
+        BYTE md5[16], sha256[32];
+        EXPECT_FALSE(dl.GetBodyDigests(md5, sha256)); // nothing downloaded yet
+        const std::wstring target = temp + L"\\digest.bin";
+        sink.onComplete = [&](CJvHttpDownload* p, int) { p->MoveDownloadFile(target.c_str(), TRUE); };
+        ASSERT_TRUE(dl.Download(TestServer::Url(c.path).c_str()));
+        ASSERT_TRUE(sink.WaitComplete(1, 60000));
+        EXPECT_EQ(c.code, sink.LastCode());
+        ASSERT_TRUE(dl.GetBodyDigests(md5, sha256));
+        const std::string body = ReadWholeFile(target);
+        EXPECT_EQ(SystemDigest(CALG_MD5, body), std::string(reinterpret_cast<char*>(md5), 16));
+        EXPECT_EQ(SystemDigest(CALG_SHA_256, body), std::string(reinterpret_cast<char*>(sha256), 32));
+    }
+    // An error status writes no body, so there are no digests.
+    ASSERT_TRUE(TestServer::Config(R"({"fail": {"/gen/": 404}})"));
+    RecordingSink sink;
+    CJvHttpDownload dl(&sink);
+    ASSERT_TRUE(dl.Download(TestServer::Url(L"/gen/10").c_str()));
+    ASSERT_TRUE(sink.WaitComplete());
+    BYTE md5[16], sha256[32];
+    EXPECT_FALSE(dl.GetBodyDigests(md5, sha256));
+}
+
+// A body longer than allowed ends the download at once (by its length) or at the first byte past the
+// limit (without one; an endless body too), keeping no more than the limit; a transfer slower than the
+// minimum rate ends when its time is up, whether the size comes from the limit or from the length.
+TEST_F(HttpDownloadTest, TransferBoundsEndTheDownload)
+{
+    REQUIRE_SERVER();
+    const ULONGLONG kLimit = 50000;
+    struct
+    {
+        const char* name;
+        const char* config;
+        const wchar_t* path;
+        ULONGLONG limit;
+        DWORD rate;
+        int code;
+        size_t kept; // bytes of the body file: -1 none, -2 what came in time, -3 the limit, else the pattern
+    } cases[] = {
+        {"length above the limit", "{}", L"/gen/50001", kLimit, 0, JVHTTP_END_TOO_LARGE, size_t(-1)},
+        {"length at the limit", "{}", L"/gen/50000", kLimit, 0, JVHTTP_END_OK, 50000},
+        {"no length, one byte more", R"({"nolength": {"/gen/": true}})", L"/gen/50001", kLimit, 0,
+         JVHTTP_END_TOO_LARGE, 50000},
+        {"no length, at the limit", R"({"nolength": {"/gen/": true}})", L"/gen/50000", kLimit, 0,
+         JVHTTP_END_OK_UNSIZED, 50000},
+        {"endless without length", R"({"endless": {"/gen/": 0}})", L"/gen/1000", kLimit, 0, JVHTTP_END_TOO_LARGE,
+         size_t(-3)},
+        {"endless with a huge length", R"({"endless": {"/gen/": 1000000000000}})", L"/gen/1000", kLimit, 0,
+         JVHTTP_END_TOO_LARGE, size_t(-1)},
+        // 1000 bytes at 20 bytes a second, where 10000 a second are asked: the time is up at 300 + 100 ms.
+        {"trickle within a limit", R"({"slow": {"/gen/": 20}})", L"/gen/1000", 1000, 10000, JVHTTP_END_TOO_SLOW,
+         size_t(-2)},
+        {"trickle, size from the length", R"({"slow": {"/gen/": 20}})", L"/gen/1000", 0, 10000,
+         JVHTTP_END_TOO_SLOW, size_t(-2)},
+        {"fast enough", "{}", L"/gen/1000", 1000, 10000, JVHTTP_END_OK, 1000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TestServer::Reset());
+        ASSERT_TRUE(TestServer::Config(c.config));
+        RecordingSink sink;
+        CJvHttpDownload dl(&sink);
+        dl.SetBodyLimit(c.limit);
+        dl.SetMinimumRate(c.rate, 300);
+        const std::wstring target = temp + L"\\bounded.bin";
+        DeleteFileW(target.c_str());
+        BOOL moved = FALSE;
+        sink.onComplete = [&](CJvHttpDownload* p, int) { moved = p->MoveDownloadFile(target.c_str(), TRUE); };
+        const DWORD t0 = GetTickCount();
+        ASSERT_TRUE(dl.Download(TestServer::Url(c.path).c_str()));
+        ASSERT_TRUE(sink.WaitComplete(1, 20000));
+        EXPECT_EQ(c.code, sink.LastCode());
+        EXPECT_LT(GetTickCount() - t0, 5000u);
+        if (c.kept == size_t(-1))
+        {
+            EXPECT_FALSE(moved); // refused before any byte of the body
+            EXPECT_EQ(0, sink.Count(EvBegin));
+        }
+        else if (c.kept == size_t(-2))
+        {
+            EXPECT_TRUE(moved);
+            EXPECT_LT(ReadWholeFile(target).size(), 100u); // what arrived in the time
+        }
+        else if (c.kept == size_t(-3))
+        {
+            ASSERT_TRUE(moved);
+            EXPECT_EQ(kLimit, ReadWholeFile(target).size());
+        }
+        else
+        {
+            ASSERT_TRUE(moved);
+            EXPECT_EQ(GenPattern(c.kept), ReadWholeFile(target));
+        }
+    }
+}
