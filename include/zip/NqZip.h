@@ -3,6 +3,11 @@
 //   int Unzip(const char* archive, const char* target)       paths in the ANSI code page
 //   int Zip(const char* source, const char* archive)
 //   int UnzipW(const wchar_t* archive, const wchar_t* target)
+//   int UnzipBoundedW(const wchar_t* archive, const wchar_t* target, unsigned long long maxBytes)
+//                                                             UnzipW, refusing (NQZIP_E_EXPANDS_TOO_FAR,
+//                                                             before anything is written) an archive
+//                                                             whose files declare more than maxBytes
+//                                                             together
 //   int ZipW(const wchar_t* source, const wchar_t* archive)
 //   int NqZipGetLastError(void)                               detail of the calling thread's last failure
 //
@@ -48,10 +53,13 @@
 #define NQZIP_E_MEMORY 10
 #define NQZIP_E_TOO_LARGE 11 // a file of 4 GB or more, or too many entries
 #define NQZIP_E_NAME_TOO_LONG 12 // an entry's name part or full path is longer than Unzip supports
+#define NQZIP_E_EXPANDS_TOO_FAR 13 // the files declare more bytes than UnzipBoundedW allows
 
 typedef int(WINAPI* PFN_NQZIP_UNZIP)(const char* archive, const char* target);
 typedef int(WINAPI* PFN_NQZIP_ZIP)(const char* source, const char* archive);
 typedef int(WINAPI* PFN_NQZIP_UNZIPW)(const wchar_t* archive, const wchar_t* target);
+typedef int(WINAPI* PFN_NQZIP_UNZIPBOUNDEDW)(const wchar_t* archive, const wchar_t* target,
+                                             unsigned long long maxBytes);
 typedef int(WINAPI* PFN_NQZIP_ZIPW)(const wchar_t* source, const wchar_t* archive);
 typedef int(WINAPI* PFN_NQZIP_GETLASTERROR)(void);
 
@@ -61,6 +69,7 @@ extern "C"
     int WINAPI Unzip(const char* archive, const char* target);
     int WINAPI Zip(const char* source, const char* archive);
     int WINAPI UnzipW(const wchar_t* archive, const wchar_t* target);
+    int WINAPI UnzipBoundedW(const wchar_t* archive, const wchar_t* target, unsigned long long maxBytes);
     int WINAPI ZipW(const wchar_t* source, const wchar_t* archive);
     int WINAPI NqZipGetLastError(void);
 }

@@ -31,12 +31,12 @@ int Finish(int code)
     return code == NQZIP_E_NONE ? 1 : 0;
 }
 
-int DoUnzip(const std::wstring& archive, const std::wstring& target)
+int DoUnzip(const std::wstring& archive, const std::wstring& target, unsigned long long maxBytes = 0)
 {
     try
     {
         CZipExtractor x;
-        return Finish(x.Unzip(archive, target));
+        return Finish(x.Unzip(archive, target, maxBytes));
     }
     catch (const std::bad_alloc&)
     {
@@ -67,6 +67,13 @@ extern "C"
         if (!archive || !*archive || !target || !*target)
             return Finish(NQZIP_E_ARGUMENT);
         return DoUnzip(archive, target);
+    }
+
+    int WINAPI UnzipBoundedW(const wchar_t* archive, const wchar_t* target, unsigned long long maxBytes)
+    {
+        if (!archive || !*archive || !target || !*target || maxBytes == 0)
+            return Finish(NQZIP_E_ARGUMENT);
+        return DoUnzip(archive, target, maxBytes);
     }
 
     int WINAPI ZipW(const wchar_t* source, const wchar_t* archive)

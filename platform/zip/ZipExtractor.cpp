@@ -125,13 +125,19 @@ CZipExtractor::~CZipExtractor()
     delete m_reader;
 }
 
-int CZipExtractor::Unzip(const std::wstring& archive, const std::wstring& target)
+int CZipExtractor::Unzip(const std::wstring& archive, const std::wstring& target, unsigned long long maxBytes)
 {
     if (archive.empty() || target.empty())
         return NQZIP_E_ARGUMENT;
     int r = m_reader->Open(archive.c_str());
     if (r != NQZIP_E_NONE)
         return r;
+    r = CheckDeclaredTotal(maxBytes);
+    if (r != NQZIP_E_NONE)
+    {
+        m_reader->Close();
+        return r;
+    }
     bool folder = target.back() == L'\\' || target.back() == L'/' || IsFolder(target);
     r = folder ? UnzipToFolder(target) : UnzipToFile(target);
     m_reader->Close();
@@ -142,6 +148,20 @@ int CZipExtractor::Unzip(const std::wstring& archive, const std::wstring& target
     m_pending.clear();
     m_createdDirs.clear();
     return r;
+}
+
+int CZipExtractor::CheckDeclaredTotal(unsigned long long maxBytes) const
+{
+    if (maxBytes == 0)
+        return NQZIP_E_NONE;
+    unsigned long long total = 0;
+    for (const ZipEntryInfo& e : m_reader->Entries())
+    {
+        total += e.size;
+        if (total > maxBytes)
+            return NQZIP_E_EXPANDS_TOO_FAR;
+    }
+    return NQZIP_E_NONE;
 }
 
 int CZipExtractor::EnsureFolder(const std::wstring& path)

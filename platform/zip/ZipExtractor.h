@@ -13,8 +13,9 @@ public:
     CZipExtractor();
     ~CZipExtractor();
 
-    // Returns an NQZIP_E_* code.
-    int Unzip(const std::wstring& archive, const std::wstring& target);
+    // Returns an NQZIP_E_* code. maxBytes: the most the files may declare together (0: no bound);
+    // each file is never written past what it declares.
+    int Unzip(const std::wstring& archive, const std::wstring& target, unsigned long long maxBytes = 0);
 
 private:
     struct Pending
@@ -24,6 +25,7 @@ private:
         std::wstring backup; // the old file, moved aside while the new ones go in
         bool placed;         // the new file stands at final
     };
+    int CheckDeclaredTotal(unsigned long long maxBytes) const;
     int UnzipToFolder(const std::wstring& folder);
     int UnzipToFile(const std::wstring& file);
     int EnsureFolder(const std::wstring& path);

@@ -18,6 +18,10 @@ const DWORD kEndSize = 22;
 const DWORD kCentralSize = 46;
 const DWORD kLocalSize = 30;
 const DWORD kChunk = 256 * 1024;
+// Entries from this size on are read and written in large blocks: fewer calls per byte.
+const uint32_t kLargeEntry = 8u * 1024 * 1024;
+const DWORD kLargeInChunk = 1024 * 1024;
+const DWORD kLargeOutChunk = 4 * 1024 * 1024;
 const uint32_t kMaxDirectory = 64u * 1024 * 1024;
 
 bool DecodeName(const std::string& raw, bool utf8, std::wstring* out)
@@ -202,8 +206,11 @@ int CZipReader::Extract(const ZipEntryInfo& e, HANDLE hOut)
     if (!SetFilePointerEx(m_h, li, nullptr, FILE_BEGIN))
         return NQZIP_E_FORMAT;
 
-    std::unique_ptr<uint8_t[]> in(new (std::nothrow) uint8_t[kChunk]);
-    std::unique_ptr<uint8_t[]> out(e.method == 8 ? new (std::nothrow) uint8_t[kChunk] : nullptr);
+    const bool large = e.size >= kLargeEntry || e.compressedSize >= kLargeEntry;
+    const DWORD inChunk = large ? kLargeInChunk : kChunk;
+    const DWORD outChunk = large ? kLargeOutChunk : kChunk;
+    std::unique_ptr<uint8_t[]> in(new (std::nothrow) uint8_t[inChunk]);
+    std::unique_ptr<uint8_t[]> out(e.method == 8 ? new (std::nothrow) uint8_t[outChunk] : nullptr);
     if (!in || (e.method == 8 && !out))
         return NQZIP_E_MEMORY;
 
@@ -215,7 +222,7 @@ int CZipReader::Extract(const ZipEntryInfo& e, HANDLE hOut)
     {
         while (remainingIn)
         {
-            DWORD want = remainingIn < kChunk ? remainingIn : kChunk, got = 0;
+            DWORD want = remainingIn < inChunk ? remainingIn : inChunk, got = 0;
             if (!ReadFile(m_h, in.get(), want, &got, nullptr) || got != want)
                 return NQZIP_E_DATA;
             crc = crc32(crc, in.get(), got);
@@ -242,7 +249,7 @@ int CZipReader::Extract(const ZipEntryInfo& e, HANDLE hOut)
                     result = NQZIP_E_DATA; // the stream ended before its end marker
                     break;
                 }
-                DWORD want = remainingIn < kChunk ? remainingIn : kChunk, got = 0;
+                DWORD want = remainingIn < inChunk ? remainingIn : inChunk, got = 0;
                 if (!ReadFile(m_h, in.get(), want, &got, nullptr) || got != want)
                 {
                     result = NQZIP_E_DATA;
@@ -253,14 +260,14 @@ int CZipReader::Extract(const ZipEntryInfo& e, HANDLE hOut)
                 zs.avail_in = got;
             }
             zs.next_out = out.get();
-            zs.avail_out = kChunk;
+            zs.avail_out = outChunk;
             zr = inflate(&zs, Z_NO_FLUSH);
             if (zr != Z_OK && zr != Z_STREAM_END)
             {
                 result = zr == Z_MEM_ERROR ? NQZIP_E_MEMORY : NQZIP_E_DATA;
                 break;
             }
-            DWORD produced = kChunk - zs.avail_out;
+            DWORD produced = outChunk - zs.avail_out;
             if (written + produced > e.size)
             {
                 result = NQZIP_E_DATA; // more than declared: never write past the stated size

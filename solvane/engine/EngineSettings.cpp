@@ -1,5 +1,9 @@
 #include "EngineSettings.h"
 
+#include "lorrel/JvHttpDownload.h"
+
+#include <algorithm>
+
 #include "FileUtil.h"
 
 #include <string.h>
@@ -118,3 +122,43 @@ void CEngineSettings::GetTrustedKeyFiles(CStringList& paths)
 }
 
 BOOL CEngineSettings::IsSignatureRequired() { return ReadValue(L"RequireSignature") != L"0"; }
+
+ULONGLONG CEngineSettings::ReadNumber(LPCWSTR name, ULONGLONG fallback)
+{
+    const CString text = ReadValue(name);
+    if (text.IsEmpty() || text.GetLength() > 19 || text.SpanIncluding(L"0123456789") != text)
+        return fallback;
+    const ULONGLONG value = _wcstoui64(text, nullptr, 10);
+    return value ? value : fallback;
+}
+
+DWORD CEngineSettings::GetMinTransferRate()
+{
+    return DWORD(std::min<ULONGLONG>(ReadNumber(L"MinTransferRate", kDefaultMinTransferRate), MAXDWORD));
+}
+
+DWORD CEngineSettings::GetTransferGraceMs()
+{
+    return DWORD(std::min<ULONGLONG>(ReadNumber(L"TransferGraceMs", kDefaultTransferGraceMs), MAXDWORD));
+}
+
+ULONGLONG CEngineSettings::GetMaxLicenceBytes() { return ReadNumber(L"MaxLicenceBytes", kDefaultMaxLicenceBytes); }
+
+ULONGLONG CEngineSettings::GetMaxAnswerBytes() { return ReadNumber(L"MaxAnswerBytes", kDefaultMaxAnswerBytes); }
+
+ULONGLONG CEngineSettings::GetMaxSelfUpdateBytes()
+{
+    return ReadNumber(L"MaxSelfUpdateBytes", kDefaultMaxSelfUpdateBytes);
+}
+
+ULONGLONG CEngineSettings::GetUnpackBound(ULONGLONG packageBytes)
+{
+    const ULONGLONG ratio = std::min<ULONGLONG>(ReadNumber(L"UnpackRatio", kDefaultUnpackRatio), MAXDWORD);
+    return packageBytes * ratio + ReadNumber(L"UnpackAllowanceBytes", kDefaultUnpackAllowanceBytes);
+}
+
+void CEngineSettings::ApplyTransferBounds(CJvHttpDownload& download, ULONGLONG maxBodyBytes)
+{
+    download.SetBodyLimit(maxBodyBytes);
+    download.SetMinimumRate(GetMinTransferRate(), GetTransferGraceMs());
+}

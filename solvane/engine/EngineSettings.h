@@ -15,9 +15,20 @@
 //                                        name is a file beside the program
 //   RequireSignature=0 or 1              default 1; 0 lets a server that does not sign fall back to
 //                                        the MD5 check alone (logged as a warning on every run)
+// Bounds of what the server sends (a missing, malformed or zero value gives the default):
+//   MinTransferRate=bytes per second     default 4096: a transfer of n bytes must end within
+//   TransferGraceMs=milliseconds         default 60000   TransferGraceMs + n / MinTransferRate
+//   MaxLicenceBytes=bytes                default 1048576: the longest licence text taken
+//   MaxAnswerBytes=bytes                 default 16777216: the longest query answer taken
+//   MaxSelfUpdateBytes=bytes             default 268435456: the longest update client package taken
+//   UnpackRatio=factor                   default 32, and
+//   UnpackAllowanceBytes=bytes           default 67108864: a package of n declared bytes may unpack
+//                                        to at most n * UnpackRatio + UnpackAllowanceBytes bytes
 #pragma once
 
 #include "EngineMfc.h"
+
+class CJvHttpDownload;
 
 class CEngineSettings
 {
@@ -37,6 +48,24 @@ public:
     static void GetTrustedKeyFiles(CStringList& paths);
     static BOOL IsSignatureRequired();
 
+    static DWORD GetMinTransferRate();
+    static DWORD GetTransferGraceMs();
+    static ULONGLONG GetMaxLicenceBytes();
+    static ULONGLONG GetMaxAnswerBytes();
+    static ULONGLONG GetMaxSelfUpdateBytes();
+    // The most that a package file of packageBytes may unpack to.
+    static ULONGLONG GetUnpackBound(ULONGLONG packageBytes);
+    // A body limit of maxBodyBytes and the minimum rate, for the downloads download starts next.
+    static void ApplyTransferBounds(CJvHttpDownload& download, ULONGLONG maxBodyBytes);
+
+    static constexpr DWORD kDefaultMinTransferRate = 4096;
+    static constexpr DWORD kDefaultTransferGraceMs = 60000;
+    static constexpr ULONGLONG kDefaultMaxLicenceBytes = 1024 * 1024;
+    static constexpr ULONGLONG kDefaultMaxAnswerBytes = 16 * 1024 * 1024;
+    static constexpr ULONGLONG kDefaultMaxSelfUpdateBytes = 256 * 1024 * 1024;
+    static constexpr DWORD kDefaultUnpackRatio = 32;
+    static constexpr ULONGLONG kDefaultUnpackAllowanceBytes = 64 * 1024 * 1024;
+
     static const wchar_t kDefaultQueryServer[];
     static const wchar_t kDefaultTrustedKey[];
     static const char kDefaultQueryKey[17];
@@ -46,4 +75,6 @@ public:
 
 private:
     static CString ReadValue(LPCWSTR name);
+    // A positive decimal value, or fallback.
+    static ULONGLONG ReadNumber(LPCWSTR name, ULONGLONG fallback);
 };

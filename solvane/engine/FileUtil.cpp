@@ -601,19 +601,21 @@ BOOL ComputeFileMD5(const CString& path, BYTE out[16])
         return FALSE;
     tagMD5Context context;
     MD5Init(&context);
-    BYTE block[4096];
+    // Large reads: each is a call into the system.
+    const DWORD kBlock = 1024 * 1024;
+    std::vector<BYTE> block(kBlock);
     DWORD read = 0;
     BOOL ok = TRUE;
     for (;;)
     {
-        if (!ReadFile(file, block, sizeof(block), &read, nullptr))
+        if (!ReadFile(file, block.data(), kBlock, &read, nullptr))
         {
             ok = FALSE;
             break;
         }
         if (read == 0)
             break;
-        MD5Update(&context, block, read);
+        MD5Update(&context, block.data(), read);
     }
     CloseHandle(file);
     if (!ok)

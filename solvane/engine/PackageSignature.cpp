@@ -4,13 +4,15 @@
 #include "FileUtil.h"
 #include "UpdatePkgInfo.h"
 
+#include "common/Sha256.h"
+
 #include <wincrypt.h>
 
 #include <vector>
 
 namespace {
 
-const DWORD kReadBlock = 64 * 1024;
+const DWORD kReadBlock = 1024 * 1024;
 const DWORD kMaxKeyFileBytes = 16 * 1024;
 
 class CCryptProvider
@@ -108,15 +110,13 @@ CStringA CPackageSignature::BuildMessage(const tagSIGNEDSUBJECT& s, const BYTE s
 
 BOOL CPackageSignature::ComputeFileSha256(const CString& path, BYTE out[kSha256Bytes])
 {
-    CCryptProvider prov;
-    CCryptHash hash(prov.Get());
-    if (!hash.Get())
-        return FALSE;
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return FALSE;
     std::vector<BYTE> block(kReadBlock);
+    tagSha256Context context;
+    Sha256Init(&context);
     BOOL ok = TRUE;
     for (;;)
     {
@@ -128,15 +128,11 @@ BOOL CPackageSignature::ComputeFileSha256(const CString& path, BYTE out[kSha256B
         }
         if (read == 0)
             break;
-        if (!CryptHashData(hash.Get(), block.data(), read, 0))
-        {
-            ok = FALSE;
-            break;
-        }
+        Sha256Update(&context, block.data(), read);
     }
     CloseHandle(file);
-    DWORD length = kSha256Bytes;
-    return ok && CryptGetHashParam(hash.Get(), HP_HASHVAL, out, &length, 0) && length == kSha256Bytes;
+    Sha256Final(out, &context);
+    return ok;
 }
 
 BOOL CPackageSignature::DecodeSignature(const CString& raw, CByteArray& signature)
@@ -227,35 +223,66 @@ BOOL CPackageSignature::VerifyMessage(const CStringA& message, const CByteArray&
     return ok;
 }
 
-int CPackageSignature::CheckFile(const CString& path, const tagSIGNEDSUBJECT& subject, const CString& signatureText,
-                                 CString& reason)
+namespace {
+
+// What the signature policy says of a file without a signature; SIGCHECK_VERIFIED when it has one.
+int CheckUnsigned(const CString& path, const CString& signatureText, CString& reason)
 {
     CString trimmed = signatureText;
     trimmed.Trim();
-    if (trimmed.IsEmpty())
+    if (!trimmed.IsEmpty())
+        return SIGCHECK_VERIFIED;
+    if (CEngineSettings::IsSignatureRequired())
     {
-        if (CEngineSettings::IsSignatureRequired())
-        {
-            reason.Format(L"%ls is not signed; it is not unpacked or run", path.GetString());
-            return SIGCHECK_REFUSED;
-        }
-        reason.Format(L"warning: %ls is not signed and RequireSignature=0 lets the MD5 check stand alone",
-                      path.GetString());
-        return SIGCHECK_UNSIGNED_ALLOWED;
-    }
-    CByteArray signature;
-    if (!DecodeSignature(trimmed, signature))
-    {
-        reason.Format(L"the signature of %ls is neither hex nor base64", path.GetString());
+        reason.Format(L"%ls is not signed; it is not unpacked or run", path.GetString());
         return SIGCHECK_REFUSED;
     }
+    reason.Format(L"warning: %ls is not signed and RequireSignature=0 lets the MD5 check stand alone", path.GetString());
+    return SIGCHECK_UNSIGNED_ALLOWED;
+}
+
+tagSIGNEDSUBJECT SubjectOf(const tagUPDATEPKGINFO& pkg)
+{
+    tagSIGNEDSUBJECT subject;
+    subject.subject = pkg.strPACKAGE_GUID;
+    subject.version = pkg.dwPACKAGE_VERSION;
+    subject.patch = pkg.wPACKAGE_WPATCHNUM;
+    subject.kb = pkg.dwPACKAGE_KBNUM;
+    return subject;
+}
+
+}  // namespace
+
+int CPackageSignature::CheckFile(const CString& path, const tagSIGNEDSUBJECT& subject, const CString& signatureText,
+                                 CString& reason)
+{
+    const int unsignedVerdict = CheckUnsigned(path, signatureText, reason);
+    if (unsignedVerdict != SIGCHECK_VERIFIED)
+        return unsignedVerdict;
     BYTE digest[kSha256Bytes];
     if (!ComputeFileSha256(path, digest))
     {
         reason.Format(L"%ls cannot be read to check its signature", path.GetString());
         return SIGCHECK_REFUSED;
     }
-    const CStringA message = BuildMessage(subject, digest);
+    return CheckDigest(path, digest, subject, signatureText, reason);
+}
+
+int CPackageSignature::CheckDigest(const CString& path, const BYTE sha256[kSha256Bytes],
+                                   const tagSIGNEDSUBJECT& subject, const CString& signatureText, CString& reason)
+{
+    const int unsignedVerdict = CheckUnsigned(path, signatureText, reason);
+    if (unsignedVerdict != SIGCHECK_VERIFIED)
+        return unsignedVerdict;
+    CString trimmed = signatureText;
+    trimmed.Trim();
+    CByteArray signature;
+    if (!DecodeSignature(trimmed, signature))
+    {
+        reason.Format(L"the signature of %ls is neither hex nor base64", path.GetString());
+        return SIGCHECK_REFUSED;
+    }
+    const CStringA message = BuildMessage(subject, sha256);
     CStringList keys;
     CEngineSettings::GetTrustedKeyFiles(keys);
     int usableKeys = 0;
@@ -278,10 +305,11 @@ int CPackageSignature::CheckFile(const CString& path, const tagSIGNEDSUBJECT& su
 
 int CPackageSignature::CheckPackageFile(const CString& path, const tagUPDATEPKGINFO& pkg, CString& reason)
 {
-    tagSIGNEDSUBJECT subject;
-    subject.subject = pkg.strPACKAGE_GUID;
-    subject.version = pkg.dwPACKAGE_VERSION;
-    subject.patch = pkg.wPACKAGE_WPATCHNUM;
-    subject.kb = pkg.dwPACKAGE_KBNUM;
-    return CheckFile(path, subject, pkg.strPACKAGE_SIGNATURE, reason);
+    return CheckFile(path, SubjectOf(pkg), pkg.strPACKAGE_SIGNATURE, reason);
+}
+
+int CPackageSignature::CheckPackageDigest(const CString& path, const BYTE sha256[kSha256Bytes],
+                                          const tagUPDATEPKGINFO& pkg, CString& reason)
+{
+    return CheckDigest(path, sha256, SubjectOf(pkg), pkg.strPACKAGE_SIGNATURE, reason);
 }

@@ -59,7 +59,13 @@ public:
     // gets the text of the log line (why it was refused, or the warning of an allowed unsigned file).
     static int CheckFile(const CString& path, const tagSIGNEDSUBJECT& subject, const CString& signatureText,
                          CString& reason);
+    // The same for a file whose SHA-256 is already known (computed while it was downloaded or read
+    // for another check); path only names it in reason.
+    static int CheckDigest(const CString& path, const BYTE sha256[kSha256Bytes], const tagSIGNEDSUBJECT& subject,
+                           const CString& signatureText, CString& reason);
     // The same for a downloaded package file of a package record (its GUID, version, patch and KB
     // numbers, and its "PACKAGE_SIGNATURE"). Every package file is checked so before it is unpacked.
     static int CheckPackageFile(const CString& path, const tagUPDATEPKGINFO& pkg, CString& reason);
+    static int CheckPackageDigest(const CString& path, const BYTE sha256[kSha256Bytes], const tagUPDATEPKGINFO& pkg,
+                                  CString& reason);
 };

@@ -2,6 +2,7 @@
 
 #include "ComputerIDGenerator.h"
 #include "EngineLog.h"
+#include "EngineSettings.h"
 #include "FileInfoReader.h"
 #include "FileUtil.h"
 #include "NqUpdateApp.h"
@@ -306,6 +307,7 @@ BOOL CSelfUpdateWorkFlow::QueryNewestUpdateInfo()
         SELFLOG(kLogError, L"向Server查询更新列表，HTTP请求组织失败:ClientIdentity&HASH_CODE:: %ls\n", hash.GetString());
         return FALSE;
     }
+    CEngineSettings::ApplyTransferBounds(m_download, CEngineSettings::GetMaxAnswerBytes());
     m_download.SetEventMask(kEventMask);
     return m_download.Download(CUpdateDataCenter::GetSelfQueryUrl(), nullptr, nullptr, 0);
 }
@@ -317,6 +319,7 @@ BOOL CSelfUpdateWorkFlow::DownloadPackage()
         return FALSE;
     if (!m_download.AddInfo(L"KEY", token.GetString()) || !m_download.AddInfo(L"UPDATEVERSION", m_localVersion))
         return FALSE;
+    CEngineSettings::ApplyTransferBounds(m_download, CEngineSettings::GetMaxSelfUpdateBytes());
     m_download.SetEventMask(kEventMask);
     return m_download.Download(m_packageUrl, nullptr, nullptr, 0);
 }
@@ -367,7 +370,7 @@ BOOL CSelfUpdateWorkFlow::StartUnzip()
     m_unpackedKnown = FALSE;
     m_unzip.SetUIInterface(this);
     m_unzip.ClearPairs();
-    m_unzip.AddPair(GetPackageFile(), program);
+    m_unzip.AddPair(GetPackageFile(), program, CEngineSettings::GetUnpackBound(GetFileSize32(GetPackageFile(), nullptr)));
     return m_unzip.Start();
 }
 

@@ -32,12 +32,14 @@ void CUnZipOperation::ClearPairs()
 {
     m_archives.RemoveAll();
     m_targets.RemoveAll();
+    m_bounds.clear();
 }
 
-void CUnZipOperation::AddPair(const CString& archive, const CString& target)
+void CUnZipOperation::AddPair(const CString& archive, const CString& target, ULONGLONG maxUnpackedBytes)
 {
     m_archives.AddTail(archive);
     m_targets.AddTail(target);
+    m_bounds.push_back(maxUnpackedBytes);
 }
 
 BOOL CUnZipOperation::Start()
@@ -79,6 +81,8 @@ int CUnZipOperation::Run()
     m_library = LoadProgramLibrary(kZipLibrary);
     m_zip = m_library ? reinterpret_cast<PFNZIPCALL>(GetProcAddress(m_library, "Zip")) : nullptr;
     m_unzip = m_library ? reinterpret_cast<PFNZIPCALL>(GetProcAddress(m_library, "Unzip")) : nullptr;
+    const PFNUNZIPBOUNDED unzipBounded =
+        m_library ? reinterpret_cast<PFNUNZIPBOUNDED>(GetProcAddress(m_library, "UnzipBoundedW")) : nullptr;
     if (m_zip && m_unzip)
     {
         result = UNZIP_OK;
@@ -86,7 +90,19 @@ int CUnZipOperation::Run()
         {
             const CString archive = m_archives.RemoveHead();
             const CString target = m_targets.IsEmpty() ? CString() : m_targets.RemoveHead();
-            result = m_unzip(ToAnsi(archive).GetString(), ToAnsi(target).GetString());
+            const ULONGLONG bound = m_bounds.empty() ? 0 : m_bounds.front();
+            if (!m_bounds.empty())
+                m_bounds.pop_front();
+            if (bound == 0)
+                result = m_unzip(ToAnsi(archive).GetString(), ToAnsi(target).GetString());
+            else if (unzipBounded)
+                result = unzipBounded(archive.GetString(), target.GetString(), bound);
+            else
+            {
+                // A bound was asked for: a library that cannot keep it does not unpack.
+                ZIPLOG(L"the zip library %ls cannot bound an unzip", kZipLibrary);
+                result = UNZIP_FAILED;
+            }
             if (IsStopRequested())
                 result = UNZIP_FAILED;
             else if (result != UNZIP_OK)

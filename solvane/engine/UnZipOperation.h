@@ -7,6 +7,8 @@
 
 #include "EngineMfc.h"
 
+#include <deque>
+
 // The UI message that carries the result of an unzip.
 const UINT UIMSG_UNZIP_FINISHED = 0xAB03;
 
@@ -37,7 +39,9 @@ public:
     void SetUIInterface(CZipOperationUIInterface* callback) { m_callback = callback; }
     void SetNotifyWindow(HWND window) { m_window = window; }
     void ClearPairs();
-    void AddPair(const CString& archive, const CString& target);
+    // maxUnpackedBytes: the most the archive's entries may declare together (0: no bound); an archive
+    // that declares more is refused before anything is written.
+    void AddPair(const CString& archive, const CString& target, ULONGLONG maxUnpackedBytes = 0);
     // 0 without a callback and a notify window, or when the UI proxy refuses the sender.
     BOOL Start();
     BOOL Stop();
@@ -48,6 +52,7 @@ public:
 
 private:
     typedef int(WINAPI* PFNZIPCALL)(const char*, const char*);
+    typedef int(WINAPI* PFNUNZIPBOUNDED)(const wchar_t*, const wchar_t*, ULONGLONG);
 
     CUnZipOperation(const CUnZipOperation&) = delete;
     CUnZipOperation& operator=(const CUnZipOperation&) = delete;
@@ -59,6 +64,7 @@ private:
     BOOL m_registered;                     // the UI proxy knows this sender
     CStringList m_archives;
     CStringList m_targets;
+    std::deque<ULONGLONG> m_bounds;
     HMODULE m_library;
     PFNZIPCALL m_zip;
     PFNZIPCALL m_unzip;

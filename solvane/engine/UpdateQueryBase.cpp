@@ -3,6 +3,7 @@
 #include "AppUtil.h"
 #include "ComputerIDGenerator.h"
 #include "EngineLog.h"
+#include "EngineSettings.h"
 #include "FileUtil.h"
 #include "NqUpdateApp.h"
 #include "NqUpdateNetworkInfo.h"
@@ -305,6 +306,7 @@ BOOL CUpdateQueryBase::PrepareModuleQuery(DWORD queryMode, BOOL withModuleTail, 
 
 BOOL CUpdateQueryBase::StartQueryDownload()
 {
+    CEngineSettings::ApplyTransferBounds(m_download, CEngineSettings::GetMaxAnswerBytes());
     m_download.SetEventMask(kEventMask);
     return m_download.Download(CUpdateDataCenter::GetQueryUrl(), nullptr, nullptr, 0);
 }

@@ -10,7 +10,10 @@
 #include "QueryKeyToken.h"
 #include "UpdateDataCenter.h"
 
+#include "EngineSettings.h"
+
 #include "atl/ComPtr.h"
+#include "common/StreamDigests.h"
 #include "lorrel/JvNetwork.h"
 #include "mfc/MfcConvert.h"
 
@@ -419,7 +422,8 @@ HRESULT CUpdateStrategyBase::DownloadNext(BOOL licencePart)
 BOOL CUpdateStrategyBase::StartPackageDownload(tagUPDATEPKGINFO* pkg, BOOL licence)
 {
     if (licence)
-        return StartHttpDownload(pkg->strPACKAGE_EURAURL, m_dataCenter->GetPkgEulaPath(pkg));
+        return StartHttpDownload(pkg->strPACKAGE_EURAURL, m_dataCenter->GetPkgEulaPath(pkg),
+                                 CEngineSettings::GetMaxLicenceBytes());
     if (pkg->cPACKAGE_MECHANISM != kMechanismHttp)
     {
         BYTE type = kProxyNone;
@@ -432,13 +436,16 @@ BOOL CUpdateStrategyBase::StartPackageDownload(tagUPDATEPKGINFO* pkg, BOOL licen
         // Behind a proxy only HTTP gets through: this package keeps HTTP from now on.
         pkg->cPACKAGE_MECHANISM = kMechanismHttp;
     }
-    return StartHttpDownload(pkg->strPACKAGE_URL, m_dataCenter->GetPkgDownloadPath(pkg));
+    // The body may be as long as the record says, and no longer (a declared 0 still bounds it).
+    return StartHttpDownload(pkg->strPACKAGE_URL, m_dataCenter->GetPkgDownloadPath(pkg),
+                             pkg->dwPACKAGE_FILESIZE ? pkg->dwPACKAGE_FILESIZE : 1);
 }
 
-BOOL CUpdateStrategyBase::StartHttpDownload(const CString& url, const CString& target)
+BOOL CUpdateStrategyBase::StartHttpDownload(const CString& url, const CString& target, ULONGLONG maxBytes)
 {
     if (url.IsEmpty() || target.IsEmpty())
         return FALSE;
+    CEngineSettings::ApplyTransferBounds(m_http, maxBytes);
     m_http.ClearRequestHeader();
     int version = 0;
     m_dataCenter->GetClientInfo().GetVersion(version);
@@ -564,10 +571,10 @@ BOOL CUpdateStrategyBase::DeleteDamaged(const CString& path)
     return FALSE;
 }
 
-BOOL CUpdateStrategyBase::CheckSignature(const tagUPDATEPKGINFO& pkg, const CString& path) const
+BOOL CUpdateStrategyBase::CheckSignature(const tagUPDATEPKGINFO& pkg, const CString& path, const BYTE sha256[32]) const
 {
     CString reason;
-    const int verdict = CPackageSignature::CheckPackageFile(path, pkg, reason);
+    const int verdict = CPackageSignature::CheckPackageDigest(path, sha256, pkg, reason);
     if (verdict == SIGCHECK_REFUSED)
     {
         STRATEGYLOG(L"package %ls refused: %ls", pkg.strPACKAGE_GUID.GetString(), reason.GetString());
@@ -578,12 +585,29 @@ BOOL CUpdateStrategyBase::CheckSignature(const tagUPDATEPKGINFO& pkg, const CStr
     return TRUE;
 }
 
+BOOL CUpdateStrategyBase::VerifyPackage(const tagUPDATEPKGINFO& pkg, const CString& path, BOOL bodyMoved)
+{
+    // The digests of an HTTP body were taken while it was written; anything else is read once.
+    BYTE md5[16], sha256[32];
+    const BOOL known = (bodyMoved && m_http.GetBodyDigests(md5, sha256)) || CStreamDigests::OfFile(path, md5, sha256);
+    return known && memcmp(md5, pkg.bufPACKAGE_FILEHASH, sizeof(md5)) == 0 && CheckSignature(pkg, path, sha256);
+}
+
+void CUpdateStrategyBase::ContinueDownloads(HRESULT next, const wchar_t* errorKey)
+{
+    // Every answer leads on: a started transfer comes back through its end, nothing left ends the stage.
+    if (FAILED(next))
+        FailDownload(errorKey);
+    else if (next == kAllDownloaded)
+        OnDownloadFinished(TRUE);
+}
+
 void CUpdateStrategyBase::OnPackageDownloaded(int code)
 {
     tagUPDATEPKGINFO* pkg = GetCurrentPkgInfo();
     const CString path = pkg ? m_dataCenter->GetPkgDownloadPath(pkg) : CString();
-    if (pkg && pkg->cPACKAGE_MECHANISM == kMechanismHttp && !path.IsEmpty())
-        m_http.MoveDownloadFile(path, TRUE);
+    const BOOL moved = pkg && pkg->cPACKAGE_MECHANISM == kMechanismHttp && !path.IsEmpty() &&
+                       m_http.MoveDownloadFile(path, TRUE);
     if (!pkg || path.IsEmpty())
     {
         FailDownload(nullptr);
@@ -594,6 +618,15 @@ void CUpdateStrategyBase::OnPackageDownloaded(int code)
     {
         if (code == kHttpCancelled)
             return;
+        if (code == JVHTTP_END_TOO_LARGE)
+        {
+            // Longer than the record says: not this package, whatever its first bytes are.
+            STRATEGYLOG(L"package %ls refused: the server sent more than its %lu bytes",
+                        pkg->strPACKAGE_GUID.GetString(), pkg->dwPACKAGE_FILESIZE);
+            DeleteDamaged(path);
+            FailDownload(L"IDS_ERR_UPDATE_PACK_DAMAGED");
+            return;
+        }
         success = code == JVHTTP_END_OK || code == JVHTTP_END_OK_UNSIZED;
     }
     else
@@ -609,23 +642,18 @@ void CUpdateStrategyBase::OnPackageDownloaded(int code)
         {
             ++m_retries;
             STRATEGYLOG(L"transfer of %ls ended with %d: retry %lu", pkg->strPACKAGE_GUID.GetString(), code, m_retries);
-            if (FAILED(DownloadNext(FALSE)))
-                FailDownload(L"IDS_ERR_NETWORKBUSY");
+            // The retry may find the file complete after all (a body cut short after its last byte).
+            ContinueDownloads(DownloadNext(FALSE), L"IDS_ERR_NETWORKBUSY");
             return;
         }
         FailDownload(L"IDS_ERR_NETWORKBUSY");
         return;
     }
     // A signature refusal counts as a wrong digest.
-    const BOOL verified = CheckFileHash(path, pkg->bufPACKAGE_FILEHASH) == kHashEqual && CheckSignature(*pkg, path);
-    if (verified)
+    if (VerifyPackage(*pkg, path, moved))
     {
         m_retries = 0;
-        const HRESULT r = DownloadNext(TRUE);
-        if (FAILED(r))
-            FailDownload(L"IDS_ERR_UPDATE_PACK_DAMAGED");
-        else if (r == kAllDownloaded)
-            OnDownloadFinished(TRUE);
+        ContinueDownloads(DownloadNext(TRUE), L"IDS_ERR_UPDATE_PACK_DAMAGED");
         return;
     }
     if (m_retries >= kHashRetries)
@@ -640,8 +668,7 @@ void CUpdateStrategyBase::OnPackageDownloaded(int code)
     }
     ++m_retries;
     STRATEGYLOG(L"package %ls does not verify: retry %lu", pkg->strPACKAGE_GUID.GetString(), m_retries);
-    if (FAILED(DownloadNext(FALSE)))
-        FailDownload(L"IDS_ERR_UPDATE_PACK_DAMAGED");
+    ContinueDownloads(DownloadNext(FALSE), L"IDS_ERR_UPDATE_PACK_DAMAGED");
 }
 
 void CUpdateStrategyBase::OnEulaDownloaded(int code)
@@ -656,13 +683,19 @@ void CUpdateStrategyBase::OnEulaDownloaded(int code)
         return;
     }
     m_http.MoveDownloadFile(eula, TRUE);
+    if (code == JVHTTP_END_TOO_LARGE)
+    {
+        STRATEGYLOG(L"the licence text of %ls is longer than allowed", pkg->strPACKAGE_GUID.GetString());
+        DeleteDamaged(eula);
+        FailDownload(L"IDS_ERR_UPDATE_PACK_DAMAGED");
+        return;
+    }
     if (code != JVHTTP_END_OK && code != JVHTTP_END_OK_UNSIZED)
     {
         if (m_retries < kLicenceRetries)
         {
             ++m_retries;
-            if (FAILED(DownloadNext(TRUE)))
-                FailDownload(L"IDS_ERR_NETWORKBUSY");
+            ContinueDownloads(DownloadNext(TRUE), L"IDS_ERR_NETWORKBUSY");
             return;
         }
         FailDownload(L"IDS_ERR_NETWORKBUSY");
@@ -690,8 +723,7 @@ void CUpdateStrategyBase::OnEulaDownloaded(int code)
         return;
     }
     ++m_retries;
-    if (FAILED(DownloadNext(TRUE)))
-        FailDownload(L"IDS_ERR_UPDATE_PACK_DAMAGED");
+    ContinueDownloads(DownloadNext(TRUE), L"IDS_ERR_UPDATE_PACK_DAMAGED");
 }
 
 void CUpdateStrategyBase::AbortDownload()
@@ -872,8 +904,8 @@ void CUpdateStrategyBase::InstallCurrent()
         OnInstallResult(INSTALLRESULT_NOT_RUN);
         return;
     }
-    // Nothing is unpacked or run that does not verify now.
-    if (CheckFileHash(archive, pkg->bufPACKAGE_FILEHASH) != kHashEqual || !CheckSignature(*pkg, archive))
+    // Nothing is unpacked or run that does not verify now (both digests from one read of the file).
+    if (!VerifyPackage(*pkg, archive, FALSE))
     {
         FailInstall(L"IDS_ERR_UPDATE_PACK_DAMAGED");
         return;
@@ -894,7 +926,7 @@ void CUpdateStrategyBase::InstallCurrent()
     }
     DeleteFileW(target);
     m_unzip.ClearPairs();
-    m_unzip.AddPair(archive, target);
+    m_unzip.AddPair(archive, target, CEngineSettings::GetUnpackBound(pkg->dwPACKAGE_FILESIZE));
     if (!m_unzip.Start())
         OnUnZipFinished(UNZIP_FAILED);
 }

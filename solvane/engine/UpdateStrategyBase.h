@@ -256,7 +256,11 @@ protected:
     void FailDownload(const wchar_t* errorKey);
     void FailInstall(const wchar_t* errorKey);
     // TRUE when the package file passes the signature policy.
-    BOOL CheckSignature(const tagUPDATEPKGINFO& pkg, const CString& path) const;
+    BOOL CheckSignature(const tagUPDATEPKGINFO& pkg, const CString& path, const BYTE sha256[32]) const;
+    // MD5 and signature of the package file at path; bodyMoved: the last HTTP body is that file.
+    BOOL VerifyPackage(const tagUPDATEPKGINFO& pkg, const CString& path, BOOL bodyMoved);
+    // Acts on an answer of DownloadNext after a transfer ended; errorKey for a failure.
+    void ContinueDownloads(HRESULT next, const wchar_t* errorKey);
     BOOL IsMainModule(const tagUPDATEPKGINFO& pkg) const;
     BOOL IsVersionPackage(const tagUPDATEPKGINFO& pkg) const { return IsMainModule(pkg) && pkg.cPACKAGE_TYPE == 0; }
     // Statistics (state report) and stored decisions (data centre).
@@ -291,7 +295,8 @@ private:
     CUpdateStrategyBase& operator=(const CUpdateStrategyBase&) = delete;
 
     BOOL StartPackageDownload(tagUPDATEPKGINFO* pkg, BOOL licence);
-    BOOL StartHttpDownload(const CString& url, const CString& target);
+    // maxBytes: the longest body taken (the transfer bounds of the settings apply).
+    BOOL StartHttpDownload(const CString& url, const CString& target, ULONGLONG maxBytes);
     BOOL StartP2PDownload(tagUPDATEPKGINFO* pkg);
     void OnEulaDownloaded(int code);
     void AbortDownload();

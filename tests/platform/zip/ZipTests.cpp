@@ -23,6 +23,7 @@ struct NqZipLib
     PFN_NQZIP_UNZIP unzip = nullptr;
     PFN_NQZIP_ZIPW zipW = nullptr;
     PFN_NQZIP_UNZIPW unzipW = nullptr;
+    PFN_NQZIP_UNZIPBOUNDEDW unzipBoundedW = nullptr;
     PFN_NQZIP_GETLASTERROR lastError = nullptr;
     NqZipLib()
     {
@@ -33,6 +34,7 @@ struct NqZipLib
         unzip = reinterpret_cast<PFN_NQZIP_UNZIP>(GetProcAddress(h, "Unzip"));
         zipW = reinterpret_cast<PFN_NQZIP_ZIPW>(GetProcAddress(h, "ZipW"));
         unzipW = reinterpret_cast<PFN_NQZIP_UNZIPW>(GetProcAddress(h, "UnzipW"));
+        unzipBoundedW = reinterpret_cast<PFN_NQZIP_UNZIPBOUNDEDW>(GetProcAddress(h, "UnzipBoundedW"));
         lastError = reinterpret_cast<PFN_NQZIP_GETLASTERROR>(GetProcAddress(h, "NqZipGetLastError"));
     }
 };
@@ -614,4 +616,33 @@ TEST_F(NqZipTest, AnEntryThatCannotBePlacedLeavesEveryOldFileAsItWas)
     const std::vector<std::pair<std::wstring, std::string>> placed = {
         {L"a.txt", "new a"}, {L"b.txt", "new b"}, {L"c.txt", "new c"}};
     EXPECT_EQ(left, placed);
+}
+
+// A bound on what the files declare together: an archive within it unpacks, one past it is refused
+// before anything is written, to a file or to a folder.
+TEST_F(NqZipTest, BoundedUnzipRefusesArchivesThatDeclareMore)
+{
+    ASSERT_NE(Lib().unzipBoundedW, nullptr);
+    ZipBuilder one;
+    one.Add("setup.exe", Pattern(60000, 5, true), true);
+    const std::wstring archive = dir + L"\\bounded.zip";
+    WriteFileBytes(archive, one.Build());
+    const std::wstring file = dir + L"\\setup.exe";
+    EXPECT_EQ(Lib().unzipBoundedW(archive.c_str(), file.c_str(), 59999), 0);
+    EXPECT_EQ(Lib().lastError(), NQZIP_E_EXPANDS_TOO_FAR);
+    EXPECT_FALSE(Exists(file));
+    ASSERT_EQ(Lib().unzipBoundedW(archive.c_str(), file.c_str(), 60000), 1) << Lib().lastError();
+    EXPECT_EQ(ReadFileBytes(file), Pattern(60000, 5, true));
+
+    ZipBuilder two;
+    two.Add("a/one.bin", Pattern(3000, 6, true), true);
+    two.Add("a/two.bin", Pattern(3000, 7, false));
+    WriteFileBytes(archive, two.Build());
+    const std::wstring folder = dir + L"\\out\\";
+    EXPECT_EQ(Lib().unzipBoundedW(archive.c_str(), folder.c_str(), 5999), 0);
+    EXPECT_EQ(Lib().lastError(), NQZIP_E_EXPANDS_TOO_FAR);
+    EXPECT_FALSE(Exists(dir + L"\\out"));
+    EXPECT_EQ(Lib().unzipBoundedW(archive.c_str(), folder.c_str(), 6000), 1) << Lib().lastError();
+    EXPECT_EQ(Lib().unzipBoundedW(archive.c_str(), folder.c_str(), 0), 0); // no bound is not a bound
+    EXPECT_EQ(Lib().lastError(), NQZIP_E_ARGUMENT);
 }

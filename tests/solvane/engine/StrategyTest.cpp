@@ -284,6 +284,116 @@ TEST_F(StrategyTest, FailuresEndTheRunWithTheirText)
     }
 }
 
+// A transfer that fails after the whole file arrived: the retry finds the file complete and goes on
+// to the install, or the answer is refused; either way the run ends (it used to wait for ever).
+TEST_F(StrategyTest, ATransferThatFailsAfterTheWholeFileStillEndsTheRun)
+{
+    REQUIRE_SERVER();
+    // Time limits short enough that a held connection ends soon, long enough for a whole transfer.
+    WritePrivateProfileStringW(L"Update", L"MinTransferRate", L"10000000", m_ini.c_str());
+    WritePrivateProfileStringW(L"Update", L"TransferGraceMs", L"1500", m_ini.c_str());
+    struct
+    {
+        const char* name;
+        std::string config;
+        int exit;
+        const char* event;
+    } cases[] = {
+        // The whole body, then the connection stays open: the time limit ends the transfer.
+        {"body complete, connection held", "{\"nolength\": {\"/files/\": true}, \"hold\": {\"/files/\": true}}",
+         STRATEGYEXIT_COMPLETE, "installed"},
+        // A length past the body, then a close: more than the package's size, refused at once.
+        {"length announced past the body", "{\"overstate\": {\"/files/\": 1000}}", STRATEGYEXIT_FAILED,
+         "download failed IDS_ERR_UPDATE_PACK_DAMAGED"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TestServer::Reset());
+        data.ClearPkgInfos();
+        owner.exits.clear();
+        DeleteFileW(SetupLog().c_str());
+        DeleteFileW((PackageFolder() + L"setup.zip").c_str());
+        Serve(m_zip);
+        ASSERT_TRUE(TestServer::Config(c.config));
+        AddPackage(Sign(m_zip, 206));
+        SetMode("ok");
+        auto strategy = Make(UPDATESTRATEGY_VERSION);
+        CWizardScript wizard(strategy.get());
+        ASSERT_TRUE(RunUntilExit(*strategy, 1, 20000)) << testing::PrintToString(wizard.Events());
+        EXPECT_EQ(c.exit, owner.exits.back().first);
+        EXPECT_EQ(1, Requests());
+        EXPECT_TRUE(wizard.Has(c.event)) << testing::PrintToString(wizard.Events());
+    }
+}
+
+// What a hostile server sends is bounded: a body longer than the package's size, without end, or too
+// slow for its size, and an archive that unpacks to more than its size allows, all end the run with
+// their text, and nothing of them is unpacked or run.
+TEST_F(StrategyTest, HostileTransfersAndArchivesAreBounded)
+{
+    REQUIRE_SERVER();
+    WritePrivateProfileStringW(L"Update", L"MinTransferRate", L"10000000", m_ini.c_str());
+    WritePrivateProfileStringW(L"Update", L"TransferGraceMs", L"300", m_ini.c_str());
+    WritePrivateProfileStringW(L"Update", L"UnpackRatio", L"4", m_ini.c_str());
+    WritePrivateProfileStringW(L"Update", L"UnpackAllowanceBytes", L"1", m_ini.c_str());
+    DWORD status = 0;
+    const std::wstring bombPath = L"/bomb/" + std::to_wstring(16 * 1024 * 1024);
+    const std::string bomb = TestServer::Get(bombPath, &status);
+    ASSERT_EQ(200u, status);
+    struct
+    {
+        const char* name;
+        std::string served;    // the body of /files/setup.zip (empty: the package is the zip bomb)
+        const char* config;
+        int requests;
+        const char* event;
+    } cases[] = {
+        {"a body without end", m_zip, "{\"endless\": {\"/files/\": 0}}", 1,
+         "download failed IDS_ERR_UPDATE_PACK_DAMAGED"},
+        {"a body longer than the package", m_zip + std::string(1000, 'x'), "{}", 1,
+         "download failed IDS_ERR_UPDATE_PACK_DAMAGED"},
+        // 20 bytes a second: each attempt ends when its time is up; four retries, then the failure.
+        {"a trickle", m_zip, "{\"slow\": {\"/files/\": 20}}", 5, "download failed IDS_ERR_NETWORKBUSY"},
+        {"an archive that unpacks to 16 MiB", std::string(), "{}", 1, "install failed IDS_ERR_UNZIPPING_UPDATE_PACK"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TestServer::Reset());
+        data.ClearPkgInfos();
+        owner.exits.clear();
+        DeleteFileW(SetupLog().c_str());
+        DeleteFileW((PackageFolder() + L"setup.zip").c_str());
+        DeleteFileW((PackageFolder() + L"setup.exe").c_str());
+        const bool isBomb = c.served.empty();
+        if (!isBomb)
+            Serve(c.served);
+        ASSERT_TRUE(TestServer::Config(c.config));
+        const std::string& package = isBomb ? bomb : m_zip;
+        tagUPDATEPKGINFO* pkg = AddPackage(Sign(package, 206));
+        if (isBomb)
+        {
+            pkg->dwPACKAGE_FILESIZE = DWORD(bomb.size());
+            memcpy(pkg->bufPACKAGE_FILEHASH, testdigest::Md5(bomb).data(), 16);
+            pkg->strPACKAGE_URL = TestServer::Url(bombPath).c_str();
+        }
+        SetMode("ok");
+        auto strategy = Make(UPDATESTRATEGY_VERSION);
+        CWizardScript wizard(strategy.get());
+        const DWORD started = GetTickCount();
+        ASSERT_TRUE(RunUntilExit(*strategy, 1, 20000)) << testing::PrintToString(wizard.Events());
+        EXPECT_LT(GetTickCount() - started, 15000u);
+        EXPECT_EQ(STRATEGYEXIT_FAILED, owner.exits.back().first);
+        EXPECT_EQ(c.requests, isBomb ? RequestCount(ToUtf8(bombPath).c_str()) : Requests());
+        EXPECT_TRUE(wizard.Has(c.event)) << testing::PrintToString(wizard.Events());
+        EXPECT_FALSE(FileExists(SetupLog()));
+        EXPECT_FALSE(FileExists(PackageFolder() + L"setup.exe"));
+        if (std::string(c.event).find("PACK_DAMAGED") != std::string::npos)
+            EXPECT_FALSE(FileExists(PackageFolder() + L"setup.zip")); // refused bodies are not kept
+    }
+}
+
 // A forced update without prompts: the first run downloads and unpacks, the next installs.
 TEST_F(StrategyTest, ForceNoPromptDownloadsInOneRunAndInstallsInTheNext)
 {
