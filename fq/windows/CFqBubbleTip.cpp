@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "controls/basic/FqControlAttributes.h"
+#include "elements/kit/FqControlAttributes.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqMetadataApi.h"

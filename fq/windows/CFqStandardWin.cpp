@@ -4,7 +4,7 @@
 #include <cwctype>
 #include <string>
 
-#include "controls/basic/FqControlAttributes.h"
+#include "elements/kit/FqControlAttributes.h"
 #include "runtime/FqTextureRegion.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqFileApi.h"

@@ -9,8 +9,9 @@
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
 #include "runtime/FqLog.h"
-#include "FqControlAttributes.h"
-#include "FqControlSupport.h"
+#include "elements/kit/FqControlAttributes.h"
+#include "elements/kit/FqPropertyKit.h"
+#include "elements/controls/FqControlSupport.h"
 #include "FqWin.h"
 #include "pentrix/Pentrix.h"
 
@@ -18,24 +19,14 @@ namespace {
 
 const POINT kDefaultSinkage = {1, 1};
 const POINT kDefaultTextInching = {0, 1};
-const RECT kDefaultBorder = {5, 2, 5, 2};
-const int kDefaultInternalGap = 3;
-const DWORD kAlphaOpaque = 0xFF000000;
-const DWORD kRgbMask = 0x00FFFFFF;
-const int kStateLowMask = 3;
+const CFqButtonFace::Defaults kFaceDefaults = {{5, 2, 5, 2}, FQTIR_IMAGE_LEFT, 3, CFqButtonFace::kTextFromFramework};
 const int kStateMaskAll = -1;
 const int kStateMaskWord = 0xFFFF;
 const int kPushedMask = 3;
-const double kOpaqueAlpha = 0.999;
-const double kAlphaScale = 256.0;
 const int kHitClient = 1;
 const DWORD kVkEnter = VK_RETURN, kVkSpace = VK_SPACE;
 // Messages the button neither handles nor passes on.
 const DWORD kIgnoredMessages[] = {118, 913};
-
-// Text formats: single line with ellipsis for new parts, centred once "prefix" was set.
-const UINT kFormatNew = DT_SINGLELINE | DT_END_ELLIPSIS;
-const UINT kFormatExisting = DT_CENTER | DT_END_ELLIPSIS;
 
 // The keys and masks of the six extra state backgrounds.
 const int kDefaultKeyMask = 0x2F, kFace2KeyMask = 0x1F;
@@ -83,12 +74,9 @@ const StateTransitionTable &CFqButton::FaceTable()
 }
 
 CFqButton::CFqButton()
-    : m_textRect{0, 0, 0, 0}, m_imageRect{0, 0, 0, 0}, m_normalColor(0), m_highlightColor(0), m_pushedColor(0),
-      m_sinkage(kDefaultSinkage), m_style(FQBUTTON_PUSH), m_textImageRelation(FQTIR_IMAGE_LEFT),
-      m_horizontalAlignment(FQALIGN_CENTER), m_internalGap(kDefaultInternalGap), m_border(kDefaultBorder),
-      m_textHidden(FALSE), m_textureHidden(FALSE), m_textInching(kDefaultTextInching), m_textureInching{0, 0},
-      m_arrangePending(FALSE), m_textureColorize(FALSE), m_textColorize(TRUE), m_prefix(TRUE), m_textureAlpha(1.0),
-      m_textureGray(FALSE)
+    : m_face(kFaceDefaults), m_textRect{0, 0, 0, 0}, m_imageRect{0, 0, 0, 0}, m_sinkage(kDefaultSinkage),
+      m_style(FQBUTTON_PUSH), m_horizontalAlignment(FQALIGN_CENTER), m_textInching(kDefaultTextInching),
+      m_textureInching{0, 0}, m_arrangePending(FALSE)
 {
     ControlTable();
     ToggleTable();
@@ -96,9 +84,7 @@ CFqButton::CFqButton()
     StorePadding(0, 0, 0, 0);
     put_acceptFocus(TRUE);
     // The background shows the state backgrounds through the state blend.
-    atl::CComPtr<IFqDraw> blend;
-    if (IUnknown *object = m_stateBlend.GetBlend())
-        object->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&blend));
+    atl::CComQIPtr<IFqDraw> blend(m_stateBlend.GetBlend());
     if (blend)
         CFqFrame::put_background(blend);
 }
@@ -107,10 +93,7 @@ CFqButton::~CFqButton()
 {
     m_toolTip2 = static_cast<LPCWSTR>(nullptr);
     m_toolTip = static_cast<LPCWSTR>(nullptr);
-    m_textPart = nullptr;
-    m_text2Part = nullptr;
-    m_imagePart = nullptr;
-    m_image2Part = nullptr;
+    m_face.ReleaseParts();
 }
 
 HRESULT CFqButton::AttachTo(IFqElement *host, IJvData *metadata)
@@ -124,8 +107,7 @@ HRESULT CFqButton::AttachTo(IFqElement *host, IJvData *metadata)
 
 HRESULT CFqButton::Uninit()
 {
-    m_textPart = nullptr;
-    m_text2Part = nullptr;
+    m_face.ReleaseTexts();
     return CFqControl::Uninit();
 }
 
@@ -313,19 +295,16 @@ HRESULT CFqButton::CalcSizeInside(int cx, int cy, SIZE *contentSize, SIZE *textS
     if (SUCCEEDED(get_autoWidth(&autoWidth)) && autoWidth)
         cx = -1;
     const SIZE zero = {0, 0};
-    *contentSize = *textSize = *imageSize = zero;
+    *contentSize = zero;
     if (backgroundSize)
         *backgroundSize = zero;
 
-    if (m_textPart && !m_textHidden)
-        *textSize = MeasurePart(m_textPart, cx, cy);
-    if (m_imagePart && !m_textureHidden)
-        *imageSize = MeasurePart(m_imagePart, cx, cy);
+    *textSize = m_face.MeasureText(0, cx, cy);
+    *imageSize = m_face.MeasureImage(0, cx, cy);
     if (m_style == FQBUTTON_FACESWITCH) {
-        auto combine = [&](IUnknown *second, bool hidden, bool hasFirst, SIZE *size) {
-            if (!second || hidden)
+        auto combine = [&](SIZE other, bool present, bool hasFirst, SIZE *size) {
+            if (!present)
                 return;
-            SIZE other = MeasurePart(second, cx, cy);
             if (bothFaces) {
                 size->cx = std::max(size->cx, other.cx);
                 size->cy = std::max(size->cy, other.cy);
@@ -333,8 +312,10 @@ HRESULT CFqButton::CalcSizeInside(int cx, int cy, SIZE *contentSize, SIZE *textS
                 *size = other;
             }
         };
-        combine(m_text2Part, m_textHidden != FALSE, m_textPart != nullptr, textSize);
-        combine(m_image2Part, m_textureHidden != FALSE, m_imagePart != nullptr, imageSize);
+        combine(m_face.MeasureText(1, cx, cy), m_face.TextPart(1) && !m_face.textHidden, m_face.TextPart(0) != nullptr,
+                textSize);
+        combine(m_face.MeasureImage(1, cx, cy), m_face.ImagePart(1) && !m_face.textureHidden,
+                m_face.ImagePart(0) != nullptr, imageSize);
     }
     if (backgroundSize) {
         IUnknown *background = nullptr;
@@ -351,9 +332,9 @@ HRESULT CFqButton::CalcSizeInside(int cx, int cy, SIZE *contentSize, SIZE *textS
         }
         *backgroundSize = MeasurePart(background, -1, -1);
     }
-    bool sideBySide = m_textImageRelation == FQTIR_IMAGE_LEFT || m_textImageRelation == FQTIR_IMAGE_RIGHT;
-    auto sum = [&](LONG a, LONG b) { return (a && b) ? a + m_internalGap + b : (a ? a : b); };
-    if (sideBySide) {
+    const int gap = m_face.gap;
+    auto sum = [gap](LONG a, LONG b) { return (a && b) ? a + gap + b : (a ? a : b); };
+    if (m_face.SideBySide()) {
         contentSize->cx = sum(textSize->cx, imageSize->cx);
         contentSize->cy = std::max(textSize->cy, imageSize->cy);
     } else {
@@ -373,8 +354,9 @@ HRESULT CFqButton::CalcSize(int widthHint, int heightHint, SIZE *size)
     HRESULT hr = CalcSizeInside(widthHint, heightHint, &content, &text, &image, &background, TRUE);
     if (FAILED(hr))
         return hr;
-    size->cx = content.cx == -1 ? -1 : std::max(content.cx + m_border.left + m_border.right, background.cx);
-    size->cy = content.cy == -1 ? -1 : std::max(content.cy + m_border.top + m_border.bottom, background.cy);
+    const RECT &border = m_face.Border();
+    size->cx = content.cx == -1 ? -1 : std::max(content.cx + border.left + border.right, background.cx);
+    size->cy = content.cy == -1 ? -1 : std::max(content.cy + border.top + border.bottom, background.cy);
     return S_OK;
 }
 
@@ -384,11 +366,7 @@ void CFqButton::ArrangeParts()
         m_arrangePending = TRUE;
         return;
     }
-    RECT r = GetClientRect();
-    r.left += m_border.left;
-    r.top += m_border.top;
-    r.right -= m_border.right;
-    r.bottom -= m_border.bottom;
+    RECT r = m_face.Inside(GetClientRect());
     SIZE content, text, image;
     if (FAILED(CalcSizeInside(-1, -1, &content, &text, &image, nullptr, FALSE)))
         return;
@@ -407,7 +385,8 @@ void CFqButton::ArrangeParts()
         break;
     }
     RECT c = PlaceBox(r, content, blockAnchor);
-    switch (m_textImageRelation) {
+    const int gap = m_face.gap;
+    switch (m_face.relation) {
     case FQTIR_IMAGE_ABOVE:
         m_imageRect = PlaceBox(c, image, FQANCHOR_TOPCENTER);
         m_textRect = PlaceBox(c, text, FQANCHOR_BOTTOMCENTER);
@@ -420,20 +399,20 @@ void CFqButton::ArrangeParts()
         m_imageRect = PlaceBox(c, image, FQANCHOR_LEFTCENTER);
         m_textRect = PlaceBox(c, text, FQANCHOR_RIGHTCENTER);
         if (m_imageRect.right > m_imageRect.left)
-            m_textRect.left = std::max(m_textRect.left, m_imageRect.right + m_internalGap);
+            m_textRect.left = std::max(m_textRect.left, m_imageRect.right + gap);
         break;
     case FQTIR_IMAGE_RIGHT:
         m_imageRect = PlaceBox(c, image, FQANCHOR_RIGHTCENTER);
         m_textRect = PlaceBox(c, text, FQANCHOR_LEFTCENTER);
         if (m_imageRect.right > m_imageRect.left)
-            m_textRect.right = std::min(m_textRect.right, m_imageRect.left - m_internalGap);
+            m_textRect.right = std::min(m_textRect.right, m_imageRect.left - gap);
         break;
     default:
         return;
     }
     m_textRect.left = std::max(m_textRect.left, r.left);
     m_textRect.right = std::min(m_textRect.right, r.right);
-    if (m_textImageRelation == FQTIR_IMAGE_LEFT || m_textImageRelation == FQTIR_IMAGE_RIGHT)
+    if (m_face.SideBySide())
         OffsetRect(&m_textRect, 0, -1);
 }
 
@@ -449,167 +428,79 @@ void CFqButton::OnPaint(tagBaseArg *record)
     UINT_PTR canvas = reinterpret_cast<UINT_PTR>(reinterpret_cast<const tagPaintArg *>(record)->hCanvas);
     if (!canvas)
         return;
-    IFqDraw *image = m_imagePart;
-    IFqFontString *text = m_textPart;
+    IFqDraw *image = m_face.ImagePart(0);
+    IFqFontString *text = m_face.TextPart(0);
     if (m_style & FQBUTTON_FACESWITCH) { // styles 2 and 3
         if (!image)
-            image = m_image2Part;
+            image = m_face.ImagePart(1);
         if (!text)
-            text = m_text2Part;
+            text = m_face.TextPart(1);
     }
     if (m_state & FQSTATE_FACE2) {
-        if (m_image2Part)
-            image = m_image2Part;
-        if (m_text2Part)
-            text = m_text2Part;
+        if (IFqDraw *second = m_face.ImagePart(1))
+            image = second;
+        if (IFqFontString *second = m_face.TextPart(1))
+            text = second;
     }
-    bool pushed = (m_state & FQSTATE_PUSHED) != 0;
-    if (image && !m_textureHidden) {
-        atl::CComPtr<IFqTexture> texture;
-        if (SUCCEEDED(image->QueryInterface(IID_IFqTexture, reinterpret_cast<void **>(&texture))) && texture)
-            texture->put_gray(m_textureGray);
-        RECT rect = m_imageRect;
-        OffsetRect(&rect, m_textureInching.x, m_textureInching.y);
+    const bool pushed = (m_state & FQSTATE_PUSHED) != 0;
+    auto place = [&](RECT rect, POINT inching) {
+        OffsetRect(&rect, inching.x, inching.y);
         if (pushed)
             OffsetRect(&rect, m_sinkage.x, m_sinkage.y);
-        if (m_textureAlpha >= kOpaqueAlpha) {
-            image->Draw(canvas, &rect);
-        } else {
-            atl::CComPtr<IFqBlendDraw> blend;
-            if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqBlendDraw, IID_IFqBlendDraw, reinterpret_cast<void **>(&blend))) &&
-                blend) {
-                double alpha = std::max(0.0, m_textureAlpha) * kAlphaScale;
-                blend->put_foreground(image);
-                blend->put_alpha(static_cast<BYTE>(std::min(alpha, 255.0)));
-                blend->Draw(canvas, &rect);
-            }
-        }
-    }
-    if (text && !m_textHidden) {
-        COLORREF colors[] = {m_normalColor, m_highlightColor, m_pushedColor};
-        int visual = m_state & kStateLowMask;
-        COLORREF color = visual < 3 ? colors[visual] : m_normalColor;
-        text->put_color(kAlphaOpaque | (color & kRgbMask));
-        text->put_colorize(m_textColorize);
-        RECT rect = m_textRect;
-        OffsetRect(&rect, m_textInching.x, m_textInching.y);
-        if (pushed)
-            OffsetRect(&rect, m_sinkage.x, m_sinkage.y);
-        text->Draw(canvas, &rect);
-    }
+        return rect;
+    };
+    if (image && !m_face.textureHidden)
+        m_face.DrawImage(canvas, image, place(m_imageRect, m_textureInching));
+    if (text && !m_face.textHidden)
+        m_face.DrawText(canvas, text, place(m_textRect, m_textInching), m_state);
 }
 
-UINT CFqButton::TextFormat(bool existing) const
-{
-    UINT format = existing ? kFormatExisting : kFormatNew;
-    return m_prefix ? format : (format | DT_NOPREFIX);
-}
+// ---- properties
 
-HRESULT CFqButton::EnsureTextPart(atl::CComPtr<IFqFontString> &part)
-{
-    if (part)
-        return S_OK;
-    atl::CComPtr<IFqFontString> made;
-    if (!CreateFontStringElement(&made) || !made)
-        return E_FAIL;
-    made->put_format(TextFormat(false));
-    part = made;
-    return S_OK;
-}
-
-HRESULT CFqButton::get_text(BSTR *value)
-{
-    if (!m_textPart)
-        return E_FAIL;
-    return m_textPart->get_text(value);
-}
+HRESULT CFqButton::get_text(BSTR *value) { return m_face.GetText(0, value); }
 
 HRESULT CFqButton::put_text(BSTR value)
 {
     SetMnemonicFromText(value);
-    HRESULT hr = EnsureTextPart(m_textPart);
+    HRESULT hr = m_face.EnsureTextPart(0);
     if (FAILED(hr))
         return hr;
-    hr = m_textPart->put_text(value);
+    hr = m_face.TextPart(0)->put_text(value);
     Rearrange();
     InvalidateAutoSize();
     Repaint();
     return hr;
 }
 
-HRESULT CFqButton::get_text2(BSTR *value)
-{
-    if (!m_text2Part)
-        return E_FAIL;
-    return m_text2Part->get_text(value);
-}
+HRESULT CFqButton::get_text2(BSTR *value) { return m_face.GetText(1, value); }
 
 HRESULT CFqButton::put_text2(BSTR value)
 {
-    HRESULT hr = EnsureTextPart(m_text2Part);
+    HRESULT hr = m_face.EnsureTextPart(1);
     if (FAILED(hr))
         return hr;
-    if (SUCCEEDED(m_text2Part->put_text(value)))
+    if (SUCCEEDED(m_face.SetText(1, value)))
         Rearrange();
     InvalidateAutoSize();
     Repaint();
     return S_OK;
 }
 
-HRESULT CFqButton::get_normalColor(DWORD *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = kAlphaOpaque | m_normalColor;
-    return S_OK;
-}
+HRESULT CFqButton::get_normalColor(DWORD *value) { return m_face.GetColor(CFqButtonFace::kNormalColor, value); }
+HRESULT CFqButton::get_highlightColor(DWORD *value) { return m_face.GetColor(CFqButtonFace::kHighlightColor, value); }
+HRESULT CFqButton::get_pushedColor(DWORD *value) { return m_face.GetColor(CFqButtonFace::kPushedColor, value); }
+HRESULT CFqButton::put_normalColor(DWORD value) { return PutColor(CFqButtonFace::kNormalColor, value); }
+HRESULT CFqButton::put_highlightColor(DWORD value) { return PutColor(CFqButtonFace::kHighlightColor, value); }
+HRESULT CFqButton::put_pushedColor(DWORD value) { return PutColor(CFqButtonFace::kPushedColor, value); }
 
-HRESULT CFqButton::put_normalColor(DWORD value)
+HRESULT CFqButton::PutColor(int which, DWORD value)
 {
-    m_normalColor = value & kRgbMask;
-    // 0 counts as unset: the other colours follow the normal one until they are given.
-    if (!m_highlightColor)
-        m_highlightColor = m_normalColor;
-    if (!m_pushedColor)
-        m_pushedColor = m_normalColor;
+    m_face.PutColor(static_cast<CFqButtonFace::TextColor>(which), value);
     Repaint();
     return S_OK;
 }
 
-HRESULT CFqButton::get_highlightColor(DWORD *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = kAlphaOpaque | m_highlightColor;
-    return S_OK;
-}
-
-HRESULT CFqButton::put_highlightColor(DWORD value)
-{
-    m_highlightColor = value & kRgbMask;
-    Repaint();
-    return S_OK;
-}
-
-HRESULT CFqButton::get_pushedColor(DWORD *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = kAlphaOpaque | m_pushedColor;
-    return S_OK;
-}
-
-HRESULT CFqButton::put_pushedColor(DWORD value)
-{
-    m_pushedColor = value & kRgbMask;
-    Repaint();
-    return S_OK;
-}
-
-HRESULT CFqButton::get_toolTip2(BSTR *value)
-{
-    return CopyText(m_toolTip2, value);
-}
+HRESULT CFqButton::get_toolTip2(BSTR *value) { return CopyText(m_toolTip2, value); }
 
 HRESULT CFqButton::put_toolTip2(BSTR value)
 {
@@ -619,25 +510,16 @@ HRESULT CFqButton::put_toolTip2(BSTR value)
     return S_OK;
 }
 
-#define FQ_BUTTON_GETTER(name, member)   \
-    HRESULT CFqButton::get_##name(BOOL *value) \
-    {                                          \
-        if (!value)                            \
-            return E_POINTER;                  \
-        *value = member;                       \
-        return S_OK;                           \
-    }
-FQ_BUTTON_GETTER(textHidden, m_textHidden)
-FQ_BUTTON_GETTER(textureHidden, m_textureHidden)
-FQ_BUTTON_GETTER(textureColorize, m_textureColorize)
-FQ_BUTTON_GETTER(textColorize, m_textColorize)
-FQ_BUTTON_GETTER(prefix, m_prefix)
-FQ_BUTTON_GETTER(textureGray, m_textureGray)
-#undef FQ_BUTTON_GETTER
+FQ_FIELD_GETTER(CFqButton, textHidden, BOOL, m_face.textHidden)
+FQ_FIELD_GETTER(CFqButton, textureHidden, BOOL, m_face.textureHidden)
+FQ_FIELD_GETTER(CFqButton, textureColorize, BOOL, m_face.textureColorize)
+FQ_FIELD_PROPERTY(CFqButton, textColorize, BOOL, m_face.textColorize)
+FQ_FIELD_GETTER(CFqButton, prefix, BOOL, m_face.prefix)
+FQ_FIELD_PROPERTY(CFqButton, textureGray, BOOL, m_face.textureGray)
 
 HRESULT CFqButton::put_textHidden(BOOL value)
 {
-    m_textHidden = value == 1;
+    m_face.textHidden = value == 1;
     InvalidateAutoSize();
     Rearrange();
     return S_OK;
@@ -645,60 +527,45 @@ HRESULT CFqButton::put_textHidden(BOOL value)
 
 HRESULT CFqButton::put_textureHidden(BOOL value)
 {
-    m_textureHidden = value == 1;
+    m_face.textureHidden = value == 1;
     InvalidateAutoSize();
     Rearrange();
     return S_OK;
 }
 
-namespace {
+HRESULT CFqButton::get_textInching(int *x, int *y) { return FqGetPair(m_textInching, x, y); }
+HRESULT CFqButton::get_textureInching(int *x, int *y) { return FqGetPair(m_textureInching, x, y); }
+HRESULT CFqButton::get_sinkage(int *x, int *y) { return FqGetPair(m_sinkage, x, y); }
 
-HRESULT GetPoint(const POINT &point, int *x, int *y)
-{
-    if (!x || !y)
-        return E_POINTER;
-    *x = point.x;
-    *y = point.y;
-    return S_OK;
-}
-
-} // namespace
-
-HRESULT CFqButton::get_textInching(int *x, int *y) { return GetPoint(m_textInching, x, y); }
 HRESULT CFqButton::put_textInching(int x, int y)
 {
     m_textInching = POINT{x, y};
     return S_OK;
 }
-HRESULT CFqButton::get_textureInching(int *x, int *y) { return GetPoint(m_textureInching, x, y); }
+
 HRESULT CFqButton::put_textureInching(int x, int y)
 {
     m_textureInching = POINT{x, y};
     return S_OK;
 }
-HRESULT CFqButton::get_sinkage(int *x, int *y) { return GetPoint(m_sinkage, x, y); }
+
 HRESULT CFqButton::put_sinkage(int x, int y)
 {
     m_sinkage = POINT{x, y};
     return S_OK;
 }
 
-HRESULT CFqButton::get_font(IFqFont **value)
-{
-    if (!m_textPart)
-        return E_FAIL;
-    return m_textPart->get_font(value);
-}
+HRESULT CFqButton::get_font(IFqFont **value) { return m_face.GetFont(value); }
 
 HRESULT CFqButton::put_font(IFqFont *value)
 {
-    HRESULT hr = EnsureTextPart(m_textPart);
+    HRESULT hr = m_face.EnsureTextPart(0);
     if (SUCCEEDED(hr))
-        hr = EnsureTextPart(m_text2Part);
+        hr = m_face.EnsureTextPart(1);
     if (FAILED(hr))
         return hr;
-    m_textPart->put_font(value);
-    m_text2Part->put_font(value);
+    m_face.TextPart(0)->put_font(value);
+    m_face.TextPart(1)->put_font(value);
     Rearrange();
     InvalidateAutoSize();
     return S_OK;
@@ -706,117 +573,63 @@ HRESULT CFqButton::put_font(IFqFont *value)
 
 HRESULT CFqButton::put_textureColorize(BOOL value)
 {
-    m_textureColorize = value;
-    for (IFqDraw *part : {m_imagePart.p, m_image2Part.p})
-        if (part)
+    m_face.textureColorize = value;
+    for (int face = 0; face < CFqButtonFace::kFaces; ++face)
+        if (IFqDraw *part = m_face.ImagePart(face))
             part->put_colorize(value);
     return S_OK;
 }
 
-HRESULT CFqButton::put_textColorize(BOOL value)
-{
-    m_textColorize = value;
-    return S_OK;
-}
-
-HRESULT CFqButton::PutTexture(atl::CComPtr<IFqDraw> &part, BSTR file)
+HRESULT CFqButton::PutTexture(int face, BSTR file)
 {
     atl::CComPtr<IFqTexture> texture;
-    HRESULT hr = Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture));
-    if (FAILED(hr) || !texture)
-        return FAILED(hr) ? hr : E_FAIL;
-    part = nullptr;
-    texture->put_gray(m_textureGray);
-    texture->put_colorize(m_textureColorize);
-    texture->put_trans(TRUE);
+    HRESULT hr = m_face.NewTexture(&texture);
+    if (FAILED(hr))
+        return hr;
+    m_face.ImagePart(face) = nullptr;
     texture->put_file(file);
-    part = texture;
+    m_face.ImagePart(face) = texture;
     Rearrange();
     InvalidateAutoSize();
     return S_OK;
 }
 
-HRESULT CFqButton::GetTexture(atl::CComPtr<IFqDraw> &part, BSTR *file)
+HRESULT CFqButton::GetTexture(int face, BSTR *file)
 {
-    if (!part) {
-        HRESULT hr = PutTexture(part, nullptr);
+    if (!m_face.ImagePart(face)) {
+        HRESULT hr = PutTexture(face, nullptr);
         if (FAILED(hr))
             return hr;
     }
-    atl::CComPtr<IFqTexture> texture;
-    if (FAILED(part->QueryInterface(IID_IFqTexture, reinterpret_cast<void **>(&texture))) || !texture)
-        return E_FAIL;
-    return texture->get_file(file);
+    return m_face.GetTextureFile(face, file);
 }
 
-HRESULT CFqButton::get_texture(BSTR *value) { return GetTexture(m_imagePart, value); }
-HRESULT CFqButton::put_texture(BSTR value) { return PutTexture(m_imagePart, value); }
-HRESULT CFqButton::get_texture2(BSTR *value) { return GetTexture(m_image2Part, value); }
-HRESULT CFqButton::put_texture2(BSTR value) { return PutTexture(m_image2Part, value); }
+HRESULT CFqButton::get_texture(BSTR *value) { return GetTexture(0, value); }
+HRESULT CFqButton::put_texture(BSTR value) { return PutTexture(0, value); }
+HRESULT CFqButton::get_texture2(BSTR *value) { return GetTexture(1, value); }
+HRESULT CFqButton::put_texture2(BSTR value) { return PutTexture(1, value); }
 
-HRESULT CFqButton::get_logoDraw(IFqDraw **value)
+HRESULT CFqButton::PutLogo(int face, IFqDraw *draw)
 {
-    if (!value)
-        return E_POINTER;
-    return m_imagePart ? m_imagePart.CopyTo(value) : S_OK;
-}
-
-HRESULT CFqButton::put_logoDraw(IFqDraw *value)
-{
-    m_imagePart = value;
+    m_face.ImagePart(face) = draw;
     Rearrange();
     InvalidateAutoSize();
     return S_OK;
 }
 
-HRESULT CFqButton::get_logoDraw2(IFqDraw **value)
-{
-    if (!value)
-        return E_POINTER;
-    return m_image2Part ? m_image2Part.CopyTo(value) : S_OK;
-}
+HRESULT CFqButton::get_logoDraw(IFqDraw **value) { return FqGetObject(m_face.ImagePart(0), value); }
+HRESULT CFqButton::put_logoDraw(IFqDraw *value) { return PutLogo(0, value); }
+HRESULT CFqButton::get_logoDraw2(IFqDraw **value) { return FqGetObject(m_face.ImagePart(1), value); }
+HRESULT CFqButton::put_logoDraw2(IFqDraw *value) { return PutLogo(1, value); }
 
-HRESULT CFqButton::put_logoDraw2(IFqDraw *value)
-{
-    m_image2Part = value;
-    Rearrange();
-    InvalidateAutoSize();
-    return S_OK;
-}
+FQ_FIELD_PROPERTY(CFqButton, textimagerelation, int, m_face.relation, Rearrange())
+FQ_FIELD_PROPERTY(CFqButton, internalGap, int, m_face.gap, Rearrange())
+FQ_FIELD_PROPERTY(CFqButton, style, int, m_style)
+FQ_FIELD_PROPERTY(CFqButton, horizontalAlignment, int, m_horizontalAlignment, Rearrange())
+FQ_FIELD_PROPERTY(CFqButton, textureAlpha, double, m_face.textureAlpha)
 
-namespace {
+HRESULT CFqButton::get_face(int *value) { return FqGetValue((m_state & FQSTATE_FACE2) ? 1 : 0, value); }
 
-HRESULT GetInt(int member, int *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = member;
-    return S_OK;
-}
-
-} // namespace
-
-HRESULT CFqButton::get_textimagerelation(int *value) { return GetInt(m_textImageRelation, value); }
-HRESULT CFqButton::put_textimagerelation(int value)
-{
-    m_textImageRelation = value;
-    Rearrange();
-    return S_OK;
-}
-HRESULT CFqButton::get_internalGap(int *value) { return GetInt(m_internalGap, value); }
-HRESULT CFqButton::put_internalGap(int value)
-{
-    m_internalGap = value;
-    Rearrange();
-    return S_OK;
-}
-HRESULT CFqButton::get_style(int *value) { return GetInt(m_style, value); }
-HRESULT CFqButton::put_style(int value)
-{
-    m_style = value;
-    return S_OK;
-}
-HRESULT CFqButton::get_face(int *value) { return GetInt((m_state & FQSTATE_FACE2) ? 1 : 0, value); }
 HRESULT CFqButton::put_face(int value)
 {
     ModifyState(value ? FQSTATE_FACE2 : 0, FQSTATE_FACE2, FALSE);
@@ -852,26 +665,12 @@ HRESULT CFqButton::put_state(int value)
 
 HRESULT CFqButton::get_border(int *left, int *top, int *right, int *bottom)
 {
-    if (!left || !top || !right || !bottom)
-        return E_POINTER;
-    *left = m_border.left;
-    *top = m_border.top;
-    *right = m_border.right;
-    *bottom = m_border.bottom;
-    return S_OK;
+    return m_face.GetBorder(left, top, right, bottom);
 }
 
 HRESULT CFqButton::put_border(int left, int top, int right, int bottom)
 {
-    m_border = RECT{left, top, right, bottom};
-    return S_OK;
-}
-
-HRESULT CFqButton::get_horizontalAlignment(int *value) { return GetInt(m_horizontalAlignment, value); }
-HRESULT CFqButton::put_horizontalAlignment(int value)
-{
-    m_horizontalAlignment = value;
-    Rearrange();
+    m_face.PutBorder(left, top, right, bottom);
     return S_OK;
 }
 
@@ -889,46 +688,21 @@ HRESULT CFqButton::put_defaultButton(BOOL value)
 
 HRESULT CFqButton::put_prefix(BOOL value)
 {
-    m_prefix = value == 1;
-    for (IFqFontString *part : {m_textPart.p, m_text2Part.p})
-        if (part)
-            part->put_format(TextFormat(true));
-    return S_OK;
-}
-
-HRESULT CFqButton::get_textureAlpha(double *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_textureAlpha;
-    return S_OK;
-}
-
-HRESULT CFqButton::put_textureAlpha(double value)
-{
-    m_textureAlpha = value;
-    return S_OK;
-}
-
-HRESULT CFqButton::put_textureGray(BOOL value)
-{
-    m_textureGray = value;
+    m_face.ApplyPrefix(value);
     return S_OK;
 }
 
 HRESULT CFqButton::get_postFix(BSTR *value)
 {
-    if (!m_textPart)
-        return E_FAIL;
-    return m_textPart->get_postFix(value);
+    return FqGetFromPart(m_face.TextPart(0), &IFqFontString::get_postFix, value);
 }
 
 HRESULT CFqButton::put_postFix(BSTR value)
 {
-    HRESULT hr = EnsureTextPart(m_textPart);
+    HRESULT hr = m_face.EnsureTextPart(0);
     if (FAILED(hr))
         return hr;
-    hr = m_textPart->put_postFix(value);
+    hr = m_face.TextPart(0)->put_postFix(value);
     Rearrange();
     InvalidateAutoSize();
     Repaint();
@@ -937,15 +711,13 @@ HRESULT CFqButton::put_postFix(BSTR value)
 
 HRESULT CFqButton::get_skinDraw(BOOL *value)
 {
-    if (!m_textPart)
-        return E_FAIL;
-    return m_textPart->get_skinDraw(value);
+    return FqGetFromPart(m_face.TextPart(0), &IFqFontString::get_skinDraw, value);
 }
 
 HRESULT CFqButton::put_skinDraw(BOOL value)
 {
-    for (IFqFontString *part : {m_textPart.p, m_text2Part.p})
-        if (part)
+    for (int face = 0; face < CFqButtonFace::kFaces; ++face)
+        if (IFqFontString *part = m_face.TextPart(face))
             part->put_skinDraw(value);
     return S_OK;
 }
@@ -955,91 +727,42 @@ HRESULT CFqButton::ParseAttributes(IJvData *node)
     if (!node)
         return S_FALSE;
     CFqControl::ParseAttributes(node);
-    IFqButton *self = nullptr; // borrowed: the owner holds it
-    atl::CComPtr<IFqButton> owner;
-    if (m_owner && SUCCEEDED(m_owner->QueryInterface(IID_IFqButton, reinterpret_cast<void **>(&owner))))
-        self = owner;
+    atl::CComQIPtr<IFqButton> self(m_owner); // the owner's interface: markup goes through the COM class
     if (!self)
         return S_OK;
 
-    BOOL flag = FALSE;
-    int number = 0;
-    DWORD color = 0;
-    double real = 0;
-    auto readBool = [&](LPCWSTR name, auto apply) {
-        if (SUCCEEDED(Util::Metadata::GetBOOL(node, name, &flag)))
-            apply(flag);
-    };
-    auto readText = [&](LPCWSTR name, HRESULT (STDMETHODCALLTYPE IFqButton::*setter)(BSTR)) {
-        wchar_t *text = nullptr;
-        if (SUCCEEDED(Util::Metadata::Get(node, name, &text)) && text) {
-            CJvBSTR value(text);
-            Util::Metadata::FreeData(text);
-            (self->*setter)(value);
-        }
-    };
-    auto readColor = [&](LPCWSTR name, HRESULT (STDMETHODCALLTYPE IFqButton::*setter)(DWORD)) {
-        if (SUCCEEDED(Util::Metadata::Get(node, name, &color)))
-            (self->*setter)(color);
-    };
-    auto readEnum = [&](LPCWSTR name, auto apply) {
-        if (SUCCEEDED(ReadEnumAttribute(node, name, &number)))
-            apply(number);
-    };
-    auto readPoint = [&](LPCWSTR name, POINT &point) {
-        int x = 0, y = 0;
-        if (SUCCEEDED(GetMetadataSize(node, name, &x, &y)))
-            point = POINT{x, y};
-    };
-    auto readDraw = [&](LPCWSTR name, auto apply) {
-        atl::CComPtr<IFqDraw> draw;
-        if (SUCCEEDED(Util::Metadata::GetElement(node, name, &draw)) && draw)
-            apply(draw);
-    };
-
-    readBool(L"textColorize", [&](BOOL v) { m_textColorize = v; });
-    readText(L"text", &IFqButton::put_text);
-    readText(L"text2", &IFqButton::put_text2);
-    readBool(L"textureColorize", [&](BOOL v) { self->put_textureColorize(v); });
-    readText(L"texture", &IFqButton::put_texture);
-    readText(L"texture2", &IFqButton::put_texture2);
-    readColor(L"normalColor", &IFqButton::put_normalColor);
-    readColor(L"highlightColor", &IFqButton::put_highlightColor);
-    readColor(L"pushedColor", &IFqButton::put_pushedColor);
-    CJvBSTR fontName(L"font");
-    atl::CComPtr<IFqFont> font;
-    if (SUCCEEDED(ReadFontAttribute(node, fontName, &font)) && font)
-        self->put_font(font);
-    readDraw(L"logoDraw", [&](IFqDraw *d) { self->put_logoDraw(d); });
-    readDraw(L"logoDraw2", [&](IFqDraw *d) { self->put_logoDraw2(d); });
-    readEnum(L"textimagerelation", [&](int v) { self->put_textimagerelation(v); });
-    readEnum(L"horizontalAlignment", [&](int v) { self->put_horizontalAlignment(v); });
-    if (SUCCEEDED(Util::Metadata::Get(node, L"internalGap", &number)))
-        self->put_internalGap(number);
-    readEnum(L"style", [&](int v) { m_style = v; });
-    readEnum(L"state", [&](int v) { self->put_state(v); });
-    RECT border;
-    if (atl::CComPtr<IJvTypedValue> value = FqReadTypedValue(node, L"border", JVVK_RECT))
-        if (SUCCEEDED(value->GetRect(&border)))
-            m_border = border;
-    readBool(L"prefix", [&](BOOL v) { self->put_prefix(v); });
-    readText(L"toolTip2", &IFqButton::put_toolTip2);
-    readBool(L"textureHidden", [&](BOOL v) { self->put_textureHidden(v); });
-    readBool(L"textHidden", [&](BOOL v) { self->put_textHidden(v); });
-    if (SUCCEEDED(Util::Metadata::Get(node, L"face", &number)))
-        self->put_face(number);
-    readPoint(L"sinkage", m_sinkage);
-    readPoint(L"textInching", m_textInching);
-    readPoint(L"textureInching", m_textureInching);
-    readBool(L"defaultButton", [&](BOOL v) { self->put_defaultButton(v); });
-    if (SUCCEEDED(Util::Metadata::Get(node, L"textureAlpha", &real)))
-        m_textureAlpha = real;
-    readBool(L"textureGray", [&](BOOL v) { m_textureGray = v; });
-    readBool(L"skinDraw", [&](BOOL v) { self->put_skinDraw(v); });
-    static const struct {
-        LPCWSTR name;
-        int key, mask;
-    } backgrounds[] = {
+    FqAttributeReader read(node);
+    read.Bool(L"textColorize", m_face.textColorize);
+    read.Text(L"text", self.p, &IFqButton::put_text);
+    read.Text(L"text2", self.p, &IFqButton::put_text2);
+    read.Bool(L"textureColorize", self.p, &IFqButton::put_textureColorize);
+    read.Text(L"texture", self.p, &IFqButton::put_texture);
+    read.Text(L"texture2", self.p, &IFqButton::put_texture2);
+    read.Color(L"normalColor", self.p, &IFqButton::put_normalColor);
+    read.Color(L"highlightColor", self.p, &IFqButton::put_highlightColor);
+    read.Color(L"pushedColor", self.p, &IFqButton::put_pushedColor);
+    read.Font(L"font", self.p, &IFqButton::put_font);
+    read.Draw(L"logoDraw", self.p, &IFqButton::put_logoDraw);
+    read.Draw(L"logoDraw2", self.p, &IFqButton::put_logoDraw2);
+    read.Enum(L"textimagerelation", self.p, &IFqButton::put_textimagerelation);
+    read.Enum(L"horizontalAlignment", self.p, &IFqButton::put_horizontalAlignment);
+    read.Int(L"internalGap", self.p, &IFqButton::put_internalGap);
+    read.Enum(L"style", m_style);
+    read.Enum(L"state", self.p, &IFqButton::put_state);
+    read.Rect(L"border", [&](RECT border) { m_face.SetBorder(border); });
+    read.Bool(L"prefix", self.p, &IFqButton::put_prefix);
+    read.Text(L"toolTip2", self.p, &IFqButton::put_toolTip2);
+    read.Bool(L"textureHidden", self.p, &IFqButton::put_textureHidden);
+    read.Bool(L"textHidden", self.p, &IFqButton::put_textHidden);
+    read.Int(L"face", self.p, &IFqButton::put_face);
+    read.Point(L"sinkage", m_sinkage);
+    read.Point(L"textInching", m_textInching);
+    read.Point(L"textureInching", m_textureInching);
+    read.Bool(L"defaultButton", self.p, &IFqButton::put_defaultButton);
+    read.Double(L"textureAlpha", m_face.textureAlpha);
+    read.Bool(L"textureGray", m_face.textureGray);
+    read.Bool(L"skinDraw", self.p, &IFqButton::put_skinDraw);
+    static const FqAttributeReader::StateDraw backgrounds[] = {
         {L"normalDefaultBackground", FQSTATE_DEFAULT | 0, kDefaultKeyMask},
         {L"highlightDefaultBackground", FQSTATE_DEFAULT | FQSTATE_HIGHLIGHT, kDefaultKeyMask},
         {L"pushedDefaultBackground", FQSTATE_DEFAULT | FQSTATE_PUSHED, kDefaultKeyMask},
@@ -1047,7 +770,6 @@ HRESULT CFqButton::ParseAttributes(IJvData *node)
         {L"highlightBackground2", FQSTATE_FACE2 | FQSTATE_HIGHLIGHT, kFace2KeyMask},
         {L"pushedBackground2", FQSTATE_FACE2 | FQSTATE_PUSHED, kFace2KeyMask},
     };
-    for (const auto &b : backgrounds)
-        readDraw(b.name, [&](IFqDraw *d) { PutStateBackground(b.key, b.mask, d); });
+    read.StateDraws(backgrounds, [&](int key, int mask, IFqDraw *draw) { PutStateBackground(key, mask, draw); });
     return S_OK;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "atl/ComPtr.h"
+#include "elements/controls/CFqButtonFace.h"
 #include "elements/controls/CFqControl.h"
 #include "fq/FqEventIds.h"
 #include "jv/JvString.h"
@@ -23,14 +24,6 @@ enum FQ_BUTTON_STYLE {
 
 enum FQ_BUTTON_STATE {
     FQSTATE_FACE2 = 0x10,
-};
-
-// Where the image stands relative to the text.
-enum FQ_TEXT_IMAGE_RELATION {
-    FQTIR_IMAGE_ABOVE = 1,
-    FQTIR_IMAGE_BELOW = 2,
-    FQTIR_IMAGE_LEFT = 3,
-    FQTIR_IMAGE_RIGHT = 4,
 };
 
 enum FQ_BUTTON_ALIGN {
@@ -138,9 +131,10 @@ public:
     static const StateTransitionTable &FaceTable();
 
 private:
-    HRESULT EnsureTextPart(atl::CComPtr<IFqFontString> &part);
-    HRESULT PutTexture(atl::CComPtr<IFqDraw> &part, BSTR file);
-    HRESULT GetTexture(atl::CComPtr<IFqDraw> &part, BSTR *file);
+    HRESULT PutTexture(int face, BSTR file);
+    HRESULT GetTexture(int face, BSTR *file);
+    HRESULT PutLogo(int face, IFqDraw *draw);
+    HRESULT PutColor(int which, DWORD value);
     void Rearrange() { m_arrangePending = TRUE; }
     void Repaint() { Invalidate(nullptr); }
     HRESULT FireBag(int eventId, LPCWSTR key, int value, bool isBool);
@@ -149,33 +143,17 @@ private:
                        HRESULT *hr);
     void OnClick();
     void OnDefaultAction();
-    UINT TextFormat(bool existing) const;
 
-    atl::CComPtr<IFqFontString> m_textPart;
-    atl::CComPtr<IFqFontString> m_text2Part;
-    atl::CComPtr<IFqDraw> m_imagePart;
-    atl::CComPtr<IFqDraw> m_image2Part;
+    // The texts, images, colours, border, relation, gap and part options.
+    CFqButtonFace m_face;
     RECT m_textRect;
     RECT m_imageRect;
-    COLORREF m_normalColor;
-    COLORREF m_highlightColor;
-    COLORREF m_pushedColor;
     POINT m_sinkage;
     int m_style;
-    int m_textImageRelation;
     int m_horizontalAlignment;
-    int m_internalGap;
-    RECT m_border;
-    BOOL m_textHidden;
-    BOOL m_textureHidden;
     POINT m_textInching;
     POINT m_textureInching;
     CJvBSTR m_toolTip2;
     CJvBSTR m_toolTip;
     BOOL m_arrangePending;
-    BOOL m_textureColorize;
-    BOOL m_textColorize;
-    BOOL m_prefix;
-    double m_textureAlpha;
-    BOOL m_textureGray;
 };

@@ -9,8 +9,8 @@
 #include "fq/FqFrameMsg.h"
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
-#include "FqControlAttributes.h"
-#include "FqControlSupport.h"
+#include "elements/kit/FqControlAttributes.h"
+#include "elements/controls/FqControlSupport.h"
 
 namespace {
 

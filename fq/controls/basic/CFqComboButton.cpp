@@ -10,15 +10,14 @@
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
 #include "CFqButton.h"
-#include "FqControlAttributes.h"
-#include "FqControlSupport.h"
+#include "elements/kit/FqControlAttributes.h"
+#include "elements/kit/FqPropertyKit.h"
+#include "elements/controls/FqControlSupport.h"
 #include "pentrix/Pentrix.h"
 
 namespace {
 
-const RECT kDefaultBorder = {2, 2, 2, 2};
-const int kDefaultRelation = 3;
-const int kDefaultInternalGap = 3;
+const CFqButtonFace::Defaults kFaceDefaults = {{2, 2, 2, 2}, FQTIR_IMAGE_LEFT, 3, CFqButtonFace::kTextFromCore};
 const int kDefaultArrowGap = 2;
 const int kDefaultPartOverlap = 1;
 const int kHitClient = 1;
@@ -61,28 +60,37 @@ RECT RightOfMiddle(LONG left, LONG y, SIZE size)
     return r;
 }
 
+// A new texture of the framework's registry, colorized when asked; E_FAIL, *out untouched, when none.
+HRESULT NewTexture(bool colorize, IFqTexture **out)
+{
+    atl::CComPtr<IFqTexture> texture;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture))) ||
+        !texture)
+        return E_FAIL;
+    if (colorize)
+        texture->put_colorize(TRUE);
+    *out = texture.Detach();
+    return S_OK;
+}
+
 } // namespace
 
 CFqComboButton::CFqComboButton()
-    : m_textRect{0, 0, 0, 0}, m_textureRect{0, 0, 0, 0}, m_arrowRect{0, 0, 0, 0}, m_buttonArea{0, 0, 0, 0},
-      m_arrowArea{0, 0, 0, 0}, m_buttonTable(static_cast<DWORD>(kAllBits)), m_arrowTable(static_cast<DWORD>(kAllBits)),
-      m_textImageRelation(kDefaultRelation), m_internalGap(kDefaultInternalGap), m_arrowGap(kDefaultArrowGap),
-      m_partOverlap(kDefaultPartOverlap), m_border(kDefaultBorder), m_pressedPart(kNone), m_textHidden(FALSE),
-      m_textureHidden(FALSE), m_arrangePending(FALSE), m_style(FQCOMBO_PUSH)
+    : m_face(kFaceDefaults), m_textRect{0, 0, 0, 0}, m_textureRect{0, 0, 0, 0}, m_arrowRect{0, 0, 0, 0},
+      m_buttonArea{0, 0, 0, 0}, m_arrowArea{0, 0, 0, 0}, m_buttonTable(static_cast<DWORD>(kAllBits)),
+      m_arrowTable(static_cast<DWORD>(kAllBits)), m_arrowGap(kDefaultArrowGap), m_partOverlap(kDefaultPartOverlap),
+      m_pressedPart(kNone), m_arrangePending(FALSE), m_style(FQCOMBO_PUSH)
 {
     CFqButton::ControlTable();
     StorePadding(0, 0, 0, 0);
-    atl::CComPtr<IFqDraw> blend;
-    if (IUnknown *object = m_stateBlend.GetBlend())
-        object->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&blend));
+    atl::CComQIPtr<IFqDraw> blend(m_stateBlend.GetBlend());
     if (blend)
         CFqFrame::put_background(blend);
 }
 
 CFqComboButton::~CFqComboButton()
 {
-    m_textPart = nullptr;
-    m_texturePart = nullptr;
+    m_face.ReleaseParts();
     m_arrowPart = nullptr;
 }
 
@@ -121,8 +129,7 @@ HRESULT CFqComboButton::AttachTo(IFqElement *host, IJvData *metadata)
 
 HRESULT CFqComboButton::Uninit()
 {
-    m_textPart = nullptr;
-    m_texturePart = nullptr;
+    m_face.ReleaseParts();
     m_arrowPart = nullptr;
     return CFqControl::Uninit();
 }
@@ -132,52 +139,24 @@ HRESULT CFqComboButton::ParseAttributes(IJvData *node)
     if (!node)
         return S_FALSE;
     CFqControl::ParseAttributes(node);
-    wchar_t *text = nullptr;
-    if (SUCCEEDED(Util::Metadata::Get(node, L"text", &text)) && text) {
-        put_text(CJvBSTR(text));
-        Util::Metadata::FreeData(text);
-    }
-    DWORD color = 0;
-    if (SUCCEEDED(Util::Metadata::Get(node, L"clrText", &color)))
-        put_clrText(color);
-    atl::CComPtr<IFqFont> font;
-    if (SUCCEEDED(ReadFontAttribute(node, CJvBSTR(L"font"), &font)) && font)
-        put_font(font);
-    if (SUCCEEDED(Util::Metadata::Get(node, L"texture", &text)) && text) {
-        put_texture(CJvBSTR(text));
-        Util::Metadata::FreeData(text);
-    }
-    if (SUCCEEDED(Util::Metadata::Get(node, L"arrow", &text)) && text) {
-        put_arrow(CJvBSTR(text));
-        Util::Metadata::FreeData(text);
-    }
-    int value = 0;
-    if (SUCCEEDED(ReadEnumAttribute(node, L"style", &value)))
-        put_style(value);
-    if (SUCCEEDED(ReadEnumAttribute(node, L"textimagerelation", &value)))
-        m_textImageRelation = value;
-    if (SUCCEEDED(Util::Metadata::Get(node, L"internalGap", &value)))
-        m_internalGap = value;
-    if (SUCCEEDED(Util::Metadata::Get(node, L"arrowGap", &value)))
-        put_arrowGap(value);
-    if (SUCCEEDED(ReadEnumAttribute(node, L"state", &value)))
-        put_state(value);
-    RECT border = {};
-    if (atl::CComPtr<IJvTypedValue> typed = FqReadTypedValue(node, L"border", JVVK_RECT))
-        if (SUCCEEDED(typed->GetRect(&border))) {
-            m_border = border;
-            InvalidateAutoSize();
-        }
-    BOOL flag = FALSE;
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"textHidden", &flag)))
-        put_textHidden(flag);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"textureHidden", &flag)))
-        put_textureHidden(flag);
-    struct PartBackground {
-        LPCWSTR name;
-        int key, mask;
-    };
-    const PartBackground backgrounds[] = {
+    FqAttributeReader read(node);
+    read.Text(L"text", [&](BSTR text) { put_text(text); });
+    read.Color(L"clrText", [&](DWORD color) { put_clrText(color); });
+    read.Font(L"font", [&](IFqFont *font) { put_font(font); });
+    read.Text(L"texture", [&](BSTR file) { put_texture(file); });
+    read.Text(L"arrow", [&](BSTR file) { put_arrow(file); });
+    read.Enum(L"style", [&](int value) { put_style(value); });
+    read.Enum(L"textimagerelation", m_face.relation);
+    read.Int(L"internalGap", m_face.gap);
+    read.Int(L"arrowGap", [&](int value) { put_arrowGap(value); });
+    read.Enum(L"state", [&](int value) { put_state(value); });
+    read.Rect(L"border", [&](RECT border) {
+        m_face.SetBorder(border);
+        InvalidateAutoSize();
+    });
+    read.Bool(L"textHidden", [&](BOOL value) { put_textHidden(value); });
+    read.Bool(L"textureHidden", [&](BOOL value) { put_textureHidden(value); });
+    static const FqAttributeReader::StateDraw backgrounds[] = {
         {L"arrowNormalBackground", 0, FQCOMBO_ARROW_MASK},
         {L"arrowHighlightBackground", FQCOMBO_ARROW_HOT, FQCOMBO_ARROW_MASK},
         {L"arrowPushedBackground", FQCOMBO_ARROW_PUSHED, FQCOMBO_ARROW_MASK},
@@ -185,11 +164,7 @@ HRESULT CFqComboButton::ParseAttributes(IJvData *node)
         {L"buttonHighlightBackground", FQCOMBO_BUTTON_HOT, FQCOMBO_BUTTON_MASK},
         {L"buttonPushedBackground", FQCOMBO_BUTTON_PUSHED, FQCOMBO_BUTTON_MASK},
     };
-    for (const PartBackground &b : backgrounds) {
-        atl::CComPtr<IFqDraw> draw;
-        if (SUCCEEDED(Util::Metadata::GetElement(node, b.name, &draw)) && draw)
-            PutPartBackground(b.key, b.mask, draw);
-    }
+    read.StateDraws(backgrounds, [&](int key, int mask, IFqDraw *draw) { PutPartBackground(key, mask, draw); });
     return S_OK;
 }
 
@@ -488,28 +463,27 @@ HRESULT CFqComboButton::CalcSizeInside(int cx, int cy, SIZE *content, SIZE *text
         LogControlAssert(L"CFqComboButton::CalcSizeInside| 错误参数");
         return E_FAIL;
     }
-    *content = *text = *texture = *arrow = SIZE{0, 0};
-    if (m_textPart && !m_textHidden)
-        *text = MeasurePart(m_textPart, cx, cy);
-    if (m_texturePart && !m_textureHidden)
-        *texture = MeasurePart(m_texturePart, cx, cy);
-    if (m_arrowPart)
-        *arrow = MeasurePart(m_arrowPart, cx, cy);
+    *content = SIZE{0, 0};
+    *text = m_face.MeasureText(0, cx, cy);
+    *texture = m_face.MeasureImage(0, cx, cy);
+    *arrow = MeasurePart(m_arrowPart, cx, cy);
     CJvBSTR string;
-    if (m_textPart)
-        m_textPart->get_text(&string);
+    if (IFqFontString *part = m_face.TextPart(0))
+        part->get_text(&string);
     const bool hasText = string.Length() > 0;
-    if (m_textImageRelation == FQTIR_IMAGE_LEFT || m_textImageRelation == FQTIR_IMAGE_RIGHT) {
-        if (hasText && m_texturePart && !m_textHidden)
-            content->cx = text->cx + m_internalGap + texture->cx;
-        else if (m_texturePart && m_textHidden)
+    const bool hasTexture = m_face.ImagePart(0) != nullptr;
+    const int gap = m_face.gap;
+    if (m_face.SideBySide()) {
+        if (hasText && hasTexture && !m_face.textHidden)
+            content->cx = text->cx + gap + texture->cx;
+        else if (hasTexture && m_face.textHidden)
             content->cx = texture->cx;
         else
             content->cx = hasText ? text->cx : texture->cx;
         content->cy = std::max(text->cy, texture->cy);
     } else {
-        if (hasText && m_texturePart)
-            content->cy = text->cy + m_internalGap + texture->cy;
+        if (hasText && hasTexture)
+            content->cy = text->cy + gap + texture->cy;
         else
             content->cy = hasText ? text->cy : texture->cy;
         content->cx = std::max(text->cx, texture->cx);
@@ -527,9 +501,9 @@ HRESULT CFqComboButton::CalcSize(int widthHint, int heightHint, SIZE *size)
     }
     SIZE content, text, texture, arrow;
     CalcSizeInside(widthHint, heightHint, &content, &text, &texture, &arrow);
-    size->cx = content.cx == 0 ? 0
-                               : content.cx + (arrow.cx ? m_arrowGap + arrow.cx : 0) + m_border.left + m_border.right;
-    size->cy = content.cy == 0 ? 0 : std::max(content.cy, arrow.cy) + m_border.top + m_border.bottom;
+    const RECT &border = m_face.Border();
+    size->cx = content.cx == 0 ? 0 : content.cx + (arrow.cx ? m_arrowGap + arrow.cx : 0) + border.left + border.right;
+    size->cy = content.cy == 0 ? 0 : std::max(content.cy, arrow.cy) + border.top + border.bottom;
     return S_OK;
 }
 
@@ -543,29 +517,32 @@ HRESULT CFqComboButton::ArrangeParts()
     SIZE content, text, texture, arrow;
     CalcSizeInside(-1, -1, &content, &text, &texture, &arrow);
     m_arrowArea = RECT{c.right - arrow.cx, c.top, c.right, c.bottom};
-    m_arrowArea.left -= m_border.right;
+    const RECT &border = m_face.Border();
+    const int gap = m_face.gap;
+    m_arrowArea.left -= border.right;
     m_buttonArea = RECT{c.left, c.top, m_arrowArea.left + m_partOverlap, c.bottom};
-    RECT block = Offset(PlaceBox(m_buttonArea, content, kAnchorCenter), m_border.left, 0);
-    m_arrowRect = Offset(PlaceBox(m_arrowArea, arrow, kAnchorCenter), -m_border.right, 0);
-    switch (m_textImageRelation) {
+    RECT block = Offset(PlaceBox(m_buttonArea, content, kAnchorCenter), border.left, 0);
+    m_arrowRect = Offset(PlaceBox(m_arrowArea, arrow, kAnchorCenter), -border.right, 0);
+    const bool hasText = m_face.TextPart(0) != nullptr, hasTexture = m_face.ImagePart(0) != nullptr;
+    switch (m_face.relation) {
     case FQTIR_IMAGE_ABOVE:
         m_textureRect = PlaceBox(block, texture, kAnchorTopHCenter);
         m_textRect = BelowCentre(MidOf(m_textureRect.left, m_textureRect.right),
-                                 m_textureRect.bottom + (m_texturePart ? m_internalGap : 0), text);
+                                 m_textureRect.bottom + (hasTexture ? gap : 0), text);
         break;
     case FQTIR_IMAGE_BELOW:
         m_textRect = PlaceBox(block, text, kAnchorTopHCenter);
         m_textureRect = BelowCentre(MidOf(m_textRect.left, m_textRect.right),
-                                    m_textRect.bottom + (m_textPart ? m_internalGap : 0), texture);
+                                    m_textRect.bottom + (hasText ? gap : 0), texture);
         break;
     case FQTIR_IMAGE_LEFT:
         m_textureRect = PlaceBox(block, texture, kAnchorLeftVCenter);
-        m_textRect = RightOfMiddle(m_textureRect.right + (m_texturePart ? m_internalGap : 0),
+        m_textRect = RightOfMiddle(m_textureRect.right + (hasTexture ? gap : 0),
                                    MidOf(m_textureRect.top, m_textureRect.bottom), text);
         break;
     case FQTIR_IMAGE_RIGHT:
         m_textRect = PlaceBox(block, text, kAnchorLeftVCenter);
-        m_textureRect = RightOfMiddle(m_textRect.right + (m_textPart ? m_internalGap : 0),
+        m_textureRect = RightOfMiddle(m_textRect.right + (hasText ? gap : 0),
                                       MidOf(m_textRect.top, m_textRect.bottom), texture);
         break;
     default:
@@ -587,13 +564,13 @@ void CFqComboButton::OnPaint(tagBaseArg *record)
         return;
     const int buttonShift = (m_state & FQCOMBO_BUTTON_PUSHED) ? 1 : 0;
     const int arrowShift = (m_state & FQCOMBO_ARROW_PUSHED) ? 1 : 0;
-    if (m_texturePart && !m_textureHidden) {
+    if (IFqDraw *texture = m_face.ImagePart(0); texture && !m_face.textureHidden) {
         RECT r = Offset(m_textureRect, buttonShift, buttonShift);
-        m_texturePart->Draw(canvas, &r);
+        texture->Draw(canvas, &r);
     }
-    if (m_textPart && !m_textHidden) {
+    if (IFqFontString *text = m_face.TextPart(0); text && !m_face.textHidden) {
         RECT r = Offset(m_textRect, buttonShift, buttonShift);
-        m_textPart->Draw(canvas, &r);
+        text->Draw(canvas, &r);
     }
     if (m_arrowPart) {
         RECT r = Offset(m_arrowRect, arrowShift, arrowShift);
@@ -609,9 +586,7 @@ void CFqComboButton::OnEraseBackground(tagBaseArg *record)
     if (!canvas)
         return;
     auto draw = [canvas](CFqStateBlend &blend, RECT rect) {
-        atl::CComPtr<IFqDraw> shown;
-        if (IUnknown *object = blend.GetBlend())
-            object->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&shown));
+        atl::CComQIPtr<IFqDraw> shown(blend.GetBlend());
         if (shown && blend.GetCurrent())
             shown->Draw(canvas, &rect);
     };
@@ -622,77 +597,50 @@ void CFqComboButton::OnEraseBackground(tagBaseArg *record)
 
 // ---- properties
 
-HRESULT CFqComboButton::EnsureTextPart()
-{
-    if (m_textPart)
-        return S_OK;
-    atl::CComPtr<IFqFontString> part;
-    if (!CreateCoreObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&part)) || !part)
-        return E_FAIL;
-    m_textPart = part;
-    return S_OK;
-}
-
 HRESULT CFqComboButton::get_text(BSTR *text)
 {
-    if (!m_textPart) {
+    if (!m_face.TextPart(0)) {
         LogControlAssert(L"CFqComboButton::get_text| 冇Text");
         return E_FAIL;
     }
-    return m_textPart->get_text(text);
+    return m_face.GetText(0, text);
 }
 
 HRESULT CFqComboButton::put_text(BSTR text)
 {
-    if (FAILED(EnsureTextPart()))
+    if (FAILED(m_face.EnsureTextPart(0)))
         return E_FAIL;
     InvalidateAutoSize();
-    if (FAILED(m_textPart->put_text(text)))
+    if (FAILED(m_face.SetText(0, text)))
         return E_FAIL;
     ArrangeParts();
     return S_OK;
 }
 
-HRESULT CFqComboButton::get_font(IFqFont **font)
-{
-    if (!m_textPart)
-        return E_FAIL;
-    return m_textPart->get_font(font);
-}
+HRESULT CFqComboButton::get_font(IFqFont **font) { return m_face.GetFont(font); }
 
 HRESULT CFqComboButton::put_font(IFqFont *font)
 {
-    if (FAILED(EnsureTextPart()))
+    if (FAILED(m_face.EnsureTextPart(0)))
         return E_FAIL;
     InvalidateAutoSize();
-    return m_textPart->put_font(font);
+    return m_face.TextPart(0)->put_font(font);
 }
 
 HRESULT CFqComboButton::get_clrText(DWORD *color)
 {
-    if (!m_textPart)
-        return E_FAIL;
-    return m_textPart->get_color(color);
+    return FqGetFromPart(m_face.TextPart(0), &IFqFontString::get_color, color);
 }
 
 HRESULT CFqComboButton::put_clrText(DWORD color)
 {
-    if (FAILED(EnsureTextPart()))
+    if (FAILED(m_face.EnsureTextPart(0)))
         return E_FAIL;
-    return m_textPart->put_color(color);
+    return m_face.TextPart(0)->put_color(color);
 }
 
-HRESULT CFqComboButton::PutImage(atl::CComPtr<IFqTexture> &part, BSTR file, bool colorize)
+HRESULT CFqComboButton::PutTextureFile(IFqTexture *part, BSTR file)
 {
-    if (!part) {
-        atl::CComPtr<IFqTexture> texture;
-        HRESULT hr = Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture));
-        if (FAILED(hr) || !texture)
-            return E_FAIL;
-        if (colorize)
-            texture->put_colorize(TRUE);
-        part = texture;
-    }
     HRESULT hr = part->put_file(file);
     if (SUCCEEDED(hr)) {
         part->put_trans(TRUE);
@@ -702,62 +650,48 @@ HRESULT CFqComboButton::PutImage(atl::CComPtr<IFqTexture> &part, BSTR file, bool
     return FAILED(hr) ? E_FAIL : S_OK;
 }
 
-HRESULT CFqComboButton::GetImage(atl::CComPtr<IFqTexture> &part, BSTR *file, LPCWSTR assertText)
-{
-    if (!part) {
-        LogControlAssert(assertText);
-        return E_FAIL;
-    }
-    return part->get_file(file);
-}
-
 HRESULT CFqComboButton::get_texture(BSTR *file)
 {
-    return GetImage(m_texturePart, file, L"CFqComboButton::get_texture| 冇Texture");
+    if (!m_face.ImagePart(0)) {
+        LogControlAssert(L"CFqComboButton::get_texture| 冇Texture");
+        return E_FAIL;
+    }
+    return m_face.GetTextureFile(0, file);
 }
 
-HRESULT CFqComboButton::put_texture(BSTR file) { return PutImage(m_texturePart, file, false); }
+HRESULT CFqComboButton::put_texture(BSTR file)
+{
+    atl::CComQIPtr<IFqTexture> part(m_face.ImagePart(0).p);
+    if (!part) {
+        if (FAILED(NewTexture(false, &part)))
+            return E_FAIL;
+        m_face.ImagePart(0) = part;
+    }
+    return PutTextureFile(part, file);
+}
 
 HRESULT CFqComboButton::get_arrow(BSTR *file)
 {
-    return GetImage(m_arrowPart, file, L"CFqComboButton::get_arrow| 冇Texture");
-}
-
-HRESULT CFqComboButton::put_arrow(BSTR file) { return PutImage(m_arrowPart, file, true); }
-
-#define FQ_COMBO_INT_GETTER(name, field)                                                                            \
-    HRESULT CFqComboButton::get_##name(int *value)                                                                  \
-    {                                                                                                               \
-        if (!value)                                                                                                 \
-            return E_POINTER;                                                                                       \
-        *value = field;                                                                                             \
-        return S_OK;                                                                                                \
+    if (!m_arrowPart) {
+        LogControlAssert(L"CFqComboButton::get_arrow| 冇Texture");
+        return E_FAIL;
     }
-FQ_COMBO_INT_GETTER(textimagerelation, m_textImageRelation)
-FQ_COMBO_INT_GETTER(internalGap, m_internalGap)
-FQ_COMBO_INT_GETTER(arrowGap, m_arrowGap)
-FQ_COMBO_INT_GETTER(style, m_style)
-#undef FQ_COMBO_INT_GETTER
-
-HRESULT CFqComboButton::put_textimagerelation(int value)
-{
-    m_textImageRelation = value;
-    return S_OK;
+    return m_arrowPart->get_file(file);
 }
 
-HRESULT CFqComboButton::put_internalGap(int value)
+HRESULT CFqComboButton::put_arrow(BSTR file)
 {
-    m_internalGap = value;
-    return S_OK;
+    if (!m_arrowPart && FAILED(NewTexture(true, &m_arrowPart)))
+        return E_FAIL;
+    return PutTextureFile(m_arrowPart, file);
 }
 
-HRESULT CFqComboButton::put_arrowGap(int value)
-{
-    m_arrowGap = value;
-    ArrangeParts();
-    InvalidateAutoSize();
-    return S_OK;
-}
+FQ_FIELD_PROPERTY(CFqComboButton, textimagerelation, int, m_face.relation)
+FQ_FIELD_PROPERTY(CFqComboButton, internalGap, int, m_face.gap)
+FQ_FIELD_PROPERTY(CFqComboButton, arrowGap, int, m_arrowGap, ArrangeParts(), InvalidateAutoSize())
+FQ_FIELD_GETTER(CFqComboButton, style, int, m_style)
+FQ_FIELD_GETTER(CFqComboButton, textHidden, BOOL, m_face.textHidden)
+FQ_FIELD_GETTER(CFqComboButton, textureHidden, BOOL, m_face.textureHidden)
 
 HRESULT CFqComboButton::PutPartBackground(int key, int mask, IFqDraw *draw)
 {
@@ -773,18 +707,12 @@ HRESULT CFqComboButton::PutPartBackground(int key, int mask, IFqDraw *draw)
 
 HRESULT CFqComboButton::get_border(int *left, int *top, int *right, int *bottom)
 {
-    if (!left || !top || !right || !bottom)
-        return E_POINTER;
-    *left = m_border.left;
-    *top = m_border.top;
-    *right = m_border.right;
-    *bottom = m_border.bottom;
-    return S_OK;
+    return m_face.GetBorder(left, top, right, bottom);
 }
 
 HRESULT CFqComboButton::put_border(int left, int top, int right, int bottom)
 {
-    m_border = RECT{left, top, right, bottom};
+    m_face.PutBorder(left, top, right, bottom);
     InvalidateAutoSize();
     return S_OK;
 }
@@ -798,33 +726,17 @@ HRESULT CFqComboButton::put_style(int value)
     return S_OK;
 }
 
-HRESULT CFqComboButton::get_textHidden(BOOL *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_textHidden;
-    return S_OK;
-}
-
 HRESULT CFqComboButton::put_textHidden(BOOL value)
 {
-    m_textHidden = value == 1;
+    m_face.textHidden = value == 1;
     InvalidateAutoSize();
     ArrangeParts();
     return S_OK;
 }
 
-HRESULT CFqComboButton::get_textureHidden(BOOL *value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = m_textureHidden;
-    return S_OK;
-}
-
 HRESULT CFqComboButton::put_textureHidden(BOOL value)
 {
-    m_textureHidden = value == 1;
+    m_face.textureHidden = value == 1;
     InvalidateAutoSize();
     ArrangeParts();
     return S_OK;

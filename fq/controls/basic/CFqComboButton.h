@@ -8,6 +8,7 @@
 #pragma once
 
 #include "atl/ComPtr.h"
+#include "elements/controls/CFqButtonFace.h"
 #include "elements/controls/CFqControl.h"
 #include "fq/FqEventIds.h"
 #include "FqComboButton.h"
@@ -98,9 +99,7 @@ public:
     RECT GetArrowRect() const { return m_arrowRect; }
 
 private:
-    HRESULT EnsureTextPart();
-    HRESULT PutImage(atl::CComPtr<IFqTexture> &part, BSTR file, bool colorize);
-    HRESULT GetImage(atl::CComPtr<IFqTexture> &part, BSTR *file, LPCWSTR assertText);
+    HRESULT PutTextureFile(IFqTexture *part, BSTR file);
     void SwitchPartBlend(CFqStateBlend &blend, int bits, int mask, int partMask, int pushedBit, BOOL fade);
     POINT ClientPoint(tagBaseArg *record);
     HRESULT OnLButtonDown(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
@@ -110,20 +109,16 @@ private:
     void OnEraseBackground(tagBaseArg *record);
     void Repaint() { Invalidate(nullptr); }
 
-    atl::CComPtr<IFqFontString> m_textPart;
-    atl::CComPtr<IFqTexture> m_texturePart;
+    // The button part's text and texture (face 0), border, relation, gap and hidden flags.
+    CFqButtonFace m_face;
     atl::CComPtr<IFqTexture> m_arrowPart;
     RECT m_textRect, m_textureRect, m_arrowRect;
     RECT m_buttonArea, m_arrowArea;
     CFqStateBlend m_arrowBlend, m_buttonBlend;
     StateTransitionTable m_buttonTable, m_arrowTable;
-    int m_textImageRelation;
-    int m_internalGap;
     int m_arrowGap;
     int m_partOverlap;
-    RECT m_border;
     int m_pressedPart;
-    BOOL m_textHidden, m_textureHidden;
     BOOL m_arrangePending;
     int m_style;
 };

@@ -1,5 +1,5 @@
 #include "CFqImageStatic.h"
-#include "FqControlSupport.h"
+#include "elements/controls/FqControlSupport.h"
 
 #include "fq/FqEventIds.h"
 #include "fq/FqFrameMsg.h"

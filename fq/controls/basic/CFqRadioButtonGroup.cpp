@@ -7,7 +7,7 @@
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
 #include "CFqCheckButton.h"
-#include "FqControlSupport.h"
+#include "elements/controls/FqControlSupport.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "fq/FqObjectApi.h"
 #include "pentrix/Pentrix.h"
 #include "runtime/FqDrawSupport.h"
-#include "FqControlSupport.h"
+#include "elements/controls/FqControlSupport.h"
 
 namespace {
 

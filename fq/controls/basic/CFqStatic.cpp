@@ -1,11 +1,11 @@
 #include "CFqStatic.h"
-#include "FqControlSupport.h"
+#include "elements/controls/FqControlSupport.h"
 
 #include "fq/FqEventIds.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
-#include "FqControlAttributes.h"
+#include "elements/kit/FqControlAttributes.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include "atl/ComPtr.h"
 
-#include "elements/frames/CFqFrame.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqObjectApi.h"
 #include "mirrane/JvStringBundle.h"
@@ -224,39 +223,3 @@ HRESULT TransMd2FqElement(IJvData *metadata, IFqElement **element, IFqEnvironmen
 
 } // namespace Metadata
 } // namespace Util
-
-HRESULT ReadEnumAttribute(IJvDataRead *node, LPCWSTR name, int *value)
-{
-    if (!node || !value)
-        return E_FAIL;
-    DWORD type = 0;
-    if (FAILED(node->GetType(name, &type)))
-        return E_FAIL;
-    if (type == JVDT_BINARY) {
-        atl::CComPtr<IJvTypedValue> typed;
-        if (FAILED(node->GetTypedValue(name, &typed)) || !typed)
-            return E_FAIL;
-        int read = 0;
-        HRESULT hr = typed->GetKind() == JVVK_ENUM ? typed->GetInt(&read) : E_FAIL;
-        typed = nullptr;
-        if (FAILED(hr))
-            return E_FAIL;
-        *value = read;
-        return S_OK;
-    }
-    // Number fields; a text that is one integer reads as that number, as markup text may keep it.
-    switch (type) {
-    case JVDT_INTERFACE:
-    case JVDT_DATA:
-    case JVDT_ARRAY:
-    case JVDT_GUID:
-        return E_FAIL;
-    default:
-        break;
-    }
-    int read = 0;
-    if (FAILED(node->GetInt(name, &read)))
-        return E_FAIL;
-    *value = read;
-    return S_OK;
-}

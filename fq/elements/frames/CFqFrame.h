@@ -15,6 +15,7 @@
 
 #include "elements/base/CFqElement.h"
 #include "elements/base/CFqMsgHookSupporter.h"
+#include "elements/kit/FqAttributeReader.h"
 #include "fq/FqAnchor.h"
 #include "FqDraw.h"
 #include "FqFrame.h"
@@ -305,22 +306,10 @@ const int kFqMaxFrameDepth = 1 << 17;
 // True (and logged) when an upward walk has taken more than kFqMaxFrameDepth steps.
 bool FqFrameWalkTooDeep(int steps, LPCWSTR where);
 
-// A number or enumeration attribute: an integer field or a typed value of one int (kind 4). A negative
-// result, the output untouched, when it is absent or stored in another form.
-HRESULT ReadEnumAttribute(IJvDataRead *node, LPCWSTR name, int *value);
 // The frame that owns the shared tooltip window now, or null.
 CFqFrame *FqToolTipOwner();
-// A pair of integers of markup (a size or a point); E_FAIL with the outputs untouched when absent.
-HRESULT GetMetadataSize(IJvData *node, LPCWSTR name, int *first, int *second);
-// A binary markup value of the given kind (16 a rectangle, 8 two integers); null when absent or of
-// another form.
-atl::CComPtr<IJvTypedValue> FqReadTypedValue(IJvData *node, LPCWSTR name, DWORD kind);
-// A rectangle of markup (kind 16); E_FAIL, the output untouched, when absent or of another form.
-HRESULT FqReadRect(IJvData *node, LPCWSTR name, RECT *out);
 // A cursor of the cursor manager by name, a system cursor standing in when there is none.
 HCURSOR FqNamedCursor(LPCWSTR name);
-// A two-integer markup value (a size or a point); E_FAIL, the outputs untouched, when absent.
-HRESULT GetMetadataSize(IJvData *node, LPCWSTR name, int *first, int *second);
 
 // Live and ever-constructed frame counters.
 float FqFrameLiveCount();

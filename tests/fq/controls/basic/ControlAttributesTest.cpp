@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "atl/ComPtr.h"
-#include "controls/basic/FqControlAttributes.h"
+#include "elements/kit/FqControlAttributes.h"
 #include "controls/basic/StateTransitionTable.h"
 #include "fq/FqObjectApi.h"
 #include "FqRuntime.h"

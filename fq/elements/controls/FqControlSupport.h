@@ -1,10 +1,11 @@
 // Small helpers the basic controls share: a fresh event argument bag, measuring and placing a part,
-// the assertion log entry, string copies for getters.
+// the assertion log entry (string copies for getters: the kit's CopyText).
 #pragma once
 
 #include <windows.h>
 
 #include "atl/ComPtr.h"
+#include "elements/kit/FqPropertyKit.h"
 #include "jv/JvData.h"
 
 // A new argument bag; null when the platform could not make one.
@@ -20,8 +21,6 @@ RECT PlaceBox(RECT container, SIZE size, BYTE flags);
 // One "Assert" entry of the platform log: the class and method, "| " and the reason.
 void LogControlAssert(LPCWSTR text);
 
-// A new BSTR with the text (empty for null); E_POINTER for a null out pointer.
-HRESULT CopyText(LPCWSTR text, BSTR *out);
 
 // The centre of the span from..to by the controls' rule: from + (to - from) / 2, truncating.
 inline LONG MidOf(LONG from, LONG to) { return from + (to - from) / 2; }

@@ -43,11 +43,3 @@ void LogControlAssert(LPCWSTR text)
 {
     LogString(L"file", __LINE__, L"func", kLogLevelAssert, L"Assert", L"%s", CJvStringW(text));
 }
-
-HRESULT CopyText(LPCWSTR text, BSTR *out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = SysAllocString(text ? text : L"");
-    return *out ? S_OK : E_OUTOFMEMORY;
-}

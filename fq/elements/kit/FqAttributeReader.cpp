@@ -1,0 +1,225 @@
+#include "FqAttributeReader.h"
+
+#include "fq/FqMetadataApi.h"
+#include "fq/FqObjectApi.h"
+#include "FqRuntime.h"
+
+namespace {
+
+HRESULT StoreFont(IUnknown *object, IFqFont **font)
+{
+    atl::CComQIPtr<IFqFont> found(object);
+    if (!found)
+        return E_FAIL;
+    *font = found.Detach();
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT ReadEnumAttribute(IJvDataRead *node, LPCWSTR name, int *value)
+{
+    if (!node || !value)
+        return E_FAIL;
+    DWORD type = 0;
+    if (FAILED(node->GetType(name, &type)))
+        return E_FAIL;
+    if (type == JVDT_BINARY) {
+        atl::CComPtr<IJvTypedValue> typed;
+        if (FAILED(node->GetTypedValue(name, &typed)) || !typed)
+            return E_FAIL;
+        int read = 0;
+        HRESULT hr = typed->GetKind() == JVVK_ENUM ? typed->GetInt(&read) : E_FAIL;
+        typed = nullptr;
+        if (FAILED(hr))
+            return E_FAIL;
+        *value = read;
+        return S_OK;
+    }
+    // Number fields; a text that is one integer reads as that number, as markup text may keep it.
+    switch (type) {
+    case JVDT_INTERFACE:
+    case JVDT_DATA:
+    case JVDT_ARRAY:
+    case JVDT_GUID:
+        return E_FAIL;
+    default:
+        break;
+    }
+    int read = 0;
+    if (FAILED(node->GetInt(name, &read)))
+        return E_FAIL;
+    *value = read;
+    return S_OK;
+}
+
+atl::CComPtr<IJvTypedValue> FqReadTypedValue(IJvData *node, LPCWSTR name, DWORD kind)
+{
+    DWORD type = 0;
+    if (!node || FAILED(node->GetType(name, &type)) || type != JVDT_BINARY)
+        return nullptr;
+    atl::CComPtr<IJvTypedValue> value;
+    if (FAILED(node->GetTypedValue(name, &value)) || !value || value->GetKind() != kind)
+        return nullptr;
+    return value;
+}
+
+HRESULT FqReadRect(IJvData *node, LPCWSTR name, RECT *out)
+{
+    atl::CComPtr<IJvTypedValue> value = FqReadTypedValue(node, name, JVVK_RECT);
+    if (!value)
+        return E_FAIL;
+    return value->GetRect(out);
+}
+
+HRESULT GetMetadataSize(IJvData *node, LPCWSTR name, int *first, int *second)
+{
+    if (!node || !first || !second)
+        return E_FAIL;
+    atl::CComPtr<IJvTypedValue> value = FqReadTypedValue(node, name, JVVK_INTPAIR);
+    if (!value)
+        return E_FAIL;
+    int a = 0, b = 0;
+    HRESULT hr = value->GetIntPair(&a, &b);
+    value = nullptr;
+    if (FAILED(hr))
+        return E_FAIL;
+    *first = a;
+    *second = b;
+    return S_OK;
+}
+
+HRESULT ReadFontAttribute(IJvData *node, BSTR name, IFqFont **font)
+{
+    if (!node || !font)
+        return E_FAIL;
+    DWORD type = JVDT_NONE;
+    if (FAILED(node->GetType(name, &type)))
+        return E_FAIL;
+    switch (type) {
+    case JVDT_INTERFACE: {
+        atl::CComPtr<IUnknown> object;
+        if (FAILED(node->GetInterface(name, IID_IUnknown, reinterpret_cast<void **>(&object))))
+            return E_FAIL;
+        if (!object)
+            return S_OK;
+        return StoreFont(object, font);
+    }
+    case JVDT_DATA: {
+        atl::CComPtr<IJvData> markup;
+        if (FAILED(node->GetData(name, &markup)))
+            return E_FAIL;
+        atl::CComPtr<IFqElement> element;
+        if (FAILED(Util::Metadata::TransMd2FqElement(markup, &element, nullptr, nullptr)))
+            return E_FAIL;
+        if (!element)
+            return S_OK;
+        return StoreFont(element, font);
+    }
+    case JVDT_NAME: {
+        // An empty name refers to nothing: the read's status is a failure.
+        CJvBSTR key;
+        if (FAILED(node->GetString(name, &key)) || key.IsEmpty())
+            return E_FAIL;
+        atl::CComPtr<IFqEnvironmentMgr> environments;
+        if (!Util::Fq::GetEnvironmentMgr(&environments) || !environments)
+            return E_FAIL;
+        atl::CComPtr<IUnknown> object;
+        if (FAILED(environments->GetObject(key.GetString(), &object)))
+            return E_FAIL;
+        return StoreFont(object, font);
+    }
+    default:
+        return E_FAIL;
+    }
+}
+
+bool FqAttributeReader::ReadBool(LPCWSTR name, BOOL *out) const
+{
+    return m_node && SUCCEEDED(Util::Metadata::GetBOOL(m_node, name, out));
+}
+
+bool FqAttributeReader::ReadInt(LPCWSTR name, int *out) const
+{
+    return m_node && SUCCEEDED(Util::Metadata::Get(m_node, name, out));
+}
+
+bool FqAttributeReader::ReadUInt(LPCWSTR name, unsigned int *out) const
+{
+    return m_node && SUCCEEDED(Util::Metadata::Get(m_node, name, out));
+}
+
+bool FqAttributeReader::ReadByte(LPCWSTR name, BYTE *out) const
+{
+    return m_node && SUCCEEDED(Util::Metadata::Get(m_node, name, out));
+}
+
+bool FqAttributeReader::ReadDouble(LPCWSTR name, double *out) const
+{
+    return m_node && SUCCEEDED(Util::Metadata::Get(m_node, name, out));
+}
+
+bool FqAttributeReader::ReadColor(LPCWSTR name, DWORD *out) const
+{
+    return m_node && SUCCEEDED(Util::Metadata::Get(m_node, name, out));
+}
+
+bool FqAttributeReader::ReadEnum(LPCWSTR name, int *out) const
+{
+    return m_node && SUCCEEDED(ReadEnumAttribute(m_node, name, out));
+}
+
+bool FqAttributeReader::ReadText(LPCWSTR name, CJvBSTR *out) const
+{
+    wchar_t *text = nullptr;
+    if (!m_node || FAILED(Util::Metadata::Get(m_node, name, &text)) || !text)
+        return false;
+    *out = text;
+    Util::Metadata::FreeData(text);
+    return true;
+}
+
+bool FqAttributeReader::ReadDraw(LPCWSTR name, atl::CComPtr<IFqDraw> *out) const
+{
+    atl::CComPtr<IFqDraw> draw;
+    if (!m_node || FAILED(Util::Metadata::GetElement(m_node, name, &draw)) || !draw)
+        return false;
+    *out = std::move(draw);
+    return true;
+}
+
+bool FqAttributeReader::ReadFont(LPCWSTR name, atl::CComPtr<IFqFont> *out) const
+{
+    atl::CComPtr<IFqFont> font;
+    if (!m_node || FAILED(ReadFontAttribute(m_node, CJvBSTR(name), &font)) || !font)
+        return false;
+    *out = std::move(font);
+    return true;
+}
+
+bool FqAttributeReader::ReadRect(LPCWSTR name, RECT *out) const
+{
+    RECT rect;
+    if (!m_node || FAILED(FqReadRect(m_node, name, &rect)))
+        return false;
+    *out = rect;
+    return true;
+}
+
+bool FqAttributeReader::ReadPoint(LPCWSTR name, POINT *out) const
+{
+    int x = 0, y = 0;
+    if (FAILED(GetMetadataSize(m_node, name, &x, &y)))
+        return false;
+    *out = POINT{x, y};
+    return true;
+}
+
+bool FqAttributeReader::ReadSize(LPCWSTR name, SIZE *out) const
+{
+    int cx = 0, cy = 0;
+    if (FAILED(GetMetadataSize(m_node, name, &cx, &cy)))
+        return false;
+    *out = SIZE{cx, cy};
+    return true;
+}
