@@ -130,50 +130,27 @@ HRESULT CFqBubbleTip::ParseAttributes(IJvData *node)
     HRESULT hr = CFqFloatingWnd::ParseAttributes(node);
     if (!node)
         return hr;
-    auto readText = [node](LPCWSTR name, auto apply) { FqWindows::ReadTextAttribute(node, name, apply); };
-    auto readColor = [&](LPCWSTR name, auto apply) {
-        tagARGB color = {};
-        if (SUCCEEDED(Util::Metadata::Get(node, name, &color)))
-            apply(*reinterpret_cast<DWORD *>(&color));
-    };
-    auto readFont = [&](LPCWSTR name, auto apply) {
-        atl::CComPtr<IFqFont> font;
-        CJvBSTR attribute(name);
-        if (SUCCEEDED(ReadFontAttribute(node, attribute, &font)) && font)
-            apply(font.p);
-    };
-    BOOL flag = FALSE;
-    readText(L"icon", [&](BSTR v) { put_icon(v); });
-    readText(L"title", [&](BSTR v) { put_title(v); });
-    readColor(L"titleColor", [&](DWORD v) { put_titleColor(v); });
-    readFont(L"titleFont", [&](IFqFont *v) { put_titleFont(v); });
-    readText(L"text", [&](BSTR v) { put_text(v); });
-    readColor(L"textColor", [&](DWORD v) { put_textColor(v); });
-    readFont(L"textFont", [&](IFqFont *v) { put_textFont(v); });
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"ShowCloseButton", &flag)))
-        put_ShowCloseButton(flag);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"delayDestroy", &flag)))
-        put_delayDestroy(flag);
-    unsigned int ms = 0;
-    if (SUCCEEDED(Util::Metadata::Get(node, L"autoDestroy", &ms)))
-        SetAutoDestroyTime(ms);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"NeverDestroy", &flag)))
-        put_NeverDestroy(flag);
+    FqAttributeReader read(node);
+    read.Text(L"icon", [this](BSTR v) { put_icon(v); });
+    read.Text(L"title", [this](BSTR v) { put_title(v); });
+    read.Color(L"titleColor", [this](DWORD v) { put_titleColor(v); });
+    read.Font(L"titleFont", [this](IFqFont *v) { put_titleFont(v); });
+    read.Text(L"text", [this](BSTR v) { put_text(v); });
+    read.Color(L"textColor", [this](DWORD v) { put_textColor(v); });
+    read.Font(L"textFont", [this](IFqFont *v) { put_textFont(v); });
+    read.Bool(L"ShowCloseButton", [this](BOOL v) { put_ShowCloseButton(v); });
+    read.Bool(L"delayDestroy", [this](BOOL v) { put_delayDestroy(v); });
+    read.UInt(L"autoDestroy", [this](unsigned int v) { SetAutoDestroyTime(v); });
+    read.Bool(L"NeverDestroy", [this](BOOL v) { put_NeverDestroy(v); });
     for (const auto &attr : kBackgroundAttributes) {
         CJvStringW name(L"background");
         name += attr.suffix;
-        atl::CComPtr<IFqDraw> image;
-        if (SUCCEEDED(Util::Metadata::GetElement(node, name, &image)) && image)
-            put_arrowBackground(attr.arrow, image);
         CJvStringW anchor(name), border(name);
         anchor += L"Anchor";
         border += L"Border";
-        int x = 0, y = 0;
-        if (SUCCEEDED(GetMetadataSize(node, anchor, &x, &y)))
-            put_arrowAnchor(attr.arrow, x, y);
-        RECT r = {0, 0, 0, 0};
-        if (SUCCEEDED(FqReadRect(node, border, &r)))
-            put_arrowBorder(attr.arrow, r.left, r.top, r.right, r.bottom);
+        read.Draw(name, [&](IFqDraw *v) { put_arrowBackground(attr.arrow, v); });
+        read.Point(anchor, [&](POINT v) { put_arrowAnchor(attr.arrow, v.x, v.y); });
+        read.Rect(border, [&](RECT r) { put_arrowBorder(attr.arrow, r.left, r.top, r.right, r.bottom); });
     }
     return hr;
 }

@@ -213,87 +213,50 @@ HRESULT CFqStandardWin::ParseAttributes(IJvData *node)
 {
     if (!node)
         return S_FALSE;
-    BOOL flag = FALSE;
-    int x = 0, y = 0;
-    RECT r = {0, 0, 0, 0};
-    wchar_t *text = nullptr;
-    auto readText = [&](LPCWSTR name, auto apply) {
-        text = nullptr;
-        if (SUCCEEDED(Util::Metadata::Get(node, name, &text)) && text) {
-            CJvBSTR value(text);
-            apply(value);
-        }
-        Util::Metadata::FreeData(text);
+    FqAttributeReader read(node);
+    // An offset of the layout: stored, then the window laid out again.
+    auto layoutOffset = [this](POINT &field) {
+        return [this, &field](POINT value) {
+            field = value;
+            Layout();
+        };
     };
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"sysCaption", &flag)))
-        put_sysCaption(flag);
-    if (SUCCEEDED(FqReadRect(node, L"ncArea", &r)))
-        put_ncArea(r);
-    readText(L"sizeGripFile", [&](BSTR v) { put_sizeGripFile(v); });
-    if (SUCCEEDED(Util::Metadata::Get(node, L"titleGap", &x)))
-        m_titleGap = x;
-    if (SUCCEEDED(GetMetadataSize(node, L"sysButtonOffset", &x, &y))) {
-        m_sysButtonOffset = {x, y};
+    read.Bool(L"sysCaption", [this](BOOL v) { put_sysCaption(v); });
+    read.Rect(L"ncArea", [this](RECT v) { put_ncArea(v); });
+    read.Text(L"sizeGripFile", [this](BSTR v) { put_sizeGripFile(v); });
+    read.Int(L"titleGap", m_titleGap);
+    read.Point(L"sysButtonOffset", layoutOffset(m_sysButtonOffset));
+    read.Point(L"sizeGripOffset", m_sizeGripOffset);
+    read.Text(L"titleText", [this](BSTR v) { put_titleText(v); });
+    read.Bool(L"ownerDrawTitle", [this](BOOL v) { m_ownerDrawTitle = v == 1 ? TRUE : FALSE; });
+    read.Size(L"smallIconSize", [this](SIZE v) {
+        m_smallIconSize = v;
         Layout();
-    }
-    if (SUCCEEDED(GetMetadataSize(node, L"sizeGripOffset", &x, &y)))
-        m_sizeGripOffset = {x, y};
-    readText(L"titleText", [&](BSTR v) { put_titleText(v); });
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"ownerDrawTitle", &flag)))
-        m_ownerDrawTitle = flag == 1 ? TRUE : FALSE;
-    if (SUCCEEDED(GetMetadataSize(node, L"smallIconSize", &x, &y))) {
-        m_smallIconSize = {x, y};
-        Layout();
-    }
-    readText(L"smallIcon", [&](BSTR v) { put_smallIcon(v); });
-    readText(L"bigIcon", [&](BSTR v) { put_bigIcon(v); });
-    if (SUCCEEDED(FqReadRect(node, L"border", &r)))
-        put_border(r.left, r.top, r.right, r.bottom);
-    tagARGB color = {};
-    if (SUCCEEDED(Util::Metadata::Get(node, L"titleTextActivateColor", &color)))
-        put_titleTextActivateColor(*reinterpret_cast<DWORD *>(&color));
-    if (SUCCEEDED(Util::Metadata::Get(node, L"titleTextInactivateColor", &color)))
-        put_titleTextInactivateColor(*reinterpret_cast<DWORD *>(&color));
-    {
-        atl::CComPtr<IFqFont> font;
-        CJvBSTR name(L"titleTextFont");
-        if (SUCCEEDED(ReadFontAttribute(node, name, &font)) && font)
-            put_titleTextFont(font);
-    }
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"drawClientBkg", &flag)) && m_clientArea)
-        m_clientArea->put_drawClientBkg(flag);
-    readText(L"sysButtonConfig", [&](BSTR v) { put_sysButtonConfig(v); });
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"showMinButton", &flag)))
-        put_showMinButton(flag);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"showMaxButton", &flag)))
-        put_showMaxButton(flag);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"showCloseButton", &flag)))
-        put_showCloseButton(flag);
-    {
-        atl::CComPtr<IFqDraw> draw;
-        if (SUCCEEDED(Util::Metadata::GetElement(node, L"windowBkg", &draw)) && draw)
-            put_windowBkg(draw);
-    }
-    {
-        atl::CComPtr<IFqDraw> draw;
-        if (SUCCEEDED(Util::Metadata::GetElement(node, L"clientBkg", &draw)) && draw)
-            put_clientBkg(draw);
-    }
-    if (SUCCEEDED(GetMetadataSize(node, L"titleOffset", &x, &y))) {
-        m_titleOffset = {x, y};
-        Layout();
-    }
-    if (SUCCEEDED(GetMetadataSize(node, L"statusBarOffset", &x, &y)))
-        put_statusBarOffset(x, y);
-    if (SUCCEEDED(FqReadRect(node, L"statusBarInternalMargin", &r)))
-        put_statusBarInternalMargin(r);
+    });
+    read.Text(L"smallIcon", [this](BSTR v) { put_smallIcon(v); });
+    read.Text(L"bigIcon", [this](BSTR v) { put_bigIcon(v); });
+    read.Rect(L"border", [this](RECT r) { put_border(r.left, r.top, r.right, r.bottom); });
+    read.Color(L"titleTextActivateColor", [this](DWORD v) { put_titleTextActivateColor(v); });
+    read.Color(L"titleTextInactivateColor", [this](DWORD v) { put_titleTextInactivateColor(v); });
+    read.Font(L"titleTextFont", [this](IFqFont *v) { put_titleTextFont(v); });
+    read.Bool(L"drawClientBkg", [this](BOOL v) {
+        if (m_clientArea)
+            m_clientArea->put_drawClientBkg(v);
+    });
+    read.Text(L"sysButtonConfig", [this](BSTR v) { put_sysButtonConfig(v); });
+    read.Bool(L"showMinButton", [this](BOOL v) { put_showMinButton(v); });
+    read.Bool(L"showMaxButton", [this](BOOL v) { put_showMaxButton(v); });
+    read.Bool(L"showCloseButton", [this](BOOL v) { put_showCloseButton(v); });
+    read.Draw(L"windowBkg", [this](IFqDraw *v) { put_windowBkg(v); });
+    read.Draw(L"clientBkg", [this](IFqDraw *v) { put_clientBkg(v); });
+    read.Point(L"titleOffset", layoutOffset(m_titleOffset));
+    read.Point(L"statusBarOffset", [this](POINT v) { put_statusBarOffset(v.x, v.y); });
+    read.Rect(L"statusBarInternalMargin", [this](RECT v) { put_statusBarInternalMargin(v); });
     CFqPopupWin::ParseAttributes(node);
-    if (SUCCEEDED(FqReadRect(node, L"clientAreaScreenRect", &r)))
-        put_clientAreaScreenRect(r);
-    readText(L"titleLogo", [&](BSTR v) { put_titleLogo(v); });
-    if (SUCCEEDED(GetMetadataSize(node, L"titleLogoOffset", &x, &y)))
-        put_titleLogoOffset(x, y);
-    readText(L"titleLogoAnchor", [&](BSTR v) { put_titleLogoAnchor(v); });
+    read.Rect(L"clientAreaScreenRect", [this](RECT v) { put_clientAreaScreenRect(v); });
+    read.Text(L"titleLogo", [this](BSTR v) { put_titleLogo(v); });
+    read.Point(L"titleLogoOffset", [this](POINT v) { put_titleLogoOffset(v.x, v.y); });
+    read.Text(L"titleLogoAnchor", [this](BSTR v) { put_titleLogoAnchor(v); });
     return S_OK;
 }
 

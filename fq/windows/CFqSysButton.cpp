@@ -93,26 +93,16 @@ HRESULT CFqSysButton::ParseAttributes(IJvData *node)
     CFqControl::ParseAttributes(node);
     if (!node)
         return S_FALSE;
-    int value = 0;
-    if (SUCCEEDED(ReadEnumAttribute(node, L"style", &value)))
-        put_style(value);
+    FqAttributeReader read(node);
+    read.Enum(L"style", [this](int v) { put_style(v); });
     struct ConfigAttr {
         LPCWSTR attribute;
-        IFqButton *button;
+        IFqButton *button; // borrowed: the member holds it
     } configs[] = {{L"maximizeConfig", m_maximize}, {L"minimizeConfig", m_minimize}, {L"closeConfig", m_close}};
-    for (const ConfigAttr &c : configs) {
-        wchar_t *text = nullptr;
-        if (SUCCEEDED(Util::Metadata::Get(node, c.attribute, &text)) && text) {
-            CJvBSTR name(text);
-            if (c.button)
-                c.button->put_config(name);
-        }
-        Util::Metadata::FreeData(text);
-    }
-    if (SUCCEEDED(Util::Metadata::Get(node, L"gapMinMax", &value)))
-        put_gapMinMax(value);
-    if (SUCCEEDED(Util::Metadata::Get(node, L"gapMaxClose", &value)))
-        put_gapMaxClose(value);
+    for (const ConfigAttr &c : configs)
+        read.Text(c.attribute, c.button, &IFqButton::put_config);
+    read.Int(L"gapMinMax", [this](int v) { put_gapMinMax(v); });
+    read.Int(L"gapMaxClose", [this](int v) { put_gapMaxClose(v); });
     return S_OK;
 }
 

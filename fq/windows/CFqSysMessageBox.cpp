@@ -108,19 +108,15 @@ HRESULT CFqSysMessageBox::ParseAttributes(IJvData *node)
     if (!node)
         return S_FALSE;
     CFqStandardWin::ParseAttributes(node);
-    auto readText = [node](LPCWSTR name, auto apply) { FqWindows::ReadTextAttribute(node, name, apply); };
-    readText(L"warningFile", [&](BSTR v) { put_iconFileOf(MB_ICONEXCLAMATION, v); });
-    readText(L"stopFile", [&](BSTR v) { put_iconFileOf(MB_ICONHAND, v); });
-    readText(L"questionFile", [&](BSTR v) { put_iconFileOf(MB_ICONQUESTION, v); });
-    readText(L"inforFile", [&](BSTR v) { put_iconFileOf(MB_ICONASTERISK, v); });
-    readText(L"text", [&](BSTR v) { put_text(v); });
-    readText(L"caption", [&](BSTR v) { put_caption(v); });
-    unsigned int type = 0;
-    if (SUCCEEDED(Util::Metadata::Get(node, L"type", &type)))
-        put_type(type);
-    int width = 0;
-    if (SUCCEEDED(Util::Metadata::Get(node, L"textWidth", &width)))
-        put_textWidth(width);
+    FqAttributeReader read(node);
+    read.Text(L"warningFile", [this](BSTR v) { put_iconFileOf(MB_ICONEXCLAMATION, v); });
+    read.Text(L"stopFile", [this](BSTR v) { put_iconFileOf(MB_ICONHAND, v); });
+    read.Text(L"questionFile", [this](BSTR v) { put_iconFileOf(MB_ICONQUESTION, v); });
+    read.Text(L"inforFile", [this](BSTR v) { put_iconFileOf(MB_ICONASTERISK, v); });
+    read.Text(L"text", [this](BSTR v) { put_text(v); });
+    read.Text(L"caption", [this](BSTR v) { put_caption(v); });
+    read.UInt(L"type", [this](unsigned int v) { put_type(v); });
+    read.Int(L"textWidth", [this](int v) { put_textWidth(v); });
     return S_OK;
 }
 

@@ -51,16 +51,4 @@ inline HRESULT CopyOut(const CJvStringW &value, BSTR *out)
     return S_OK;
 }
 
-// Applies a string attribute of the markup node, when it is there, as a BSTR.
-template <class Apply>
-void ReadTextAttribute(IJvData *node, LPCWSTR name, Apply apply)
-{
-    wchar_t *text = nullptr;
-    if (SUCCEEDED(Util::Metadata::Get(node, name, &text)) && text) {
-        CJvBSTR value(text);
-        apply(static_cast<BSTR>(value));
-    }
-    Util::Metadata::FreeData(text);
-}
-
 } // namespace FqWindows

@@ -189,33 +189,16 @@ HRESULT CFqCheckButton::ParseAttributes(IJvData *node)
         {L"halfcheckedNormalTexture", FQCHECK_HALF_NORMAL},    {L"halfcheckedHighlightTexture", FQCHECK_HALF_HIGHLIGHT},
         {L"halfcheckedPushedTexture", FQCHECK_HALF_PUSHED},
     };
-    wchar_t *text = nullptr;
-    for (const TextureAttribute &attribute : textures) {
-        if (SUCCEEDED(Util::Metadata::Get(node, attribute.name, &text)) && text) {
-            PutStateTexture(attribute.state, CJvBSTR(text));
-            Util::Metadata::FreeData(text);
-        }
-    }
-    BOOL flag = FALSE;
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"radio", &flag)))
-        put_radio(flag);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"threeState", &flag)))
-        put_threeState(flag);
-    if (SUCCEEDED(Util::Metadata::Get(node, L"text", &text)) && text) {
-        put_text(CJvBSTR(text));
-        Util::Metadata::FreeData(text);
-    }
-    int state = 0;
-    if (SUCCEEDED(ReadEnumAttribute(node, L"state", &state)))
-        put_state(state);
-    atl::CComPtr<IFqFont> font;
-    if (SUCCEEDED(ReadFontAttribute(node, CJvBSTR(L"font"), &font)) && font)
-        put_font(font);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"check", &flag)))
-        put_check(flag);
-    DWORD color = 0;
-    if (SUCCEEDED(Util::Metadata::Get(node, L"clrText", &color)))
-        put_clrText(color);
+    FqAttributeReader read(node);
+    for (const TextureAttribute &attribute : textures)
+        read.Text(attribute.name, [this, &attribute](BSTR file) { PutStateTexture(attribute.state, file); });
+    read.Bool(L"radio", [this](BOOL v) { put_radio(v); });
+    read.Bool(L"threeState", [this](BOOL v) { put_threeState(v); });
+    read.Text(L"text", [this](BSTR v) { put_text(v); });
+    read.Enum(L"state", [this](int v) { put_state(v); });
+    read.Font(L"font", [this](IFqFont *v) { put_font(v); });
+    read.Bool(L"check", [this](BOOL v) { put_check(v); });
+    read.Color(L"clrText", [this](DWORD v) { put_clrText(v); });
     return S_OK;
 }
 

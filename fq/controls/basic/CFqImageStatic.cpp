@@ -1,5 +1,6 @@
 #include "CFqImageStatic.h"
 #include "elements/controls/FqControlSupport.h"
+#include "elements/kit/FqAttributeReader.h"
 
 #include "fq/FqEventIds.h"
 #include "fq/FqFrameMsg.h"
@@ -24,9 +25,7 @@ HRESULT CFqImageStatic::ParseAttributes(IJvData *node)
     // The texture reads the image attributes under the same names ("mask" ... "coordMode").
     if (m_image) {
         m_image->ParseAttributes(node);
-        BOOL colorize = FALSE;
-        if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"colorize", &colorize)))
-            m_image->put_colorize(colorize);
+        FqAttributeReader(node).Bool(L"colorize", m_image.p, &IFqTexture::put_colorize);
         InvalidateAutoSize();
         Invalidate(nullptr);
     }

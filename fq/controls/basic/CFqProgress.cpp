@@ -1,6 +1,7 @@
 #include "CFqProgress.h"
 
 #include "fq/FqFrameMsg.h"
+#include "elements/kit/FqAttributeReader.h"
 #include "fq/FqMetadataApi.h"
 
 namespace {
@@ -32,12 +33,12 @@ HRESULT CFqProgress::ParseAttributes(IJvData *node)
     if (!node)
         return S_FALSE;
     CFqControl::ParseAttributes(node);
-    atl::CComPtr<IFqDraw> draw;
-    if (SUCCEEDED(Util::Metadata::GetElement(node, L"foreground", &draw)) && draw && draw != m_foreground)
-        m_foreground = draw;
-    draw = nullptr;
-    if (SUCCEEDED(Util::Metadata::GetElement(node, L"background", &draw)) && draw)
-        CFqFrame::put_background(draw);
+    FqAttributeReader read(node);
+    read.Draw(L"foreground", [this](IFqDraw *draw) {
+        if (draw != m_foreground)
+            m_foreground = draw;
+    });
+    read.Draw(L"background", [this](IFqDraw *draw) { CFqFrame::put_background(draw); });
     return S_OK;
 }
 

@@ -8,36 +8,19 @@
 #include "fq/FqObjectApi.h"
 #include "CFqCheckButton.h"
 #include "elements/controls/FqControlSupport.h"
+#include "elements/kit/FqAttributeReader.h"
 
 namespace {
 
 const wchar_t kDefaultItemConfig[] = L"radiobutton";
 const int kHitClient = 1;
 
-template <class I> atl::CComPtr<I> As(IUnknown *object, REFIID iid)
-{
-    atl::CComPtr<I> typed;
-    if (object && FAILED(object->QueryInterface(iid, reinterpret_cast<void **>(&typed))))
-        typed.Detach(); // a failed query hands nothing over, whatever it wrote
-    return typed;
-}
-
-CJvBSTR ReadText(IJvData *node, LPCWSTR name)
-{
-    wchar_t *text = nullptr;
-    if (FAILED(Util::Metadata::Get(node, name, &text)) || !text)
-        return CJvBSTR();
-    CJvBSTR value(text);
-    Util::Metadata::FreeData(text);
-    return value;
-}
-
 // A number stored as a number or, from plain markup, as its text.
-bool ReadNumber(IJvData *node, LPCWSTR name, int *value)
+bool ReadNumber(const FqAttributeReader &read, LPCWSTR name, int *value)
 {
-    if (SUCCEEDED(Util::Metadata::Get(node, name, value)))
+    if (read.ReadInt(name, value))
         return true;
-    CJvBSTR text = ReadText(node, name);
+    CJvBSTR text = read.TextOr(name, CJvBSTR());
     if (text.Length() == 0)
         return false;
     *value = static_cast<int>(wcstol(text, nullptr, 10));
@@ -85,16 +68,13 @@ HRESULT CFqRadioButtonGroup::ParseAttributes(IJvData *node)
     if (!node)
         return S_FALSE;
     CFqControl::ParseAttributes(node);
-    RECT margin = {};
-    if (atl::CComPtr<IJvTypedValue> value = FqReadTypedValue(node, L"itemMargin", JVVK_RECT))
-        if (SUCCEEDED(value->GetRect(&margin)))
-            m_itemMargin = margin;
-    CJvBSTR config = ReadText(node, L"itemConfig");
-    if (config.Length() > 0)
-        m_itemConfig = config;
-    int orientation = 0;
-    if (SUCCEEDED(ReadEnumAttribute(node, L"orientation", &orientation)))
-        put_orientation(orientation);
+    FqAttributeReader read(node);
+    read.Rect(L"itemMargin", m_itemMargin);
+    read.Text(L"itemConfig", [this](BSTR config) {
+        if (SysStringLen(config) > 0)
+            m_itemConfig = config;
+    });
+    read.Enum(L"orientation", [this](int v) { put_orientation(v); });
     atl::CComPtr<IJvArray> items;
     if (SUCCEEDED(Util::Metadata::GetInterface(node, L"items", &items)) && items)
         put_items(items);
@@ -112,11 +92,12 @@ HRESULT CFqRadioButtonGroup::put_items(IJvArray *items)
         atl::CComPtr<IJvData> entry;
         if (FAILED(items->GetData(i, &entry)) || !entry)
             continue;
-        CJvBSTR name = ReadText(entry, L"name");
-        CJvBSTR text = ReadText(entry, L"text");
-        CJvBSTR reportId = ReadText(entry, L"reportId");
+        FqAttributeReader read(entry);
+        CJvBSTR name = read.TextOr(L"name", CJvBSTR());
+        CJvBSTR text = read.TextOr(L"text", CJvBSTR());
+        CJvBSTR reportId = read.TextOr(L"reportId", CJvBSTR());
         int tabOrder = 0;
-        const bool hasOrder = ReadNumber(entry, L"tabOrder", &tabOrder);
+        const bool hasOrder = ReadNumber(read, L"tabOrder", &tabOrder);
         atl::CComPtr<IFqCheckButton> item;
         if (FAILED(Util::Fq::CreateObject(IID_IFqCheckButton, IID_IFqCheckButton, reinterpret_cast<void **>(&item))) ||
             !item)
@@ -141,14 +122,14 @@ HRESULT CFqRadioButtonGroup::put_items(IJvArray *items)
 
 HRESULT CFqRadioButtonGroup::AddAttached(IFqElement *element, IJvData *attachParam)
 {
-    if (!As<IFqCheckButton>(element, IID_IFqCheckButton))
+    if (!atl::CComQIPtr<IFqCheckButton>(element))
         return CFqControl::AddAttached(element, attachParam);
     return AddItem(element);
 }
 
 HRESULT CFqRadioButtonGroup::AddItem(IFqElement *element)
 {
-    atl::CComPtr<IFqCheckButton> item = As<IFqCheckButton>(element, IID_IFqCheckButton);
+    atl::CComPtr<IFqCheckButton> item = atl::CComQIPtr<IFqCheckButton>(element);
     item->put_tabStop(TRUE);
     if (m_logic)
         m_logic->AddAttached(element, nullptr);
@@ -164,7 +145,7 @@ HRESULT CFqRadioButtonGroup::OnItemCheckChanged(int, IFqEventSupporter *sender, 
     BOOL checked = FALSE;
     if (!args || FAILED(Util::Metadata::GetBOOL(args, L"bChecked", &checked)) || !checked)
         return S_OK;
-    atl::CComPtr<IFqElement> item = As<IFqElement>(sender, IID_IFqElement);
+    atl::CComPtr<IFqElement> item = atl::CComQIPtr<IFqElement>(sender);
     CJvBSTR name;
     if (item)
         item->get_name(&name);
@@ -184,7 +165,7 @@ std::vector<atl::CComPtr<IFqCheckButton>> CFqRadioButtonGroup::Items()
     for (int i = 0; i < count; ++i) {
         atl::CComPtr<IFqFrame> child;
         if (SUCCEEDED(m_panel->GetChild(i, &child)) && child)
-            if (atl::CComPtr<IFqCheckButton> item = As<IFqCheckButton>(child, IID_IFqCheckButton))
+            if (atl::CComPtr<IFqCheckButton> item = atl::CComQIPtr<IFqCheckButton>(child))
                 items.push_back(item);
     }
     return items;
@@ -209,7 +190,7 @@ HRESULT CFqRadioButtonGroup::put_checkedItem(BSTR name)
         item->get_name(&itemName);
         if (wcscmp(itemName ? itemName : L"", name ? name : L"") != 0)
             continue;
-        if (atl::CComPtr<IFqCheckable> checkable = As<IFqCheckable>(item, IID_IFqCheckable))
+        if (atl::CComPtr<IFqCheckable> checkable = atl::CComQIPtr<IFqCheckable>(item))
             return checkable->put_check(1);
     }
     return E_FAIL;
@@ -244,7 +225,7 @@ HRESULT CFqRadioButtonGroup::GetNextChildControl(IFqControl *current, IFqControl
 
 HRESULT CFqRadioButtonGroup::CalcSize(int widthHint, int heightHint, SIZE *size)
 {
-    atl::CComPtr<IFqCalcSizeSupporter> measure = As<IFqCalcSizeSupporter>(m_panel, IID_IFqCalcSizeSupporter);
+    atl::CComPtr<IFqCalcSizeSupporter> measure = atl::CComQIPtr<IFqCalcSizeSupporter>(m_panel);
     if (!measure)
         return E_FAIL;
     return measure->CalcSize(widthHint, heightHint, size);
@@ -266,7 +247,7 @@ bool CFqRadioButtonGroup::OnItemArrow(IFqFrame *target, tagBaseArg *record)
     const bool back = key == VK_LEFT || key == VK_UP;
     if (!back && key != VK_RIGHT && key != VK_DOWN)
         return false;
-    atl::CComPtr<IFqControl> current = As<IFqControl>(target, IID_IFqControl);
+    atl::CComPtr<IFqControl> current = atl::CComQIPtr<IFqControl>(target);
     bool isItem = false;
     for (atl::CComPtr<IFqCheckButton> &item : Items())
         isItem = isItem || atl::IsSameObject(item, current);
@@ -276,7 +257,7 @@ bool CFqRadioButtonGroup::OnItemArrow(IFqFrame *target, tagBaseArg *record)
     if (FAILED(Neighbour(current, !back, &next)) || !next)
         return true; // the first or last item keeps the selection and the key
     next->SetFocus();
-    if (atl::CComPtr<IFqCheckable> checkable = As<IFqCheckable>(next, IID_IFqCheckable))
+    if (atl::CComPtr<IFqCheckable> checkable = atl::CComQIPtr<IFqCheckable>(next))
         checkable->put_check(1);
     return true;
 }

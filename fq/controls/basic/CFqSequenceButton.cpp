@@ -115,50 +115,25 @@ HRESULT CFqSequenceButton::ParseAttributes(IJvData *node)
     if (!node)
         return S_FALSE;
     CFqControl::ParseAttributes(node);
-    wchar_t *text = nullptr;
-    auto readText = [&](LPCWSTR name, auto apply) {
-        if (SUCCEEDED(Util::Metadata::Get(node, name, &text)) && text) {
-            apply(CJvBSTR(text));
-            Util::Metadata::FreeData(text);
-        }
-    };
-    readText(L"text", [this](CJvBSTR v) { put_text(v); });
-    DWORD color = 0;
+    FqAttributeReader read(node);
+    read.Text(L"text", [this](BSTR v) { put_text(v); });
     const LPCWSTR colors[] = {L"normalColor", L"highlightColor", L"pushedColor"};
     for (int state = FQSEQ_NORMAL; state <= FQSEQ_PUSHED; ++state)
-        if (SUCCEEDED(Util::Metadata::Get(node, colors[state], &color)))
-            PutColor(state, color);
-    atl::CComPtr<IFqFont> font;
-    if (SUCCEEDED(ReadFontAttribute(node, CJvBSTR(L"font"), &font)) && font)
-        put_font(font);
-    int x = 0, y = 0;
-    if (SUCCEEDED(GetMetadataSize(node, L"textSinkageOffset", &x, &y)))
-        put_textSinkageOffset(x, y);
-    BOOL flag = FALSE;
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"textHidden", &flag)))
-        put_textHidden(flag);
-    if (SUCCEEDED(GetMetadataSize(node, L"textInching", &x, &y)))
-        m_textInching = POINT{x, y};
-    readText(L"normalBackdropImage", [this](CJvBSTR v) { put_normalBackdropImage(v); });
-    int value = 0;
-    readText(L"highlightBackdropImageExpression", [this](CJvBSTR v) { PutExpression(kHighlightSequence, v); });
-    if (SUCCEEDED(Util::Metadata::Get(node, L"highlightBackdropSequenceCount", &value)))
-        PutCount(kHighlightSequence, value);
-    readText(L"pushedBackdropImageExpression", [this](CJvBSTR v) { PutExpression(kPushedSequence, v); });
-    if (SUCCEEDED(Util::Metadata::Get(node, L"pushedBackdropSequenceCount", &value)))
-        PutCount(kPushedSequence, value);
-    if (SUCCEEDED(ReadEnumAttribute(node, L"state", &value)))
-        put_state(value);
-    RECT border = {};
-    if (atl::CComPtr<IJvTypedValue> typed = FqReadTypedValue(node, L"border", JVVK_RECT))
-        if (SUCCEEDED(typed->GetRect(&border)))
-            m_border = border;
-    if (SUCCEEDED(ReadEnumAttribute(node, L"horizontalAlignment", &value)))
-        put_horizontalAlignment(value);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"defaultButton", &flag)))
-        put_defaultButton(flag);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"prefix", &flag)))
-        put_prefix(flag);
+        read.Color(colors[state], [this, state](DWORD v) { PutColor(state, v); });
+    read.Font(L"font", [this](IFqFont *v) { put_font(v); });
+    read.Point(L"textSinkageOffset", [this](POINT v) { put_textSinkageOffset(v.x, v.y); });
+    read.Bool(L"textHidden", [this](BOOL v) { put_textHidden(v); });
+    read.Point(L"textInching", m_textInching);
+    read.Text(L"normalBackdropImage", [this](BSTR v) { put_normalBackdropImage(v); });
+    read.Text(L"highlightBackdropImageExpression", [this](BSTR v) { PutExpression(kHighlightSequence, v); });
+    read.Int(L"highlightBackdropSequenceCount", [this](int v) { PutCount(kHighlightSequence, v); });
+    read.Text(L"pushedBackdropImageExpression", [this](BSTR v) { PutExpression(kPushedSequence, v); });
+    read.Int(L"pushedBackdropSequenceCount", [this](int v) { PutCount(kPushedSequence, v); });
+    read.Enum(L"state", [this](int v) { put_state(v); });
+    read.Rect(L"border", m_border);
+    read.Enum(L"horizontalAlignment", [this](int v) { put_horizontalAlignment(v); });
+    read.Bool(L"defaultButton", [this](BOOL v) { put_defaultButton(v); });
+    read.Bool(L"prefix", [this](BOOL v) { put_prefix(v); });
     return S_OK;
 }
 

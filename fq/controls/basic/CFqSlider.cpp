@@ -9,6 +9,7 @@
 #include "pentrix/Pentrix.h"
 #include "runtime/FqDrawSupport.h"
 #include "elements/controls/FqControlSupport.h"
+#include "elements/kit/FqAttributeReader.h"
 
 namespace {
 
@@ -58,12 +59,9 @@ HRESULT CFqSlider::ParseAttributes(IJvData *node)
     if (!node)
         return S_FALSE;
     CFqControl::ParseAttributes(node);
-    atl::CComPtr<IFqDraw> draw;
-    if (SUCCEEDED(Util::Metadata::GetElement(node, L"dragBackground", &draw)) && draw)
-        put_dragBackground(draw);
-    draw = nullptr;
-    if (SUCCEEDED(Util::Metadata::GetElement(node, L"foreground", &draw)) && draw)
-        m_foreground = draw;
+    FqAttributeReader read(node);
+    read.Draw(L"dragBackground", [this](IFqDraw *draw) { put_dragBackground(draw); });
+    read.Draw(L"foreground", m_foreground);
     return S_OK;
 }
 

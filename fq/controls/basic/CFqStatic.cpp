@@ -213,57 +213,35 @@ HRESULT CFqStatic::ParseAttributes(IJvData *node)
     CFqControl::ParseAttributes(node);
     if (!m_text)
         return S_OK;
-    wchar_t *text = nullptr;
-    auto readText = [&](LPCWSTR name, bool sizeFirst) {
-        if (FAILED(Util::Metadata::Get(node, name, &text)) || !text)
-            return;
-        CJvBSTR value(text);
-        Util::Metadata::FreeData(text);
-        if (sizeFirst)
+    IFqFontString *text = m_text; // borrowed: the member holds it
+    // A change that can change the size: the auto-size is queued before and after it.
+    auto resizing = [&](auto apply) {
+        return [this, apply](auto value) {
             InvalidateAutoSize();
-        if (name[0] == L't')
-            m_text->put_text(value);
-        else
-            m_text->put_postFix(value);
-        InvalidateAutoSize();
-        Invalidate(nullptr);
+            apply(value);
+        };
     };
-    BOOL flag = FALSE;
-    DWORD number = 0;
-    int count = 0;
-    readText(L"text", false);
-    readText(L"postFix", true);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"colorize", &flag)))
-        m_text->put_colorize(flag);
-    if (SUCCEEDED(Util::Metadata::Get(node, L"color", &number)))
-        m_text->put_color(number);
-    if (SUCCEEDED(Util::Metadata::Get(node, L"format", &number))) {
-        InvalidateAutoSize();
-        m_text->put_format(number);
-    }
-    if (SUCCEEDED(Util::Metadata::Get(node, L"maxRow", &count))) {
-        InvalidateAutoSize();
-        m_text->put_maxRow(count);
-    }
-    if (SUCCEEDED(Util::Metadata::Get(node, L"maxAutoWidth", &count)))
-        put_maxAutoWidth(count);
-    if (SUCCEEDED(Util::Metadata::Get(node, L"lineSpace", &count)))
-        m_text->put_lineSpace(count);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"singleLine", &flag)))
-        put_singleLine(flag);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"endEllipsis", &flag)))
-        put_endEllipsis(flag);
-    CJvBSTR fontName(L"font");
-    atl::CComPtr<IFqFont> font;
-    if (SUCCEEDED(ReadFontAttribute(node, fontName, &font)) && font) {
-        InvalidateAutoSize();
-        m_text->put_font(font);
-    }
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"skinDraw", &flag)))
-        m_text->put_skinDraw(flag);
-    if (SUCCEEDED(Util::Metadata::Get(node, L"indent", &count)))
-        m_text->put_indent(count);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"onlyShowTipOnText", &flag)))
-        m_onlyShowTipOnText = flag;
+    auto shown = [&](auto apply) {
+        return [this, apply](auto value) {
+            apply(value);
+            InvalidateAutoSize();
+            Invalidate(nullptr);
+        };
+    };
+    FqAttributeReader read(node);
+    read.Text(L"text", shown([text](BSTR v) { text->put_text(v); }));
+    read.Text(L"postFix", resizing(shown([text](BSTR v) { text->put_postFix(v); })));
+    read.Bool(L"colorize", text, &IFqFontString::put_colorize);
+    read.Color(L"color", text, &IFqFontString::put_color);
+    read.UInt(L"format", resizing([text](UINT v) { text->put_format(v); }));
+    read.Int(L"maxRow", resizing([text](int v) { text->put_maxRow(v); }));
+    read.Int(L"maxAutoWidth", [this](int v) { put_maxAutoWidth(v); });
+    read.Int(L"lineSpace", text, &IFqFontString::put_lineSpace);
+    read.Bool(L"singleLine", [this](BOOL v) { put_singleLine(v); });
+    read.Bool(L"endEllipsis", [this](BOOL v) { put_endEllipsis(v); });
+    read.Font(L"font", resizing([text](IFqFont *v) { text->put_font(v); }));
+    read.Bool(L"skinDraw", text, &IFqFontString::put_skinDraw);
+    read.Int(L"indent", text, &IFqFontString::put_indent);
+    read.Bool(L"onlyShowTipOnText", m_onlyShowTipOnText);
     return S_OK;
 }

@@ -136,33 +136,21 @@ HRESULT CFqControl::ParseAttributes(IJvData *node)
     CFqFrame::ParseAttributes(node);
     IFqControl *self = GetSelfControl();
 
-    unsigned int order = 0;
-    if (SUCCEEDED(Util::Metadata::Get(node, L"tabOrder", &order)))
-        self ? self->put_tabOrder(order) : put_tabOrder(order);
-    BOOL value = FALSE;
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"tabStop", &value)))
-        self ? self->put_tabStop(value) : put_tabStop(value);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"tabGroup", &value)))
-        self ? self->put_tabGroup(value) : put_tabGroup(value);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"animate", &value)))
-        m_animate = value != FALSE;
-    wchar_t *text = nullptr;
-    if (SUCCEEDED(Util::Metadata::Get(node, L"shortcut", &text)) && text) {
-        CJvBSTR shortcut(text);
-        Util::Metadata::FreeData(text);
-        self ? self->put_shortcut(shortcut) : put_shortcut(shortcut);
-    }
-    static const struct {
-        LPCWSTR name;
-        int state;
-    } backgrounds[] = {{L"normalBackground", 0}, {L"highlightBackground", 1}, {L"pushedBackground", 2}};
-    for (const auto &background : backgrounds) {
-        atl::CComPtr<IFqDraw> draw;
-        if (SUCCEEDED(Util::Metadata::GetElement(node, background.name, &draw)) && draw) {
-            SetStateDraw(background.state, draw, FQSTATE_VISUAL_MASK);
-            InvalidateAutoSize();
-        }
-    }
+    FqAttributeReader read(node);
+    read.UInt(L"tabOrder", FqSetThrough(self, &IFqControl::put_tabOrder, this, &CFqControl::put_tabOrder));
+    read.Bool(L"tabStop", FqSetThrough(self, &IFqControl::put_tabStop, this, &CFqControl::put_tabStop));
+    read.Bool(L"tabGroup", FqSetThrough(self, &IFqControl::put_tabGroup, this, &CFqControl::put_tabGroup));
+    read.Bool(L"animate", [this](BOOL v) { m_animate = v != FALSE; });
+    read.Text(L"shortcut", FqSetThrough(self, &IFqControl::put_shortcut, this, &CFqControl::put_shortcut));
+    static const FqAttributeReader::StateDraw backgrounds[] = {
+        {L"normalBackground", 0, FQSTATE_VISUAL_MASK},
+        {L"highlightBackground", FQSTATE_HIGHLIGHT, FQSTATE_VISUAL_MASK},
+        {L"pushedBackground", FQSTATE_PUSHED, FQSTATE_VISUAL_MASK},
+    };
+    read.StateDraws(backgrounds, [this](int key, int mask, IFqDraw *draw) {
+        SetStateDraw(key, draw, mask);
+        InvalidateAutoSize();
+    });
     return S_OK;
 }
 

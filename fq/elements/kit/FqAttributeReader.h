@@ -126,3 +126,12 @@ private:
 
     IJvData *m_node; // borrowed
 };
+
+// A setter for the reader that goes through the element's COM object when there is one (so that a class
+// over it sees the change), else through the implementation's own method:
+//     read.Bool(L"tabStop", FqSetThrough(self, &IFqControl::put_tabStop, this, &CFqControl::put_tabStop));
+template <class Com, class ComSetter, class Own, class OwnSetter>
+auto FqSetThrough(Com *com, ComSetter comSetter, Own *own, OwnSetter ownSetter)
+{
+    return [=](auto... values) { return com ? (com->*comSetter)(values...) : (own->*ownSetter)(values...); };
+}

@@ -125,9 +125,7 @@ HRESULT CFqFloatingWnd::ParseAttributes(IJvData *node)
     if (!node)
         return S_FALSE;
     CFqPopupWin::ParseAttributes(node);
-    BOOL value = FALSE;
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"hookKeyboard", &value)))
-        m_hookKeyboard = value;
+    FqAttributeReader(node).Bool(L"hookKeyboard", m_hookKeyboard);
     return S_OK;
 }
 

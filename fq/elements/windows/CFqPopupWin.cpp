@@ -133,12 +133,9 @@ HRESULT CFqPopupWin::ParseAttributes(IJvData *node)
     if (!node)
         return S_FALSE;
     CFqWin::ParseAttributes(node);
-    BOOL layered = FALSE;
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"layered", &layered)))
-        put_layered(layered);
-    DWORD key = 0;
-    if (SUCCEEDED(Util::Metadata::Get(node, L"layeredKey", &key)))
-        put_layeredKey(key);
+    FqAttributeReader read(node);
+    read.Bool(L"layered", [this](BOOL v) { put_layered(v); });
+    read.Color(L"layeredKey", [this](DWORD v) { put_layeredKey(v); });
     return S_OK;
 }
 

@@ -209,41 +209,20 @@ HRESULT CFqWin::ParseAttributes(IJvData *node)
     if (!node)
         return S_FALSE;
     CFqControl::ParseAttributes(node);
-    atl::CComPtr<IFqWin> self;
-    if (IFqFrame *frame = GetSelfFrame())
-        frame->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&self));
-
-    BOOL value = FALSE;
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"ownerDraw", &value)))
-        self ? self->put_ownerDraw(value) : put_ownerDraw(value);
-    if (atl::CComPtr<IJvTypedValue> typed = FqReadTypedValue(node, L"border", JVVK_RECT)) {
-        RECT r = {0, 0, 0, 0};
-        if (SUCCEEDED(typed->GetRect(&r)))
-            self ? self->put_border(r.left, r.top, r.right, r.bottom) : put_border(r.left, r.top, r.right, r.bottom);
-    }
-    if (atl::CComPtr<IJvTypedValue> typed = FqReadTypedValue(node, L"minSize", JVVK_INTPAIR)) {
-        int cx = 0, cy = 0;
-        if (SUCCEEDED(typed->GetIntPair(&cx, &cy)))
-            self ? self->put_minSize(cx, cy) : put_minSize(cx, cy);
-    }
-    static const struct {
-        LPCWSTR name;
-        HRESULT (STDMETHODCALLTYPE IFqWin::*com)(BOOL);
-        HRESULT (CFqWin::*own)(BOOL);
-    } flags[] = {
-        {L"topmost", &IFqWin::put_topmost, &CFqWin::put_topmost},
-        {L"toolWindow", &IFqWin::put_toolWindow, &CFqWin::put_toolWindow},
-        {L"fixSize", &IFqWin::put_fixSize, &CFqWin::put_fixSize},
-        {L"fixPosition", &IFqWin::put_fixPosition, &CFqWin::put_fixPosition},
-        {L"fastRgn", &IFqWin::put_fastRgn, &CFqWin::put_fastRgn},
-    };
-    for (const auto &flag : flags) {
-        if (SUCCEEDED(Util::Metadata::GetBOOL(node, flag.name, &value)))
-            self ? (self->*flag.com)(value) : (this->*flag.own)(value);
-    }
-    DWORD color = 0;
-    if (SUCCEEDED(Util::Metadata::Get(node, L"backgroundColor", &color)))
-        self ? self->put_backgroundColor(color) : put_backgroundColor(color);
+    atl::CComQIPtr<IFqWin> self(GetSelfFrame());
+    IFqWin *com = self; // borrowed: self holds it
+    FqAttributeReader read(node);
+    read.Bool(L"ownerDraw", FqSetThrough(com, &IFqWin::put_ownerDraw, this, &CFqWin::put_ownerDraw));
+    read.Rect(L"border", [&](RECT r) {
+        FqSetThrough(com, &IFqWin::put_border, this, &CFqWin::put_border)(r.left, r.top, r.right, r.bottom);
+    });
+    read.Size(L"minSize", [&](SIZE v) { FqSetThrough(com, &IFqWin::put_minSize, this, &CFqWin::put_minSize)(v.cx, v.cy); });
+    read.Bool(L"topmost", FqSetThrough(com, &IFqWin::put_topmost, this, &CFqWin::put_topmost));
+    read.Bool(L"toolWindow", FqSetThrough(com, &IFqWin::put_toolWindow, this, &CFqWin::put_toolWindow));
+    read.Bool(L"fixSize", FqSetThrough(com, &IFqWin::put_fixSize, this, &CFqWin::put_fixSize));
+    read.Bool(L"fixPosition", FqSetThrough(com, &IFqWin::put_fixPosition, this, &CFqWin::put_fixPosition));
+    read.Bool(L"fastRgn", FqSetThrough(com, &IFqWin::put_fastRgn, this, &CFqWin::put_fastRgn));
+    read.Color(L"backgroundColor", FqSetThrough(com, &IFqWin::put_backgroundColor, this, &CFqWin::put_backgroundColor));
     return S_OK;
 }
 
