@@ -6,9 +6,8 @@
 
 #include "CFqCoFrame.h"
 #include "elements/base/FqElementIids.h"
-#include "elements/painting/CFqWinPainter.h"
 #include "FqFrameIids.h"
-#include "elements/painting/FqDrawOpacity.h"
+#include "FqDrawOpacity.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "runtime/FqComClass.h"
@@ -106,6 +105,40 @@ bool FqFrameWalkTooDeep(int steps, LPCWSTR where)
     LogPrintf(L"file", __LINE__, L"func", 2, L"Assert", L"%s| parent chain without end", where);
     return true;
 }
+
+BOOL FqFrameOwnEditVisible(IFqFrame *frame)
+{
+    if (!frame)
+        return FALSE;
+    atl::CComPtr<IJvData> data;
+    frame->get_itemData(&data);
+    int value = 1;
+    if (data)
+        data->GetInt(L"bEditVisible", &value);
+    return value != 0;
+}
+
+BOOL FqFrameEditVisible(IFqFrame *frame)
+{
+    if (!frame)
+        return FALSE;
+    atl::CComPtr<IFqFrame> current(frame);
+    for (int steps = 0; current; ++steps) {
+        if (FqFrameWalkTooDeep(steps, L"FqFrameEditVisible") || !FqFrameOwnEditVisible(current))
+            return FALSE;
+        atl::CComPtr<IFqFrame> parent;
+        current->GetParent(&parent);
+        current = std::move(parent);
+    }
+    return TRUE;
+}
+
+namespace {
+unsigned long g_paintPasses = 0;
+} // namespace
+
+unsigned long FqPaintPassCount() { return g_paintPasses; }
+void FqCountPaintPass() { ++g_paintPasses; }
 
 namespace {
 // Whether candidate is frame or one of its ancestors (also true for a chain without end).
@@ -331,7 +364,7 @@ void CFqFrame::GetChildrenMeeting(const RECT &area, std::vector<IFqFrame *> &chi
 void CFqFrame::InvalidateRemoved(IFqFrame *self, HWND hwnd, const RECT &covered)
 {
     RECT area = OffsetBy(covered, m_windowRect.left, m_windowRect.top);
-    unsigned long pass = CFqWinPainter::PassCount();
+    unsigned long pass = FqPaintPassCount();
     if (hwnd == m_removedHwnd && pass == m_removedPass && !IsRectEmpty(&m_removedArea)) {
         RECT both = {0, 0, 0, 0};
         UnionRect(&both, &m_removedArea, &area);

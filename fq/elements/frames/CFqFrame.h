@@ -305,6 +305,14 @@ bool FqFrameStepUp(atl::CComPtr<IFqFrame> &current);
 const int kFqMaxFrameDepth = 1 << 17;
 // True (and logged) when an upward walk has taken more than kFqMaxFrameDepth steps.
 bool FqFrameWalkTooDeep(int steps, LPCWSTR where);
+// "bEditVisible" of the frame's own item data (absent counts as 1), and of it and every ancestor: the
+// edit mode neither paints nor reaches a frame below a 0.
+BOOL FqFrameOwnEditVisible(IFqFrame *frame);
+BOOL FqFrameEditVisible(IFqFrame *frame);
+// Paint passes begun so far (window painting counts them): a frame's invalidations made before the
+// current count are painted.
+unsigned long FqPaintPassCount();
+void FqCountPaintPass();
 
 // The frame that owns the shared tooltip window now, or null.
 CFqFrame *FqToolTipOwner();

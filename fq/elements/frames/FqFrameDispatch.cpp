@@ -9,7 +9,6 @@
 #include "elements/base/CFqMsgHookSupporter.h"
 #include "FqFrameIids.h"
 #include "FqWin.h"
-#include "elements/modes/CFqCoModeEdit.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
@@ -239,9 +238,9 @@ void VisitAll(IFqFrame *root, POINT screen, std::deque<atl::CComPtr<IFqFrame>> &
             IFqFrame *frame = nodes[*it].frame;
             // The walk's root asks its own ancestors, which the walk does not see.
             if (nodes[*it].parent == kNone)
-                above = CFqCoModeEdit::EditVisible(frame) ? 1 : 0;
+                above = FqFrameEditVisible(frame) ? 1 : 0;
             else
-                above = above && CFqCoModeEdit::OwnEditVisible(frame) ? 1 : 0;
+                above = above && FqFrameOwnEditVisible(frame) ? 1 : 0;
             nodes[*it].reachable = above;
         }
         return nodes[at].reachable != 0;

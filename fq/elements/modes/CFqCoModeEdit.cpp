@@ -21,38 +21,11 @@ void CFqCoModeEdit::FinalRelease()
     m_hot = nullptr;
 }
 
-BOOL CFqCoModeEdit::OwnEditVisible(IFqFrame *frame)
-{
-    if (!frame)
-        return FALSE;
-    atl::CComPtr<IJvData> data;
-    frame->get_itemData(&data);
-    int value = 1;
-    if (data)
-        data->GetInt(L"bEditVisible", &value);
-    return value != 0;
-}
-
-BOOL CFqCoModeEdit::EditVisible(IFqFrame *frame)
-{
-    if (!frame)
-        return FALSE;
-    atl::CComPtr<IFqFrame> current(frame);
-    for (int steps = 0; current; ++steps) {
-        if (FqFrameWalkTooDeep(steps, L"CFqCoModeEdit::EditVisible") || !OwnEditVisible(current))
-            return FALSE;
-        atl::CComPtr<IFqFrame> parent;
-        current->GetParent(&parent);
-        current = std::move(parent);
-    }
-    return TRUE;
-}
-
 STDMETHODIMP CFqCoModeEdit::IsFrameReachable(IFqFrame *frame, BOOL *reachable)
 {
     if (!reachable)
         return E_FAIL;
-    *reachable = EditVisible(frame);
+    *reachable = FqFrameEditVisible(frame);
     return S_OK;
 }
 
@@ -101,7 +74,7 @@ void CFqCoModeEdit::ShowChildWindows(IFqFrame *frame, BOOL show)
     frame->GetHwnd2(&own);
     frame->GetHwnd(&container);
     if (own && own != container) {
-        BOOL visible = show && EditVisible(frame);
+        BOOL visible = show && FqFrameEditVisible(frame);
         ::ShowWindow(own, visible ? SW_SHOWNA : SW_HIDE);
         if (visible)
             return;
@@ -123,7 +96,7 @@ STDMETHODIMP CFqCoModeEdit::CanPaintFrame(IFqFrame *frame, RECT dirty, BOOL *pai
         *paint = TRUE;
     if (clip)
         *clip = dirty;
-    if (!OwnEditVisible(frame)) {
+    if (!FqFrameOwnEditVisible(frame)) {
         ShowChildWindows(frame, FALSE);
         if (paint)
             *paint = FALSE;
@@ -183,7 +156,7 @@ std::vector<FqOverlayLine> CFqCoModeEdit::PlanOverlay(IFqFrame *frame)
     frame->get_clientRect(&client);
     BOOL visible = FALSE;
     frame->IsVisible(&visible);
-    if (!OwnEditVisible(frame))
+    if (!FqFrameOwnEditVisible(frame))
         return lines;
     int style = PS_SOLID;
     if (!visible) {

@@ -45,10 +45,6 @@ public:
     std::vector<FqOverlayLine> PlanOverlay(IFqFrame *frame);
     IFqFrame *HotElement() const { return m_hot; } // borrowed
 
-    // "bEditVisible" of the frame's own item data (absent counts as 1), and of it and every ancestor.
-    static BOOL OwnEditVisible(IFqFrame *frame);
-    static BOOL EditVisible(IFqFrame *frame);
-
 private:
     void ShowChildWindows(IFqFrame *frame, BOOL show);
     // The green cell lines of a frame that is a grid panel, clipped to its client rectangle.

@@ -214,7 +214,6 @@ void CloseCacheItem(FqPaintItem &item)
 } // namespace
 
 namespace {
-unsigned long g_paintPasses = 0;
 unsigned long g_collections = 0;
 } // namespace
 
@@ -329,7 +328,6 @@ void CFqWinPainter::UpdateLayered(HWND hwnd, HDC paintDC, HDC canvasDC, const RE
     UpdateLayeredWindow(hwnd, paintDC, &position, &size, canvasDC, &source, 0, &blend, ULW_ALPHA);
 }
 
-unsigned long CFqWinPainter::PassCount() { return g_paintPasses; }
 
 unsigned long CFqWinPainter::CollectionCount() { return g_collections; }
 
@@ -338,7 +336,7 @@ HRESULT CFqWinPainter::OnPaint(IFqFrame *root, BOOL *handled)
     if (!handled || !root)
         return E_FAIL;
     // Counted at both ends: what was invalidated before either is validated by this paint.
-    ++g_paintPasses;
+    FqCountPaintPass();
 
     BOOL ownerDraw = FALSE, layered = FALSE;
     atl::CComPtr<IFqWin> win;
@@ -434,7 +432,7 @@ HRESULT CFqWinPainter::OnPaint(IFqFrame *root, BOOL *handled)
         }
     }
     EndPaint(hwnd, &ps);
-    ++g_paintPasses;
+    FqCountPaintPass();
     Util::Fq::SetPaintingState(FALSE, nullptr);
     return S_OK;
 }

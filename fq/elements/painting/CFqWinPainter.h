@@ -83,8 +83,6 @@ public:
     // Pushes the canvas's pixels with per-pixel alpha; failures are not reported.
     static void UpdateLayered(HWND hwnd, HDC paintDC, HDC canvasDC, const RECT &windowRect);
 
-    // Paint passes begun so far: a frame's invalidations before the current count are painted.
-    static unsigned long PassCount();
     // Walks of a window's tree made for paint passes so far.
     static unsigned long CollectionCount();
 

@@ -8,7 +8,7 @@
 #include "atl/ComObjectRoot.h"
 #include "elements/base/CFqElement.h"
 #include "elements/base/FqCoElementT.h"
-#include "elements/painting/FqDrawOpacity.h"
+#include "elements/frames/FqDrawOpacity.h"
 
 namespace {
 
