@@ -78,7 +78,7 @@ void LogRefused(LPCWSTR file, LPCWSTR why)
 
 } // namespace
 
-CFqCoSkinMgr::CFqCoSkinMgr() : m_skinColor(0), m_hasSkinColor(FALSE), m_listeners(kReservedListeners) {}
+CFqCoSkinMgr::CFqCoSkinMgr() : m_listeners(kReservedListeners) {}
 
 std::wstring CFqCoSkinMgr::SkinRoot()
 {
@@ -193,16 +193,16 @@ void CFqCoSkinMgr::ApplyColorInfo(IXMLDOMNode *section)
 {
     std::wstring text;
     COLORREF color = 0;
-    if (GetAttribute(section, L"color", &text) && SUCCEEDED(Util::Fq::ParseColorValue(text.c_str(), &color))) {
-        m_skinColor = color;
-        m_hasSkinColor = TRUE;
-    }
+    if (GetAttribute(section, L"color", &text) && SUCCEEDED(Util::Fq::ParseColorValue(text.c_str(), &color)))
+        Util::Fq::SetSkinColor(color);
     COLORREF base = 0;
     atl::CComPtr<IFqbaseMgr> framework;
     if (Util::Fq::GetFqbaseMgr(&framework) && framework)
         framework->GetBaseColor(&base);
     framework = nullptr;
-    const COLORREF skin = m_hasSkinColor ? m_skinColor : base;
+    // Before any skin gave a colour, the base colour stands for it.
+    COLORREF skin = base;
+    Util::Fq::GetSkinColor(&skin);
 
     const RGBQUAD skinHsl = CxImage::RGBtoHSL(CxImage::RGBtoRGBQUAD(skin));
     const RGBQUAD baseHsl = CxImage::RGBtoHSL(CxImage::RGBtoRGBQUAD(base));

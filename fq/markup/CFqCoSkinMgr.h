@@ -60,7 +60,5 @@ private:
     // The section's "file" as a skin path; FALSE (logged) when absent or refused.
     BOOL SkinFileOf(IXMLDOMNode *entry, const std::wstring &root, CJvStringW *out);
 
-    COLORREF m_skinColor;
-    BOOL m_hasSkinColor; // before any skin gave a colour, the base colour stands for it
     FqListenerList<IFqSkinChangeListener> m_listeners;
 };

@@ -1,5 +1,7 @@
 #include "FqSkinState.h"
 
+#include "fq/FqSkinApi.h"
+
 #include <map>
 #include <string>
 
@@ -8,6 +10,8 @@
 namespace {
 
 BOOL g_skinChanging = FALSE;
+COLORREF g_skinColor = 0;
+BOOL g_hasSkinColor = FALSE; // no skin has given a colour yet
 
 std::map<std::wstring, std::wstring> &PathAliases()
 {
@@ -37,6 +41,20 @@ BOOL SetSkinChanging(BOOL value)
 }
 
 BOOL IsSkinChanging() { return g_skinChanging; }
+
+void SetSkinColor(COLORREF color)
+{
+    g_skinColor = color;
+    g_hasSkinColor = TRUE;
+}
+
+BOOL GetSkinColor(COLORREF *color)
+{
+    if (!color || !g_hasSkinColor)
+        return FALSE;
+    *color = g_skinColor;
+    return TRUE;
+}
 
 } // namespace Fq
 } // namespace Util

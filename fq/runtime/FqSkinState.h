@@ -14,6 +14,10 @@ namespace Fq {
 BOOL SetSkinChanging(BOOL value);
 BOOL IsSkinChanging();
 
+// The skin colour, one per process as the skin manager is: set from each usable "colorinfo" colour
+// of a skin; Util::Fq::GetSkinColor reads it.
+void SetSkinColor(COLORREF color);
+
 } // namespace Fq
 } // namespace Util
 

@@ -36,6 +36,9 @@ FQ_API HRESULT DelSkinChangeListener(IFqSkinChangeListener *listener);
 // Loads the skin folder (an empty path removes the skin). TRUE when the skin manager loaded it; FALSE
 // when there is no skin manager or the skin cannot be loaded.
 FQ_API BOOL ChangeSkin(LPCWSTR path);
+// The colour the skin manager last read from a skin's "colorinfo" (kept when a later skin gives none
+// and when the skin is removed); FALSE, nothing written, before any skin gave one.
+FQ_API BOOL GetSkinColor(COLORREF *color);
 
 // The services, with a reference; TRUE when obtained.
 FQ_API BOOL GetColorizeSupporter(IFqColorizeSupporter **out);

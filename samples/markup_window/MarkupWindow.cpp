@@ -4,7 +4,7 @@
 //
 //   FqMarkupWindow.exe [--shot out.png] [--stay seconds] [--xtml markup-name] [--theme theme-document]
 //                      [--skin skin-folder] [--colorize hue,saturation,lightness] [--shot2 out.png]
-//                      [--drive] [--msgbox out.png]
+//                      [--drive] [--msgbox out.png] [--tour folder --skin skin-folder --skin2 skin-folder]
 //
 // A window whose root is a popup is a popup of the framework: its swatch bar is a caption that drags
 // it and its button "close" closes it; the program prints the popup's close events as they come.
@@ -21,13 +21,21 @@
 // its colours by the triple (each -1 to 1), paints again, and the program reports the frames once more
 // ("after ...") and saves that picture with --shot2.
 //
+// --tour shows the skins step by step, saving a picture of each in the folder: 1-plain.png (as built),
+// 2-skinned.png (switched to --skin), 3-skinned-hot.png (the pointer over the "ok" button, real input),
+// 4-skinned-pressed.png (its left button held down there; released, the click is reported),
+// 5-message-box.png (the system message box in the skin), 6-second-skin.png (switched to --skin2, the
+// window not rebuilt) and 7-plain-again.png (the skin removed). Each step prints the skin, the skin
+// manager's colour and colorize triple, and how many pixels of each part the skin changes differ from
+// the first picture (" step NAME skin FOLDER colour #RRGGBB triple h,s,l changed caption N ...").
+//
 // Paths in the markup are taken from the folder of the program. Exit codes: 0 done; 1 bad command line;
 // 2 COM or the type-definition service could not be made; 3 the platform configuration could not be
 // applied; 4 the window could not be built from its markup; 5 it could not be created or shown; 6 it
 // did not paint; 7 the picture could not be saved; 8 elements were left alive after closing; 9 the
 // theme document could not be read; 10 the skin could not be loaded; 11 the caption did not drag the
 // window or the close button did not close it; 12 the message box did not run, save its picture or
-// answer OK.
+// answer OK; 13 a step of the skin tour failed.
 #include <initguid.h>
 
 #include <windows.h>
@@ -54,6 +62,7 @@
 #include "fq/FqObjectApi.h"
 #include "fq/FqSkinApi.h"
 #include "fq/FqWindowApi.h"
+#include "fq/FqXmlApi.h"
 #include "typedefs/FqTypedefs.h"
 
 #include "PngFile.h"
@@ -63,6 +72,8 @@
 namespace {
 
 const wchar_t kPlatformConfig[] = L"markup_window\\platform.xml";
+// The sample's config agents (the plain look; skins name the same agents).
+const wchar_t kConfigFile[] = L"markup_window\\configs.xml";
 const wchar_t kDefaultXtml[] = L"markup_window\\main.xtml|main";
 // The frames the program reports, each by the centre of its rectangle in the window.
 const wchar_t *const kReported[] = {L"panel",   L"bar",     L"swatch1", L"swatch3", L"list",  L"row1",  L"body",
@@ -78,12 +89,6 @@ const wchar_t kCloseButton[] = L"close";
 const wchar_t kProgressBar[] = L"progress";
 const wchar_t kOkButton[] = L"ok";
 const UINT kProgressRangeMax = 100, kProgressShown = 40;
-// The standard window's system buttons and the faces the host gives them (a skin would).
-const struct {
-    const wchar_t *name;
-    const wchar_t *face;
-} kSystemButtons[] = {{L"minimizebutton", L" _ "}, {L"maximizebutton", L" [] "}, {L"closebutton", L" X "}};
-const DWORD kSystemButtonText = 0xFFFFFFFF;
 const int kDragX = 40, kDragY = 30;
 
 int Fail(int code, const char *what, HRESULT hr = S_OK)
@@ -106,6 +111,8 @@ struct Options {
     int stay = 0;
     bool drive = false;
     const wchar_t *msgbox = nullptr;
+    const wchar_t *tour = nullptr;
+    const wchar_t *skin2 = nullptr;
 };
 
 // "hue,saturation,lightness", each a number.
@@ -131,6 +138,10 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
             options->theme = argv[++i];
         } else if (wcscmp(argv[i], L"--skin") == 0 && i + 1 < argc) {
             options->skin = argv[++i];
+        } else if (wcscmp(argv[i], L"--skin2") == 0 && i + 1 < argc) {
+            options->skin2 = argv[++i];
+        } else if (wcscmp(argv[i], L"--tour") == 0 && i + 1 < argc) {
+            options->tour = argv[++i];
         } else if (wcscmp(argv[i], L"--shot2") == 0 && i + 1 < argc) {
             options->shot2 = argv[++i];
         } else if (wcscmp(argv[i], L"--colorize") == 0 && i + 1 < argc) {
@@ -147,9 +158,13 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
             fprintf(stderr, "FqMarkupWindow: unknown or incomplete option '%ls'\n", argv[i]);
             fprintf(stderr, "usage: FqMarkupWindow [--shot out.png] [--stay seconds] [--xtml markup-name] "
                             "[--theme theme-document] [--skin skin-folder] [--colorize h,s,l] [--shot2 out.png] "
-                            "[--drive] [--msgbox out.png]\n");
+                            "[--drive] [--msgbox out.png] [--tour folder --skin skin-folder --skin2 skin-folder]\n");
             return FALSE;
         }
+    }
+    if (options->tour && (!options->skin || !options->skin2)) {
+        fprintf(stderr, "FqMarkupWindow: --tour wants --skin and --skin2\n");
+        return FALSE;
     }
     return TRUE;
 }
@@ -215,15 +230,16 @@ BOOL DriveWindow(IFqElement *root, HWND hwnd, const CloseListener &listener, con
     POINT caption = {}, button = {}, okButton = {};
     if (!FrameCentreOnScreen(root, hwnd, kCaptionFrame, &caption) || !DragCaption(hwnd, caption, kDragX, kDragY))
         return FALSE;
-    if (!FrameCentreOnScreen(root, hwnd, kOkButton, &okButton) || !ClickAt(okButton) || ok.clicks != 1)
+    const int clicks = ok.clicks;
+    if (!FrameCentreOnScreen(root, hwnd, kOkButton, &okButton) || !ClickAt(okButton) || ok.clicks != clicks + 1)
         return FALSE;
     if (!FrameCentreOnScreen(root, hwnd, kCloseButton, &button) || !ClickUntilGone(hwnd, button))
         return FALSE;
     return listener.clicked && listener.closing && listener.closed;
 }
 
-// The message box run: while it is up, a timer on this thread gives it a look (the skin's
-// "sysmessagebox" configuration would), saves its picture and clicks its OK button.
+// The message box run: while it is up, a timer on this thread saves its picture and clicks its OK
+// button. Its look is the config agent "sysmessagebox" (configs.xml, or the skin's).
 struct MessageBoxRun {
     const wchar_t *shot = nullptr;
     atl::CComPtr<IFqSysMessageBox> box; // handed out by Util::Fq::MessageBoxW before it runs
@@ -235,21 +251,6 @@ struct MessageBoxRun {
 };
 MessageBoxRun g_messageBox;
 const UINT kMessageBoxTickMs = 150;
-const DWORD kMessageBoxFill = 0xFFECE9D8, kMessageBoxBand = 0xFFD4D0C8;
-// The band under the client area that holds the buttons.
-const RECT kMessageBoxNcArea = {0, 24, 0, 34};
-
-atl::CComPtr<IFqDraw> SolidBrush(DWORD argb)
-{
-    atl::CComPtr<IFqBrush> brush;
-    atl::CComPtr<IFqDraw> draw;
-    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(&brush))) && brush) {
-        brush->put_clrFrom(argb);
-        brush->put_clrTo(argb);
-        brush->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&draw));
-    }
-    return draw;
-}
 
 void CALLBACK MessageBoxTick(HWND, UINT, UINT_PTR timer, DWORD)
 {
@@ -261,12 +262,8 @@ void CALLBACK MessageBoxTick(HWND, UINT, UINT_PTR timer, DWORD)
         KillTimer(nullptr, timer);
         return;
     }
-    if (run.ticks++ == 0) {
+    if (run.ticks++ == 0) { // the first tick lets it paint
         run.ownerDisabled = run.owner && !IsWindowEnabled(run.owner);
-        run.box->put_windowBkg(SolidBrush(kMessageBoxBand));
-        run.box->put_clientBkg(SolidBrush(kMessageBoxFill));
-        run.box->put_ncArea(kMessageBoxNcArea);
-        InvalidateRect(hwnd, nullptr, FALSE);
         return;
     }
     int width = 0, height = 0;
@@ -295,6 +292,141 @@ int ShowMessageBox(IFqFrame *owner, const wchar_t *shot)
         g_messageBox.box->Detach();
     g_messageBox.box = nullptr;
     return static_cast<int>(result);
+}
+
+// ---- the skin tour
+
+// The parts a skin changes, as rectangles of the window: the caption band, the system buttons, the
+// two push buttons and the scroll view's vertical bar.
+struct SkinParts {
+    RECT caption, sysButtons, ok, stop, bar, window;
+};
+const int kCaptionBand = 24, kBarWidth = 15;
+const wchar_t *const kSystemButtons[] = {L"minimizebutton", L"maximizebutton", L"closebutton"};
+// Where the pointer rests between the steps: a brush frame that has no look of its own under it.
+const wchar_t kRestFrame[] = L"red";
+
+SkinParts FindSkinParts(IFqElement *root, int width, int height)
+{
+    SkinParts parts = {};
+    parts.window = RECT{0, 0, width, height};
+    parts.caption = RECT{0, 0, width, kCaptionBand};
+    for (const wchar_t *name : kSystemButtons) {
+        RECT r = {};
+        if (FrameRect(root, name, &r))
+            UnionRect(&parts.sysButtons, &parts.sysButtons, &r);
+    }
+    FrameRect(root, kOkButton, &parts.ok);
+    FrameRect(root, L"stop", &parts.stop);
+    if (FrameRect(root, L"list", &parts.bar))
+        parts.bar.left = parts.bar.right - kBarWidth;
+    return parts;
+}
+
+// The pixels of the rectangle that differ between the two pictures.
+int Changed(const std::vector<DWORD> &a, const std::vector<DWORD> &b, int width, const RECT &r)
+{
+    int changed = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            changed += ((a[y * width + x] ^ b[y * width + x]) & 0xFFFFFF) != 0;
+    return changed;
+}
+
+struct TourRun {
+    const Options *options;
+    IFqElement *root; // borrowed
+    HWND hwnd;
+    std::vector<DWORD> plain;
+    int width, height;
+    SkinParts parts;
+    std::vector<DWORD> previous; // the picture of the step before
+};
+
+// Saves the picture of the step in the tour's folder and reports which parts changed from the step
+// before, and how much of the window differs from the plain picture.
+bool TourStep(TourRun &run, const wchar_t *name, const wchar_t *file, const wchar_t *skin)
+{
+    PumpMessages(kPaintMs);
+    int width = 0, height = 0;
+    std::vector<DWORD> pixels = Capture(run.hwnd, &width, &height);
+    if (pixels.empty() || width != run.width || height != run.height)
+        return false;
+    const std::wstring path = std::wstring(run.options->tour) + L"\\" + file;
+    if (!WritePng(path.c_str(), width, height, pixels.data()))
+        return false;
+    double hue = 0, saturation = 0, lightness = 0;
+    Util::Fq::GetSkinColorizeInfo(hue, saturation, lightness);
+    COLORREF colour = 0;
+    const bool coloured = Util::Fq::GetSkinColor(&colour) != FALSE;
+    const SkinParts &p = run.parts;
+    const std::vector<DWORD> &before = run.previous.empty() ? run.plain : run.previous;
+    printf(" step %ls skin %ls colour ", name, skin ? skin : L"(none)");
+    if (coloured)
+        printf("#%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    else
+        printf("(none)");
+    printf(" triple %.2f,%.2f,%.2f changed caption %d sysbuttons %d ok %d stop %d bar %d window %d from-plain %d", hue,
+           saturation, lightness, Changed(before, pixels, width, p.caption),
+           Changed(before, pixels, width, p.sysButtons), Changed(before, pixels, width, p.ok),
+           Changed(before, pixels, width, p.stop), Changed(before, pixels, width, p.bar),
+           Changed(before, pixels, width, p.window), Changed(run.plain, pixels, width, p.window));
+    run.previous = pixels;
+    return true;
+}
+
+// The steps of --tour after the plain picture; FALSE when one of them failed.
+bool RunTour(TourRun &run, IFqFrame *rootFrame, const ClickReporter &ok)
+{
+    const Options &options = *run.options;
+    run.parts = FindSkinParts(run.root, run.width, run.height);
+    POINT button = {}, rest = {};
+    if (!FrameCentreOnScreen(run.root, run.hwnd, kOkButton, &button) ||
+        !FrameCentreOnScreen(run.root, run.hwnd, kRestFrame, &rest) || !HoverAt(rest))
+        return false;
+    if (!TourStep(run, L"plain", L"1-plain.png", nullptr) || !Util::Fq::ChangeSkin(options.skin) ||
+        !TourStep(run, L"skinned", L"2-skinned.png", options.skin))
+        return false;
+    const int clicks = ok.clicks;
+    if (!HoverAt(button) || !TourStep(run, L"hot", L"3-skinned-hot.png", options.skin) || !PressAt(button) ||
+        !TourStep(run, L"pressed", L"4-skinned-pressed.png", options.skin) || !Release() || ok.clicks != clicks + 1 ||
+        !HoverAt(rest))
+        return false;
+    const std::wstring box = std::wstring(options.tour) + L"\\5-message-box.png";
+    const int answer = ShowMessageBox(rootFrame, box.c_str());
+    printf(" step message-box skin %ls answer %d", options.skin, answer);
+    if (answer != IDOK || !g_messageBox.saved || !HoverAt(rest))
+        return false;
+    if (!Util::Fq::ChangeSkin(options.skin2) || !TourStep(run, L"second", L"6-second-skin.png", options.skin2))
+        return false;
+    return Util::Fq::ChangeSkin(L"") && TourStep(run, L"plain-again", L"7-plain-again.png", nullptr);
+}
+
+// What the framework keeps for the next window: the config-agent manager the agents (and the draw
+// objects they share) until its sweep, 5 s after their last element went; the metadata manager the
+// markup it read, the agents' values in it. The host drops every agent of its configuration file (a
+// skin names the same agents) and the markup.
+void DropKeptMarkup()
+{
+    // The window was built with no core name (RawCreateFqElementByXtml with ""): that core's manager.
+    atl::CComPtr<IFqMetadataMgr> metadata;
+    if (SUCCEEDED(Util::Fq::GetService(IID_IFqMetadataMgr, L"", reinterpret_cast<void **>(&metadata))) && metadata)
+        metadata->ClearCache(atl::CComBSTR(L""));
+    atl::CComPtr<IFqConfigAgentMgr> agents;
+    atl::CComPtr<IXMLDOMNode> config;
+    atl::CComPtr<IXMLDOMNodeList> names;
+    if (!Util::Fq::GetConfigAgentMgr(&agents) || !agents ||
+        FAILED(Util::Fq::LoadXml(kConfigFile, nullptr, &config)) || !config ||
+        FAILED(config->selectNodes(atl::CComBSTR(L"ConfigAgent/@name"), &names)) || !names)
+        return;
+    for (;;) {
+        atl::CComPtr<IXMLDOMNode> name;
+        atl::CComBSTR text;
+        if (names->nextNode(&name) != S_OK || !name)
+            break;
+        if (SUCCEEDED(name->get_text(&text)) && text.m_str)
+            agents->RemoveAgent(text);
+    }
 }
 
 // Reads the theme document when one is given (the window paints again by itself), then the value the
@@ -411,17 +543,6 @@ int Run(const Options &options)
             root->FindElementByName(atl::CComBSTR(kOkButton), &found);
             okReporter.Attach(found, kOkButton);
         }
-        for (const auto &b : kSystemButtons) {
-            atl::CComPtr<IFqElement> found;
-            atl::CComPtr<IFqButton> button;
-            root->FindElementByName(atl::CComBSTR(b.name), &found);
-            if (found && SUCCEEDED(found->QueryInterface(IID_IFqButton, reinterpret_cast<void **>(&button)))) {
-                button->put_text(atl::CComBSTR(b.face));
-                button->put_normalColor(kSystemButtonText);
-                button->put_autoWidth(TRUE);
-                button->put_autoHeight(TRUE);
-            }
-        }
         win->SetShowState(SW_SHOW);
         SetForegroundWindow(hwnd);
         InvalidateRect(hwnd, nullptr, FALSE);
@@ -451,7 +572,17 @@ int Run(const Options &options)
             win->Destroy();
             return Fail(7, "the picture could not be saved");
         }
-        if (options.skin || options.colorize) {
+        if (options.tour) {
+            TourRun tour = {&options, root, hwnd, pixels, width, height, {}, {}};
+            const bool toured = RunTour(tour, rootFrame, okReporter);
+            printf(toured ? " tour done" : " tour failed");
+            if (!toured) {
+                okReporter.Detach();
+                win->Destroy();
+                return Fail(13, "a step of the skin tour failed: a skin did not load, a picture was not saved, the ok "
+                                "button heard no click or the message box did not answer OK");
+            }
+        } else if (options.skin || options.colorize) {
             // Draw objects hear of the change and take their colours and images again; the window
             // then paints with them.
             if (options.skin && !Util::Fq::ChangeSkin(options.skin)) {
@@ -503,7 +634,9 @@ int Run(const Options &options)
         okReporter.Detach();
         printf(" elements %u->%u", before, built);
     }
-    // The config-agent manager keeps the agents (elements too) for the next window until its sweep.
+    // What the framework keeps for the next window goes first, so that what is left is what the window
+    // left; an agent that follows a theme value stays subscribed to the theme manager (one element each).
+    DropKeptMarkup();
     unsigned int after = live() - static_cast<unsigned int>(GetFqConfigAgentCount());
     printf("->%u%s%ls\n", after, options.shot ? " shot " : "", options.shot ? options.shot : L"");
     fflush(stdout);

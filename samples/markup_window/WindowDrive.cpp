@@ -11,10 +11,19 @@ const DWORD kStepMs = 60;
 const int kMoveSteps = 4;
 const DWORD kCloseWaitMs = 2000;
 
+// What the input thread does at the point.
+enum DriveKind {
+    kClick,   // a press and a release
+    kDrag,    // a press, moves by (dx, dy) and a release
+    kHover,   // the pointer only moves there
+    kPress,   // the pointer moves there and the button goes down (and stays down)
+    kRelease, // the button comes up
+};
+
 struct Drive {
     POINT from;
     int dx, dy;
-    bool drag; // a press, moves and a release; else a click
+    DriveKind kind;
 };
 
 void Button(DWORD flags)
@@ -30,11 +39,19 @@ void Button(DWORD flags)
 DWORD WINAPI DriveThread(void *param)
 {
     const Drive &drive = *static_cast<const Drive *>(param);
-    SetCursorPos(drive.from.x, drive.from.y);
-    Sleep(kStepMs);
-    Button(MOUSEEVENTF_LEFTDOWN);
-    Sleep(kStepMs);
-    if (drive.drag) {
+    if (drive.kind != kRelease) {
+        SetCursorPos(drive.from.x, drive.from.y);
+        Sleep(kStepMs);
+    }
+    if (drive.kind == kHover)
+        return 0;
+    if (drive.kind != kRelease) {
+        Button(MOUSEEVENTF_LEFTDOWN);
+        Sleep(kStepMs);
+    }
+    if (drive.kind == kPress)
+        return 0;
+    if (drive.kind == kDrag) {
         for (int i = 1; i <= kMoveSteps; ++i) {
             SetCursorPos(drive.from.x + drive.dx * i / kMoveSteps, drive.from.y + drive.dy * i / kMoveSteps);
             Sleep(kStepMs);
@@ -144,14 +161,20 @@ BOOL DragCaption(HWND hwnd, POINT from, int dx, int dy)
 {
     RECT before = {}, after = {};
     GetWindowRect(hwnd, &before);
-    if (!RunDrive(Drive{from, dx, dy, true}))
+    if (!RunDrive(Drive{from, dx, dy, kDrag}))
         return FALSE;
     GetWindowRect(hwnd, &after);
     printf(" dragged (%ld,%ld)->(%ld,%ld)", before.left, before.top, after.left, after.top);
     return after.left == before.left + dx && after.top == before.top + dy;
 }
 
-BOOL ClickAt(POINT at) { return RunDrive(Drive{at, 0, 0, false}); }
+BOOL ClickAt(POINT at) { return RunDrive(Drive{at, 0, 0, kClick}); }
+
+BOOL HoverAt(POINT at) { return RunDrive(Drive{at, 0, 0, kHover}); }
+
+BOOL PressAt(POINT at) { return RunDrive(Drive{at, 0, 0, kPress}); }
+
+BOOL Release() { return RunDrive(Drive{POINT{0, 0}, 0, 0, kRelease}); }
 
 STDMETHODIMP ClickReporter::QueryInterface(REFIID iid, void **out)
 {
@@ -191,7 +214,7 @@ void ClickReporter::Detach()
 
 BOOL ClickUntilGone(HWND hwnd, POINT at)
 {
-    if (!RunDrive(Drive{at, 0, 0, false}))
+    if (!RunDrive(Drive{at, 0, 0, kClick}))
         return FALSE;
     const DWORD start = GetTickCount();
     while (IsWindow(hwnd) && GetTickCount() - start < kCloseWaitMs) {

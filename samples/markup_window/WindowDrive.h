@@ -66,6 +66,11 @@ private:
 
 // Clicks the screen point with real input and runs the message loop meanwhile; TRUE when the input went.
 BOOL ClickAt(POINT at);
+// The pointer moved to the screen point (a hover), the left button pressed there and left down, and
+// released where the pointer is, each with real input while the message loop runs.
+BOOL HoverAt(POINT at);
+BOOL PressAt(POINT at);
+BOOL Release();
 // Drags the window by (dx, dy) with real input from a screen point of its caption; TRUE when the
 // window moved by exactly that.
 BOOL DragCaption(HWND hwnd, POINT from, int dx, int dy);
