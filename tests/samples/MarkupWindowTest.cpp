@@ -72,6 +72,8 @@ protected:
             DeleteFileW(file.c_str());
         DeleteFileW(Shot().c_str());
         DeleteFileW(Shot2().c_str());
+        for (const std::wstring &folder : m_folders)
+            RemoveDirectoryW(folder.c_str());
         RemoveDirectoryW(m_dir.c_str());
         CoUninitialize();
     }
@@ -87,8 +89,14 @@ protected:
         m_files.push_back(path);
         return path;
     }
+    void Folder(const std::wstring &name)
+    {
+        m_folders.push_back(m_dir + L"\\" + name);
+        CreateDirectoryW(m_folders.back().c_str(), nullptr);
+    }
     std::wstring m_dir;
     std::vector<std::wstring> m_files;
+    std::vector<std::wstring> m_folders;
 };
 
 TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
@@ -97,7 +105,7 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
     ASSERT_EQ(0u, run.code) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("320x314")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("->0 shot")) << "every element gone after closing: " << run.output;
-    EXPECT_NE(std::string::npos, run.output.find(" theme sample.colours.accent=#8040C0 agents 1 ")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" theme sample.colours.accent=#8040C0 agents 10 ")) << run.output;
 
     Picture picture;
     ASSERT_TRUE(ReadPng(Shot(), &picture));
@@ -259,21 +267,160 @@ TEST_F(MarkupWindowTest, AColorizeShiftRecoloursTheWindowAsTheTripleSays)
 TEST_F(MarkupWindowTest, ASkinSwitchShiftsBySkinColourThenTheUserTriple)
 {
     std::string source = FQ_SOURCE_DIR;
-    std::wstring skin = L"Z:" + std::wstring(source.begin(), source.end()) + L"\\tests\\fq\\markup\\skin_fixture\\blue";
+    std::wstring skin = L"Z:" + std::wstring(source.begin(), source.end()) + L"\\tests\\fq\\markup\\skin_fixture\\base";
     ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--shot \"" + Shot() + L"\" --skin \"" + skin +
                                                         L"\" --colorize -0.2,0,0 --shot2 \"" + Shot2() + L"\"");
     ASSERT_EQ(0u, run.code) << run.output;
     Picture before, after;
     ASSERT_TRUE(ReadPng(Shot(), &before));
     ASSERT_TRUE(ReadPng(Shot2(), &after));
-    // The skin colour 2B5797 (HSL bytes 153, 142, 97) against the sample's base colour, black (0, 0, 0):
-    // the hue difference lies beyond 1 and is clamped.
-    ExpectShifted(before, after, {1.0, 142.0 / 255, 97.0 / 255}, {-0.2, 0, 0});
+    // The skin colour 336699 (HSL bytes 149, 127, 102) against the sample's base colour 2B5797 (153, 142,
+    // 97): hue twice the byte difference.
+    ExpectShifted(before, after, {-8.0 / 255, -15.0 / 255, 5.0 / 255}, {-0.2, 0, 0});
 
     ChildRun missing = RunSample(L"FqMarkupWindow.exe", L"--skin \"" + m_dir + L"\\no-such-skin\"");
     EXPECT_EQ(10u, missing.code) << missing.output;
     ChildRun bad = RunSample(L"FqMarkupWindow.exe", L"--colorize 0.5,red");
     EXPECT_EQ(1u, bad.code) << bad.output;
+}
+
+// Rectangles of the window that a sample skin changes (main.xtml and the skins' configs.xml): the
+// caption band with the system buttons at its right end, the two push buttons and the scroll view's
+// vertical bar.
+struct Part {
+    const char *what;
+    RECT r;
+};
+const Part kSkinParts[] = {
+    {"caption band", {0, 0, 320, 24}},
+    {"ok button", {172, 155, 232, 170}},
+    {"stop button (disabled)", {116, 155, 166, 170}},
+    {"scroll bar", {305, 254, 320, 314}},
+};
+const RECT kSystemButtons = {236, 0, 320, 24};
+
+int Differing(const Picture &a, const Picture &b, const RECT &r)
+{
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            n += a.At(x, y) != b.At(x, y);
+    return n;
+}
+
+int Area(const RECT &r) { return (r.right - r.left) * (r.bottom - r.top); }
+
+// Pixels that differ outside every part of the list.
+int DifferingElsewhere(const Picture &a, const Picture &b, const std::vector<RECT> &parts)
+{
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            POINT p = {x, y};
+            bool inside = false;
+            for (const RECT &r : parts)
+                inside = inside || PtInRect(&r, p);
+            n += !inside && a.At(x, y) != b.At(x, y);
+        }
+    return n;
+}
+
+// The tour of the sample skins: the window plain, in the blue skin, the ok button hot and pressed with
+// real input, the message box in the skin, the green skin without rebuilding the window, and plain
+// again. The skin changes its parts and nothing else; the switch back gives the plain pixels back.
+TEST_F(MarkupWindowTest, TheSkinTourChangesWhatTheSkinSaysAndTheSwitchBackRestoresIt)
+{
+    ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--tour \"" + m_dir + L"\" --skin markup_window\\skins\\blue "
+                                                    L"--skin2 markup_window\\skins\\green");
+    const wchar_t *files[] = {L"1-plain.png",          L"2-skinned.png",      L"3-skinned-hot.png",
+                              L"4-skinned-pressed.png", L"5-message-box.png", L"6-second-skin.png",
+                              L"7-plain-again.png"};
+    std::vector<Picture> pictures(7);
+    for (int i = 0; i < 7; ++i) {
+        m_files.push_back(m_dir + L"\\" + files[i]);
+        ASSERT_TRUE(ReadPng(m_files.back(), &pictures[i])) << i;
+    }
+    ASSERT_EQ(0u, run.code) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" tour done")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" clicked:ok step message-box skin markup_window\\skins\\blue answer 1 "))
+        << run.output;
+    // blue is the base colour of the sample: no shift; green turns the rest of the window.
+    EXPECT_NE(std::string::npos, run.output.find(" step skinned skin markup_window\\skins\\blue colour #2B5797 triple "
+                                                 "0.00,0.00,0.00 "))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" step second skin markup_window\\skins\\green colour #2B9757 triple "
+                                                 "-0.40,0.00,0.00 "))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" step plain-again skin (none) colour #2B9757 triple 0.00,0.00,0.00 "))
+        << "the skin removed: its colour kept, no shift: " << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("->0")) << "every element gone after closing: " << run.output;
+
+    const Picture &plain = pictures[0], &skinned = pictures[1], &hot = pictures[2], &pressed = pictures[3],
+                  &box = pictures[4], &second = pictures[5], &again = pictures[6];
+    std::vector<RECT> all;
+    for (const Part &p : kSkinParts) {
+        all.push_back(p.r);
+        EXPECT_GT(Differing(plain, skinned, p.r), Area(p.r) * 9 / 10) << p.what << ": the skin's face";
+        EXPECT_GT(Differing(skinned, second, p.r), Area(p.r) / 2) << p.what << ": the second skin's own images";
+    }
+    EXPECT_GT(Differing(plain, skinned, kSystemButtons), Area(kSystemButtons) / 2) << "system buttons";
+    EXPECT_EQ(0, DifferingElsewhere(plain, skinned, all)) << "the blue skin changes nothing else";
+
+    const RECT ok = kSkinParts[1].r;
+    EXPECT_GT(Differing(skinned, hot, ok), Area(ok) / 2) << "the hot face under the pointer";
+    EXPECT_EQ(0, DifferingElsewhere(skinned, hot, {ok})) << "hovering changes the ok button only";
+    EXPECT_GT(Differing(hot, pressed, ok), Area(ok) / 2) << "the pressed face while the button is down";
+    EXPECT_EQ(0, DifferingElsewhere(hot, pressed, {ok})) << "pressing changes the ok button only";
+
+    // The green skin: the frames that are not the skin's shift by its colour.
+    EXPECT_NE(plain.At(80, 114), second.At(80, 114)) << "the red brush frame turned";
+    EXPECT_EQ(plain.At(80, 114), skinned.At(80, 114));
+
+    // The message box in the skin: its caption band from the same gradient as the window's, its button
+    // row a band of the skin's own colour below a line, not the plain grey.
+    ASSERT_EQ(340, box.width);
+    for (int y = 1; y < 24; ++y)
+        EXPECT_EQ(skinned.At(200, y), box.At(200, y)) << "caption band row " << y;
+    EXPECT_NE(0xD4D0C8u, box.At(4, box.height - 3)) << "button row";
+    EXPECT_NE(box.At(4, box.height - 34), box.At(4, box.height - 3)) << "the line above the button row";
+
+    ASSERT_EQ(plain.width, again.width);
+    ASSERT_EQ(plain.height, again.height);
+    EXPECT_EQ(0, Differing(plain, again, {0, 0, plain.width, plain.height})) << "plain again, pixel for pixel";
+
+    EXPECT_EQ(1u, RunSample(L"FqMarkupWindow.exe", L"--tour \"" + m_dir + L"\" --skin markup_window\\skins\\blue").code)
+        << "a tour without its second skin";
+}
+
+// A skin names its files under its own root. The same configuration (the ok button's face in red) is
+// applied from inside the skin folder and refused from beside it, where the window stays plain.
+TEST_F(MarkupWindowTest, ASkinFileOutsideTheSkinFolderIsRefused)
+{
+    const std::string redButton =
+        "<?xml version='1.0'?><config><ConfigAgent name='sample.button' configType='Button'><configProp>"
+        "<normalBackground><Brush clrFrom='#E01010' clrTo='#E01010'/></normalBackground>"
+        "</configProp></ConfigAgent></config>";
+    Folder(L"inside");
+    Folder(L"outside");
+    Write(L"inside\\red.xml", redButton);
+    Write(L"red.xml", redButton);
+    const std::string head = "<?xml version='1.0'?><skin><colorinfo color='2B5797'/><configs><config file='";
+    Write(L"inside\\skin-config.xml", head + "red.xml'/></configs></skin>");
+    Write(L"outside\\skin-config.xml", head + "..\\red.xml'/><config file='Z:" + std::string(FQ_SOURCE_DIR) +
+                                            "/samples/markup_window/skins/blue/configs.xml'/></configs></skin>");
+    struct Case {
+        const wchar_t *skin;
+        DWORD ok; // the ok button's face after the switch
+    } const cases[] = {{L"inside", 0xE01010}, {L"outside", 0xE0E0E0}};
+    for (const Case &c : cases) {
+        ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--skin \"" + m_dir + L"\\" + c.skin + L"\" --shot2 \"" +
+                                                            Shot2() + L"\"");
+        ASSERT_EQ(0u, run.code) << run.output;
+        Picture after;
+        ASSERT_TRUE(ReadPng(Shot2(), &after));
+        EXPECT_EQ(c.ok, after.At(175, 157)) << c.skin << ": the ok button's face";
+        EXPECT_EQ(0x1B3A66u, after.At(160, 20)) << c.skin << ": nothing else of a skin";
+    }
 }
 
 TEST_F(MarkupWindowTest, BadMarkupFailsWithNothingLeftAlive)
