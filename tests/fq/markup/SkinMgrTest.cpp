@@ -200,19 +200,23 @@ TEST_F(SkinMgr, ColourInfoInBothNotationsAndWithoutAColour)
     struct Case {
         const wchar_t *skin;
         Triple triple;
+        COLORREF colour; // what Util::Fq::GetSkinColor answers after it
         const char *what;
     } const cases[] = {
-        {L"blue", kBlueTriple, "RRGGBB"},
-        {L"blue_rgb", kBlueTriple, "rgb(r,g,b) of the same colour"},
-        {L"red", kRedTriple, "hue clamped to -1"},
-        {L"nocolour", kRedTriple, "no usable colour: the previous skin colour stays"},
-        {L"base", kIdentity, "the base colour itself"},
-        {L"nocolour", kIdentity, "and stays again"},
+        {L"blue", kBlueTriple, RGB(0x2B, 0x57, 0x97), "RRGGBB"},
+        {L"blue_rgb", kBlueTriple, RGB(43, 87, 151), "rgb(r,g,b) of the same colour"},
+        {L"red", kRedTriple, RGB(200, 40, 40), "hue clamped to -1"},
+        {L"nocolour", kRedTriple, RGB(200, 40, 40), "no usable colour: the previous skin colour stays"},
+        {L"base", kIdentity, RGB(0x33, 0x66, 0x99), "the base colour itself"},
+        {L"nocolour", kIdentity, RGB(0x33, 0x66, 0x99), "and stays again"},
     };
     for (const Case &c : cases) {
         Calls().clear();
         ASSERT_EQ(S_OK, Load(c.skin)) << c.what;
         ExpectTriple(c.triple, SkinTriple(), c.what);
+        COLORREF colour = 0;
+        EXPECT_TRUE(Util::Fq::GetSkinColor(&colour)) << c.what;
+        EXPECT_EQ(c.colour, colour) << c.what;
         if (std::wstring(c.skin) != L"blue")
             EXPECT_TRUE(Calls().empty()) << c.what << ": without configs the config agents are left alone";
     }
