@@ -389,8 +389,8 @@ bool RunTour(TourRun &run, IFqFrame *rootFrame, const ClickReporter &ok)
         return false;
     const int clicks = ok.clicks;
     if (!HoverAt(button) || !TourStep(run, L"hot", L"3-skinned-hot.png", options.skin) || !PressAt(button) ||
-        !TourStep(run, L"pressed", L"4-skinned-pressed.png", options.skin) || !Release() || ok.clicks != clicks + 1 ||
-        !HoverAt(rest))
+        !TourStep(run, L"pressed", L"4-skinned-pressed.png", options.skin) || !ReleaseLeftButton() ||
+        ok.clicks != clicks + 1 || !HoverAt(rest))
         return false;
     const std::wstring box = std::wstring(options.tour) + L"\\5-message-box.png";
     const int answer = ShowMessageBox(rootFrame, box.c_str());
@@ -415,9 +415,8 @@ void DropKeptMarkup()
     atl::CComPtr<IFqConfigAgentMgr> agents;
     atl::CComPtr<IXMLDOMNode> config;
     atl::CComPtr<IXMLDOMNodeList> names;
-    if (!Util::Fq::GetConfigAgentMgr(&agents) || !agents ||
-        FAILED(Util::Fq::LoadXml(kConfigFile, nullptr, &config)) || !config ||
-        FAILED(config->selectNodes(atl::CComBSTR(L"ConfigAgent/@name"), &names)) || !names)
+    if (!Util::Fq::GetConfigAgentMgr(&agents) || !agents || FAILED(Util::Fq::LoadXml(kConfigFile, nullptr, &config)) ||
+        !config || FAILED(config->selectNodes(atl::CComBSTR(L"ConfigAgent/@name"), &names)) || !names)
         return;
     for (;;) {
         atl::CComPtr<IXMLDOMNode> name;

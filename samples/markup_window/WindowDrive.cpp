@@ -174,7 +174,7 @@ BOOL HoverAt(POINT at) { return RunDrive(Drive{at, 0, 0, kHover}); }
 
 BOOL PressAt(POINT at) { return RunDrive(Drive{at, 0, 0, kPress}); }
 
-BOOL Release() { return RunDrive(Drive{POINT{0, 0}, 0, 0, kRelease}); }
+BOOL ReleaseLeftButton() { return RunDrive(Drive{POINT{0, 0}, 0, 0, kRelease}); }
 
 STDMETHODIMP ClickReporter::QueryInterface(REFIID iid, void **out)
 {

@@ -70,7 +70,7 @@ BOOL ClickAt(POINT at);
 // released where the pointer is, each with real input while the message loop runs.
 BOOL HoverAt(POINT at);
 BOOL PressAt(POINT at);
-BOOL Release();
+BOOL ReleaseLeftButton();
 // Drags the window by (dx, dy) with real input from a screen point of its caption; TRUE when the
 // window moved by exactly that.
 BOOL DragCaption(HWND hwnd, POINT from, int dx, int dy);

@@ -330,9 +330,10 @@ int DifferingElsewhere(const Picture &a, const Picture &b, const std::vector<REC
 // again. The skin changes its parts and nothing else; the switch back gives the plain pixels back.
 TEST_F(MarkupWindowTest, TheSkinTourChangesWhatTheSkinSaysAndTheSwitchBackRestoresIt)
 {
-    ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--tour \"" + m_dir + L"\" --skin markup_window\\skins\\blue "
-                                                    L"--skin2 markup_window\\skins\\green");
-    const wchar_t *files[] = {L"1-plain.png",          L"2-skinned.png",      L"3-skinned-hot.png",
+    ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--tour \"" + m_dir +
+                                                        L"\" --skin markup_window\\skins\\blue "
+                                                        L"--skin2 markup_window\\skins\\green");
+    const wchar_t *files[] = {L"1-plain.png",           L"2-skinned.png",     L"3-skinned-hot.png",
                               L"4-skinned-pressed.png", L"5-message-box.png", L"6-second-skin.png",
                               L"7-plain-again.png"};
     std::vector<Picture> pictures(7);
@@ -342,7 +343,8 @@ TEST_F(MarkupWindowTest, TheSkinTourChangesWhatTheSkinSaysAndTheSwitchBackRestor
     }
     ASSERT_EQ(0u, run.code) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" tour done")) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find(" clicked:ok step message-box skin markup_window\\skins\\blue answer 1 "))
+    EXPECT_NE(std::string::npos,
+              run.output.find(" clicked:ok step message-box skin markup_window\\skins\\blue answer 1 "))
         << run.output;
     // blue is the base colour of the sample: no shift; green turns the rest of the window.
     EXPECT_NE(std::string::npos, run.output.find(" step skinned skin markup_window\\skins\\blue colour #2B5797 triple "
@@ -407,14 +409,14 @@ TEST_F(MarkupWindowTest, ASkinFileOutsideTheSkinFolderIsRefused)
     const std::string head = "<?xml version='1.0'?><skin><colorinfo color='2B5797'/><configs><config file='";
     Write(L"inside\\skin-config.xml", head + "red.xml'/></configs></skin>");
     Write(L"outside\\skin-config.xml", head + "..\\red.xml'/><config file='Z:" + std::string(FQ_SOURCE_DIR) +
-                                            "/samples/markup_window/skins/blue/configs.xml'/></configs></skin>");
+                                           "/samples/markup_window/skins/blue/configs.xml'/></configs></skin>");
     struct Case {
         const wchar_t *skin;
         DWORD ok; // the ok button's face after the switch
     } const cases[] = {{L"inside", 0xE01010}, {L"outside", 0xE0E0E0}};
     for (const Case &c : cases) {
-        ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--skin \"" + m_dir + L"\\" + c.skin + L"\" --shot2 \"" +
-                                                            Shot2() + L"\"");
+        ChildRun run = RunSample(L"FqMarkupWindow.exe",
+                                 L"--skin \"" + m_dir + L"\\" + c.skin + L"\" --shot2 \"" + Shot2() + L"\"");
         ASSERT_EQ(0u, run.code) << run.output;
         Picture after;
         ASSERT_TRUE(ReadPng(Shot2(), &after));

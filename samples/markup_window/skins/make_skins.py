@@ -192,10 +192,31 @@ def track(c):
     return image
 
 
+def info_icon(c):
+    """The message box's information icon: a disc with a white "i", its edge smoothed."""
+    size = 40
+    image = Image(size, size)
+    centre, radius = (size - 1) / 2, size / 2 - 1
+    for y in range(size):
+        for x in range(size):
+            d = ((x - centre) ** 2 + (y - centre) ** 2) ** 0.5
+            cover = max(0.0, min(1.0, radius - d + 0.5))
+            if cover > 0:
+                r, g, b, _ = mix(rgb(c["captionTop"]), rgb(c["captionBottom"]), y / (size - 1))
+                image.put(x, y, (r, g, b, int(round(255 * cover))))
+    white = rgb(c["glyph"])
+    image.rect(18, 9, 22, 13, white)
+    image.rect(18, 16, 22, 30, white)
+    image.rect(16, 16, 18, 18, white)
+    image.rect(16, 28, 24, 30, white)
+    return image
+
+
 def images_of(c):
     parts = {
         "window.png": window(c, 64, 0),
         "msgbox.png": window(c, 96, 34),
+        "info.png": info_icon(c),
         "button_normal.png": button_face(c, "faceTop", "faceBottom", "faceEdge"),
         "button_hot.png": button_face(c, "hotTop", "hotBottom", "hotEdge"),
         "button_pressed.png": button_face(c, "downTop", "downBottom", "downEdge"),
@@ -292,7 +313,8 @@ def configs_of(c):
     agents.append("""  <!-- The system message box: caption band, client and button row from one nine-grid (the row
        is the bottom 34 rows, the box's ncArea), its system buttons as the window's. -->
   <ConfigAgent name="sysmessagebox" configType="SysMessageBox">
-    <configProp ncArea="0,24,0,34" sysButtonConfig="sample.sysButtons" titleTextActivateColor="#FFFFFF">
+    <configProp ncArea="0,24,0,34" sysButtonConfig="sample.sysButtons" titleTextActivateColor="#FFFFFF"
+                inforFile="%%SKIN%%images\\info.png">
       <windowBkg>%s</windowBkg>
       <clientBkg><Brush clrFrom="#%06X" clrTo="#%06X"/></clientBkg>
     </configProp>
