@@ -302,6 +302,9 @@ struct SkinParts {
     RECT caption, sysButtons, ok, stop, bar, window;
 };
 const int kCaptionBand = 24, kBarWidth = 15;
+// The disabled button and the scroll view whose vertical bar is at its right edge.
+const wchar_t kStopButton[] = L"stop";
+const wchar_t kScrollView[] = L"list";
 const wchar_t *const kSystemButtons[] = {L"minimizebutton", L"maximizebutton", L"closebutton"};
 // Where the pointer rests between the steps: a brush frame that has no look of its own under it.
 const wchar_t kRestFrame[] = L"red";
@@ -317,8 +320,8 @@ SkinParts FindSkinParts(IFqElement *root, int width, int height)
             UnionRect(&parts.sysButtons, &parts.sysButtons, &r);
     }
     FrameRect(root, kOkButton, &parts.ok);
-    FrameRect(root, L"stop", &parts.stop);
-    if (FrameRect(root, L"list", &parts.bar))
+    FrameRect(root, kStopButton, &parts.stop);
+    if (FrameRect(root, kScrollView, &parts.bar))
         parts.bar.left = parts.bar.right - kBarWidth;
     return parts;
 }
