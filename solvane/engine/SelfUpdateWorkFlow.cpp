@@ -55,6 +55,19 @@ const WORD kCancelledInQueryBits = 4;
 
 void DefaultWait(DWORD ms) { Sleep(ms); }
 
+// The four numbers of a program's file version as one comparable value; FALSE without a version.
+BOOL ReadFileVersion(const CString& path, ULONGLONG& version)
+{
+    CFileInfoReader reader;
+    WORD part[4] = {};
+    if (path.IsEmpty() || !reader.Open(path) || !reader.GetVersion(part[0], part[1], part[2], part[3]))
+        return FALSE;
+    version = 0;
+    for (WORD number : part)
+        version = (version << 16) | number;
+    return TRUE;
+}
+
 }  // namespace
 
 const wchar_t CSelfUpdateWorkFlow::kPackageName[] = L"trovel.zip";
@@ -472,6 +485,17 @@ void CSelfUpdateWorkFlow::HandleQueryAnswer(CJvHttpDownload* download)
         OnResult(kQueryFailed, 0);
         return;
     }
+    if (version <= m_localVersion)
+    {
+        // A genuinely signed older client is still an older client: replaying it would bring back
+        // its faults. Nothing is fetched; the running client goes on as the current one.
+        SELFLOG(kLogError, L"update client %lu offered, not newer than the running %lu: refused", version,
+                m_localVersion);
+        m_relaunchProgram = GetTargetPath();
+        m_relaunchSwitches = L" /newest ";
+        OnResult(kQueryCurrent, 0);
+        return;
+    }
     m_newVersion = version;
     m_packageUrl = url.GetString();
     CJvStringW signature;
@@ -533,6 +557,16 @@ void CSelfUpdateWorkFlow::RunCopyStage()
 {
     FireEvtUpgrading();
     const CString target = GetTargetPath();
+    ULONGLONG ownVersion = 0, targetVersion = 0;
+    if (!ReadFileVersion(m_ownProgram, ownVersion) || !ReadFileVersion(target, targetVersion) ||
+        ownVersion <= targetVersion)
+    {
+        // Only a newer program replaces the installed one; an unreadable version is not newer.
+        SELFLOG(kLogError, L"%ls is not newer than %ls: not copied", m_ownProgram.GetString(), target.GetString());
+        FireEvtCopyFailed();
+        OnResult(kCopyFailed, 0);
+        return;
+    }
     // The old program started this one and is ending: copying before it is gone would race it.
     WaitForOldProgram();
     BOOL copied = FALSE;

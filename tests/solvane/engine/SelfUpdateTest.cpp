@@ -32,6 +32,14 @@ bool SameFile(const std::wstring& a, const std::wstring& b)
     return !x.empty() && x == y;
 }
 
+size_t Occurrences(const std::wstring& text, const std::wstring& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
 HANDLE g_oldProcess = nullptr;
 int g_waits = 0;
 // The copy stage's waits, driven by the old process's end rather than by the clock.
@@ -78,10 +86,11 @@ protected:
         m_oldProgram = m_old + L"Solvane.exe";  // version 1.0: local version 10000
         ASSERT_TRUE(CopyFileW(BinFile(L"Solvane.exe").c_str(), m_oldProgram.c_str(), FALSE));
 
-        // The new client: the stub program, which records how it was started.
+        // The new client: the stub program of a newer version, which records how it was started.
         m_stage = m_dir.Path() + L"stage\\";
         CreateDirectoryW(m_stage.c_str(), nullptr);
-        ASSERT_TRUE(CopyFileW(StubPath().c_str(), (m_stage + L"trovel.exe").c_str(), FALSE));
+        m_newProgram = m_stage + L"trovel.exe";
+        ASSERT_TRUE(CopyFileW(BinFile(L"SolvaneNext.exe").c_str(), m_newProgram.c_str(), FALSE));
         ASSERT_TRUE(MakeZip(m_stage + L"trovel.exe", m_dir.Path() + L"trovel.zip"));
         m_zipHex = testdigest::Hex(TestFolder::ReadFile(m_dir.Path() + L"trovel.zip"));
         CreateDirectoryW((m_dir.Path() + L"two\\").c_str(), nullptr);
@@ -139,7 +148,7 @@ protected:
 
     std::unique_ptr<CNqUpdateApp> app;
     CParentDouble parent;
-    std::wstring m_key, m_old, m_oldProgram, m_stage, m_logs;
+    std::wstring m_key, m_old, m_oldProgram, m_stage, m_newProgram, m_logs;
     std::string m_zipHex, m_twoHex;
 };
 
@@ -177,7 +186,7 @@ TEST_F(SelfUpdateTest, NewerClientIsCheckedUnpackedRelaunchedAndCopied)
     EXPECT_EQ(std::make_pair(0, 0), Run(flow));
     const std::wstring unpacked = W(flow->GetUnpackedProgram());
     EXPECT_EQ(W(CUpdateDataCenter::GetUpdateRoot()) + L"20005\\trovel.exe", unpacked);
-    ASSERT_TRUE(SameFile(StubPath(), unpacked));
+    ASSERT_TRUE(SameFile(m_newProgram, unpacked));
     EXPECT_EQ(1, RequestCount("/files/trovel.zip"));
     // The package request carries the query's fields and the local version.
     const auto fields = LastFields("/files/trovel.zip");
@@ -221,6 +230,70 @@ TEST_F(SelfUpdateTest, NewerClientIsCheckedUnpackedRelaunchedAndCopied)
     ASSERT_TRUE(PumpUntil([&] { return ReadUtf8File(oldLog).find(L"done\n") != std::wstring::npos; }, 15000));
     const std::wstring newest = L"\"" + m_oldProgram + L"\"   /newest  ";
     EXPECT_EQ(0u, FirstCommandLine(ReadUtf8File(oldLog)).find(newest)) << FirstCommandLine(ReadUtf8File(oldLog));
+}
+
+// A server (or anyone answering for it) that offers the running version or an older one, signed
+// for that version, gets nothing fetched: a replayed old client is not installed.
+TEST_F(SelfUpdateTest, AClientThatIsNotNewerIsRefusedBeforeItsDownload)
+{
+    REQUIRE_SERVER();
+    struct
+    {
+        const char* name;
+        std::string selfUpdate;
+    } cases[] = {
+        {"the running version", "\"version_from_local\": 0, \"sign\": {\"key\": \"main\"}"},
+        {"one older", "\"version_from_local\": -1, \"sign\": {\"key\": \"main\"}"},
+        {"a much older one", "\"version_from_local\": -9999, \"sign\": {\"key\": \"main\"}"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TestServer::Reset());
+        ASSERT_TRUE(TestServer::Scenario(Scenario(c.selfUpdate, m_zipHex)));
+        CSelfUpdateWorkFlow* flow = NewApp(m_oldProgram);
+        EXPECT_EQ(std::make_pair(2, 0), Run(flow));
+        EXPECT_EQ(0, RequestCount("/files/trovel.zip"));
+        EXPECT_FALSE(TestFolder::Exists(W(flow->GetUnpackedProgram())));
+        EXPECT_EQ(CString((L"\"" + m_oldProgram + L"\"  /newest  ").c_str()), flow->GetRelaunchCommandLine());
+        EXPECT_NE(std::wstring::npos, Log().find(L"not newer than the running 10000: refused")) << Log();
+    }
+}
+
+// The "/copy" stage puts only a newer program over the installed one.
+TEST_F(SelfUpdateTest, TheCopyReplacesOnlyAnOlderProgram)
+{
+    REQUIRE_SERVER();
+    const std::wstring oldStub = BinFile(L"solvane_stub.exe");  // 1.0.0.1, as the installed client
+    const std::wstring unversioned = BinFile(L"NqStub.exe");
+    struct
+    {
+        const char* name;
+        std::wstring own, target;
+        bool copied;
+    } cases[] = {
+        {"newer over older", m_newProgram, oldStub, true},
+        {"the same version", oldStub, BinFile(L"Solvane.exe"), false},
+        {"older over newer", oldStub, m_newProgram, false},
+        {"a program without a version", unversioned, oldStub, false},
+        {"over a program without a version", m_newProgram, unversioned, false},
+    };
+    const std::wstring folder = m_dir.Path() + L"copy\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring own = folder + L"trovel.exe", target = folder + L"Solvane.exe";
+    size_t refusals = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CopyFileW(c.own.c_str(), own.c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW(c.target.c_str(), target.c_str(), FALSE));
+        const std::wstring line = L"trovel.exe /MU /G {D99AB25B-93A0-44fb-B89A-242D2FAB87B7} /copy \"" + target + L"\"";
+        CSelfUpdateWorkFlow* copier = NewApp(own, line.c_str());
+        EXPECT_EQ(std::make_pair(c.copied ? 2 : 3, 0), Run(copier));
+        EXPECT_TRUE(SameFile(c.copied ? c.own : c.target, target));
+        refusals += c.copied ? 0 : 1;
+        EXPECT_EQ(refusals, Occurrences(Log(), L"is not newer than")) << Log();
+    }
 }
 
 TEST_F(SelfUpdateTest, PackagesThatMustNotRun)
@@ -388,7 +461,7 @@ TEST_F(SelfUpdateTest, AGoodPackageAlreadyThereIsNotFetchedAgain)
     flow = NewApp(m_oldProgram);
     EXPECT_EQ(std::make_pair(0, 0), Run(flow));
     EXPECT_EQ(1, RequestCount("/files/trovel.zip"));
-    EXPECT_TRUE(SameFile(StubPath(), W(flow->GetUnpackedProgram())));
+    EXPECT_TRUE(SameFile(m_newProgram, W(flow->GetUnpackedProgram())));
 }
 
 TEST_F(SelfUpdateTest, CancelDuringTheQuery)
