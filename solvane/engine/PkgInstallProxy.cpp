@@ -31,12 +31,18 @@ CPkgInstallProxy::CPkgInstallProxy()
       m_installerWindow(nullptr),
       m_channelRunning(FALSE),
       m_ticks(GetTickCount),
+      m_senders(),
+      m_setupBegun(FALSE),
+      m_pluginAnnounced(FALSE),
+      m_pluginBegun(FALSE),
+      m_transferSerial(0),
       m_generation(0)
 {
 }
 
 CPkgInstallProxy::~CPkgInstallProxy()
 {
+    ClearSenderProcesses();
     if (m_hWnd)
         DestroyWindow();
 }
@@ -67,26 +73,41 @@ void CPkgInstallProxy::ClearCallback(CPkgInstallCallback* callback)
         m_callback = nullptr;
 }
 
-void CPkgInstallProxy::AllowSenderProcess(DWORD processId)
+void CPkgInstallProxy::AllowSenderProcess(DWORD processId, int channel)
 {
-    if (!processId)
+    if (channel < 0 || channel >= SENDER_CHANNELS)
         return;
-    for (INT_PTR i = 0; i < m_senders.GetSize(); ++i)
-        if (m_senders[i] == processId)
-            return;
-    m_senders.Add(processId);
+    tagSENDER& sender = m_senders[channel];
+    if (sender.process)
+        CloseHandle(sender.process);
+    sender.processId = 0;
+    sender.process = processId ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr;
+    if (sender.process)
+        sender.processId = processId;
+    else if (processId)
+        PROXYLOG(L"process %lu cannot be opened: its reports will not be taken", processId);
 }
 
-BOOL CPkgInstallProxy::IsAllowedSender(HWND sender) const
+void CPkgInstallProxy::ClearSenderProcesses()
 {
-    if (!sender || !::IsWindow(sender))
+    for (tagSENDER& sender : m_senders)
+    {
+        if (sender.process)
+            CloseHandle(sender.process);
+        sender.process = nullptr;
+        sender.processId = 0;
+    }
+}
+
+BOOL CPkgInstallProxy::IsAllowedSender(HWND sender, int channel) const
+{
+    if (channel < 0 || channel >= SENDER_CHANNELS || !sender || !::IsWindow(sender))
         return FALSE;
+    const tagSENDER& allowed = m_senders[channel];
     DWORD processId = 0;
     GetWindowThreadProcessId(sender, &processId);
-    for (INT_PTR i = 0; i < m_senders.GetSize(); ++i)
-        if (m_senders[i] == processId)
-            return TRUE;
-    return FALSE;
+    return allowed.process && processId == allowed.processId &&
+           WaitForSingleObject(allowed.process, 0) == WAIT_TIMEOUT;
 }
 
 void CPkgInstallProxy::StartWatch(const CString& programPath)
@@ -95,6 +116,7 @@ void CPkgInstallProxy::StartWatch(const CString& programPath)
     if (programPath.IsEmpty())
         return;
     m_firstReportPending = TRUE;
+    m_setupBegun = FALSE;
     m_watchedProgram = programPath;
     m_watchTimer = ::SetTimer(m_hWnd, kWatchTimer, m_silenceMs, nullptr);
     m_lastActivity = m_ticks();
@@ -118,6 +140,8 @@ void CPkgInstallProxy::StopInstallerChannel()
         ::KillTimer(m_hWnd, kChannelTimer);
     m_channelRunning = FALSE;
     m_installerWindow = nullptr;
+    m_pluginAnnounced = FALSE;
+    m_pluginBegun = FALSE;
 }
 
 void CPkgInstallProxy::SendKeepAlive()
@@ -129,18 +153,92 @@ void CPkgInstallProxy::SendKeepAlive()
                         reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, kSendTimeoutMs, &answer);
 }
 
+BOOL CPkgInstallProxy::TakesSetupReport(ULONG_PTR kind)
+{
+    if (!m_watching)
+        return TRUE;  // answered, and ignored as every report outside a watch
+    switch (kind)
+    {
+    case SETUPREPORT_PROGRESS:
+        m_setupBegun = TRUE;
+        return TRUE;
+    case SETUPREPORT_DONE:
+    case SETUPREPORT_ERRORS:
+        if (!m_setupBegun)
+        {
+            PROXYLOG(L"setup result %lu before the setup's begin ignored", DWORD(kind));
+            return FALSE;
+        }
+        return TRUE;
+    default:
+        return TRUE;
+    }
+}
+
+BOOL CPkgInstallProxy::TakesPluginReport(WORD kind, HWND sender, LPARAM value)
+{
+    switch (kind)
+    {
+    case PLUGINREPORT_WINDOW:
+    {
+        // The window announced must be the installer's own, not one it points us at.
+        HWND window = reinterpret_cast<HWND>(value);
+        DWORD windowProcess = 0, senderProcess = 0;
+        GetWindowThreadProcessId(sender, &senderProcess);
+        if (!::IsWindow(window) || !GetWindowThreadProcessId(window, &windowProcess) ||
+            windowProcess != senderProcess)
+        {
+            PROXYLOG(L"installer window announcement naming a window of another process ignored");
+            return FALSE;
+        }
+        m_pluginAnnounced = TRUE;
+        return TRUE;
+    }
+    case PLUGINREPORT_BEGIN:
+        if (!m_pluginAnnounced)
+            break;
+        m_pluginBegun = TRUE;
+        return TRUE;
+    case PLUGINREPORT_PROGRESS:
+        if (!m_pluginBegun)
+            break;
+        return TRUE;
+    case PLUGINREPORT_DONE:
+    case PLUGINREPORT_ERRORS:
+    case PLUGINREPORT_OTHER:
+        if (!m_pluginBegun)
+            break;
+        m_pluginBegun = FALSE;
+        return TRUE;
+    default:
+        return TRUE;
+    }
+    PROXYLOG(L"installer report %u out of its order ignored", UINT(kind));
+    return FALSE;
+}
+
 LRESULT CPkgInstallProxy::OnCopyData(HWND sender, const COPYDATASTRUCT* copy)
 {
     if (!copy)
         return 0;
-    // Reports are outside input: only the programs this run started may send them.
-    if (!IsAllowedSender(sender))
+    const BOOL plugin = LOWORD(copy->dwData) == PLUGIN_CHANNEL;
+    if (!plugin && (copy->dwData < SETUPREPORT_PROGRESS || copy->dwData > SETUPREPORT_ALIVE))
+        return Default();
+    // Reports are outside input: only the program this run started for the channel may send them,
+    // while it runs. The sender window is what the sender says it is; see the README.
+    if (!sender)
     {
-        PROXYLOG(L"report %lu from a window of another process ignored", DWORD(copy->dwData));
+        PROXYLOG(L"report %lu without a sender window ignored", DWORD(copy->dwData));
+        return 0;
+    }
+    if (!IsAllowedSender(sender, plugin ? SENDER_PLUGIN_INSTALLER : SENDER_SETUP))
+    {
+        PROXYLOG(L"report %lu from a window that is not the running %ls's ignored", DWORD(copy->dwData),
+                 plugin ? L"plug-in installer" : L"setup program");
         return 0;
     }
     LPARAM value = 0;
-    if (LOWORD(copy->dwData) == PLUGIN_CHANNEL)
+    if (plugin)
     {
         if (!copy->lpData || copy->cbData < sizeof(DWORD))
         {
@@ -148,39 +246,47 @@ LRESULT CPkgInstallProxy::OnCopyData(HWND sender, const COPYDATASTRUCT* copy)
             return 0;
         }
         value = LPARAM(*static_cast<const DWORD*>(copy->lpData));
+        if (!TakesPluginReport(HIWORD(copy->dwData), sender, value))
+            return 0;
     }
     else
     {
-        switch (copy->dwData)
+        if (copy->dwData == SETUPREPORT_PROGRESS)
         {
-        case SETUPREPORT_PROGRESS:
             if (copy->lpData && copy->cbData < sizeof(DWORD))
             {
                 PROXYLOG(L"setup progress without a 32-bit value ignored");
                 return 0;
             }
             value = copy->lpData ? LPARAM(*static_cast<const DWORD*>(copy->lpData)) : 0;
-            break;
-        case SETUPREPORT_DONE:
-        case SETUPREPORT_ERRORS:
-        case SETUPREPORT_ALIVE:
-            break;
-        default:
-            return Default();
         }
+        if (!TakesSetupReport(copy->dwData))
+            return 0;
     }
     m_lastActivity = m_ticks();
-    ::PostMessageW(m_hWnd, WM_INSTALLER_REPORT, WPARAM(copy->dwData), value);
+    // Handled later from the message loop, never inside the sender's call.
+    m_reports.push_back({copy->dwData, value});
+    ::PostMessageW(m_hWnd, WM_INSTALLER_REPORT, 0, 0);
     return kHandled;
 }
 
-LRESULT CPkgInstallProxy::OnInstallerMessage(WPARAM wParam, LPARAM lParam)
+void CPkgInstallProxy::DeliverReports()
 {
-    if (LOWORD(wParam) == PLUGIN_CHANNEL)
+    while (!m_reports.empty())
+    {
+        const tagREPORT report = m_reports.front();
+        m_reports.pop_front();
+        HandleReport(report.kind, report.value);
+    }
+}
+
+void CPkgInstallProxy::HandleReport(ULONG_PTR kind, LPARAM lParam)
+{
+    if (LOWORD(kind) == PLUGIN_CHANNEL)
     {
         if (!m_callback)
-            return kHandled;
-        switch (HIWORD(wParam))
+            return;
+        switch (HIWORD(kind))
         {
         case PLUGINREPORT_PROGRESS: m_callback->OnInstallProgress(unsigned(lParam)); break;
         case PLUGINREPORT_DONE: m_callback->OnInstallResult(INSTALLRESULT_OK); break;
@@ -198,11 +304,11 @@ LRESULT CPkgInstallProxy::OnInstallerMessage(WPARAM wParam, LPARAM lParam)
         case PLUGINREPORT_BEGIN: m_callback->OnInstallBegin(); break;
         default: break;
         }
-        return kHandled;
+        return;
     }
     if (!m_watching || !m_callback)
-        return kHandled;
-    switch (wParam)
+        return;
+    switch (kind)
     {
     case SETUPREPORT_PROGRESS:
         if (m_firstReportPending)
@@ -224,7 +330,6 @@ LRESULT CPkgInstallProxy::OnInstallerMessage(WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return kHandled;
 }
 
 void CPkgInstallProxy::OnTimer(UINT_PTR id)
@@ -264,9 +369,41 @@ BOOL CPkgInstallProxy::PostTransferEnd(CPkgInstallCallback* from, int source, in
 {
     if (!from || from != m_callback)
         return FALSE;
-    // The generation is in the high bits of wParam, the source in the low byte.
-    const WPARAM wParam = (WPARAM(m_generation) << 8) | (WPARAM(source) & 0xFF);
-    return ::PostMessageW(m_hWnd, WM_TRANSFER_ENDED, wParam, LPARAM(code));
+    ULONG serial = 0;
+    {
+        CSingleLock lock(&m_transferLock, TRUE);
+        serial = ++m_transferSerial;
+        m_transferEnds.push_back({serial, m_generation, source, code});
+    }
+    if (::PostMessageW(m_hWnd, WM_TRANSFER_ENDED, 0, 0))
+        return TRUE;
+    // Not carried: the caller hands it on itself, so it must not come a second time.
+    CSingleLock lock(&m_transferLock, TRUE);
+    for (auto it = m_transferEnds.begin(); it != m_transferEnds.end(); ++it)
+        if (it->serial == serial)
+        {
+            m_transferEnds.erase(it);
+            break;
+        }
+    return FALSE;
+}
+
+void CPkgInstallProxy::DeliverTransferEnds()
+{
+    for (;;)
+    {
+        tagTRANSFEREND end;
+        {
+            CSingleLock lock(&m_transferLock, TRUE);
+            if (m_transferEnds.empty())
+                return;
+            end = m_transferEnds.front();
+            m_transferEnds.pop_front();
+        }
+        // An end reaches only the callback that was current when it was queued.
+        if (m_callback && end.generation == m_generation)
+            m_callback->OnTransferEnded(end.source, end.code);
+    }
 }
 
 LRESULT CPkgInstallProxy::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -277,10 +414,10 @@ LRESULT CPkgInstallProxy::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnTimer(wParam);
         return 0;
     case WM_INSTALLER_REPORT:
-        return OnInstallerMessage(wParam, lParam);
+        DeliverReports();
+        return kHandled;
     case WM_TRANSFER_ENDED:
-        if (m_callback && LONG(wParam >> 8) == (m_generation & 0xFFFFFF))
-            m_callback->OnTransferEnded(int(wParam & 0xFF), int(lParam));
+        DeliverTransferEnds();
         return 0;
     case WM_COPYDATA:
         return OnCopyData(reinterpret_cast<HWND>(wParam), reinterpret_cast<const COPYDATASTRUCT*>(lParam));

@@ -1,14 +1,20 @@
 // The one hidden window that hears package installers: a setup program's reports (WM_COPYDATA with
-// dwData 1 to 4) and the plug-in installer's channel (low word of dwData 100). Reports are accepted
-// only from windows of processes this run started (AllowSenderProcess), and turned, from the message
-// loop, into calls of the current strategy's CPkgInstallCallback.
+// dwData 1 to 4) and the plug-in installer's channel (low word of dwData 100). A report is accepted
+// only from a window of the still running process this run started for its channel
+// (AllowSenderProcess), and only in the order its protocol allows; it is turned, from the message
+// loop, into a call of the current strategy's CPkgInstallCallback. The proxy's own messages
+// (WM_INSTALLER_REPORT, WM_TRANSFER_ENDED) only wake it: what they stand for is queued inside the
+// process, so a message posted from outside carries nothing.
 #pragma once
 
 #include "ProcessUtil.h"
 
 #include "EngineMfc.h"
 
+#include "mfc/CSyncObject.h"
 #include "mfc/CWnd.h"
+
+#include <deque>
 
 // A clock in milliseconds (GetTickCount, or a test's driven clock).
 typedef DWORD(WINAPI* PFNTICKSOURCE)();
@@ -64,6 +70,14 @@ const ULONG_PTR PLUGIN_FINISHED_COPYDATA = 0x30064;
 const UINT WM_INSTALLER_REPORT = WM_USER + 1;
 const UINT WM_TRANSFER_ENDED = WM_USER + 2;
 
+// The channels a started program may report over.
+enum
+{
+    SENDER_SETUP = 0,            // a package's setup program
+    SENDER_PLUGIN_INSTALLER = 1, // the plug-in installer
+    SENDER_CHANNELS = 2,
+};
+
 class CPkgInstallProxy : public CWnd
 {
 public:
@@ -92,10 +106,11 @@ public:
     // The clock of the silence checks (tests drive it); GetTickCount by default.
     void SetTickSource(PFNTICKSOURCE ticks) { m_ticks = ticks ? ticks : GetTickCount; }
 
-    // Reports are taken from windows of these processes only (the programs this run started).
-    void AllowSenderProcess(DWORD processId);
-    void ClearSenderProcesses() { m_senders.RemoveAll(); }
-    BOOL IsAllowedSender(HWND sender) const;
+    // Reports over a channel are taken from windows of the one process last started for it, while it
+    // runs (its handle is held, so that its id is not reused meanwhile).
+    void AllowSenderProcess(DWORD processId, int channel);
+    void ClearSenderProcesses();
+    BOOL IsAllowedSender(HWND sender, int channel) const;
 
     void StartWatch(const CString& programPath);
     void StopWatch();
@@ -111,7 +126,6 @@ public:
 
     // Message handlers (public for tests).
     LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT* copy);
-    LRESULT OnInstallerMessage(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR id);
 
     ~CPkgInstallProxy() override;
@@ -120,9 +134,34 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    struct tagREPORT
+    {
+        ULONG_PTR kind;  // dwData of the report
+        LPARAM value;
+    };
+    struct tagTRANSFEREND
+    {
+        ULONG serial;
+        LONG generation;
+        int source;
+        int code;
+    };
+    struct tagSENDER
+    {
+        DWORD processId;
+        HANDLE process;
+    };
+
     CPkgInstallProxy();
     BOOL CreateProxyWindow();
     void SendKeepAlive();
+    // FALSE (logged) when the report breaks its protocol's order; otherwise notes its step.
+    BOOL TakesSetupReport(ULONG_PTR kind);
+    BOOL TakesPluginReport(WORD kind, HWND sender, LPARAM value);
+    // Hands the queued reports and transfer ends on, oldest first (a callback may pump messages).
+    void DeliverReports();
+    void DeliverTransferEnds();
+    void HandleReport(ULONG_PTR kind, LPARAM value);
 
     DWORD m_silenceMs;
     CPkgInstallCallback* m_callback;  // not owned
@@ -135,6 +174,13 @@ private:
     HWND m_installerWindow;
     BOOL m_channelRunning;
     PFNTICKSOURCE m_ticks;
-    CDWordArray m_senders;
+    tagSENDER m_senders[SENDER_CHANNELS];
+    BOOL m_setupBegun;      // the watched setup program has reported its begin
+    BOOL m_pluginAnnounced; // the plug-in installer has announced its window
+    BOOL m_pluginBegun;     // the plug-in installer has begun a package
+    std::deque<tagREPORT> m_reports;  // UI thread only
+    CCriticalSection m_transferLock;  // guards m_transferEnds and m_transferSerial
+    std::deque<tagTRANSFEREND> m_transferEnds;
+    ULONG m_transferSerial;
     volatile LONG m_generation;
 };

@@ -845,7 +845,7 @@ void CUpdateStrategyBase::CheckShutApp()
         DWORD processId = 0;
         RunCommandLine(commandLine.GetBuffer(), SW_SHOWNORMAL, &processId);
         commandLine.ReleaseBuffer();
-        proxy->AllowSenderProcess(processId);
+        proxy->AllowSenderProcess(processId, SENDER_PLUGIN_INSTALLER);
         if (!WaitForInstallerWindow())
         {
             STRATEGYLOG(L"the plug-in installer did not announce its window");
@@ -967,7 +967,7 @@ void CUpdateStrategyBase::RunSetupPackage(const CString& setupPath)
         OnInstallResult(INSTALLRESULT_NOT_RUN);
         return;
     }
-    proxy->AllowSenderProcess(processId);
+    proxy->AllowSenderProcess(processId, SENDER_SETUP);
     proxy->StartWatch(setupPath);
 }
 

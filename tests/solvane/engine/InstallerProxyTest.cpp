@@ -2,11 +2,16 @@
 // a silent installer is given up.
 #include "PkgInstallProxy.h"
 
+#include "mirrane/JvLog.h"
+
 #include "AppTestSupport.h"
+#include "EngineTestPaths.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,6 +26,10 @@ public:
     {
         calls.push_back("window");
         this->window = window;
+    }
+    void OnTransferEnded(int source, int code) override
+    {
+        calls.push_back("transfer " + std::to_string(source) + " " + std::to_string(code));
     }
     std::vector<std::string> calls;
     HWND window = nullptr;
@@ -79,10 +88,11 @@ protected:
         proxy->ClearSenderProcesses();
         DestroyWindow(sender);
     }
-    LRESULT Send(ULONG_PTR kind, const void* data, DWORD bytes)
+    LRESULT Send(ULONG_PTR kind, const void* data, DWORD bytes) { return SendFrom(sender, kind, data, bytes); }
+    LRESULT SendFrom(HWND from, ULONG_PTR kind, const void* data, DWORD bytes)
     {
         COPYDATASTRUCT copy = {kind, bytes, const_cast<void*>(data)};
-        return SendMessageW(proxy->GetSafeHwnd(), WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
+        return SendMessageW(proxy->GetSafeHwnd(), WM_COPYDATA, reinterpret_cast<WPARAM>(from),
                             reinterpret_cast<LPARAM>(&copy));
     }
     void Drain() { PumpUntil([] { return false; }, 50); }
@@ -94,7 +104,7 @@ protected:
 
 TEST_F(InstallerProxyTest, SetupReportsBecomeCallbacks)
 {
-    proxy->AllowSenderProcess(GetCurrentProcessId());
+    proxy->AllowSenderProcess(GetCurrentProcessId(), SENDER_SETUP);
     proxy->StartWatch(L"C:\\nowhere\\setup.exe");
     const DWORD zero = 0, half = 15000;
     EXPECT_EQ(1, Send(SETUPREPORT_PROGRESS, &zero, 4));
@@ -134,7 +144,10 @@ TEST_F(InstallerProxyTest, ReportsThatAreNotTaken)
         callback.calls.clear();
         proxy->ClearSenderProcesses();
         if (c.allowed)
-            proxy->AllowSenderProcess(GetCurrentProcessId());
+        {
+            proxy->AllowSenderProcess(GetCurrentProcessId(), SENDER_SETUP);
+            proxy->AllowSenderProcess(GetCurrentProcessId(), SENDER_PLUGIN_INSTALLER);
+        }
         if (c.watching)
             proxy->StartWatch(L"C:\\nowhere\\setup.exe");
         else
@@ -147,7 +160,7 @@ TEST_F(InstallerProxyTest, ReportsThatAreNotTaken)
 
 TEST_F(InstallerProxyTest, ASilentSetupIsGivenUpAfterTheSilenceLimit)
 {
-    proxy->AllowSenderProcess(GetCurrentProcessId());
+    proxy->AllowSenderProcess(GetCurrentProcessId(), SENDER_SETUP);
     proxy->StartWatch(L"C:\\nowhere\\setup.exe");
     g_now += CPkgInstallProxy::kDefaultSilenceMs;  // exactly the limit: not yet
     proxy->OnTimer(CPkgInstallProxy::kWatchTimer);
@@ -165,7 +178,7 @@ TEST_F(InstallerProxyTest, ASilentSetupIsGivenUpAfterTheSilenceLimit)
 
 TEST_F(InstallerProxyTest, PluginInstallerChannelLivesUntilTheInstallationEnds)
 {
-    proxy->AllowSenderProcess(GetCurrentProcessId());
+    proxy->AllowSenderProcess(GetCurrentProcessId(), SENDER_PLUGIN_INSTALLER);
     HWND installer = MakeWindow();
     const DWORD handle = DWORD(reinterpret_cast<UINT_PTR>(installer));
     const DWORD percent = 40;
@@ -195,6 +208,92 @@ TEST_F(InstallerProxyTest, PluginInstallerChannelLivesUntilTheInstallationEnds)
     DestroyWindow(installer);
     proxy->OnTimer(CPkgInstallProxy::kChannelTimer);
     EXPECT_FALSE(proxy->IsChannelRunning());
+}
+
+// Each channel hears only its own program, and only in the order of its protocol.
+TEST_F(InstallerProxyTest, ReportsOutOfTheirChannelOrOrderAreNotTaken)
+{
+    HWND installer = MakeWindow();
+    const DWORD zero = 0, handle = DWORD(reinterpret_cast<UINT_PTR>(installer));
+    const DWORD elsewhere = DWORD(reinterpret_cast<UINT_PTR>(GetDesktopWindow()));  // another process's window
+    const ULONG_PTR window = MAKELONG(PLUGIN_CHANNEL, PLUGINREPORT_WINDOW), begin = MAKELONG(PLUGIN_CHANNEL, PLUGINREPORT_BEGIN),
+                    progress = MAKELONG(PLUGIN_CHANNEL, PLUGINREPORT_PROGRESS), done = MAKELONG(PLUGIN_CHANNEL, PLUGINREPORT_DONE);
+    struct Step
+    {
+        ULONG_PTR kind;
+        const DWORD* value;
+        LRESULT answer;
+    };
+    struct
+    {
+        const char* name;
+        int channel;
+        std::vector<Step> steps;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"a setup result before the setup's begin", SENDER_SETUP,
+         {{SETUPREPORT_DONE, nullptr, 0}, {SETUPREPORT_PROGRESS, &zero, 1}, {SETUPREPORT_DONE, nullptr, 1}},
+         {"begin", "result 0"}},
+        {"setup reports from the plug-in installer", SENDER_PLUGIN_INSTALLER,
+         {{SETUPREPORT_PROGRESS, &zero, 0}, {SETUPREPORT_DONE, nullptr, 0}}, {}},
+        {"installer reports from a setup program", SENDER_SETUP, {{window, &handle, 0}}, {}},
+        {"an installer announcing another process's window", SENDER_PLUGIN_INSTALLER,
+         {{window, &elsewhere, 0}, {begin, &zero, 0}}, {}},
+        {"an installer's begin, progress or result before its window", SENDER_PLUGIN_INSTALLER,
+         {{begin, &zero, 0}, {progress, &zero, 0}, {done, &zero, 0}}, {}},
+        {"an installer's results before their begin", SENDER_PLUGIN_INSTALLER,
+         {{window, &handle, 1}, {done, &zero, 0}, {progress, &zero, 0}, {begin, &zero, 1}, {done, &zero, 1},
+          {done, &zero, 0}},
+         {"window", "begin", "result 0"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        callback.calls.clear();
+        proxy->ClearSenderProcesses();
+        proxy->StopInstallerChannel();
+        proxy->AllowSenderProcess(GetCurrentProcessId(), c.channel);
+        proxy->StartWatch(L"C:\\nowhere\\setup.exe");
+        for (const Step& step : c.steps)
+            EXPECT_EQ(step.answer, Send(step.kind, step.value, step.value ? 4 : 0)) << step.kind;
+        Drain();
+        EXPECT_EQ(c.calls, callback.calls);
+    }
+    DestroyWindow(installer);
+}
+
+// The proxy's own messages, posted from outside (here a second thread, which posts as any process
+// can), carry nothing: no report, no result, no transfer end, and the watched setup goes on.
+TEST_F(InstallerProxyTest, PostedInternalMessagesAndSenderlessReportsAreNotTaken)
+{
+    TestFolder logs;
+    JvLog::SetLogDirectory(logs.Path().c_str());
+    proxy->AllowSenderProcess(GetCurrentProcessId(), SENDER_SETUP);
+    proxy->AllowSenderProcess(GetCurrentProcessId(), SENDER_PLUGIN_INSTALLER);
+    proxy->StartWatch(L"C:\\nowhere\\setup.exe");
+    const HWND target = proxy->GetSafeHwnd();
+    std::thread forger([target] {
+        PostMessageW(target, WM_INSTALLER_REPORT, SETUPREPORT_PROGRESS, 0);
+        PostMessageW(target, WM_INSTALLER_REPORT, SETUPREPORT_DONE, 0);
+        PostMessageW(target, WM_INSTALLER_REPORT, MAKELONG(PLUGIN_CHANNEL, PLUGINREPORT_DONE), 0);
+        for (WPARAM generation = 0; generation < 64; ++generation)
+            PostMessageW(target, WM_TRANSFER_ENDED, generation << 8, 0);
+    });
+    forger.join();
+    EXPECT_EQ(0, SendFrom(nullptr, SETUPREPORT_DONE, nullptr, 0));
+    Drain();
+    EXPECT_TRUE(callback.calls.empty()) << testing::PrintToString(callback.calls);
+    EXPECT_TRUE(proxy->IsWatching());
+    const std::wstring log = ReadUtf8File(W(CString(JvLog::GetLogFilePath().GetString())));
+    EXPECT_NE(std::wstring::npos, log.find(L"report 2 without a sender window ignored"));
+    JvLog::SetLogDirectory(nullptr);
+
+    // What the proxy queued itself still arrives.
+    EXPECT_TRUE(proxy->PostTransferEnd(&callback, 1, 7));
+    const DWORD zero = 0;
+    EXPECT_EQ(1, Send(SETUPREPORT_PROGRESS, &zero, 4));
+    Drain();
+    EXPECT_EQ((std::vector<std::string>{"transfer 1 7", "begin"}), callback.calls);
 }
 
 }  // namespace

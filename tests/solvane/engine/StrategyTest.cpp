@@ -394,6 +394,55 @@ TEST_F(StrategyTest, HostileTransfersAndArchivesAreBounded)
     }
 }
 
+// Another process of the session forges the reports of a setup that is still running and has not
+// reported: the proxy's own messages posted from outside, "finished" by WM_COPYDATA without a sender,
+// from its own window and from the setup's window before its begin, and plug-in installer records
+// from the setup's window. None is taken: nothing is "installed", the setup is not stopped, and only
+// the silence limit ends the run.
+TEST_F(StrategyTest, ForgedInstallReportsAreNotTaken)
+{
+    REQUIRE_SERVER();
+    Serve(m_zip);
+    AddPackage(Sign(m_zip, 206));
+    SetMode("hold");
+    auto strategy = Make(UPDATESTRATEGY_VERSION);
+    CWizardScript wizard(strategy.get());
+    strategy->Start();
+    CPkgInstallProxy* proxy = CPkgInstallProxy::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return proxy->IsWatching(); }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return ReadUtf8File(SetupLog()).find(L"window") != std::wstring::npos; }, 20000));
+
+    const std::wstring forgerLog = BinFile(L"ReportForger.exe.log");
+    DeleteFileW(forgerLog.c_str());
+    std::wstring line = L"ReportForger.exe " +
+                        std::to_wstring(UINT(reinterpret_cast<UINT_PTR>(proxy->GetSafeHwnd())));
+    STARTUPINFOW si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(BinFile(L"ReportForger.exe").c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &si, &pi));
+    EXPECT_TRUE(PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 20000));
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    PumpUntil([] { return false; }, 200);
+    const std::wstring forged = ReadUtf8File(forgerLog);
+    for (const wchar_t* attempt : {L"posted=1\n", L"borrowed=1\n", L"nosender=0\n", L"own=0\n", L"setupdone=0\n",
+                                   L"pluginwindow=0\n", L"pluginbegin=0\n", L"plugindone=0\n", L"done\n"})
+        EXPECT_NE(std::wstring::npos, forged.find(attempt)) << Narrow(attempt) << " in " << Narrow(forged);
+    EXPECT_FALSE(wizard.Has("installed")) << testing::PrintToString(wizard.Events());
+    EXPECT_TRUE(owner.exits.empty());
+    EXPECT_TRUE(proxy->IsWatching());
+    CProcessUtil processes;
+    EXPECT_TRUE(processes.IsProcessRunning((PackageFolder() + L"setup.exe").c_str(), FALSE));
+
+    proxy->SetTickSource(RunningClock);
+    proxy->OnTimer(CPkgInstallProxy::kWatchTimer);
+    ASSERT_TRUE(PumpUntil([&] { return !owner.exits.empty(); }, 5000));
+    proxy->SetTickSource(nullptr);
+    EXPECT_EQ(STRATEGYEXIT_FAILED, owner.exits.back().first);
+    EXPECT_TRUE(wizard.Has("install failed IDS_ERR_INSTALLPKG_PROGRAM"));
+    EXPECT_FALSE(wizard.Has("installed"));
+}
+
 // A forced update without prompts: the first run downloads and unpacks, the next installs.
 TEST_F(StrategyTest, ForceNoPromptDownloadsInOneRunAndInstallsInTheNext)
 {

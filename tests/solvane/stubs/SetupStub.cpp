@@ -4,6 +4,8 @@
 //     ok      1 (0), 1 (15000), 2        begin, half done, finished
 //     errors  1 (0), 3                   begin, finished with errors
 //     silent  nothing; waits to be ended (at most a minute)
+//     hold    shows its window (appends "window"), reports nothing and waits to be ended (at most a
+//             minute): a setup whose window another process can name as the sender
 //     foreign the reports, but from a window of the notify target's own process (the sender check)
 #include <windows.h>
 
@@ -77,6 +79,12 @@ int main()
     }
     // The reports come from a window of this process; "foreign" borrows the target's own window.
     HWND own = CreateWindowExW(0, L"STATIC", L"setup", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    if (mode == "hold")
+    {
+        AppendLine(selfPath + L".log", L"window");
+        Sleep(kSilentWaitMs);
+        return 0;
+    }
     HWND sender = mode == "foreign" ? target : own;
     const DWORD zero = 0, half = 15000;
     Report(target, sender, 1, &zero);
