@@ -17,6 +17,7 @@ const wchar_t kCounter[] = L"wAUDPForceNdpGeneral";
 const UINT kDownloadStarted = 1;
 const UINT kDownloadFailed = 2;
 const int kForceDNPGroup = 2;
+const WORD kOutcomeUnit = 16;
 
 }  // namespace
 
@@ -24,27 +25,14 @@ CAUForceDNP::CAUForceDNP(IUpdateStrategyExit* owner, CUpdateDataCenter* dataCent
     : CUpdateStrategyBase(owner, dataCenter)
 {
     m_activity = ACTIVITY_SELECT;
+    m_licencePrompt = FALSE;
 }
 
-void CAUForceDNP::Start()
-{
-    switch (m_activity)
-    {
-    case ACTIVITY_SELECT: Select(); break;
-    case ACTIVITY_DOWNLOAD: DownloadStage(); break;
-    case ACTIVITY_INSTALL_PROMPT: InstallPrompt(); break;
-    case ACTIVITY_INSTALL: EnterInstallStage(FALSE); break;
-    default: NotifyExit(STRATEGYEXIT_FAILED); break;
-    }
-}
-
-void CAUForceDNP::Select()
+void CAUForceDNP::SelectStage()
 {
     Report(kRpForceKind, 0);
-    SelectByGroup(kForceDNPGroup);
-    if (!ResolveList(FALSE))
-        return;
-    DownloadStage();
+    if (SelectResolved(kForceDNPGroup, FALSE))
+        DownloadStage();
 }
 
 void CAUForceDNP::DownloadStage()
@@ -67,23 +55,12 @@ void CAUForceDNP::OnDownloadFinished(BOOL ok)
     StoreForLater(ACTIVITY_DOWNLOAD, UPDATEFLAG_RESUME);
 }
 
-void CAUForceDNP::InstallPrompt()
+void CAUForceDNP::InstallPromptStage()
 {
     if (IsNoQueryStart())
-    {
-        m_dataCenter->GetStateReport().LoadReportParams();
-        Report(-2, 0);
-        Report(kRpInstallPrompt, 0);
-    }
+        ReloadReport(kRpInstallPrompt, 0);
     FireEvtSelectStart();
-    if (!KeepInstallable())
-    {
-        Report(kRpDeclined, 1);
-        SetStartParameter(-1);
-        NotifyExit(STRATEGYEXIT_COMPLETE);
-        return;
-    }
-    FireEvtSelectUpdateListReady(int(LISTKIND_INSTALL), 0);
+    AskInstallList(kRpDeclined);
 }
 
 void CAUForceDNP::OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen)
@@ -94,7 +71,7 @@ void CAUForceDNP::OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen)
     if (accept)
     {
         Report(kRpDeclined, 0);
-        EnterInstallStage(FALSE);
+        InstallStage();
         return;
     }
     Report(kRpDeclined, 1);
@@ -103,21 +80,10 @@ void CAUForceDNP::OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen)
     NotifyExit(STRATEGYEXIT_STOPPED);
 }
 
-void CAUForceDNP::Resume()
-{
-    if (!m_resumePending)
-        return;
-    m_resumePending = FALSE;
-    if (m_activity == ACTIVITY_INSTALL)
-        EnterInstallStage(FALSE);
-}
-
 void CAUForceDNP::OnInstallFinished(int result)
 {
     Report(kRpInstallResult, m_installResult);
-    static const WORD kBits[] = {64, 32, 48, 16};
-    if (result >= INSTALLRESULT_OK && result <= INSTALLRESULT_NOT_RUN)
-        OrCounter(kCounter, kBits[result]);
+    OrInstallOutcome(result, kCounter, kOutcomeUnit);
     if (result != INSTALLRESULT_OK)
         SetStartParameter(-1);
 }

@@ -7,18 +7,14 @@ class CAUForceDNP : public CUpdateStrategyBase
 {
 public:
     explicit CAUForceDNP(IUpdateStrategyExit* owner, CUpdateDataCenter* dataCenter = nullptr);
-    void Start() override;
     void OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen) override;
 
 protected:
-    void Resume() override;
+    void SelectStage() override;
+    void DownloadStage() override;
+    void InstallPromptStage() override;
     void OnUnzipFailed() override;
     void OnDownloadFinished(BOOL ok) override;
     void OnInstallFinished(int result) override;
     void OnShutAppRefused() override;
-
-private:
-    void Select();
-    void DownloadStage();
-    void InstallPrompt();
 };

@@ -25,25 +25,17 @@ CAUForceDP::CAUForceDP(IUpdateStrategyExit* owner, CUpdateDataCenter* dataCenter
     : CUpdateStrategyBase(owner, dataCenter)
 {
     m_activity = ACTIVITY_NOT_STARTED;
+    m_licencePrompt = FALSE;
 }
 
-void CAUForceDP::Start()
+void CAUForceDP::NotStartedStage()
 {
-    switch (m_activity)
-    {
-    case ACTIVITY_NOT_STARTED:
-        StoreForLater(ACTIVITY_SELECT, UPDATEFLAG_RESUME_RESTART);
-        NotifyExit(STRATEGYEXIT_COMPLETE);
-        break;
-    case ACTIVITY_SELECT: Select(); break;
-    case ACTIVITY_DOWNLOAD: DownloadStage(); break;
-    case ACTIVITY_INSTALL_PROMPT: InstallPrompt(); break;
-    case ACTIVITY_INSTALL: EnterInstallStage(FALSE); break;
-    default: NotifyExit(STRATEGYEXIT_FAILED); break;
-    }
+    // The first run only records the decision.
+    StoreForLater(ACTIVITY_SELECT, UPDATEFLAG_RESUME_RESTART);
+    NotifyExit(STRATEGYEXIT_COMPLETE);
 }
 
-void CAUForceDP::Select()
+void CAUForceDP::SelectStage()
 {
     Report(kRpForceKind, kForcePrompt);
     FireEvtSelectStart();
@@ -67,7 +59,7 @@ void CAUForceDP::OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen)
         else
         {
             Report(kRpInstallDeclined, 0);
-            EnterInstallStage(FALSE);
+            InstallStage();
         }
         return;
     }
@@ -88,39 +80,21 @@ void CAUForceDP::OnDownloadFinished(BOOL ok)
     if (ok)
     {
         Report(kRpInstallPrompt, 1);
-        EnterInstallStage(FALSE);
+        InstallStage();
         return;
     }
     Report(kRpDownload, m_cancelled ? 0 : kDownloadFailed);
     StoreForLater(ACTIVITY_DOWNLOAD, UPDATEFLAG_RESUME_RESTART);
 }
 
-void CAUForceDP::InstallPrompt()
+void CAUForceDP::InstallPromptStage()
 {
     if (IsNoQueryStart())
-    {
-        m_dataCenter->GetStateReport().LoadReportParams();
-        Report(-2, 0);
-        Report(kRpInstallPrompt, 1);
-    }
-    if (!KeepInstallable())
-    {
-        Report(kRpInstallDeclined, 1);
-        SetStartParameter(-1);
-        NotifyExit(STRATEGYEXIT_COMPLETE);
+        ReloadReport(kRpInstallPrompt, 1);
+    if (!KeepInstallableOrFinish(kRpInstallDeclined))
         return;
-    }
     FireEvtSelectStart();
     FireEvtSelectUpdateListReady(int(LISTKIND_INSTALL), 0);
-}
-
-void CAUForceDP::Resume()
-{
-    if (!m_resumePending)
-        return;
-    m_resumePending = FALSE;
-    if (m_activity == ACTIVITY_INSTALL)
-        EnterInstallStage(FALSE);
 }
 
 void CAUForceDP::OnInstallFinished(int result)

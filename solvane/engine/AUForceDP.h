@@ -8,18 +8,15 @@ class CAUForceDP : public CUpdateStrategyBase
 {
 public:
     explicit CAUForceDP(IUpdateStrategyExit* owner, CUpdateDataCenter* dataCenter = nullptr);
-    void Start() override;
     void OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen) override;
 
 protected:
-    void Resume() override;
+    void NotStartedStage() override;
+    void SelectStage() override;
+    void DownloadStage() override;
+    void InstallPromptStage() override;
     void OnUnzipFailed() override;
     void OnDownloadFinished(BOOL ok) override;
     void OnInstallFinished(int result) override;
     void OnShutAppRefused() override;
-
-private:
-    void Select();
-    void DownloadStage();
-    void InstallPrompt();
 };

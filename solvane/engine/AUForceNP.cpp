@@ -26,27 +26,14 @@ CAUForceNP::CAUForceNP(IUpdateStrategyExit* owner, CUpdateDataCenter* dataCenter
     : CUpdateStrategyBase(owner, dataCenter), m_unpackingAhead(FALSE), m_downloadDone(FALSE)
 {
     m_activity = ACTIVITY_SELECT;
+    m_licencePrompt = FALSE;
 }
 
-void CAUForceNP::Start()
-{
-    switch (m_activity)
-    {
-    case ACTIVITY_SELECT: Select(); break;
-    case ACTIVITY_DOWNLOAD: DownloadStage(); break;
-    case ACTIVITY_INSTALL_PROMPT: InstallPrompt(); break;
-    case ACTIVITY_INSTALL: EnterInstallStage(FALSE); break;
-    default: NotifyExit(STRATEGYEXIT_FAILED); break;
-    }
-}
-
-void CAUForceNP::Select()
+void CAUForceNP::SelectStage()
 {
     Report(kRpForceKind, kForceNoPrompt);
-    SelectByGroup(kForceNPGroup);
-    if (!ResolveList(FALSE))
-        return;
-    DownloadStage();
+    if (SelectResolved(kForceNPGroup, FALSE))
+        DownloadStage();
 }
 
 void CAUForceNP::DownloadStage()
@@ -117,34 +104,18 @@ void CAUForceNP::OnUnZipFinished(int result)
     NotifyExit(STRATEGYEXIT_COMPLETE);
 }
 
-void CAUForceNP::InstallPrompt()
+void CAUForceNP::InstallPromptStage()
 {
-    m_dataCenter->GetStateReport().LoadReportParams();
-    Report(-2, 0);
-    Report(kRpInstallPrompt, kForceNoPrompt);
+    ReloadReport(kRpInstallPrompt, kForceNoPrompt);
     FireEvtSelectStart();
-    if (!KeepInstallable())
-    {
-        Report(kRpNothingNew, 1);
-        SetStartParameter(-1);
-        NotifyExit(STRATEGYEXIT_COMPLETE);
+    if (!KeepInstallableOrFinish(kRpNothingNew))
         return;
-    }
     if (!ResolveList(FALSE))
     {
         SetStartParameter(-1);
         return;
     }
-    EnterInstallStage(FALSE);
-}
-
-void CAUForceNP::Resume()
-{
-    if (!m_resumePending)
-        return;
-    m_resumePending = FALSE;
-    if (m_activity == ACTIVITY_INSTALL)
-        EnterInstallStage(FALSE);
+    InstallStage();
 }
 
 void CAUForceNP::OnUnzipFailed()

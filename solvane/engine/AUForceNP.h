@@ -9,20 +9,19 @@ class CAUForceNP : public CUpdateStrategyBase
 {
 public:
     explicit CAUForceNP(IUpdateStrategyExit* owner, CUpdateDataCenter* dataCenter = nullptr);
-    void Start() override;
     void OnUnZipFinished(int result) override;
 
 protected:
-    // Takes the install up when the wizard's cancel prompt closes, as the other classes do.
-    void Resume() override;
+    // The base Resume takes the install up when the wizard's cancel prompt closes, as in the other
+    // classes.
+    void SelectStage() override;
+    void DownloadStage() override;
+    void InstallPromptStage() override;
     void OnUnzipFailed() override;
     void OnDownloadFinished(BOOL ok) override;
     void OnShutAppRefused() override;
 
 private:
-    void Select();
-    void DownloadStage();
-    void InstallPrompt();
     // Unpacks the packages from the current one on that have an archive; FALSE when none is left.
     BOOL UnpackNext();
     BOOL m_unpackingAhead;  // the unzip of the download stage runs; its success waits for the install

@@ -31,26 +31,15 @@ CAUPromptDNP::CAUPromptDNP(IUpdateStrategyExit* owner, CUpdateDataCenter* dataCe
     : CUpdateStrategyBase(owner, dataCenter)
 {
     m_activity = ACTIVITY_SELECT;
+    m_versionKey = kVersionKey;
+    m_kbKey = kKbKey;
 }
 
-void CAUPromptDNP::Start()
-{
-    switch (m_activity)
-    {
-    case ACTIVITY_SELECT: Select(); break;
-    case ACTIVITY_DOWNLOAD: DownloadStage(); break;
-    case ACTIVITY_INSTALL_PROMPT: InstallPrompt(); break;
-    case ACTIVITY_INSTALL: InstallStage(); break;
-    default: NotifyExit(STRATEGYEXIT_FAILED); break;
-    }
-}
-
-void CAUPromptDNP::Select()
+void CAUPromptDNP::SelectStage()
 {
     Report(kRpPromptKind, 0);
-    Report(kRpVersionUpdate, m_dataCenter->IsVersionUpdate() ? 1 : 0);
-    SelectByGroup(kPromptGroup);
-    if (!ResolveList(TRUE))
+    ReportVersionUpdate(kRpVersionUpdate);
+    if (!SelectResolved(kPromptGroup, TRUE))
         return;
     m_activity = ACTIVITY_DOWNLOAD;
     DownloadStage();
@@ -61,7 +50,7 @@ void CAUPromptDNP::DownloadStage()
     if (IsNoQueryStart())
     {
         Report(kRpPromptKind, 0);
-        Report(kRpVersionUpdate, m_dataCenter->IsVersionUpdate() ? 1 : 0);
+        ReportVersionUpdate(kRpVersionUpdate);
     }
     Report(kRpDownloadStarted, 1);
     EnterDownloadStage();
@@ -77,33 +66,15 @@ void CAUPromptDNP::OnDownloadFinished(BOOL ok)
         NotifyExit(STRATEGYEXIT_COMPLETE);
         return;
     }
-    if (m_cancelled)
-    {
-        Report(kRpDownloadStarted, 0);
-        Report(kRpDownloadFailed, 0);
-    }
-    else
-        Report(kRpDownloadFailed, 1);
-    OrVersionOrKb(kVersionKey, 1, kKbKey, 1);
-    SetNextUpdateAndNowRp(TRUE);
-    StoreForLater(ACTIVITY_DOWNLOAD, UPDATEFLAG_RESUME);
+    PostponeDownload(kRpDownloadStarted, kRpDownloadFailed, 1, 1);
 }
 
-void CAUPromptDNP::InstallPrompt()
+void CAUPromptDNP::InstallPromptStage()
 {
     FireEvtSelectStart();
-    m_dataCenter->GetStateReport().LoadReportParams();
-    Report(-2, 0);
-    Report(kRpQueryOrInstall, 0);
-    Report(kRpInstallVersion, m_dataCenter->IsVersionUpdate() ? 1 : 0);
-    if (!KeepInstallable())
-    {
-        Report(kRpInstallDeclined, 1);
-        SetStartParameter(-1);
-        NotifyExit(STRATEGYEXIT_COMPLETE);
-        return;
-    }
-    FireEvtSelectUpdateListReady(int(LISTKIND_INSTALL), 0);
+    ReloadReport(kRpQueryOrInstall, 0);
+    ReportVersionUpdate(kRpInstallVersion);
+    AskInstallList(kRpInstallDeclined);
 }
 
 void CAUPromptDNP::OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen)
@@ -122,11 +93,11 @@ void CAUPromptDNP::OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen
     }
     Report(kRpInstallDeclined, 1);
     Report(kRpTipNotShown, m_dataCenter->IsDependTipShown() ? 0 : 1);
-    OrVersionOrKb(kVersionKey, 2, kKbKey, 2);
+    OrVersionOrKb(2, 2);
     if (later)
     {
         Report(kRpPostponed, 1);
-        OrVersionOrKb(kVersionKey, 4, kKbKey, 8);
+        OrVersionOrKb(4, 8);
         SetNextUpdateAndNowRp(TRUE);
         SetStartParameter(kStartAgain);
         StoreForLater(ACTIVITY_INSTALL_PROMPT, UPDATEFLAG_RESUME_RESTART);
@@ -141,31 +112,15 @@ void CAUPromptDNP::OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen
     NotifyExit(STRATEGYEXIT_STOPPED);
 }
 
-void CAUPromptDNP::InstallStage() { EnterInstallStage(TRUE); }
-
-void CAUPromptDNP::Resume()
-{
-    if (!m_resumePending)
-        return;
-    m_resumePending = FALSE;
-    if (m_activity == ACTIVITY_INSTALL)
-        InstallStage();
-}
-
 void CAUPromptDNP::OnInstallFinished(int result)
 {
     Report(kRpInstallResult, m_installResult);
-    switch (result)
+    OrInstallOutcomeVersionOrKb(result);
+    if (result == INSTALLRESULT_OK)
     {
-    case INSTALLRESULT_OK:
-        OrVersionOrKb(kVersionKey, 256, kKbKey, 512);
         CancelServerStrategyPackages();
         Report(kRpInstallResult, 0);
         return;
-    case INSTALLRESULT_SILENT: OrVersionOrKb(kVersionKey, 128, kKbKey, 256); break;
-    case INSTALLRESULT_ERRORS: OrVersionOrKb(kVersionKey, 192, kKbKey, 384); break;
-    case INSTALLRESULT_NOT_RUN: OrVersionOrKb(kVersionKey, 64, kKbKey, 128); break;
-    default: break;
     }
     SetStartParameter(-1);
 }
@@ -176,16 +131,14 @@ void CAUPromptDNP::OnUnzipFailed()
     SetStartParameter(-1);
 }
 
-void CAUPromptDNP::PostponeInstall(int field, WORD versionBits, WORD kbBits)
+void CAUPromptDNP::OnEulaDeclined()
 {
     SetStartParameter(kStartAgain);
-    SetNextUpdateAndNowRp(FALSE);
-    Report(field, 1);
-    OrVersionOrKb(kVersionKey, versionBits, kKbKey, kbBits);
-    SetNextUpdateAndNowRp(TRUE);
-    StoreForLater(ACTIVITY_INSTALL_PROMPT, UPDATEFLAG_RESUME_RESTART);
+    PostponeInstall(kRpLicenceDeclined, 8, 16);
 }
 
-void CAUPromptDNP::OnEulaDeclined() { PostponeInstall(kRpLicenceDeclined, 8, 16); }
-
-void CAUPromptDNP::OnShutAppRefused() { PostponeInstall(kRpShutRefused, 32, 64); }
+void CAUPromptDNP::OnShutAppRefused()
+{
+    SetStartParameter(kStartAgain);
+    PostponeInstall(kRpShutRefused, 32, 64);
+}

@@ -7,21 +7,15 @@ class CAUPromptDNP : public CUpdateStrategyBase
 {
 public:
     explicit CAUPromptDNP(IUpdateStrategyExit* owner, CUpdateDataCenter* dataCenter = nullptr);
-    void Start() override;
     void OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen) override;
 
 protected:
-    void Resume() override;
+    void SelectStage() override;
+    void DownloadStage() override;
+    void InstallPromptStage() override;
     void OnUnzipFailed() override;
     void OnDownloadFinished(BOOL ok) override;
     void OnInstallFinished(int result) override;
     void OnEulaDeclined() override;
     void OnShutAppRefused() override;
-
-private:
-    void Select();
-    void DownloadStage();
-    void InstallPrompt();
-    void InstallStage();
-    void PostponeInstall(int field, WORD versionBits, WORD kbBits);
 };

@@ -34,26 +34,16 @@ CAUPromptDP::CAUPromptDP(IUpdateStrategyExit* owner, CUpdateDataCenter* dataCent
     : CUpdateStrategyBase(owner, dataCenter)
 {
     m_activity = ACTIVITY_SELECT;
+    m_versionKey = kVersionKey;
+    m_kbKey = kKbKey;
 }
 
-void CAUPromptDP::Start()
-{
-    switch (m_activity)
-    {
-    case ACTIVITY_SELECT: Select(); break;
-    case ACTIVITY_DOWNLOAD: DownloadStage(); break;
-    case ACTIVITY_INSTALL_PROMPT: InstallPrompt(); break;
-    case ACTIVITY_INSTALL: InstallStage(); break;
-    default: NotifyExit(STRATEGYEXIT_FAILED); break;
-    }
-}
-
-void CAUPromptDP::Select()
+void CAUPromptDP::SelectStage()
 {
     Report(kRpPromptKind, 1);
     FireEvtSelectStart();
     SelectByGroup(kPromptGroup);
-    Report(kRpVersionUpdate, m_dataCenter->IsVersionUpdate() ? 1 : 0);
+    ReportVersionUpdate(kRpVersionUpdate);
     FireEvtSelectUpdateListReady(int(LISTKIND_DOWNLOAD), 0);
 }
 
@@ -84,11 +74,11 @@ void CAUPromptDP::OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen)
         Report(kRpDownloadDeclined, 1);
         if (!tipShown)
             Report(kRpTipNotShownAtSelect, 1);
-        OrVersionOrKb(kVersionKey, 1, kKbKey, 1);
+        OrVersionOrKb(1, 1);
         if (later)
         {
             Report(kRpDownloadPostponed, 1);
-            OrVersionOrKb(kVersionKey, 2, kKbKey, 4);
+            OrVersionOrKb(2, 4);
             SetNextUpdateAndNowRp(TRUE);
             StoreForLater(ACTIVITY_SELECT, UPDATEFLAG_RESUME);
         }
@@ -124,7 +114,7 @@ void CAUPromptDP::DownloadStage()
     if (IsNoQueryStart())
     {
         Report(kRpPromptKind, 1);
-        Report(kRpVersionUpdate, m_dataCenter->IsVersionUpdate() ? 1 : 0);
+        ReportVersionUpdate(kRpVersionUpdate);
     }
     Report(kRpDownloadStarted, 1);
     EnterDownloadStage();
@@ -137,40 +127,20 @@ void CAUPromptDP::OnDownloadFinished(BOOL ok)
     {
         Report(kRpDownloadFailed, 0);
         Report(kRpQueryOrInstall, 1);
-        Report(kRpInstallVersion, m_dataCenter->IsVersionUpdate() ? 1 : 0);
+        ReportVersionUpdate(kRpInstallVersion);
         InstallStage();
         return;
     }
-    if (m_cancelled)
-    {
-        Report(kRpDownloadStarted, 0);
-        Report(kRpDownloadFailed, 0);
-    }
-    else
-        Report(kRpDownloadFailed, 1);
-    OrVersionOrKb(kVersionKey, 4, kKbKey, 8);
-    SetNextUpdateAndNowRp(TRUE);
-    StoreForLater(ACTIVITY_DOWNLOAD, UPDATEFLAG_RESUME);
+    PostponeDownload(kRpDownloadStarted, kRpDownloadFailed, 4, 8);
 }
 
-void CAUPromptDP::InstallPrompt()
+void CAUPromptDP::InstallPromptStage()
 {
     if (IsNoQueryStart())
-    {
-        m_dataCenter->GetStateReport().LoadReportParams();
-        Report(-2, 0);
-        Report(kRpQueryOrInstall, 1);
-    }
+        ReloadReport(kRpQueryOrInstall, 1);
     FireEvtSelectStart();
-    Report(kRpInstallVersion, m_dataCenter->IsVersionUpdate() ? 1 : 0);
-    if (!KeepInstallable())
-    {
-        Report(kRpInstallDeclined, 1);
-        SetStartParameter(-1);
-        NotifyExit(STRATEGYEXIT_COMPLETE);
-        return;
-    }
-    FireEvtSelectUpdateListReady(int(LISTKIND_INSTALL), 0);
+    ReportVersionUpdate(kRpInstallVersion);
+    AskInstallList(kRpInstallDeclined);
 }
 
 void CAUPromptDP::InstallStage()
@@ -179,30 +149,16 @@ void CAUPromptDP::InstallStage()
     EnterInstallStage(TRUE);
 }
 
-void CAUPromptDP::Resume()
-{
-    if (!m_resumePending)
-        return;
-    m_resumePending = FALSE;
-    if (m_activity == ACTIVITY_INSTALL)
-        InstallStage();
-}
-
 void CAUPromptDP::OnInstallFinished(int result)
 {
     Report(kRpLicence, 0);
     Report(kRpShutRefused, 0);
     Report(kRpInstallResult, m_installResult);
-    switch (result)
+    OrInstallOutcomeVersionOrKb(result);
+    if (result == INSTALLRESULT_OK)
     {
-    case INSTALLRESULT_OK:
-        OrVersionOrKb(kVersionKey, 256, kKbKey, 512);
         CancelServerStrategyPackages();
         return;
-    case INSTALLRESULT_SILENT: OrVersionOrKb(kVersionKey, 128, kKbKey, 256); break;
-    case INSTALLRESULT_ERRORS: OrVersionOrKb(kVersionKey, 192, kKbKey, 384); break;
-    case INSTALLRESULT_NOT_RUN: OrVersionOrKb(kVersionKey, 64, kKbKey, 128); break;
-    default: break;
     }
     SetStartParameter(-1);
 }
@@ -211,15 +167,6 @@ void CAUPromptDP::OnUnzipFailed()
 {
     Report(kRpInstallResult, 1);
     SetStartParameter(-1);
-}
-
-void CAUPromptDP::PostponeInstall(int field, WORD versionBits, WORD kbBits)
-{
-    SetNextUpdateAndNowRp(FALSE);
-    Report(field, 1);
-    OrVersionOrKb(kVersionKey, versionBits, kKbKey, kbBits);
-    SetNextUpdateAndNowRp(TRUE);
-    StoreForLater(ACTIVITY_INSTALL_PROMPT, UPDATEFLAG_RESUME_RESTART);
 }
 
 void CAUPromptDP::OnEulaDeclined()

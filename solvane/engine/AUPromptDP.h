@@ -8,21 +8,16 @@ class CAUPromptDP : public CUpdateStrategyBase
 {
 public:
     explicit CAUPromptDP(IUpdateStrategyExit* owner, CUpdateDataCenter* dataCenter = nullptr);
-    void Start() override;
     void OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen) override;
 
 protected:
-    void Resume() override;
+    void SelectStage() override;
+    void DownloadStage() override;
+    void InstallPromptStage() override;
+    void InstallStage() override;
     void OnUnzipFailed() override;
     void OnDownloadFinished(BOOL ok) override;
     void OnInstallFinished(int result) override;
     void OnEulaDeclined() override;
     void OnShutAppRefused() override;
-
-private:
-    void Select();
-    void DownloadStage();
-    void InstallPrompt();
-    void InstallStage();
-    void PostponeInstall(int field, WORD versionBits, WORD kbBits);
 };

@@ -30,6 +30,9 @@ const wchar_t kVersionKey[] = L"wAUDPManuVersionUpdate";
 const wchar_t kKbKey[] = L"wAUDPManuKbAndFunctionUpdate";
 const int kAllGroups = 0;
 const BYTE kUpdateFirstMax = 1;
+const WORD kQuickOutcomeUnit = 32;
+const WORD kVersionOutcomeUnit = 64;
+const WORD kKbOutcomeUnit = 128;
 
 }  // namespace
 
@@ -190,26 +193,12 @@ void CManualUpdate::InstallStage()
     EnterInstallStage(TRUE);
 }
 
-void CManualUpdate::Resume()
-{
-    if (!m_resumePending)
-        return;
-    m_resumePending = FALSE;
-    if (m_activity == ACTIVITY_INSTALL)
-        InstallStage();
-}
-
 void CManualUpdate::OnInstallFinished(int result)
 {
     Report(kRpInstallResult, m_installResult);
-    switch (result)
-    {
-    case INSTALLRESULT_OK: OrModeBits(128, 256, 512); break;
-    case INSTALLRESULT_SILENT: OrModeBits(64, 128, 256); break;
-    case INSTALLRESULT_ERRORS: OrModeBits(96, 192, 384); break;
-    case INSTALLRESULT_NOT_RUN: OrModeBits(32, 64, 128); break;
-    default: break;
-    }
+    if (IsInstallOutcome(result))
+        OrModeBits(InstallOutcomeBits(result, kQuickOutcomeUnit), InstallOutcomeBits(result, kVersionOutcomeUnit),
+                   InstallOutcomeBits(result, kKbOutcomeUnit));
 }
 
 void CManualUpdate::OnUnzipFailed() { Report(kRpInstallResult, 1); }

@@ -13,7 +13,7 @@ public:
     void OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen) override;
 
 protected:
-    void Resume() override;
+    void InstallStage() override;
     void OnUnzipFailed() override;
     void OnDownloadFinished(BOOL ok) override;
     void OnInstallFinished(int result) override;
@@ -21,7 +21,6 @@ protected:
     void OnShutAppRefused() override;
 
 private:
-    void InstallStage();
     // The counter of the chosen mode with the bits of that mode (quick, version, KB).
     void OrModeBits(WORD quick, WORD version, WORD kb);
 

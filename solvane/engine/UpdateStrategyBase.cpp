@@ -75,6 +75,9 @@ CUpdateStrategyBase::CUpdateStrategyBase(IUpdateStrategyExit* owner, CUpdateData
       m_installResult(INSTALLKIND_OK),
       m_installError(FALSE),
       m_errorBeforeFinish(TRUE),
+      m_licencePrompt(TRUE),
+      m_versionKey(nullptr),
+      m_kbKey(nullptr),
       m_lastTick(0),
       m_bytesDone(0),
       m_restartSpeed(TRUE),
@@ -139,6 +142,28 @@ void CUpdateStrategyBase::NotifyExit(int code)
 {
     if (m_owner)
         m_owner->OnStrategyExit(code, 0);
+}
+
+void CUpdateStrategyBase::Start()
+{
+    switch (m_activity)
+    {
+    case ACTIVITY_NOT_STARTED: NotStartedStage(); break;
+    case ACTIVITY_SELECT: SelectStage(); break;
+    case ACTIVITY_DOWNLOAD: DownloadStage(); break;
+    case ACTIVITY_INSTALL_PROMPT: InstallPromptStage(); break;
+    case ACTIVITY_INSTALL: InstallStage(); break;
+    default: NotifyExit(STRATEGYEXIT_FAILED); break;
+    }
+}
+
+void CUpdateStrategyBase::Resume()
+{
+    if (!m_resumePending)
+        return;
+    m_resumePending = FALSE;
+    if (m_activity == ACTIVITY_INSTALL)
+        InstallStage();
 }
 
 BOOL CUpdateStrategyBase::NextInstallIndex()
@@ -216,6 +241,12 @@ BOOL CUpdateStrategyBase::ResolveList(BOOL addDependenciesOnly)
     return TRUE;
 }
 
+BOOL CUpdateStrategyBase::SelectResolved(int group, BOOL addDependenciesOnly)
+{
+    SelectByGroup(group);
+    return ResolveList(addDependenciesOnly);
+}
+
 DWORD CUpdateStrategyBase::GetTotalDownloadSize() const
 {
     DWORD total = 0;
@@ -258,6 +289,22 @@ void CUpdateStrategyBase::OrderForInstall(CStringList* list) const
     list->RemoveAll();
     list->AddTail(&mains);
     list->AddTail(&others);
+}
+
+BOOL CUpdateStrategyBase::KeepInstallableOrFinish(int nothingField)
+{
+    if (KeepInstallable())
+        return TRUE;
+    Report(nothingField, 1);
+    SetStartParameter(-1);
+    NotifyExit(STRATEGYEXIT_COMPLETE);
+    return FALSE;
+}
+
+void CUpdateStrategyBase::AskInstallList(int nothingField)
+{
+    if (KeepInstallableOrFinish(nothingField))
+        FireEvtSelectUpdateListReady(int(LISTKIND_INSTALL), 0);
 }
 
 BOOL CUpdateStrategyBase::KeepInstallable()
@@ -1111,6 +1158,58 @@ void CUpdateStrategyBase::OrVersionOrKb(LPCWSTR versionKey, WORD versionBits, LP
         OrCounter(versionKey, versionBits);
     else
         OrCounter(kbKey, kbBits);
+}
+
+void CUpdateStrategyBase::ReportVersionUpdate(int field) { Report(field, m_dataCenter->IsVersionUpdate() ? 1 : 0); }
+
+void CUpdateStrategyBase::ReloadReport(int field, UINT value)
+{
+    m_dataCenter->GetStateReport().LoadReportParams();
+    Report(-2, 0);
+    Report(field, value);
+}
+
+WORD CUpdateStrategyBase::InstallOutcomeBits(int result, WORD unit)
+{
+    // Done, silent, errors, not run.
+    static const WORD kWeights[] = {4, 2, 3, 1};
+    return IsInstallOutcome(result) ? WORD(unit * kWeights[result]) : 0;
+}
+
+void CUpdateStrategyBase::OrInstallOutcome(int result, LPCWSTR key, WORD unit)
+{
+    if (IsInstallOutcome(result))
+        OrCounter(key, InstallOutcomeBits(result, unit));
+}
+
+void CUpdateStrategyBase::OrInstallOutcomeVersionOrKb(int result)
+{
+    const WORD kVersionUnit = 64, kKbUnit = 128;
+    if (IsInstallOutcome(result))
+        OrVersionOrKb(InstallOutcomeBits(result, kVersionUnit), InstallOutcomeBits(result, kKbUnit));
+}
+
+void CUpdateStrategyBase::PostponeDownload(int startedField, int failedField, WORD versionBits, WORD kbBits)
+{
+    if (m_cancelled)
+    {
+        Report(startedField, 0);
+        Report(failedField, 0);
+    }
+    else
+        Report(failedField, 1);
+    OrVersionOrKb(versionBits, kbBits);
+    SetNextUpdateAndNowRp(TRUE);
+    StoreForLater(ACTIVITY_DOWNLOAD, UPDATEFLAG_RESUME);
+}
+
+void CUpdateStrategyBase::PostponeInstall(int field, WORD versionBits, WORD kbBits)
+{
+    SetNextUpdateAndNowRp(FALSE);
+    Report(field, 1);
+    OrVersionOrKb(versionBits, kbBits);
+    SetNextUpdateAndNowRp(TRUE);
+    StoreForLater(ACTIVITY_INSTALL_PROMPT, UPDATEFLAG_RESUME_RESTART);
 }
 
 void CUpdateStrategyBase::SetStartParameter(int parameter) { m_dataCenter->SetExitStartUpdateModule(TRUE, parameter); }

@@ -156,7 +156,9 @@ public:
     ~CUpdateStrategyBase() override;
 
     // Module workflow.
-    virtual void Start() {}
+    // Goes on from the stored activity, by the stages below; an activity the class does not have fails
+    // the run. The classes that always begin afresh override it.
+    virtual void Start();
     virtual BYTE GetActivity() const { return m_activity; }
     virtual void SetActivity(BYTE activity) { m_activity = activity; }
     // The GUIDs of the packages the user or the strategy chose.
@@ -208,8 +210,17 @@ public:
     static BOOL IsPluginFolderInUse(const CString& pluginName, const CString& clientFolder);
 
 protected:
+    // The stages Start goes to, by activity. Without an own stage an activity fails the run; the
+    // install stage asks for the licence unless the class never does (m_licencePrompt).
+    virtual void NotStartedStage() { NotifyExit(STRATEGYEXIT_FAILED); }
+    virtual void SelectStage() { NotifyExit(STRATEGYEXIT_FAILED); }
+    virtual void DownloadStage() { EnterDownloadStage(); }
+    virtual void InstallPromptStage() { NotifyExit(STRATEGYEXIT_FAILED); }
+    virtual void InstallStage() { EnterInstallStage(m_licencePrompt); }
+
     // Hooks of the subclasses.
-    virtual void Resume() {}
+    // Takes up the install stage when it was reached while paused.
+    virtual void Resume();
     virtual void OnUnzipFailed() {}
     virtual void OnDownloadFinished(BOOL ok) { (void)ok; }
     virtual void OnInstallFinished(int result) { (void)result; }
@@ -233,9 +244,17 @@ protected:
     void SelectByGroup(int group, PFNGROUPFILTER filter = GroupEqual);
     // Resolves the package list with a dependency handler; FALSE (after EvtUnHandleError) on failure.
     BOOL ResolveList(BOOL addDependenciesOnly);
+    // Selects a group and resolves it; FALSE (the run ended) when it cannot be resolved.
+    BOOL SelectResolved(int group, BOOL addDependenciesOnly);
     DWORD GetTotalDownloadSize() const;
     void OrderForInstall(CStringList* list) const;
     BOOL KeepInstallable();
+    // The install prompt, after the class's own reports: with nothing newer than what is installed the
+    // run ends (report nothingField = 1, start parameter -1, exit code 0), else the wizard is asked
+    // for the packages to install.
+    void AskInstallList(int nothingField);
+    // FALSE, after the end above, when nothing listed is newer than what is installed.
+    BOOL KeepInstallableOrFinish(int nothingField);
     void CancelServerStrategyPackages();
     // The download stage: EvtDownloadStart, the disk space check, the first transfer.
     // errorFirst: raise the error event before OnDownloadFinished (FALSE for the classes that do it after).
@@ -266,8 +285,28 @@ protected:
     // Statistics (state report) and stored decisions (data centre).
     void Report(int field, UINT value);
     void OrCounter(LPCWSTR key, WORD bits);
-    // The version key's bits in a version update, else the KB key's.
+    // The version key's bits in a version update, else the KB key's; without keys, the class's own
+    // (m_versionKey, m_kbKey).
     void OrVersionOrKb(LPCWSTR versionKey, WORD versionBits, LPCWSTR kbKey, WORD kbBits);
+    void OrVersionOrKb(WORD versionBits, WORD kbBits) { OrVersionOrKb(m_versionKey, versionBits, m_kbKey, kbBits); }
+    // report field = "bVersionUpdate".
+    void ReportVersionUpdate(int field);
+    // The saved report parameters reloaded (a run that starts at the install prompt), then report
+    // -2 = 0 and report field = value.
+    void ReloadReport(int field, UINT value);
+    // The bits of an install outcome (0 done, 1 silent, 2 errors, 3 not run): unit times 4, 2, 3 or 1.
+    static BOOL IsInstallOutcome(int result) { return result >= INSTALLRESULT_OK && result <= INSTALLRESULT_NOT_RUN; }
+    static WORD InstallOutcomeBits(int result, WORD unit);
+    // An install outcome in a counter; nothing for any other result.
+    void OrInstallOutcome(int result, LPCWSTR key, WORD unit);
+    // The same in the class's version key (unit 64) or KB key (unit 128).
+    void OrInstallOutcomeVersionOrKb(int result);
+    // A prompt class's download that failed or was cancelled: startedField = 0 and failedField = 0
+    // when cancelled, else failedField = 1; the class's bits; the download is taken up in a later run.
+    void PostponeDownload(int startedField, int failedField, WORD versionBits, WORD kbBits);
+    // A prompt class's install put off (licence declined, application not closed): report field = 1
+    // and the class's bits; the install prompt comes again in a later run.
+    void PostponeInstall(int field, WORD versionBits, WORD kbBits);
     void SetStartParameter(int parameter);
     // Stops the run where it stands so that a later run goes on from activity ("cUpdateFlag" flag).
     void StoreForLater(BYTE activity, BYTE updateFlag);
@@ -289,6 +328,9 @@ protected:
     WORD m_installResult;
     BOOL m_installError;
     BOOL m_errorBeforeFinish;  // FALSE for the classes that call OnDownloadFinished first
+    BOOL m_licencePrompt;      // FALSE for the classes that never show the licence
+    LPCWSTR m_versionKey;      // the class's version and KB counter keys (null: none)
+    LPCWSTR m_kbKey;
 
 private:
     CUpdateStrategyBase(const CUpdateStrategyBase&) = delete;

@@ -16,6 +16,7 @@ const wchar_t kCounter[] = L"wAUDPVersionGeneral";
 const UINT kDownloadStarted = 1;
 const UINT kDownloadFailed = 2;
 const UINT kVersionInstall = 3;
+const WORD kOutcomeUnit = 64;
 
 }  // namespace
 
@@ -65,22 +66,11 @@ void CVersionUpdate::InstallStage()
     EnterInstallStage(TRUE);
 }
 
-void CVersionUpdate::Resume()
-{
-    if (!m_resumePending)
-        return;
-    m_resumePending = FALSE;
-    if (m_activity == ACTIVITY_INSTALL)
-        InstallStage();
-}
-
 void CVersionUpdate::OnInstallFinished(int result)
 {
     Report(kRpShutRefused, 0);
     Report(kRpInstallResult, m_installResult);
-    static const WORD kBits[] = {256, 128, 192, 64};
-    if (result >= INSTALLRESULT_OK && result <= INSTALLRESULT_NOT_RUN)
-        OrCounter(kCounter, kBits[result]);
+    OrInstallOutcome(result, kCounter, kOutcomeUnit);
 }
 
 void CVersionUpdate::OnUnzipFailed() { Report(kRpInstallResult, 1); }

@@ -10,13 +10,10 @@ public:
     void Start() override;
 
 protected:
-    void Resume() override;
+    void InstallStage() override;
     void OnUnzipFailed() override;
     void OnDownloadFinished(BOOL ok) override;
     void OnInstallFinished(int result) override;
     void OnEulaDeclined() override;
     void OnShutAppRefused() override;
-
-private:
-    void InstallStage();
 };
