@@ -1,21 +1,11 @@
 #include "AUForceDNP.h"
 
+#include "StrategyReport.h"
 #include "UpdateDataCenter.h"
 
 namespace {
 
-enum
-{
-    kRpForceKind = 0,
-    kRpDownload = 2,
-    kRpInstallPrompt = 4,
-    kRpDeclined = 5,
-    kRpShutRefused = 7,
-    kRpInstallResult = 8,
-};
 const wchar_t kCounter[] = L"wAUDPForceNdpGeneral";
-const UINT kDownloadStarted = 1;
-const UINT kDownloadFailed = 2;
 const int kForceDNPGroup = 2;
 const WORD kOutcomeUnit = 16;
 
@@ -30,15 +20,15 @@ CAUForceDNP::CAUForceDNP(IUpdateStrategyExit* owner, CUpdateDataCenter* dataCent
 
 void CAUForceDNP::SelectStage()
 {
-    Report(kRpForceKind, 0);
+    Report(FORCERP_KIND, FORCEKIND_DNP);
     if (SelectResolved(kForceDNPGroup, FALSE))
         DownloadStage();
 }
 
 void CAUForceDNP::DownloadStage()
 {
-    Report(kRpForceKind, 0);
-    Report(kRpDownload, kDownloadStarted);
+    Report(FORCERP_KIND, FORCEKIND_DNP);
+    Report(FORCERP_DOWNLOAD, DOWNLOADRP_STARTED);
     EnterDownloadStage();
 }
 
@@ -50,7 +40,7 @@ void CAUForceDNP::OnDownloadFinished(BOOL ok)
         NotifyExit(STRATEGYEXIT_COMPLETE);
         return;
     }
-    Report(kRpDownload, kDownloadFailed);
+    Report(FORCERP_DOWNLOAD, DOWNLOADRP_FAILED);
     OrCounter(kCounter, 1);
     StoreForLater(ACTIVITY_DOWNLOAD, UPDATEFLAG_RESUME);
 }
@@ -58,9 +48,9 @@ void CAUForceDNP::OnDownloadFinished(BOOL ok)
 void CAUForceDNP::InstallPromptStage()
 {
     if (IsNoQueryStart())
-        ReloadReport(kRpInstallPrompt, 0);
+        ReloadReport(FORCERP_INSTALL_KIND, FORCEKIND_DNP);
     FireEvtSelectStart();
-    AskInstallList(kRpDeclined);
+    AskInstallList(FORCERP_INSTALL_DECLINED);
 }
 
 void CAUForceDNP::OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen)
@@ -70,11 +60,11 @@ void CAUForceDNP::OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen)
         return;
     if (accept)
     {
-        Report(kRpDeclined, 0);
+        Report(FORCERP_INSTALL_DECLINED, 0);
         InstallStage();
         return;
     }
-    Report(kRpDeclined, 1);
+    Report(FORCERP_INSTALL_DECLINED, 1);
     OrCounter(kCounter, 2);
     m_dataCenter->SetUpdateFlag(UPDATEFLAG_RESUME_RESTART);
     NotifyExit(STRATEGYEXIT_STOPPED);
@@ -82,7 +72,7 @@ void CAUForceDNP::OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen)
 
 void CAUForceDNP::OnInstallFinished(int result)
 {
-    Report(kRpInstallResult, m_installResult);
+    Report(FORCERP_INSTALL_RESULT, m_installResult);
     OrInstallOutcome(result, kCounter, kOutcomeUnit);
     if (result != INSTALLRESULT_OK)
         SetStartParameter(-1);
@@ -90,13 +80,13 @@ void CAUForceDNP::OnInstallFinished(int result)
 
 void CAUForceDNP::OnUnzipFailed()
 {
-    Report(kRpInstallResult, 1);
+    Report(FORCERP_INSTALL_RESULT, 1);
     SetStartParameter(-1);
 }
 
 void CAUForceDNP::OnShutAppRefused()
 {
-    Report(kRpShutRefused, 1);
+    Report(FORCERP_SHUT_REFUSED, 1);
     OrCounter(kCounter, 8);
     StoreForLater(ACTIVITY_INSTALL_PROMPT, UPDATEFLAG_RESUME_RESTART);
 }

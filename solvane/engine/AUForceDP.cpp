@@ -1,22 +1,10 @@
 #include "AUForceDP.h"
 
+#include "StrategyReport.h"
 #include "UpdateDataCenter.h"
 
 namespace {
 
-enum
-{
-    kRpForceKind = 0,
-    kRpDownloadDeclined = 1,
-    kRpDownload = 2,
-    kRpInstallPrompt = 4,
-    kRpInstallDeclined = 5,
-    kRpShutRefused = 7,
-    kRpInstallResult = 8,
-};
-const UINT kForcePrompt = 1;
-const UINT kDownloadStarted = 1;
-const UINT kDownloadFailed = 2;
 const int kForceDPGroup = 3;
 
 }  // namespace
@@ -37,7 +25,7 @@ void CAUForceDP::NotStartedStage()
 
 void CAUForceDP::SelectStage()
 {
-    Report(kRpForceKind, kForcePrompt);
+    Report(FORCERP_KIND, FORCEKIND_DP);
     FireEvtSelectStart();
     SelectByGroup(kForceDPGroup);
     FireEvtSelectUpdateListReady(int(LISTKIND_DOWNLOAD), 0);
@@ -53,25 +41,25 @@ void CAUForceDP::OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen)
     {
         if (atSelect)
         {
-            Report(kRpDownloadDeclined, 0);
+            Report(FORCERP_DOWNLOAD_DECLINED, 0);
             DownloadStage();
         }
         else
         {
-            Report(kRpInstallDeclined, 0);
+            Report(FORCERP_INSTALL_DECLINED, 0);
             InstallStage();
         }
         return;
     }
-    Report(atSelect ? kRpDownloadDeclined : kRpInstallDeclined, 1);
+    Report(atSelect ? FORCERP_DOWNLOAD_DECLINED : FORCERP_INSTALL_DECLINED, 1);
     m_dataCenter->SetUpdateFlag(UPDATEFLAG_RESUME_RESTART);
     NotifyExit(STRATEGYEXIT_STOPPED);
 }
 
 void CAUForceDP::DownloadStage()
 {
-    Report(kRpForceKind, kForcePrompt);
-    Report(kRpDownload, kDownloadStarted);
+    Report(FORCERP_KIND, FORCEKIND_DP);
+    Report(FORCERP_DOWNLOAD, DOWNLOADRP_STARTED);
     EnterDownloadStage();
 }
 
@@ -79,19 +67,19 @@ void CAUForceDP::OnDownloadFinished(BOOL ok)
 {
     if (ok)
     {
-        Report(kRpInstallPrompt, 1);
+        Report(FORCERP_INSTALL_KIND, FORCEKIND_DP);
         InstallStage();
         return;
     }
-    Report(kRpDownload, m_cancelled ? 0 : kDownloadFailed);
+    Report(FORCERP_DOWNLOAD, m_cancelled ? DOWNLOADRP_CANCELLED : DOWNLOADRP_FAILED);
     StoreForLater(ACTIVITY_DOWNLOAD, UPDATEFLAG_RESUME_RESTART);
 }
 
 void CAUForceDP::InstallPromptStage()
 {
     if (IsNoQueryStart())
-        ReloadReport(kRpInstallPrompt, 1);
-    if (!KeepInstallableOrFinish(kRpInstallDeclined))
+        ReloadReport(FORCERP_INSTALL_KIND, FORCEKIND_DP);
+    if (!KeepInstallableOrFinish(FORCERP_INSTALL_DECLINED))
         return;
     FireEvtSelectStart();
     FireEvtSelectUpdateListReady(int(LISTKIND_INSTALL), 0);
@@ -99,19 +87,19 @@ void CAUForceDP::InstallPromptStage()
 
 void CAUForceDP::OnInstallFinished(int result)
 {
-    Report(kRpInstallResult, m_installResult);
+    Report(FORCERP_INSTALL_RESULT, m_installResult);
     if (result != INSTALLRESULT_OK)
         SetStartParameter(-1);
 }
 
 void CAUForceDP::OnUnzipFailed()
 {
-    Report(kRpInstallResult, 1);
+    Report(FORCERP_INSTALL_RESULT, 1);
     SetStartParameter(-1);
 }
 
 void CAUForceDP::OnShutAppRefused()
 {
-    Report(kRpShutRefused, 1);
+    Report(FORCERP_SHUT_REFUSED, 1);
     StoreForLater(ACTIVITY_INSTALL_PROMPT, UPDATEFLAG_RESUME_RESTART);
 }

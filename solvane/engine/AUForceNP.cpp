@@ -1,21 +1,10 @@
 #include "AUForceNP.h"
 
+#include "StrategyReport.h"
 #include "UpdateDataCenter.h"
 
 namespace {
 
-enum
-{
-    kRpForceKind = 0,
-    kRpDownload = 2,
-    kRpInstallPrompt = 4,
-    kRpNothingNew = 5,
-    kRpShutRefused = 7,
-    kRpUnzipFailed = 8,
-};
-const UINT kForceNoPrompt = 2;
-const UINT kDownloadStarted = 1;
-const UINT kDownloadFailed = 2;
 const int kForceNPGroup = 4;
 const BYTE kTypePluginSetup = 3;
 const BYTE kTypePluginInstaller = 4;
@@ -31,7 +20,7 @@ CAUForceNP::CAUForceNP(IUpdateStrategyExit* owner, CUpdateDataCenter* dataCenter
 
 void CAUForceNP::SelectStage()
 {
-    Report(kRpForceKind, kForceNoPrompt);
+    Report(FORCERP_KIND, FORCEKIND_NP);
     if (SelectResolved(kForceNPGroup, FALSE))
         DownloadStage();
 }
@@ -39,8 +28,8 @@ void CAUForceNP::SelectStage()
 void CAUForceNP::DownloadStage()
 {
     if (IsNoQueryStart())
-        Report(kRpForceKind, kForceNoPrompt);
-    Report(kRpDownload, kDownloadStarted);
+        Report(FORCERP_KIND, FORCEKIND_NP);
+    Report(FORCERP_DOWNLOAD, DOWNLOADRP_STARTED);
     m_downloadDone = FALSE;
     EnterDownloadStage();
 }
@@ -75,7 +64,7 @@ void CAUForceNP::OnDownloadFinished(BOOL ok)
         NotifyExit(STRATEGYEXIT_COMPLETE);
         return;
     }
-    Report(kRpDownload, m_cancelled ? 0 : kDownloadFailed);
+    Report(FORCERP_DOWNLOAD, m_cancelled ? DOWNLOADRP_CANCELLED : DOWNLOADRP_FAILED);
     StoreForLater(ACTIVITY_DOWNLOAD, UPDATEFLAG_RESUME);
 }
 
@@ -106,9 +95,9 @@ void CAUForceNP::OnUnZipFinished(int result)
 
 void CAUForceNP::InstallPromptStage()
 {
-    ReloadReport(kRpInstallPrompt, kForceNoPrompt);
+    ReloadReport(FORCERP_INSTALL_KIND, FORCEKIND_NP);
     FireEvtSelectStart();
-    if (!KeepInstallableOrFinish(kRpNothingNew))
+    if (!KeepInstallableOrFinish(FORCERP_INSTALL_DECLINED))
         return;
     if (!ResolveList(FALSE))
     {
@@ -120,13 +109,13 @@ void CAUForceNP::InstallPromptStage()
 
 void CAUForceNP::OnUnzipFailed()
 {
-    Report(kRpUnzipFailed, 1);
+    Report(FORCERP_INSTALL_RESULT, 1);
     SetStartParameter(-1);
 }
 
 void CAUForceNP::OnShutAppRefused()
 {
-    Report(kRpShutRefused, 1);
+    Report(FORCERP_SHUT_REFUSED, 1);
     SetStartParameter(0);
     StoreForLater(ACTIVITY_INSTALL_PROMPT, UPDATEFLAG_RESUME_RESTART);
 }

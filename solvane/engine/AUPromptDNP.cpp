@@ -1,29 +1,13 @@
 #include "AUPromptDNP.h"
 
+#include "StrategyReport.h"
 #include "UpdateDataCenter.h"
 
 namespace {
 
-// Report fields of the prompt report (layout of the state report).
-enum
-{
-    kRpPromptKind = 0,
-    kRpVersionUpdate = 1,
-    kRpDownloadStarted = 5,
-    kRpDownloadFailed = 6,
-    kRpQueryOrInstall = 7,
-    kRpInstallVersion = 8,
-    kRpInstallDeclined = 9,
-    kRpLicenceDeclined = 10,
-    kRpTipNotShown = 11,
-    kRpPostponed = 12,
-    kRpShutRefused = 13,
-    kRpInstallResult = 14,
-};
 const wchar_t kVersionKey[] = L"wAUDPPromptNdpVersion";
 const wchar_t kKbKey[] = L"wAUDPPromptNdpKb";
 const int kPromptGroup = 1;
-const int kStartAgain = 2;
 
 }  // namespace
 
@@ -37,8 +21,8 @@ CAUPromptDNP::CAUPromptDNP(IUpdateStrategyExit* owner, CUpdateDataCenter* dataCe
 
 void CAUPromptDNP::SelectStage()
 {
-    Report(kRpPromptKind, 0);
-    ReportVersionUpdate(kRpVersionUpdate);
+    Report(PROMPTRP_KIND, 0);
+    ReportVersionUpdate(PROMPTRP_VERSION_UPDATE);
     if (!SelectResolved(kPromptGroup, TRUE))
         return;
     m_activity = ACTIVITY_DOWNLOAD;
@@ -49,10 +33,10 @@ void CAUPromptDNP::DownloadStage()
 {
     if (IsNoQueryStart())
     {
-        Report(kRpPromptKind, 0);
-        ReportVersionUpdate(kRpVersionUpdate);
+        Report(PROMPTRP_KIND, 0);
+        ReportVersionUpdate(PROMPTRP_VERSION_UPDATE);
     }
-    Report(kRpDownloadStarted, 1);
+    Report(PROMPTRP_DOWNLOAD_STARTED, 1);
     EnterDownloadStage();
 }
 
@@ -61,20 +45,20 @@ void CAUPromptDNP::OnDownloadFinished(BOOL ok)
     SetNextUpdateAndNowRp(FALSE);
     if (ok)
     {
-        Report(kRpDownloadFailed, 0);
+        Report(PROMPTRP_DOWNLOAD_FAILED, 0);
         StoreForLater(ACTIVITY_INSTALL_PROMPT, UPDATEFLAG_RESUME_RESTART);
         NotifyExit(STRATEGYEXIT_COMPLETE);
         return;
     }
-    PostponeDownload(kRpDownloadStarted, kRpDownloadFailed, 1, 1);
+    PostponeDownload(PROMPTRP_DOWNLOAD_STARTED, PROMPTRP_DOWNLOAD_FAILED, 1, 1);
 }
 
 void CAUPromptDNP::InstallPromptStage()
 {
     FireEvtSelectStart();
-    ReloadReport(kRpQueryOrInstall, 0);
-    ReportVersionUpdate(kRpInstallVersion);
-    AskInstallList(kRpInstallDeclined);
+    ReloadReport(PROMPTRP_QUERY_OR_INSTALL, 0);
+    ReportVersionUpdate(PROMPTRP_INSTALL_VERSION);
+    AskInstallList(PROMPTRP_INSTALL_DECLINED);
 }
 
 void CAUPromptDNP::OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen)
@@ -84,27 +68,27 @@ void CAUPromptDNP::OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen
     SetNextUpdateAndNowRp(FALSE);
     if (accept)
     {
-        Report(kRpInstallDeclined, 0);
+        Report(PROMPTRP_INSTALL_DECLINED, 0);
         if (chosen)
             SetPackageList(*chosen);
         m_activity = ACTIVITY_INSTALL;
         InstallStage();
         return;
     }
-    Report(kRpInstallDeclined, 1);
-    Report(kRpTipNotShown, m_dataCenter->IsDependTipShown() ? 0 : 1);
+    Report(PROMPTRP_INSTALL_DECLINED, 1);
+    Report(PROMPTRP_TIP_NOT_SHOWN, m_dataCenter->IsDependTipShown() ? 0 : 1);
     OrVersionOrKb(2, 2);
     if (later)
     {
-        Report(kRpPostponed, 1);
+        Report(PROMPTRP_POSTPONED, 1);
         OrVersionOrKb(4, 8);
         SetNextUpdateAndNowRp(TRUE);
-        SetStartParameter(kStartAgain);
+        SetStartParameter(STARTPARAM_AGAIN);
         StoreForLater(ACTIVITY_INSTALL_PROMPT, UPDATEFLAG_RESUME_RESTART);
     }
     else
     {
-        Report(kRpPostponed, 0);
+        Report(PROMPTRP_POSTPONED, 0);
         CancelServerStrategyPackages();
         m_dataCenter->DeleteUpdateTaskFile();
         SetStartParameter(-1);
@@ -114,12 +98,12 @@ void CAUPromptDNP::OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen
 
 void CAUPromptDNP::OnInstallFinished(int result)
 {
-    Report(kRpInstallResult, m_installResult);
+    Report(PROMPTRP_INSTALL_RESULT, m_installResult);
     OrInstallOutcomeVersionOrKb(result);
     if (result == INSTALLRESULT_OK)
     {
         CancelServerStrategyPackages();
-        Report(kRpInstallResult, 0);
+        Report(PROMPTRP_INSTALL_RESULT, 0);
         return;
     }
     SetStartParameter(-1);
@@ -127,18 +111,18 @@ void CAUPromptDNP::OnInstallFinished(int result)
 
 void CAUPromptDNP::OnUnzipFailed()
 {
-    Report(kRpInstallResult, 1);
+    Report(PROMPTRP_INSTALL_RESULT, 1);
     SetStartParameter(-1);
 }
 
 void CAUPromptDNP::OnEulaDeclined()
 {
-    SetStartParameter(kStartAgain);
-    PostponeInstall(kRpLicenceDeclined, 8, 16);
+    SetStartParameter(STARTPARAM_AGAIN);
+    PostponeInstall(PROMPTRP_LICENCE, 8, 16);
 }
 
 void CAUPromptDNP::OnShutAppRefused()
 {
-    SetStartParameter(kStartAgain);
-    PostponeInstall(kRpShutRefused, 32, 64);
+    SetStartParameter(STARTPARAM_AGAIN);
+    PostponeInstall(PROMPTRP_SHUT_REFUSED, 32, 64);
 }

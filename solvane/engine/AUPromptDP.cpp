@@ -1,31 +1,13 @@
 #include "AUPromptDP.h"
 
+#include "StrategyReport.h"
 #include "UpdateDataCenter.h"
 
 namespace {
 
-enum
-{
-    kRpPromptKind = 0,
-    kRpVersionUpdate = 1,
-    kRpDownloadDeclined = 2,
-    kRpTipNotShownAtSelect = 3,
-    kRpDownloadPostponed = 4,
-    kRpDownloadStarted = 5,
-    kRpDownloadFailed = 6,
-    kRpQueryOrInstall = 7,
-    kRpInstallVersion = 8,
-    kRpInstallDeclined = 9,
-    kRpLicence = 10,
-    kRpTipNotShown = 11,
-    kRpPostponed = 12,
-    kRpShutRefused = 13,
-    kRpInstallResult = 14,
-};
 const wchar_t kVersionKey[] = L"wAUDPPromptDpVersion";
 const wchar_t kKbKey[] = L"wAUDPPromptDpKb";
 const int kPromptGroup = 1;
-const int kStartAgain = 2;
 const int kFlag1Postponed = 2;
 
 }  // namespace
@@ -40,10 +22,10 @@ CAUPromptDP::CAUPromptDP(IUpdateStrategyExit* owner, CUpdateDataCenter* dataCent
 
 void CAUPromptDP::SelectStage()
 {
-    Report(kRpPromptKind, 1);
+    Report(PROMPTRP_KIND, 1);
     FireEvtSelectStart();
     SelectByGroup(kPromptGroup);
-    ReportVersionUpdate(kRpVersionUpdate);
+    ReportVersionUpdate(PROMPTRP_VERSION_UPDATE);
     FireEvtSelectUpdateListReady(int(LISTKIND_DOWNLOAD), 0);
 }
 
@@ -59,49 +41,49 @@ void CAUPromptDP::OnPackagesChosen(BOOL accept, BOOL later, CStringList* chosen)
             SetPackageList(*chosen);
         if (m_activity == ACTIVITY_SELECT)
         {
-            Report(kRpDownloadDeclined, 0);
+            Report(PROMPTRP_DOWNLOAD_DECLINED, 0);
             DownloadStage();
         }
         else
         {
-            Report(kRpInstallDeclined, 0);
+            Report(PROMPTRP_INSTALL_DECLINED, 0);
             InstallStage();
         }
         return;
     }
     if (m_activity == ACTIVITY_SELECT)
     {
-        Report(kRpDownloadDeclined, 1);
+        Report(PROMPTRP_DOWNLOAD_DECLINED, 1);
         if (!tipShown)
-            Report(kRpTipNotShownAtSelect, 1);
+            Report(PROMPTRP_TIP_NOT_SHOWN_AT_SELECT, 1);
         OrVersionOrKb(1, 1);
         if (later)
         {
-            Report(kRpDownloadPostponed, 1);
+            Report(PROMPTRP_DOWNLOAD_POSTPONED, 1);
             OrVersionOrKb(2, 4);
             SetNextUpdateAndNowRp(TRUE);
             StoreForLater(ACTIVITY_SELECT, UPDATEFLAG_RESUME);
         }
         else
         {
-            Report(kRpDownloadPostponed, 0);
+            Report(PROMPTRP_DOWNLOAD_POSTPONED, 0);
             CancelServerStrategyPackages();
         }
     }
     else
     {
-        Report(kRpInstallDeclined, 1);
+        Report(PROMPTRP_INSTALL_DECLINED, 1);
         if (!tipShown)
-            Report(kRpTipNotShown, 1);
+            Report(PROMPTRP_TIP_NOT_SHOWN, 1);
         if (later)
         {
-            Report(kRpPostponed, 1);
-            SetStartParameter(kStartAgain);
+            Report(PROMPTRP_POSTPONED, 1);
+            SetStartParameter(STARTPARAM_AGAIN);
             StoreForLater(ACTIVITY_INSTALL_PROMPT, UPDATEFLAG_RESUME_RESTART);
         }
         else
         {
-            Report(kRpPostponed, 0);
+            Report(PROMPTRP_POSTPONED, 0);
             CancelServerStrategyPackages();
             SetStartParameter(-1);
         }
@@ -113,10 +95,10 @@ void CAUPromptDP::DownloadStage()
 {
     if (IsNoQueryStart())
     {
-        Report(kRpPromptKind, 1);
-        ReportVersionUpdate(kRpVersionUpdate);
+        Report(PROMPTRP_KIND, 1);
+        ReportVersionUpdate(PROMPTRP_VERSION_UPDATE);
     }
-    Report(kRpDownloadStarted, 1);
+    Report(PROMPTRP_DOWNLOAD_STARTED, 1);
     EnterDownloadStage();
 }
 
@@ -125,35 +107,35 @@ void CAUPromptDP::OnDownloadFinished(BOOL ok)
     SetNextUpdateAndNowRp(FALSE);
     if (ok)
     {
-        Report(kRpDownloadFailed, 0);
-        Report(kRpQueryOrInstall, 1);
-        ReportVersionUpdate(kRpInstallVersion);
+        Report(PROMPTRP_DOWNLOAD_FAILED, 0);
+        Report(PROMPTRP_QUERY_OR_INSTALL, 1);
+        ReportVersionUpdate(PROMPTRP_INSTALL_VERSION);
         InstallStage();
         return;
     }
-    PostponeDownload(kRpDownloadStarted, kRpDownloadFailed, 4, 8);
+    PostponeDownload(PROMPTRP_DOWNLOAD_STARTED, PROMPTRP_DOWNLOAD_FAILED, 4, 8);
 }
 
 void CAUPromptDP::InstallPromptStage()
 {
     if (IsNoQueryStart())
-        ReloadReport(kRpQueryOrInstall, 1);
+        ReloadReport(PROMPTRP_QUERY_OR_INSTALL, 1);
     FireEvtSelectStart();
-    ReportVersionUpdate(kRpInstallVersion);
-    AskInstallList(kRpInstallDeclined);
+    ReportVersionUpdate(PROMPTRP_INSTALL_VERSION);
+    AskInstallList(PROMPTRP_INSTALL_DECLINED);
 }
 
 void CAUPromptDP::InstallStage()
 {
-    Report(kRpLicence, 0);
+    Report(PROMPTRP_LICENCE, 0);
     EnterInstallStage(TRUE);
 }
 
 void CAUPromptDP::OnInstallFinished(int result)
 {
-    Report(kRpLicence, 0);
-    Report(kRpShutRefused, 0);
-    Report(kRpInstallResult, m_installResult);
+    Report(PROMPTRP_LICENCE, 0);
+    Report(PROMPTRP_SHUT_REFUSED, 0);
+    Report(PROMPTRP_INSTALL_RESULT, m_installResult);
     OrInstallOutcomeVersionOrKb(result);
     if (result == INSTALLRESULT_OK)
     {
@@ -165,20 +147,20 @@ void CAUPromptDP::OnInstallFinished(int result)
 
 void CAUPromptDP::OnUnzipFailed()
 {
-    Report(kRpInstallResult, 1);
+    Report(PROMPTRP_INSTALL_RESULT, 1);
     SetStartParameter(-1);
 }
 
 void CAUPromptDP::OnEulaDeclined()
 {
     if (IsNoQueryStart() && m_dataCenter->GetStatFlag1() == kFlag1Postponed)
-        SetStartParameter(kStartAgain);
-    PostponeInstall(kRpLicence, 8, 16);
+        SetStartParameter(STARTPARAM_AGAIN);
+    PostponeInstall(PROMPTRP_LICENCE, 8, 16);
 }
 
 void CAUPromptDP::OnShutAppRefused()
 {
     if ((IsNoQueryStart() && m_dataCenter->GetStatFlag1() == kFlag1Postponed) || !m_firstInstallPass)
-        SetStartParameter(kStartAgain);
-    PostponeInstall(kRpShutRefused, 32, 64);
+        SetStartParameter(STARTPARAM_AGAIN);
+    PostponeInstall(PROMPTRP_SHUT_REFUSED, 32, 64);
 }

@@ -1,21 +1,11 @@
 #include "VersionUpdate.h"
 
+#include "StrategyReport.h"
 #include "UpdateDataCenter.h"
 
 namespace {
 
-enum
-{
-    kRpDownload = 2,
-    kRpInstallKind = 4,
-    kRpLicenceDeclined = 6,
-    kRpShutRefused = 7,
-    kRpInstallResult = 8,
-};
 const wchar_t kCounter[] = L"wAUDPVersionGeneral";
-const UINT kDownloadStarted = 1;
-const UINT kDownloadFailed = 2;
-const UINT kVersionInstall = 3;
 const WORD kOutcomeUnit = 64;
 
 }  // namespace
@@ -44,7 +34,7 @@ void CVersionUpdate::Start()
         NotifyExit(STRATEGYEXIT_FAILED);
         return;
     }
-    Report(kRpDownload, kDownloadStarted);
+    Report(FORCERP_DOWNLOAD, DOWNLOADRP_STARTED);
     EnterDownloadStage();
 }
 
@@ -52,33 +42,33 @@ void CVersionUpdate::OnDownloadFinished(BOOL ok)
 {
     if (ok)
     {
-        Report(kRpInstallKind, kVersionInstall);
+        Report(FORCERP_INSTALL_KIND, FORCEKIND_VERSION);
         InstallStage();
         return;
     }
-    Report(kRpDownload, m_cancelled ? 0 : kDownloadFailed);
+    Report(FORCERP_DOWNLOAD, m_cancelled ? DOWNLOADRP_CANCELLED : DOWNLOADRP_FAILED);
     OrCounter(kCounter, 4);
 }
 
 void CVersionUpdate::InstallStage()
 {
-    Report(kRpLicenceDeclined, 0);
+    Report(FORCERP_LICENCE_DECLINED, 0);
     EnterInstallStage(TRUE);
 }
 
 void CVersionUpdate::OnInstallFinished(int result)
 {
-    Report(kRpShutRefused, 0);
-    Report(kRpInstallResult, m_installResult);
+    Report(FORCERP_SHUT_REFUSED, 0);
+    Report(FORCERP_INSTALL_RESULT, m_installResult);
     OrInstallOutcome(result, kCounter, kOutcomeUnit);
 }
 
-void CVersionUpdate::OnUnzipFailed() { Report(kRpInstallResult, 1); }
+void CVersionUpdate::OnUnzipFailed() { Report(FORCERP_INSTALL_RESULT, 1); }
 
-void CVersionUpdate::OnEulaDeclined() { Report(kRpLicenceDeclined, 1); }
+void CVersionUpdate::OnEulaDeclined() { Report(FORCERP_LICENCE_DECLINED, 1); }
 
 void CVersionUpdate::OnShutAppRefused()
 {
-    Report(kRpShutRefused, 1);
+    Report(FORCERP_SHUT_REFUSED, 1);
     OrCounter(kCounter, 32);
 }
