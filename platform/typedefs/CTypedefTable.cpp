@@ -2,6 +2,8 @@
 
 #include <wctype.h>
 
+#include <set>
+
 #include "atl/ComPtr.h"
 #include "jv/JvXml.h"
 
@@ -124,6 +126,9 @@ HRESULT CTypedefTable::Load(IXMLDOMNode *root, std::wstring &why)
     std::map<std::wstring, FqTypedefStruct> structs = m_structs;
     std::map<std::wstring, FqTypedefEnum> enums = m_enums;
     std::vector<atl::CComPtr<IXMLDOMNode>> children = ElementChildren(root);
+    // A document that declares a name twice is refused: which declaration would win is an accident
+    // of order, and the two may type the same attribute differently.
+    std::set<std::wstring> declared;
     HRESULT hr = S_OK;
     for (IXMLDOMNode *child : children) { // borrowed from the list
         const std::wstring tag = NodeName(child);
@@ -135,6 +140,11 @@ HRESULT CTypedefTable::Load(IXMLDOMNode *root, std::wstring &why)
         }
         if (IsBuiltin(Lower(name)) || IsBuiltin(name)) {
             why = L"\"" + name + L"\" is a built-in type";
+            hr = E_INVALIDARG;
+            break;
+        }
+        if (!declared.insert(Lower(name)).second) {
+            why = L"\"" + name + L"\" is declared twice";
             hr = E_INVALIDARG;
             break;
         }

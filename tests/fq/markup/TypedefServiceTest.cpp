@@ -245,6 +245,11 @@ TEST(TypedefDocumentsLoad, ABadDocumentIsRefusedWholeAndTheTypesStayAsTheyWere)
         {"bases in a cycle", head + "<struct name='B' base='C'/><struct name='C' base='B'/></typedefs>"},
         {"a built-in name taken", head + "<struct name='Int'/></typedefs>"},
         {"an enum item without a number", head + "<enum name='E'><item name='a' value='x'/></enum></typedefs>"},
+        {"a structure declared twice with other field types",
+         head + "<struct name='B'><field name='x' type='int'/></struct>"
+                "<struct name='B'><field name='x' type='string'/></struct></typedefs>"},
+        {"an enum and a structure of one name in other letter case",
+         head + "<enum name='b'/><struct name='B'/></typedefs>"},
         {"another root", "<?xml version='1.0'?><types/>"},
         {"no XML at all", "not xml"},
     };
