@@ -17,16 +17,55 @@ const LPCWSTR kCursors[2] = {L"sizeNS", L"sizeWE"};
 } // namespace
 
 CFqSplitter::CFqSplitter(int vertical)
-    : m_track{0, 0, 0, 0}, m_trackLocal{0, 0, 0, 0}, m_firstMin(0), m_secondMin(0), m_vertical(vertical), m_dragging(false), m_grabNear(0),
-      m_grabFar(0)
+    : m_track{0, 0, 0, 0}, m_trackLocal{0, 0, 0, 0}, m_firstMin(0), m_secondMin(0), m_vertical(vertical),
+      m_dragging(false), m_grabNear(0), m_grabFar(0)
 {
+    m_hook.Attach(new DragHook(this));
 }
 
 // The drag window sits in the grandparent, which outlives the splitter: take it out with the splitter.
 CFqSplitter::~CFqSplitter()
 {
+    HookKeys(false);
+    m_hook->Unbind();
     if (m_dragWin)
         m_dragWin->Detach();
+}
+
+HRESULT CFqSplitter::DragHook::HandleHookedMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled,
+                                               LRESULT *result, BOOL *continueRoute, BOOL *passOn)
+{
+    if (!m_owner || !record)
+        return S_OK;
+    // The picture stands for the parent: the pointer over it is still over the window below, so the
+    // system's mouse tracking sees no leave when it appears.
+    if (record->dwMsgId == FQMSG_NCHITTEST && m_owner->m_dragWin &&
+        static_cast<IFqFrame *>(m_owner->m_dragWin) == target) {
+        if (handled)
+            *handled = TRUE;
+        if (result)
+            *result = HTTRANSPARENT;
+        if (passOn)
+            *passOn = FALSE;
+        return S_OK;
+    }
+    return PreviewHookedMsg(target, record, handled, result, continueRoute, passOn);
+}
+
+HRESULT CFqSplitter::DragHook::PreviewHookedMsg(IFqFrame *, tagBaseArg *record, BOOL *handled, LRESULT *,
+                                                BOOL *continueRoute, BOOL *passOn)
+{
+    if (!m_owner || !record || !m_owner->m_dragging || record->dwMsgId != FQMSG_KEYDOWN ||
+        reinterpret_cast<const tagKeyArg *>(record)->dwVirtualKey != VK_ESCAPE)
+        return S_OK;
+    m_owner->CancelDrag();
+    if (handled)
+        *handled = TRUE;
+    if (continueRoute)
+        *continueRoute = FALSE;
+    if (passOn)
+        *passOn = FALSE;
+    return S_OK;
 }
 
 HRESULT CFqSplitter::AttachTo(IFqElement *host, IJvData *metadata)
@@ -58,6 +97,8 @@ HRESULT CFqSplitter::AttachTo(IFqElement *host, IJvData *metadata)
 
 HRESULT CFqSplitter::Uninit()
 {
+    m_dragging = false;
+    HookKeys(false);
     m_first.Release();
     m_second.Release();
     return CFqControl::Uninit();
@@ -160,6 +201,9 @@ void CFqSplitter::CreateDragWindow()
     win->put_transparent(TRUE);
     // Made visible by the native window's creation; nothing shows until a drag begins.
     win->SetShowState(SW_HIDE);
+    atl::CComQIPtr<IFqMsgHookSupporter> hooks(win);
+    if (hooks)
+        hooks->AddMsgHook(m_hook);
     m_dragWin = win;
 }
 
@@ -280,7 +324,29 @@ void CFqSplitter::BeginDrag(POINT p)
         if (parent)
             ShowDragWindow(parent);
     }
+    HookKeys(true);
     TrackTo(p, kFirst);
+}
+
+void CFqSplitter::HookKeys(bool hook)
+{
+    if (m_keyHost) {
+        m_keyHost->DelMsgHook(m_hook);
+        m_keyHost.Release();
+    }
+    atl::CComPtr<IFqFrame> root;
+    if (!hook || FAILED(GetRootFrame(&root)) || !root)
+        return;
+    if (SUCCEEDED(root.QueryInterface(&m_keyHost)) && m_keyHost)
+        m_keyHost->AddMsgHook(m_hook);
+}
+
+void CFqSplitter::CancelDrag()
+{
+    POINT cursor = {0, 0};
+    ::GetCursorPos(&cursor);
+    TrackTo(cursor, kErase);
+    EndDrag();
 }
 
 void CFqSplitter::TrackTo(POINT p, TrackMode mode)
@@ -330,6 +396,7 @@ void CFqSplitter::FinishDrag(POINT p)
 void CFqSplitter::EndDrag()
 {
     m_dragging = false;
+    HookKeys(false);
     atl::CComPtr<IFqFrame> parent = Parent();
     if (m_dragWin) {
         m_dragWin->put_topmost(FALSE);
@@ -358,12 +425,10 @@ HRESULT CFqSplitter::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *
                 FinishDrag({mouse->x, mouse->y});
             break;
         case FQMSG_MOUSELEAVE:
-            if (m_dragging) {
-                POINT cursor = {0, 0};
-                ::GetCursorPos(&cursor);
-                TrackTo(cursor, kErase);
-                EndDrag();
-            }
+            // Leaving while the button is held (out of the window, which keeps the capture) goes on;
+            // a release that went elsewhere ends the drag without resizing.
+            if (m_dragging && ::GetKeyState(VK_LBUTTON) >= 0)
+                CancelDrag();
             break;
         case FQMSG_SETCURSOR:
             if (HCURSOR cursor = FqNamedCursor(kCursors[m_vertical ? 1 : 0])) {

@@ -1,13 +1,18 @@
 // The splitters: a thin control between two sibling panes inside a common parent. Dragging it with the
 // left button moves the border between the panes within minimum pane sizes. While the drag lasts the
 // parent is hidden behind a window element showing a still picture of it, on which the splitter's
-// future place is an inverted rectangle (so nothing in the parent repaints per move); on release the two panes and the splitter get their new rectangles at once, and every
-// drag, finished or cancelled, ends with event 0. The vertical splitter moves along x (left and right
-// panes), the horizontal one along y (upper and lower panes).
+// future place is an inverted rectangle (so nothing in the parent repaints per move); on release the
+// two panes and the splitter get their new rectangles at once, and every drag, finished or cancelled,
+// ends with event 0. A drag that has begun ends at the release or at Escape (cancelled): the picture
+// window is transparent to the system's hit test, so it appearing under the pointer is no leave, and a
+// leave while the button is still down (the pointer went out of the window) goes on with the drag. The
+// vertical splitter moves along x (left and right panes), the horizontal one along y (upper and lower
+// panes).
 #pragma once
 
 #include "atl/ComPtr.h"
 #include "elements/controls/CFqControl.h"
+#include "runtime/CFqRefSink.h"
 #include "FqWin.h"
 
 // Fired at the end of every drag, with no argument bag.
@@ -39,7 +44,27 @@ public:
     IFqWin *GetDragWindow() const { return m_dragWin; }
 
 private:
+    // Hooked on the picture window (its hit test answers "transparent") and, during a drag, on the
+    // splitter's top frame, where every key passes (Escape cancels). Borrows the splitter, which
+    // unbinds it before it goes.
+    class DragHook : public CFqDispatchSink<IFqMsgHook, &IID_IFqMsgHook> {
+    public:
+        explicit DragHook(CFqSplitter *owner) : m_owner(owner) {}
+        void Unbind() { m_owner = nullptr; }
+        STDMETHOD(HandleHookedMsg)(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                                   BOOL *continueRoute, BOOL *passOn) override;
+        STDMETHOD(PreviewHookedMsg)(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                                    BOOL *continueRoute, BOOL *passOn) override;
+
+    private:
+        CFqSplitter *m_owner;
+    };
+
     enum TrackMode { kFirst, kMove, kErase };
+    // Ends the drag without resizing.
+    void CancelDrag();
+    // The key hook on the top frame, while a drag lasts.
+    void HookKeys(bool hook);
     void BeginDrag(POINT p);
     void TrackTo(POINT p, TrackMode mode);
     void FinishDrag(POINT p);
@@ -55,6 +80,8 @@ private:
     int Far(const RECT &r) const { return m_vertical ? r.right : r.bottom; }
     void SetAxis(RECT &r, int nearEdge, int farEdge) const;
 
+    atl::CComPtr<DragHook> m_hook;
+    atl::CComPtr<IFqMsgHookSupporter> m_keyHost; // the top frame hooked for Escape during a drag
     RECT m_track;
     RECT m_trackLocal; // m_track in the drag window's coordinates, as last inverted
     atl::CComPtr<IFqWin> m_dragWin;

@@ -5,17 +5,16 @@
 
 #include "LayoutTestSupport.h"
 #include "PumpMessages.h"
+#include "RealInput.h"
 #include "SolidTestDraw.h"
 #include "FqWin.h"
 #include "fq/FqElementApi.h"
 #include "layout/CFqScrollBar.h"
 #include "layout/CFqScrollView.h"
 #include "layout/CFqSplitter.h"
-#include "FqMarkupServices.h"
+#include "MarkupTree.h"
 #include "ShippedTypedefs.h"
 #include "fq/FqObjectApi.h"
-#include "fq/FqMetadataApi.h"
-#include "jv/JvXml.h"
 
 namespace {
 
@@ -244,7 +243,8 @@ TEST_F(LayoutInputTest, SplitterDragShowsAStillPictureWithInvertedFeedback)
     EXPECT_EQ(kBluePixel, Pixel(50, 70));
     EXPECT_EQ(kRedPixel, Pixel(50, 50));
 
-    // Leaving the window in the middle of a drag brings the parent back unchanged.
+    // A leave in the middle of a drag when the button is no longer down (its release went elsewhere)
+    // brings the parent back unchanged.
     SendMessageW(m_hwnd, WM_MOUSEMOVE, 0, Client(60, 62));
     SendMessageW(m_hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Client(60, 62));
     SendMessageW(m_hwnd, WM_MOUSEMOVE, MK_LBUTTON, Client(60, 150));
@@ -289,18 +289,7 @@ protected:
         atl::CComPtr<IFqTypedefMgr> typedefs = LoadShippedTypedefs();
         ASSERT_TRUE(typedefs);
         Util::Fq::ProvideService(IID_IFqTypedefMgr, typedefs);
-        atl::CComPtr<IXMLDOMDocument> document;
-        atl::CComPtr<IXMLDOMElement> root;
-        atl::CComPtr<IXMLDOMNode> rootNode;
-        atl::CComPtr<IJvData> tree, node;
-        Util::Data::CreateJvData(&tree);
-        ASSERT_HRESULT_SUCCEEDED(Util::FS::LoadXmlFromMemory(kLayoutMarkup, sizeof(kLayoutMarkup) - 1, &document));
-        ASSERT_HRESULT_SUCCEEDED(document->get_documentElement(&root));
-        root->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void **>(&rootNode));
-        ASSERT_HRESULT_SUCCEEDED(typedefs->ConvertXmlNode(CJvBSTR(L"x"), rootNode, CJvBSTR(L""), tree));
-        tree->GetData(L"x", &node);
-        atl::CComPtr<IFqElement> element;
-        ASSERT_EQ(S_OK, Util::Fq::RawCreateFqElementByMetadata(node, &element, nullptr, L""));
+        atl::CComPtr<IFqElement> element = BuildMarkupTree(typedefs, kLayoutMarkup, sizeof(kLayoutMarkup) - 1);
         ASSERT_TRUE(element);
         element->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&m_win));
         ASSERT_TRUE(m_win);
@@ -397,4 +386,119 @@ TEST_F(LayoutMarkupTest, ScrollViewFromMarkupFollowsTheWheelAndItsThumb)
     view->GetScrollOffset(&offset);
     EXPECT_GT(offset.y, before + 60);
     EXPECT_EQ(kBluePixel, Pixel(180, 10)); // the red top is out of view
+}
+
+namespace {
+
+// A parent frame at (20, 20) of the window holding an upper pane, a 6-pixel splitter at 80 and a lower
+// pane: the splitter's parent has a parent, so its drags show the picture window.
+struct RealDragPanes {
+    FrameScope scope;
+    IFqFrame *parent, *upper, *lower;
+    atl::CComPtr<IFqHorzSplitter> splitter;
+    explicit RealDragPanes(IFqWin *win)
+    {
+        parent = scope.Child({20, 20, 300, 200});
+        parent->put_background(Fill(kGreen));
+        win->InsertChild(parent, nullptr);
+        upper = scope.Child({0, 0, 280, 80});
+        lower = scope.Child({0, 86, 280, 180});
+        upper->put_name(CJvBSTR(L"upper"));
+        lower->put_name(CJvBSTR(L"lower"));
+        upper->put_background(Fill(kRed));
+        lower->put_background(Fill(kBlue));
+        parent->InsertChild(upper, nullptr);
+        parent->InsertChild(lower, nullptr);
+        splitter = Create<IFqHorzSplitter>(IID_IFqHorzSplitter);
+        scope.Keep(splitter);
+        splitter->put_rect({0, 80, 280, 86});
+        splitter->AttachTo(parent, nullptr);
+        splitter->put_upperCtrl(CJvBSTR(L"upper"));
+        splitter->put_belowCtrl(CJvBSTR(L"lower"));
+    }
+    CFqSplitter &Impl() { return *static_cast<CFqSplitter *>(FqFrameImpl(splitter)); }
+    // The splitter's top in the parent, with the panes beside it where a drag leaves them.
+    void ExpectSplitterAt(LONG top, const char *what)
+    {
+        EXPECT_EQ((RECT{0, 0, 280, top}), RectOf(upper)) << what;
+        EXPECT_EQ((RECT{0, top, 280, top + 6}), RectOf(splitter)) << what;
+        EXPECT_EQ((RECT{0, top + 6, 280, 180}), RectOf(lower)) << what;
+        BOOL hidden = TRUE;
+        parent->get_hidden(&hidden);
+        EXPECT_FALSE(hidden) << what;
+        EXPECT_FALSE(Impl().IsDragging()) << what;
+        HWND drag = nullptr;
+        if (Impl().GetDragWindow())
+            Impl().GetDragWindow()->GetHwnd(&drag);
+        EXPECT_TRUE(drag && !IsWindowVisible(drag)) << what;
+    }
+};
+
+// Screen y of a point `below` pixels under the parent's top (the window's client area starts at the
+// screen point (kLeft, kTop)).
+int ParentY(int below) { return kTop + 20 + below; }
+
+// A press 2 pixels below the splitter's top, a hold, moves in steps to `to` (parent coordinates, through
+// `via` when given) and a release there.
+std::vector<RealInputStep> DragSteps(int from, int to, DWORD holdMs, int via = -1)
+{
+    const int x = kLeft + 160;
+    std::vector<RealInputStep> steps = {
+        {RealInputStep::kMoveTo, x, ParentY(from + 2), 0, 40},
+        {RealInputStep::kLeftDown, 0, 0, 0, holdMs ? holdMs : 20},
+    };
+    std::vector<int> targets;
+    if (via >= 0)
+        targets.push_back(via);
+    targets.push_back(to);
+    int at = from;
+    for (int target : targets) {
+        for (int i = 1; i <= 4; ++i)
+            steps.push_back({RealInputStep::kMoveTo, x, ParentY(at + 2 + (target - at) * i / 4), 0, 20});
+        at = target;
+    }
+    steps.push_back({RealInputStep::kLeftUp, 0, 0, 0, 40});
+    return steps;
+}
+
+} // namespace
+
+// Real input from a second thread: the system's mouse tracking sees the picture window appear under the
+// pointer, which is no leave of the splitter. A drag ends only at the release (wherever the pointer went
+// meanwhile) or at Escape.
+TEST_F(LayoutInputTest, SplitterDraggedWithRealInputEndsOnlyAtTheRelease)
+{
+    RealDragPanes panes(m_win);
+    SetForegroundWindow(m_hwnd);
+    PumpMessages();
+    struct Case {
+        const char *what;
+        DWORD holdMs;
+        int to, via; // parent coordinates of the splitter's top; via < 0: straight there
+        LONG expected;
+    } cases[] = {
+        {"quick drag up", 0, 40, -1, 40},
+        {"quick drag down", 0, 120, -1, 120},
+        {"quick drag up again", 0, 60, -1, 60},
+        {"quick drag down again", 0, 100, -1, 100},
+        {"held 300 ms, up", 300, 50, -1, 50},
+        {"held 300 ms, down", 300, 110, -1, 110},
+        {"held 300 ms, up again", 300, 30, -1, 30},
+        {"held 300 ms, down again", 300, 90, -1, 90},
+        // Out below the window and back: the pointer left the window, the button did not let go.
+        {"out of the window and back", 0, 70, 260, 70},
+    };
+    LONG top = 80;
+    for (const Case &c : cases) {
+        ASSERT_TRUE(PlayRealInput(DragSteps(top, c.to, c.holdMs, c.via))) << c.what;
+        panes.ExpectSplitterAt(c.expected, c.what);
+        top = c.expected;
+    }
+
+    // Escape in the middle of a drag puts everything back as it was; the release that follows moves
+    // nothing.
+    std::vector<RealInputStep> escaped = DragSteps(top, top + 40, 0);
+    escaped.insert(escaped.end() - 1, {RealInputStep::kKey, 0, 0, VK_ESCAPE, 40});
+    ASSERT_TRUE(PlayRealInput(escaped));
+    panes.ExpectSplitterAt(top, "escape");
 }

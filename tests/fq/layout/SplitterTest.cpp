@@ -1,5 +1,5 @@
 // The splitters: panes found by name at the first press, the clamp of the pointer by the minimum pane
-// sizes, the new rectangles on release, cancel on leave, and event 0 after every drag.
+// sizes, the new rectangles on release, cancel on a leave without the button, and event 0 after every drag.
 #include <gtest/gtest.h>
 
 #include "LayoutTestSupport.h"
@@ -109,7 +109,8 @@ TEST(Splitter, ReleaseMovesTheBorderAndFiresItsEvent)
     }
 }
 
-TEST(Splitter, LeavingCancelsTheDrag)
+// Dispatched alone, no button is down: the release went elsewhere, and the drag ends unchanged.
+TEST(Splitter, LeavingAfterAReleaseElsewhereCancelsTheDrag)
 {
     Panes t;
     RECT s = t.Screen(t.splitter);
