@@ -126,6 +126,7 @@ HRESULT CFqStandardWin::AttachTo(IFqElement *host, IJvData *metadata)
     HRESULT hr = Create(owner, style, exStyle, L"", GetRectInternal(), metadata);
     if (FAILED(hr))
         return hr;
+    FollowHost(host);
     if (m_sysCaption)
         ModifyStyleEx(WS_EX_CLIENTEDGE, 0, 0);
     // The first non-client sizing ran before the window had its route: ask again, so the drawn

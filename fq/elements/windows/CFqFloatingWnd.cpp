@@ -104,6 +104,8 @@ HRESULT CFqFloatingWnd::AttachTo(IFqElement *host, IJvData *)
     if (host && SUCCEEDED(host->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&hostFrame))) && hostFrame)
         hostFrame->GetHwnd(&owner);
     HRESULT hr = CreatePopup(owner, 0, 0, L"JvFloatingWnd", 0, 0, 0, 0, nullptr);
+    if (SUCCEEDED(hr))
+        FollowHost(host);
     put_ncHitTest(kHitClient);
     return hr;
 }

@@ -106,17 +106,56 @@ HRESULT CFqPopupWin::AttachTo(IFqElement *host, IJvData *)
     get_name(&name);
     HRESULT hr = Create(owner, 0, 0, name, rect, nullptr);
     ::SysFreeString(name);
+    if (SUCCEEDED(hr))
+        FollowHost(host);
     return hr;
+}
+
+void CFqPopupWin::FollowHost(IFqElement *host)
+{
+    LeaveHost();
+    if (!host)
+        return;
+    CFqDestroySink *sink = m_hostSink.Create(static_cast<void *>(this));
+    sink->Bind(&CFqPopupWin::HostDetached);
+    if (SUCCEEDED(host->AddDetachListener(sink)))
+        m_followedHost = host;
+    else
+        m_hostSink.Reset();
+}
+
+void CFqPopupWin::LeaveHost()
+{
+    atl::CComPtr<IFqElement> host = std::move(m_followedHost);
+    if (host && m_hostSink)
+        host->RemoveDetachListener(m_hostSink.Get());
+    m_hostSink.Reset();
+}
+
+HRESULT CFqPopupWin::HostDetached(void *owner, IFqElement *)
+{
+    auto *popup = static_cast<CFqPopupWin *>(owner);
+    // The host drops its listeners itself; the popup may go with its own detach.
+    popup->m_followedHost = nullptr;
+    popup->m_hostSink.Reset();
+    atl::CComPtr<IFqElement> self(popup->GetSelfElement());
+    if (self)
+        self->Detach();
+    else
+        popup->Detach();
+    return S_OK;
 }
 
 HRESULT CFqPopupWin::Detach()
 {
+    LeaveHost();
     ReleaseModalOwner();
     return CFqControl::Detach();
 }
 
 HRESULT CFqPopupWin::Uninit()
 {
+    LeaveHost();
     // The manager's list holds a reference: leaving it may drop the last outside one.
     if (m_registered) {
         m_registered = false;

@@ -6,6 +6,8 @@
 #include <map>
 
 #include "CFqWin.h"
+#include "elements/base/CComSinkPtr.h"
+#include "elements/base/CFqDestroySink.h"
 #include "FqPopupWin.h"
 
 class CFqPopupWin : public CFqWin {
@@ -41,6 +43,10 @@ protected:
     void OnWinClosed() override;
     // Creates the native popup; a zero style means the default popup style.
     HRESULT Create(HWND parent, DWORD style, DWORD exStyle, LPCWSTR name, RECT rect, void *createParam);
+    // A popup made by a host's AttachTo (one declared in a tree) is no child of the host, but it ends
+    // with it: the host's detach detaches the popup, so the tree's end takes the popups it made along,
+    // their elements and their windows.
+    void FollowHost(IFqElement *host);
 
 private:
     void ApplyLayered(BOOL layered, BYTE alpha, DWORD key);
@@ -52,10 +58,14 @@ private:
     static void RaiseModalPopups();
     // This popup's own interface (null once the element lost its COM object).
     atl::CComPtr<IFqPopupWin> SelfPopup();
+    void LeaveHost();
+    static HRESULT HostDetached(void *owner, IFqElement *host);
 
     std::map<HWND, DWORD> m_disabledOwners; // owner -> its GWL_EXSTYLE when this popup disabled it
     BOOL m_layered;
     DWORD m_layeredKey;
     HWND m_popupHwnd; // the window as created; its modal entry is found by it
     bool m_registered; // in the framework manager's popup list
+    atl::CComPtr<IFqElement> m_followedHost; // the host whose detach ends this popup
+    CComSinkPtr<CFqDestroySink> m_hostSink;  // its detach listener
 };
