@@ -166,31 +166,60 @@ COLORREF WindowPixel(HWND hwnd, int x, int y)
     return c;
 }
 
+// A parent frame at (20, 20) of the window holding an upper pane, a 6-pixel splitter at 80 and a lower
+// pane: the splitter's parent has a parent, so its drags show the picture window.
+struct DragPanes {
+    FrameScope scope;
+    IFqFrame *parent, *upper, *lower;
+    atl::CComPtr<IFqHorzSplitter> splitter;
+    explicit DragPanes(IFqWin *win)
+    {
+        parent = scope.Child({20, 20, 300, 200});
+        parent->put_background(Fill(kGreen));
+        win->InsertChild(parent, nullptr);
+        upper = scope.Child({0, 0, 280, 80});
+        lower = scope.Child({0, 86, 280, 180});
+        upper->put_name(CJvBSTR(L"upper"));
+        lower->put_name(CJvBSTR(L"lower"));
+        upper->put_background(Fill(kRed));
+        lower->put_background(Fill(kBlue));
+        parent->InsertChild(upper, nullptr);
+        parent->InsertChild(lower, nullptr);
+        splitter = Create<IFqHorzSplitter>(IID_IFqHorzSplitter);
+        scope.Keep(splitter);
+        splitter->put_rect({0, 80, 280, 86});
+        splitter->AttachTo(parent, nullptr);
+        splitter->put_upperCtrl(CJvBSTR(L"upper"));
+        splitter->put_belowCtrl(CJvBSTR(L"lower"));
+    }
+    CFqSplitter &Impl() { return *static_cast<CFqSplitter *>(FqFrameImpl(splitter)); }
+    // The splitter's top in the parent, with the panes beside it where a drag leaves them.
+    void ExpectSplitterAt(LONG top, const char *what)
+    {
+        EXPECT_EQ((RECT{0, 0, 280, top}), RectOf(upper)) << what;
+        EXPECT_EQ((RECT{0, top, 280, top + 6}), RectOf(splitter)) << what;
+        EXPECT_EQ((RECT{0, top + 6, 280, 180}), RectOf(lower)) << what;
+        BOOL hidden = TRUE;
+        parent->get_hidden(&hidden);
+        EXPECT_FALSE(hidden) << what;
+        EXPECT_FALSE(Impl().IsDragging()) << what;
+        HWND drag = nullptr;
+        if (Impl().GetDragWindow())
+            Impl().GetDragWindow()->GetHwnd(&drag);
+        EXPECT_TRUE(drag && !IsWindowVisible(drag)) << what;
+    }
+};
+
 } // namespace
 
 // A splitter inside a parent frame that has a parent of its own: while the drag lasts, the parent is
 // hidden behind a window showing its picture, on which the splitter's future place is inverted.
 TEST_F(LayoutInputTest, SplitterDragShowsAStillPictureWithInvertedFeedback)
 {
-    FrameScope scope;
-    IFqFrame *parent = scope.Child({20, 20, 300, 200});
-    parent->put_background(Fill(kGreen));
-    m_win->InsertChild(parent, nullptr);
-    IFqFrame *upper = scope.Child({0, 0, 280, 80});
-    IFqFrame *lower = scope.Child({0, 86, 280, 180});
-    upper->put_name(CJvBSTR(L"upper"));
-    lower->put_name(CJvBSTR(L"lower"));
-    upper->put_background(Fill(kRed));
-    lower->put_background(Fill(kBlue));
-    parent->InsertChild(upper, nullptr);
-    parent->InsertChild(lower, nullptr);
-    atl::CComPtr<IFqHorzSplitter> splitter = Create<IFqHorzSplitter>(IID_IFqHorzSplitter);
-    scope.Keep(splitter);
-    splitter->put_rect({0, 80, 280, 86});
-    ASSERT_EQ(S_OK, splitter->AttachTo(parent, nullptr));
-    splitter->put_upperCtrl(CJvBSTR(L"upper"));
-    splitter->put_belowCtrl(CJvBSTR(L"lower"));
-    CFqSplitter &impl = *static_cast<CFqSplitter *>(FqFrameImpl(splitter));
+    DragPanes panes(m_win);
+    IFqFrame *parent = panes.parent, *upper = panes.upper, *lower = panes.lower;
+    IFqHorzSplitter *splitter = panes.splitter; // borrowed from the panes
+    CFqSplitter &impl = panes.Impl();
     IFqWin *drag = impl.GetDragWindow(); // borrowed from the splitter
     ASSERT_TRUE(drag);
     HWND dragHwnd = nullptr;
@@ -390,50 +419,6 @@ TEST_F(LayoutMarkupTest, ScrollViewFromMarkupFollowsTheWheelAndItsThumb)
 
 namespace {
 
-// A parent frame at (20, 20) of the window holding an upper pane, a 6-pixel splitter at 80 and a lower
-// pane: the splitter's parent has a parent, so its drags show the picture window.
-struct RealDragPanes {
-    FrameScope scope;
-    IFqFrame *parent, *upper, *lower;
-    atl::CComPtr<IFqHorzSplitter> splitter;
-    explicit RealDragPanes(IFqWin *win)
-    {
-        parent = scope.Child({20, 20, 300, 200});
-        parent->put_background(Fill(kGreen));
-        win->InsertChild(parent, nullptr);
-        upper = scope.Child({0, 0, 280, 80});
-        lower = scope.Child({0, 86, 280, 180});
-        upper->put_name(CJvBSTR(L"upper"));
-        lower->put_name(CJvBSTR(L"lower"));
-        upper->put_background(Fill(kRed));
-        lower->put_background(Fill(kBlue));
-        parent->InsertChild(upper, nullptr);
-        parent->InsertChild(lower, nullptr);
-        splitter = Create<IFqHorzSplitter>(IID_IFqHorzSplitter);
-        scope.Keep(splitter);
-        splitter->put_rect({0, 80, 280, 86});
-        splitter->AttachTo(parent, nullptr);
-        splitter->put_upperCtrl(CJvBSTR(L"upper"));
-        splitter->put_belowCtrl(CJvBSTR(L"lower"));
-    }
-    CFqSplitter &Impl() { return *static_cast<CFqSplitter *>(FqFrameImpl(splitter)); }
-    // The splitter's top in the parent, with the panes beside it where a drag leaves them.
-    void ExpectSplitterAt(LONG top, const char *what)
-    {
-        EXPECT_EQ((RECT{0, 0, 280, top}), RectOf(upper)) << what;
-        EXPECT_EQ((RECT{0, top, 280, top + 6}), RectOf(splitter)) << what;
-        EXPECT_EQ((RECT{0, top + 6, 280, 180}), RectOf(lower)) << what;
-        BOOL hidden = TRUE;
-        parent->get_hidden(&hidden);
-        EXPECT_FALSE(hidden) << what;
-        EXPECT_FALSE(Impl().IsDragging()) << what;
-        HWND drag = nullptr;
-        if (Impl().GetDragWindow())
-            Impl().GetDragWindow()->GetHwnd(&drag);
-        EXPECT_TRUE(drag && !IsWindowVisible(drag)) << what;
-    }
-};
-
 // Screen y of a point `below` pixels under the parent's top (the window's client area starts at the
 // screen point (kLeft, kTop)).
 int ParentY(int below) { return kTop + 20 + below; }
@@ -468,7 +453,7 @@ std::vector<RealInputStep> DragSteps(int from, int to, DWORD holdMs, int via = -
 // meanwhile) or at Escape.
 TEST_F(LayoutInputTest, SplitterDraggedWithRealInputEndsOnlyAtTheRelease)
 {
-    RealDragPanes panes(m_win);
+    DragPanes panes(m_win);
     SetForegroundWindow(m_hwnd);
     PumpMessages();
     struct Case {
