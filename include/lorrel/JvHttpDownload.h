@@ -178,9 +178,12 @@ public:
     DWORD GetStatusCode() const;
     // Bytes of the body received by the last download.
     DWORD GetDownloadedSize() const;
-    // The MD5 and SHA-256 of the body of the last download, computed while it was written: the digests
-    // of exactly the bytes of its body file (a failed download's part too), so that a caller need not
-    // read the file again. FALSE when the last download wrote no body.
+    // Whether the downloads started after the call compute the MD5 and SHA-256 of their bodies while
+    // they write them (off by default: two more passes over every byte, on two threads of their own).
+    void SetBodyDigests(BOOL bCompute);
+    // Those digests of the last download: of exactly the bytes of its body file (a failed download's
+    // part too), so that a caller need not read the file again. FALSE when the last download wrote no
+    // body or did not compute them.
     BOOL GetBodyDigests(BYTE md5[16], BYTE sha256[32]) const;
 
     // Moves the body of the last download to path (a plain path or a path of the file system); the

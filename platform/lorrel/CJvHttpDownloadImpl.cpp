@@ -191,8 +191,8 @@ bool RedirectTarget(const CHttpTransfer::Target& from, const std::wstring& locat
 
 CJvHttpDownloadImpl::CJvHttpDownloadImpl(CJvHttpDownload* owner)
     : m_refs(1), m_owner(owner), m_sink(nullptr), m_mask(JVHTTP_EVENT_ALL),
-      m_idleTimeout(kDefaultIdleTimeout), m_bodyLimit(0), m_minRate(0), m_graceMs(0), m_status(0), m_received(0),
-      m_digestsKnown(false), m_md5(), m_sha256(), m_bodyIsTemp(false), m_state(Idle), m_pending(nullptr),
+      m_idleTimeout(kDefaultIdleTimeout), m_bodyLimit(0), m_minRate(0), m_graceMs(0), m_digests(false), m_status(0),
+      m_received(0), m_digestsKnown(false), m_md5(), m_sha256(), m_bodyIsTemp(false), m_state(Idle), m_pending(nullptr),
       m_current(nullptr), m_hThread(nullptr), m_threadId(0), m_hWake(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       m_hCancel(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_cancelFlag(0), m_quit(false), m_orphaned(false)
 {
@@ -263,6 +263,13 @@ void CJvHttpDownloadImpl::SetBodyLimit(ULONGLONG maxBytes)
 {
     EnterCriticalSection(&m_cs);
     m_bodyLimit = maxBytes;
+    LeaveCriticalSection(&m_cs);
+}
+
+void CJvHttpDownloadImpl::SetDigests(bool on)
+{
+    EnterCriticalSection(&m_cs);
+    m_digests = on;
     LeaveCriticalSection(&m_cs);
 }
 
@@ -360,6 +367,7 @@ BOOL CJvHttpDownloadImpl::Start(LPCWSTR url, LPCWSTR ifModifiedSince, LPCWSTR ta
     job->bodyLimit = m_bodyLimit;
     job->minRate = m_minRate;
     job->graceMs = m_graceMs;
+    job->digests = m_digests;
     BOOL ok = FALSE;
     if (!m_quit && m_state != Queued && m_state != Running)
     {
@@ -866,7 +874,8 @@ int CJvHttpDownloadImpl::RunJob(Job& job)
                 code = JVHTTP_END_FILE;
                 break;
             }
-            digests.Add(data, n);
+            if (job.digests)
+                digests.Add(data, n);
             done += n;
             if (tooLarge)
             {
@@ -892,13 +901,16 @@ int CJvHttpDownloadImpl::RunJob(Job& job)
             }
         }
     }
-    BYTE md5[16], sha256[32];
-    digests.Finish(md5, sha256);
-    EnterCriticalSection(&m_cs);
-    memcpy(m_md5, md5, sizeof(md5));
-    memcpy(m_sha256, sha256, sizeof(sha256));
-    m_digestsKnown = true;
-    LeaveCriticalSection(&m_cs);
+    if (job.digests)
+    {
+        BYTE md5[16], sha256[32];
+        digests.Finish(md5, sha256);
+        EnterCriticalSection(&m_cs);
+        memcpy(m_md5, md5, sizeof(md5));
+        memcpy(m_sha256, sha256, sizeof(sha256));
+        m_digestsKnown = true;
+        LeaveCriticalSection(&m_cs);
+    }
     if (!CloseHandle(hFile) && code == JVHTTP_END_OK)
         code = JVHTTP_END_FILE;
     if (code == JVHTTP_END_OK)

@@ -32,6 +32,7 @@ public:
     void SetIdleTimeout(DWORD ms);
     void SetBodyLimit(ULONGLONG maxBytes);
     void SetMinimumRate(DWORD bytesPerSecond, DWORD graceMs);
+    void SetDigests(bool on);
     void ClearFields();
     BOOL AddField(LPCWSTR name, const std::string& wire);
     int GetFieldCount();
@@ -68,6 +69,7 @@ private:
         ULONGLONG bodyLimit = 0;
         DWORD minRate = 0;
         DWORD graceMs = 0;
+        bool digests = false;
         bool cancelled = false;
     };
     enum State
@@ -99,6 +101,7 @@ private:
     ULONGLONG m_bodyLimit;
     DWORD m_minRate;
     DWORD m_graceMs;
+    bool m_digests;
     std::vector<Field> m_fields;
     std::vector<std::pair<std::wstring, std::string>> m_answer;
     DWORD m_status;

@@ -175,6 +175,11 @@ DWORD CJvHttpDownload::GetDownloadedSize() const
     return m_pImpl->GetReceived();
 }
 
+void CJvHttpDownload::SetBodyDigests(BOOL bCompute)
+{
+    m_pImpl->SetDigests(bCompute != FALSE);
+}
+
 BOOL CJvHttpDownload::GetBodyDigests(BYTE md5[16], BYTE sha256[32]) const
 {
     if (!md5 || !sha256)

@@ -493,6 +493,7 @@ BOOL CUpdateStrategyBase::StartHttpDownload(const CString& url, const CString& t
     if (url.IsEmpty() || target.IsEmpty())
         return FALSE;
     CEngineSettings::ApplyTransferBounds(m_http, maxBytes);
+    m_http.SetBodyDigests(TRUE); // verification reads nothing again
     m_http.ClearRequestHeader();
     int version = 0;
     m_dataCenter->GetClientInfo().GetVersion(version);

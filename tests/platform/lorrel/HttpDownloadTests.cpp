@@ -735,6 +735,7 @@ TEST_F(HttpDownloadTest, BodyDigestsAreThoseOfTheBodyFile)
             ASSERT_TRUE(TestServer::Config(std::string(R"({"damage": {"/gen/": ")") + c.damage + "\"}}"));
         RecordingSink sink;
         CJvHttpDownload dl(&sink);
+        dl.SetBodyDigests(TRUE);
         BYTE md5[16], sha256[32];
         EXPECT_FALSE(dl.GetBodyDigests(md5, sha256)); // nothing downloaded yet
         const std::wstring target = temp + L"\\digest.bin";
@@ -747,13 +748,17 @@ TEST_F(HttpDownloadTest, BodyDigestsAreThoseOfTheBodyFile)
         EXPECT_EQ(SystemDigest(CALG_MD5, body), std::string(reinterpret_cast<char*>(md5), 16));
         EXPECT_EQ(SystemDigest(CALG_SHA_256, body), std::string(reinterpret_cast<char*>(sha256), 32));
     }
-    // An error status writes no body, so there are no digests.
-    ASSERT_TRUE(TestServer::Config(R"({"fail": {"/gen/": 404}})"));
+    // Without asking there are none; an error status writes no body, so there are none either.
     RecordingSink sink;
     CJvHttpDownload dl(&sink);
     ASSERT_TRUE(dl.Download(TestServer::Url(L"/gen/10").c_str()));
     ASSERT_TRUE(sink.WaitComplete());
     BYTE md5[16], sha256[32];
+    EXPECT_FALSE(dl.GetBodyDigests(md5, sha256));
+    dl.SetBodyDigests(TRUE);
+    ASSERT_TRUE(TestServer::Config(R"({"fail": {"/gen/": 404}})"));
+    ASSERT_TRUE(dl.Download(TestServer::Url(L"/gen/10").c_str()));
+    ASSERT_TRUE(sink.WaitComplete(2));
     EXPECT_FALSE(dl.GetBodyDigests(md5, sha256));
 }
 
