@@ -148,6 +148,9 @@ HRESULT CCoMetadataExplain::ExplainNode(IJvData *node, IFqElement **element)
     built->Lock();
     if (frame)
         frame->SuspendLayout(TRUE);
+    // Named before it is attached: the host's attach listeners (a script publishing names) see the name.
+    if (!name.IsEmpty())
+        built->put_name(name);
     if (FAILED(built->AttachTo(parent, node))) {
         if (frame) {
             frame->SuspendLayout(FALSE);

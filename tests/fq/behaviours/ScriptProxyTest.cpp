@@ -180,58 +180,6 @@ public:
     ULONG refs = 1;
 };
 
-// The script element's interface over the element base: records what its proxy forwards.
-class TestScriptElement : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
-                          public IFqElementImpl<TestScriptElement, IFqScript, &IID_IFqScript> {
-public:
-    BEGIN_COM_MAP(TestScriptElement)
-        COM_INTERFACE_ENTRY(IFqScript)
-        COM_INTERFACE_ENTRY2(IFqElement, IFqScript)
-        COM_INTERFACE_ENTRY2(IDispatch, IFqScript)
-    END_COM_MAP()
-
-    TestScriptElement() { m_impl.SetOwner(static_cast<IFqScript *>(this)); }
-    CFqElement &GetImpl() { return m_impl; }
-
-    STDMETHOD(put_language)(BSTR) override { return S_OK; }
-    STDMETHOD(ReservedScriptOperation)(LONG_PTR) override { return E_NOTIMPL; }
-    STDMETHOD(LoadCodeFile)(BSTR path) override
-    {
-        loaded.push_back(std::wstring(L"file:") + (path ? path : L""));
-        return S_FALSE;
-    }
-    STDMETHOD(LoadCode)(BSTR code) override
-    {
-        if (!code)
-            return E_INVALIDARG;
-        loaded.push_back(std::wstring(L"code:") + code);
-        return S_OK;
-    }
-    STDMETHOD(get_bin)(VARIANT *value) override
-    {
-        VariantInit(value);
-        V_VT(value) = VT_I4;
-        V_I4(value) = kBin;
-        return S_OK;
-    }
-    STDMETHOD(AddObject)(BSTR, VARIANT) override { return S_OK; }
-
-    static constexpr int kBin = 77;
-    std::vector<std::wstring> loaded;
-
-private:
-    CFqElement m_impl;
-};
-
-CComPtr<IFqScript> NewScriptElement(TestScriptElement **raw)
-{
-    atl::CComObject<TestScriptElement> *object = nullptr;
-    atl::CComObject<TestScriptElement>::CreateInstance(&object);
-    CComPtr<IFqScript> script(static_cast<IFqScript *>(object));
-    *raw = object;
-    return script;
-}
-
 // The Flash control element as the proxies see it: the control base with IFqFlash's own operations
 // over a stand-in player (null: no player).
 class TestFlashElement : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
@@ -432,8 +380,7 @@ TEST_F(ScriptProxyTest, MemberNamesMapToTheTypeLibrarysDefaultDispids)
     };
     CComPtr<IFqPopupWin> popup = Create<IFqPopupWin>(IID_IFqPopupWin);
     CComPtr<IFqButton> button = Create<IFqButton>(IID_IFqButton);
-    TestScriptElement *raw = nullptr;
-    CComPtr<IFqScript> script = NewScriptElement(&raw);
+    CComPtr<IFqScript> script = Create<IFqScript>(IID_IFqScript);
     CComPtr<IDispatch> window = ScriptObjectOf(popup), buttonProxy = ScriptObjectOf(button), scriptProxy;
     ASSERT_EQ(S_OK, CreateScriptProxy(script, &scriptProxy));
     ASSERT_TRUE(window && buttonProxy && scriptProxy);
@@ -615,33 +562,45 @@ TEST_F(ScriptProxyTest, WindowAndButtonMembersByName)
     button->Detach();
 }
 
+// Through the script element itself: queued before its engine starts, run at once after, and the
+// engine's global object as "bin".
 TEST_F(ScriptProxyTest, ScriptProxyForwardsToTheScriptElementAndAnswersItsResults)
 {
-    TestScriptElement *raw = nullptr;
-    CComPtr<IFqScript> script = NewScriptElement(&raw);
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    CComPtr<IFqScript> script = Create<IFqScript>(IID_IFqScript);
+    ASSERT_TRUE(script);
     CComPtr<IDispatch> proxy;
     ASSERT_EQ(S_OK, CreateScriptProxy(script, &proxy));
     CComPtr<IFqProxyScript> typed;
     ASSERT_EQ(S_OK, proxy->QueryInterface(IID_IFqProxyScript, reinterpret_cast<void **>(&typed)));
 
-    atl::CComBSTR code(L"x = 1");
-    EXPECT_EQ(S_OK, typed->LoadCode(code.m_str));
-    atl::CComBSTR path(L"skin:init.js");
-    EXPECT_EQ(S_FALSE, typed->LoadCodeFile(path.m_str)); // queued: the element's own answer
+    atl::CComBSTR code(L"var x = 1;");
+    EXPECT_EQ(S_FALSE, typed->LoadCode(code.m_str)); // queued: no engine yet
+    atl::CComBSTR path(L"NoSuchRoot:init.js");
+    EXPECT_EQ(S_FALSE, typed->LoadCodeFile(path.m_str));
     EXPECT_EQ(E_INVALIDARG, typed->LoadCode(nullptr));
+    VARIANT bin;
+    VariantInit(&bin);
+    EXPECT_EQ(S_OK, typed->get_bin(&bin));
+    EXPECT_EQ(VT_EMPTY, V_VT(&bin));
+
+    ASSERT_EQ(S_OK, script->Init());
     VARIANT arg;
     VariantInit(&arg);
     V_VT(&arg) = VT_BSTR;
-    V_BSTR(&arg) = SysAllocString(L"y = 2");
+    V_BSTR(&arg) = SysAllocString(L"x = x + 1;");
     EXPECT_EQ(S_OK, InvokeByName(proxy, L"LoadCode", DISPATCH_METHOD, {arg}));
     VariantClear(&arg);
-    const std::vector<std::wstring> expected = {L"code:x = 1", L"file:skin:init.js", L"code:y = 2"};
-    EXPECT_EQ(expected, raw->loaded);
-    EXPECT_EQ(long(TestScriptElement::kBin), GetLong(proxy, L"bin"));
+    ASSERT_EQ(S_OK, InvokeByName(proxy, L"bin", DISPATCH_PROPERTYGET, {}, &bin));
+    ASSERT_EQ(VT_DISPATCH, V_VT(&bin));
+    EXPECT_EQ(2, GetLong(V_DISPATCH(&bin), L"x"));
+    VariantClear(&bin);
 
     typed = nullptr;
     proxy = nullptr;
     script->Detach();
+    script = nullptr;
+    CoUninitialize();
 }
 
 TEST_F(ScriptProxyTest, SizeAndMouseMessagesOfTheFrameCallItsScriptFunctions)

@@ -1,0 +1,3 @@
+#include "CFqCoScript.h"
+
+FQ_COM_CLASS(CFqCoScript, IFqScript);
