@@ -2,7 +2,8 @@
 // comparison, to a frame at depth 2 and in a tree of 100 frames), and FrameFromPoint over the tree.
 // Wide frames: building and clearing a frame of 1,000 and of 50,000 children under a window, per child;
 // the figure is the ratio of the two per-child costs (median of several runs). The edit mode's all-frames
-// search over 10,001 frames under a window, a chain of 10,000 against 10,000 siblings: the ratio.
+// search over 10,001 frames under a window, a chain of 10,000 against 10,000 siblings: the ratio. GetHwnd
+// and GetScreenRect at the end of a chain of 1 and of 100 frames: the ratio.
 #include <windows.h>
 
 #include <cstdio>
@@ -200,11 +201,72 @@ void EditSearch()
     std::printf("| ratio deep / flat | %.2f |\n", BenchMedian(ratio));
 }
 
+// Nanoseconds per GetHwnd and per GetScreenRect of the last frame of a chain of `depth` frames under a
+// window (the window's own answer is the depth-0 case). Each frame keeps the answer of its walk up, so
+// the cost must not grow with the depth.
+void TimeAccessors(IFqFrame *host, int depth, int calls, double *hwndNs, double *screenNs)
+{
+    std::vector<IFqFrame *> chain;
+    IFqFrame *parent = host;
+    for (int d = 0; d < depth; ++d) {
+        IFqFrame *f = NewFrame({1, 1, 500 - d, 400 - d});
+        parent->InsertChild(f, nullptr);
+        chain.push_back(f);
+        parent = f;
+    }
+    IFqFrame *leaf = chain.back();
+    HWND hwnd = nullptr;
+    RECT screen = {0, 0, 0, 0};
+    double t0 = BenchNow();
+    for (int i = 0; i < calls; ++i)
+        leaf->GetHwnd(&hwnd);
+    double t1 = BenchNow();
+    for (int i = 0; i < calls; ++i)
+        leaf->GetScreenRect(&screen);
+    double t2 = BenchNow();
+    *hwndNs = (t1 - t0) * 1e9 / calls;
+    *screenNs = (t2 - t1) * 1e9 / calls;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        (*it)->Detach();
+        (*it)->Release();
+    }
+}
+
+void Accessors()
+{
+    HWND hwnd = nullptr;
+    IFqWin *win = NewBenchWindow(600, 500, &hwnd);
+    if (!win) {
+        std::printf("accessors: no window element\n");
+        return;
+    }
+    const int runs = 7, calls = 200000;
+    const int depths[] = {1, 100};
+    std::vector<double> hwndNs[2], screenNs[2], hwndRatio, screenRatio;
+    for (int r = 0; r < runs; ++r) {
+        for (int d = 0; d < 2; ++d) {
+            double h = 0, s = 0;
+            TimeAccessors(win, depths[d], calls, &h, &s);
+            hwndNs[d].push_back(h);
+            screenNs[d].push_back(s);
+        }
+        hwndRatio.push_back(hwndNs[1].back() / hwndNs[0].back());
+        screenRatio.push_back(screenNs[1].back() / screenNs[0].back());
+    }
+    std::printf("frame accessors at the end of a chain under a window (median of %d runs of %d calls):\n", runs, calls);
+    std::printf("| depth | GetHwnd ns | GetScreenRect ns |\n|---|---|---|\n");
+    for (int d = 0; d < 2; ++d)
+        std::printf("| %d | %.0f | %.0f |\n", depths[d], BenchMedian(hwndNs[d]), BenchMedian(screenNs[d]));
+    std::printf("| ratio 100 / 1 | %.2f | %.2f |\n", BenchMedian(hwndRatio), BenchMedian(screenRatio));
+    CloseBenchWindow(win, hwnd);
+}
+
 } // namespace
 
 int main()
 {
     OleInitialize(nullptr);
+    Accessors();
     WideFrames();
     EditSearch();
     const int kMessages = 1000000;

@@ -141,6 +141,11 @@ unsigned long FqPaintPassCount() { return g_paintPasses; }
 void FqCountPaintPass() { ++g_paintPasses; }
 
 namespace {
+// The generation of parent links: every change of a frame's parent starts a new one, which makes every
+// kept window frame stale (kept ones carry the generation they were found in; 0 is never current).
+unsigned long long g_parentLinkGeneration = 1;
+void TouchParentLinks() { ++g_parentLinkGeneration; }
+
 // Whether candidate is frame or one of its ancestors (also true for a chain without end).
 bool IsSelfOrAncestor(IFqFrame *frame, IFqFrame *candidate)
 {
@@ -156,7 +161,8 @@ CFqFrame::CFqFrame()
     : m_parent(nullptr), m_hidden(FALSE), m_shown(TRUE), m_enable(TRUE), m_parentEnable(TRUE),
       m_oleDrag(FALSE), m_oleDrop(FALSE), m_dragMove(FALSE), m_fillPaddingDraw(FALSE), m_dragSizing(FALSE),
       m_transparent(FALSE), m_auxFlag(FALSE), m_clipChild(4), m_layoutSuspended(FALSE), m_ncHitTest(2),
-      m_doubleClick(FALSE), m_hwndCache(nullptr), m_winHwndCache(nullptr), m_zOrder(10), m_cursor(nullptr),
+      m_doubleClick(FALSE), m_windowFrame(nullptr), m_windowFrameStamp(0), m_windowFrameIsWindow(false),
+      m_hwndCache(nullptr), m_winHwndCache(nullptr), m_zOrder(10), m_cursor(nullptr),
       m_background(nullptr), m_notifyWindowRect(FALSE), m_toolTipInitialTime(500), m_toolTipAutoPopTime(10000),
       m_layoutGuard(FALSE), m_client(FALSE), m_colorizeBackground(TRUE), m_autoSizePending(TRUE),
       m_autoSizeBusy(FALSE), m_autoWidth(FALSE), m_autoHeight(FALSE), m_paddingDraw(nullptr), m_opaque(FALSE),
@@ -183,6 +189,8 @@ CFqFrame::~CFqFrame()
     m_reportId.Empty();
     m_background = nullptr;
     ReleaseChildren();
+    if (m_parent)
+        TouchParentLinks();
     m_parent = nullptr;
 }
 
@@ -214,6 +222,8 @@ HRESULT CFqFrame::Uninit()
         atl::CComPtr<IFqFrame> parent(m_parent);
         parent->RemoveAttached(GetSelfElement());
         // RemoveChild cleared the link through SetParent; a parent of another kind may not have.
+        if (m_parent)
+            TouchParentLinks();
         m_parent = nullptr;
     }
     return CFqElement::Uninit();
@@ -394,6 +404,8 @@ HRESULT CFqFrame::SetParent(IFqFrame *parent)
 {
     if (m_parent && parent)
         return E_FAIL;
+    if (m_parent != parent)
+        TouchParentLinks();
     m_parent = parent;
     m_host = parent;
 
@@ -668,44 +680,74 @@ HRESULT CFqFrame::Invalidate(const RECT *rect)
 
 // ---- native window look-up
 
-HRESULT CFqFrame::FindWindowHandle(HRESULT (STDMETHODCALLTYPE IFqFrame::*query)(HWND *), HWND &cache, HWND *hwnd)
+atl::CComPtr<IFqFrame> CFqFrame::AnsweringFrame(bool *isWindow)
 {
-    if (!hwnd)
-        return E_FAIL;
-    if (cache) {
-        HWND parentHandle = nullptr;
-        if (m_parent)
-            (m_parent->*query)(&parentHandle);
-        if (!m_parent || parentHandle == cache) {
-            *hwnd = cache;
-            return S_OK;
-        }
+    *isWindow = false;
+    if (m_windowFrameStamp == g_parentLinkGeneration) {
+        *isWindow = m_windowFrameIsWindow;
+        return m_windowFrame;
     }
     // A window frame answers its own handle through its override; the walk starts above this frame
-    // so that an override falling back to this one cannot recurse.
+    // so that an override falling back to this one cannot recurse. Frames of other implementations
+    // do not say when their parent changes: a chain through one is walked every time.
+    std::vector<CFqFrame *> path(1, this);
+    bool keep = true;
+    atl::CComPtr<IFqFrame> found;
     atl::CComPtr<IFqFrame> current = m_parent;
-    atl::CComPtr<IFqFrame> top;
     for (int steps = 1; current; ++steps) {
-        if (FqFrameWalkTooDeep(steps, L"CFqFrame::GetHwnd")) {
-            *hwnd = nullptr;
-            return E_FAIL;
-        }
+        if (FqFrameWalkTooDeep(steps, L"CFqFrame::GetHwnd"))
+            return nullptr;
+        found = current; // the topmost so far answers when no window frame is above
         if (IsWindowFrame(current)) {
-            HWND found = nullptr;
-            HRESULT hr = (current->*query)(&found);
-            cache = found;
-            *hwnd = found;
-            return hr;
+            *isWindow = true;
+            break;
         }
-        top = current;
+        CFqFrame *impl = FqFrameImpl(current);
+        if (!impl) {
+            keep = false;
+        } else if (keep && impl->m_windowFrameStamp == g_parentLinkGeneration) {
+            if (impl->m_windowFrame) {
+                found = impl->m_windowFrame;
+                *isWindow = impl->m_windowFrameIsWindow;
+            }
+            break;
+        } else {
+            path.push_back(impl);
+        }
         atl::CComPtr<IFqFrame> parent;
         current->GetParent(&parent);
         current = std::move(parent);
     }
-    if (top)
-        return (top->*query)(hwnd);
-    *hwnd = nullptr;
-    return E_FAIL;
+    if (keep) {
+        // The topmost frame, when it answers for the others, has nobody to ask itself.
+        CFqFrame *top = found ? FqFrameImpl(found) : nullptr;
+        for (CFqFrame *frame : path) {
+            frame->m_windowFrame = frame == top ? nullptr : found.p;
+            frame->m_windowFrameIsWindow = frame != top && *isWindow;
+            frame->m_windowFrameStamp = g_parentLinkGeneration;
+        }
+    }
+    return found;
+}
+
+HRESULT CFqFrame::FindWindowHandle(HRESULT (STDMETHODCALLTYPE IFqFrame::*query)(HWND *), HWND &cache, HWND *hwnd)
+{
+    if (!hwnd)
+        return E_FAIL;
+    if (!m_parent && cache) {
+        *hwnd = cache;
+        return S_OK;
+    }
+    bool isWindow = false;
+    atl::CComPtr<IFqFrame> answering = AnsweringFrame(&isWindow);
+    if (!answering) {
+        *hwnd = nullptr;
+        return E_FAIL;
+    }
+    HRESULT hr = (answering->*query)(hwnd);
+    if (isWindow)
+        cache = *hwnd;
+    return hr;
 }
 
 HRESULT CFqFrame::GetHwnd(HWND *hwnd) { return FindWindowHandle(&IFqFrame::GetHwnd, m_hwndCache, hwnd); }

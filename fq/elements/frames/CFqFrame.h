@@ -208,9 +208,16 @@ protected:
     void LeavePendingSet();
     void DropToolTipText();
     BOOL HasCalcSizeSupporter();
-    // GetHwnd and GetWinHwnd: the handle the query answers for the nearest window frame above (kept
-    // in cache while the parent still answers it), else the topmost frame's answer.
+    // GetHwnd and GetWinHwnd: the handle the query answers for the nearest window frame above, else the
+    // topmost frame's answer. The window frame is kept (see m_windowFrame), so the answer costs one call
+    // whatever the depth.
+    // A frame without a parent answers the last handle a window frame gave it (cache), so a frame on
+    // its way out still names the window it was in.
     HRESULT FindWindowHandle(HRESULT (STDMETHODCALLTYPE IFqFrame::*query)(HWND *), HWND &cache, HWND *hwnd);
+    // The frame whose answer is this frame's: the nearest window frame above, else the topmost frame
+    // (null at the top, or for a chain without end). The kept one while it is current; else found by a
+    // walk up and kept for every frame of ours on the way.
+    atl::CComPtr<IFqFrame> AnsweringFrame(bool *isWindow);
     void ReleaseChildren();
     // Places the child after the children of equal or higher zOrder (as they were placed); takes no
     // reference.
@@ -247,8 +254,14 @@ protected:
     BYTE m_layoutSuspended;
     int m_ncHitTest;
     BYTE m_doubleClick;
-    HWND m_hwndCache;
-    HWND m_winHwndCache;
+    // The answering frame (see AnsweringFrame), borrowed (the parent links up to it hold it) and valid
+    // while m_windowFrameStamp is the generation of parent links. Any frame's change of parent starts a
+    // new generation, so a frame kept from before a move is never used.
+    IFqFrame *m_windowFrame;
+    unsigned long long m_windowFrameStamp;
+    bool m_windowFrameIsWindow; // the kept frame is a window frame (not the topmost frame)
+    HWND m_hwndCache;    // the last answers of window frames to GetHwnd
+    HWND m_winHwndCache; // and to GetWinHwnd
     CFqFrameAnchorHelper m_anchor;
     RECT m_rect;
     POINT m_location;

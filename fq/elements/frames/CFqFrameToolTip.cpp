@@ -21,6 +21,7 @@ std::map<CFqFrame *, CJvStringW> &ToolTipTable()
     return table;
 }
 HWND g_tipWindow = nullptr;
+HWND g_tipHost = nullptr; // the window the owner's tool was added for
 CFqFrame *g_tipOwner = nullptr;
 // The font object whose handle the tip window uses; kept while the window lives so that the font
 // cache cannot drop the handle under it.
@@ -164,8 +165,8 @@ HRESULT CFqFrame::put_toolTip(BSTR text)
     }
     if (!mine)
         return S_OK;
-    if (g_tipOwner == this && g_tipWindow && m_hwndCache && ::IsWindowVisible(g_tipWindow)) {
-        TOOLINFOW info = ToolInfo(m_hwndCache);
+    if (g_tipOwner == this && g_tipWindow && g_tipHost && ::IsWindowVisible(g_tipWindow)) {
+        TOOLINFOW info = ToolInfo(g_tipHost);
         info.hinst = ModuleInstance();
         info.lpszText = const_cast<LPWSTR>(value);
         ::SendMessageW(g_tipWindow, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
@@ -191,8 +192,8 @@ void CFqFrame::UpdateToolTip(BOOL show)
     if (!show) {
         if (!g_tipWindow || g_tipOwner != this)
             return;
-        if (m_hwndCache && ::IsWindow(g_tipWindow)) {
-            TOOLINFOW info = ToolInfo(m_hwndCache);
+        if (g_tipHost && ::IsWindow(g_tipWindow)) {
+            TOOLINFOW info = ToolInfo(g_tipHost);
             ::SendMessageW(g_tipWindow, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
         }
         DestroyTipWindow();
@@ -220,6 +221,7 @@ void CFqFrame::UpdateToolTip(BOOL show)
     std::wstring wrapped = FqWrapToolTipText(dc, text);
     ::ReleaseDC(g_tipWindow, dc);
 
+    g_tipHost = host;
     TOOLINFOW info = ToolInfo(host);
     info.rect = {0, 0, 9999, 9999};
     info.hinst = ModuleInstance();

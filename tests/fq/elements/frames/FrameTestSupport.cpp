@@ -113,6 +113,8 @@ IFqFrame *NewWindowFrame(HWND hwnd, RECT rect)
     return frame;
 }
 
+void SetWindowFrameHwnd(IFqFrame *frame, HWND hwnd) { static_cast<CTestCoWin *>(frame)->m_impl.m_window = hwnd; }
+
 HWND CreateTestWindow(int width, int height)
 {
     static bool registered = false;

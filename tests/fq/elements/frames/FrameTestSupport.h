@@ -65,4 +65,6 @@ std::vector<DWORD> TargetIds(const std::vector<SeenMsg> &log, IFqFrame *frame);
 // its IFqFrame methods exist: keep it away from code that calls IFqWin methods (painting decisions,
 // window regions).
 IFqFrame *NewWindowFrame(HWND hwnd, RECT rect);
+// Gives a frame of NewWindowFrame another native window.
+void SetWindowFrameHwnd(IFqFrame *frame, HWND hwnd);
 HWND CreateTestWindow(int width, int height);

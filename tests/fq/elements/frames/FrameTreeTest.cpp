@@ -325,3 +325,105 @@ TEST(FrameTree, RemovalsInvalidateWhatTheyUncoveredUntilThePaint)
     root->Release();
     DestroyWindow(hwnd);
 }
+
+namespace {
+
+RECT ScreenOf(IFqFrame *frame)
+{
+    RECT r = {};
+    frame->GetScreenRect(&r);
+    return r;
+}
+
+HWND HwndOf(IFqFrame *frame, bool win = false)
+{
+    HWND hwnd = reinterpret_cast<HWND>(1);
+    win ? frame->GetWinHwnd(&hwnd) : frame->GetHwnd(&hwnd);
+    return hwnd;
+}
+
+} // namespace
+
+// The window handle and the screen rectangle are kept on the frame between questions: the kept answers
+// follow every move of the frame, of an ancestor and of the native window, every change of parent
+// anywhere above, and a window frame that gets another native window.
+TEST(FrameGeometry, KeptHandleAndScreenRectFollowMovesAndNewParents)
+{
+    HWND first = CreateTestWindow(300, 200), second = CreateTestWindow(300, 200);
+    SetWindowPos(first, nullptr, 50, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(second, nullptr, 400, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    IFqFrame *winA = NewWindowFrame(first, {0, 0, 300, 200});
+    IFqFrame *winB = NewWindowFrame(second, {0, 0, 300, 200});
+    Tree t;
+    IFqFrame *a = t.Make({10, 10, 200, 150}), *b = t.Make({5, 5, 100, 100}), *c = t.Make({1, 2, 21, 12});
+    ASSERT_EQ(S_OK, winA->InsertChild(a, nullptr));
+    ASSERT_EQ(S_OK, a->InsertChild(b, nullptr));
+    ASSERT_EQ(S_OK, b->InsertChild(c, nullptr));
+
+    struct Expect {
+        const char *after;
+        HWND hwnd;
+        RECT screen; // of c
+    };
+    auto check = [&](const Expect &e) {
+        // Asked twice: the second answer comes from what the first one kept.
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(e.hwnd, HwndOf(c)) << e.after << ", question " << i;
+            EXPECT_EQ(e.hwnd, HwndOf(c, true)) << e.after << ", question " << i;
+            RECT screen = ScreenOf(c);
+            if (e.hwnd)
+                EXPECT_TRUE(EqualRect(&e.screen, &screen))
+                    << e.after << ", question " << i << ": (" << screen.left << ", " << screen.top << ", "
+                    << screen.right << ", " << screen.bottom << ")";
+        }
+    };
+    check({"the first question", first, {66, 57, 86, 67}});
+
+    a->put_rect({30, 20, 220, 160});
+    check({"the grandparent moved", first, {86, 67, 106, 77}});
+    SetWindowPos(first, nullptr, 60, 45, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    check({"the native window moved", first, {96, 72, 116, 82}});
+
+    // b leaves the tree: without a parent it still names the window it last answered, and answers
+    // for c.
+    EXPECT_EQ(first, HwndOf(b));
+    ASSERT_EQ(S_OK, a->RemoveChild(b));
+    EXPECT_EQ(first, HwndOf(b)) << "out of the tree";
+    EXPECT_EQ(first, HwndOf(c)) << "out of the tree";
+    ASSERT_EQ(S_OK, winB->InsertChild(b, nullptr));
+    check({"moved to the other window", second, {406, 307, 426, 317}});
+
+    // The window frame gets another native window: the frames below answer it at once.
+    SetWindowFrameHwnd(winB, first);
+    check({"the window frame took the other native window", first, {66, 52, 86, 62}});
+    SetWindowFrameHwnd(winB, second);
+    winB->RemoveChild(b);
+    ASSERT_EQ(S_OK, a->InsertChild(b, nullptr));
+    check({"back under the first window", first, {96, 72, 116, 82}});
+
+    // A window frame in between answers for the frames below it, wherever it goes.
+    HWND nested = CreateTestWindow(100, 100);
+    SetWindowPos(nested, nullptr, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    IFqFrame *winC = NewWindowFrame(nested, {0, 0, 100, 100});
+    b->RemoveChild(c);
+    ASSERT_EQ(S_OK, winC->InsertChild(c, nullptr));
+    ASSERT_EQ(S_OK, b->InsertChild(winC, nullptr));
+    // Its native window became a child of the first window: (200, 100) in its client area.
+    check({"below a window frame in the tree", nested, {261, 147, 281, 157}});
+    b->RemoveChild(winC);
+    ASSERT_EQ(S_OK, winB->InsertChild(winC, nullptr));
+    check({"its window frame moved to the other window", nested, {601, 402, 621, 412}});
+    EXPECT_EQ(first, HwndOf(b)) << "the window frame's old parent";
+
+    winB->RemoveChild(winC);
+    winC->RemoveChild(c);
+    winC->Detach();
+    winC->Release();
+    winA->Detach();
+    winB->Detach();
+    winA->Release();
+    winB->Release();
+    DestroyWindow(nested);
+    DestroyWindow(first);
+    DestroyWindow(second);
+}
