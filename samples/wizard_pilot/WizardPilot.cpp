@@ -2,7 +2,9 @@
 // update wizard's window, goes on from the welcome page, saves a picture of the package selection page and presses Install, saves a
 // picture of the download page while it is shown and of the install page once Finish is offered, and
 // presses Finish; a running client it closes with the prompt's force-close button, agreements it
-// accepts. It only looks at windows and sends the clicks a user would make.
+// accepts. It only looks at windows and sends the clicks a user would make. Only wizards of a
+// program named Solvane.exe are answered: other property sheets on the same desktop (a test program's
+// own wizard running beside it) are not its business.
 //
 //     SolvaneWizardPilot.exe <picture folder> [seconds]
 //
@@ -36,6 +38,27 @@ struct Found
 
 bool IsShown(HWND h) { return h && IsWindowVisible(h); }
 
+const wchar_t kWizardProgram[] = L"Solvane.exe";
+
+// True when the window belongs to a process whose program file is named kWizardProgram.
+bool OwnedByWizardProgram(HWND hwnd)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process)
+        return false;
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    const BOOL ok = QueryFullProcessImageNameW(process, 0, path, &size);
+    CloseHandle(process);
+    if (!ok)
+        return false;
+    const wchar_t* name = wcsrchr(path, L'\\');
+    name = name ? name + 1 : path;
+    return _wcsicmp(name, kWizardProgram) == 0;
+}
+
 struct ItemSearch
 {
     int id;
@@ -66,7 +89,7 @@ BOOL CALLBACK FindSheet(HWND hwnd, LPARAM param)
     wchar_t cls[32] = {};
     GetClassNameW(hwnd, cls, 32);
     if (IsWindowVisible(hwnd) && wcscmp(cls, L"#32770") == 0 && GetDlgItem(hwnd, kFinishButton) &&
-        GetDlgItem(hwnd, IDCANCEL) && !GetWindow(hwnd, GW_OWNER))
+        GetDlgItem(hwnd, IDCANCEL) && !GetWindow(hwnd, GW_OWNER) && OwnedByWizardProgram(hwnd))
     {
         reinterpret_cast<Found*>(param)->sheet = hwnd;
         return FALSE;
