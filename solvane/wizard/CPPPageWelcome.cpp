@@ -8,7 +8,7 @@ ON_WM_SIZE()
 ON_BN_CLICKED(IDC_WELCOME_NETSETUP, &CPPPageWelcome::OnNetworkSetup)
 END_MESSAGE_MAP()
 
-CPPPageWelcome::CPPPageWelcome() : CCommonPageBase(IDD_PAGE_WELCOME, 0), m_cancelling(FALSE) {}
+CPPPageWelcome::CPPPageWelcome() : CCommonPageBase(IDD_PAGE_WELCOME, 0), m_cancelling(FALSE), m_goingOn(FALSE) {}
 
 BOOL CPPPageWelcome::OnInitDialog()
 {
@@ -43,6 +43,7 @@ void CPPPageWelcome::Layout()
 
 BOOL CPPPageWelcome::OnSetActive()
 {
+    m_goingOn = FALSE;
     MakeBoldFont(m_bold);
     if (HWND line = ::GetDlgItem(m_hWnd, IDC_WELCOME_LINE))
         ::SendMessageW(line, WM_SETFONT, WPARAM(HFONT(m_bold)), TRUE);
@@ -69,6 +70,9 @@ void CPPPageWelcome::OnNetworkSetup()
 
 BOOL CPPPageWelcome::OnWizardFinish()
 {
+    if (m_goingOn)
+        return FALSE;
+    m_goingOn = TRUE;
     CNqUpdateUICenter* wizard = GetWizard();
     if (wizard && wizard->GetEngine().network)
         wizard->GetEngine().network->FinishSetup(FALSE);

@@ -27,4 +27,7 @@ private:
     CFont m_bold;
     CSkinButtonLite m_networkButton;
     BOOL m_cancelling;
+    // The next step was taken from this showing of the page: a second click (before the page
+    // changes) must not end the network step again, as the end would reach the next stage.
+    BOOL m_goingOn;
 };

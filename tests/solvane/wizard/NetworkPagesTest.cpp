@@ -128,6 +128,20 @@ TEST_F(NetworkPagesTest, WelcomeButtonsGoOnCancelOrOpenTheSettings)
     }
 }
 
+// A double click on the next step (or a click before the page changes) ends the network step once:
+// a second end would reach the update centre while the self update runs, as the self update's.
+TEST_F(NetworkPagesTest, NextStepClickedTwiceEndsTheNetworkStepOnce)
+{
+    m_wizard->ShowWizard(TRUE);
+    m_network->FireEvtManualSetup(1);
+    ASSERT_EQ(WIZPAGE_WELCOME, m_wizard->GetActiveIndex());
+    Press(ID_WIZFINISH);
+    Press(ID_WIZFINISH);
+    EXPECT_EQ(NETSETUP_EXIT_DONE, ExitCode());
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(1u, m_parent.exits.size());
+}
+
 TEST_F(NetworkPagesTest, ProxyFieldsFollowTheRadiosAndTheAuthenticationBox)
 {
     HWND page = OpenSettings();
