@@ -81,6 +81,9 @@ FQ_API HRESULT ConvertConfigMd(LPCWSTR path);
 // reference. E_FAIL for an absent attribute, any other type, a failed look-up or build, or an object
 // that is no draw object.
 FQ_API HRESULT GetElement(IJvData *node, LPCWSTR name, IFqDraw **draw);
+// The object of an element-valued attribute by the same rules, whatever it answers: *object gets a
+// reference (null for a stored null). E_FAIL as above.
+FQ_API HRESULT GetElementObject(IJvData *node, LPCWSTR name, IUnknown **object);
 
 // The text of a byte-buffer value: length / 2 UTF-16 characters (an odd last byte is dropped); empty
 // for no buffer.

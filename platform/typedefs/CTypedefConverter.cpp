@@ -335,7 +335,7 @@ HRESULT CTypedefConverter::ConvertFields(const FqTypedefStruct &type, IXMLDOMNod
         if (fieldType.empty())
             return Fail(Where(xml) + L": a " + type.name + L" has no attribute \"" + key + L"\"");
         if (fieldType == L"configProps" || fieldType == L"node" || fieldType == L"list" ||
-            fieldType == L"objects")
+            fieldType == L"objects" || fieldType == L"stateList")
             return Fail(Where(xml) + L": \"" + key + L"\" is written as a child element");
         HRESULT hr = ConvertValue(key, value, fieldType, props);
         if (FAILED(hr)) {
@@ -411,6 +411,52 @@ HRESULT CTypedefConverter::ConvertFieldMarkup(const std::wstring &field, const s
                 hr = array->AddData(item);
         }
         return SUCCEEDED(hr) ? props->PutArray(field.c_str(), array) : hr;
+    }
+    if (fieldType == L"stateList") {
+        // Items {"state", "config": {"properties"}}: the properties are typed as attributes of the element
+        // the owner sits in (a trigger's frame), because they are applied to it as its own markup.
+        const FqTypedefStruct *host = nullptr;
+        atl::CComPtr<IXMLDOMNode> parent, grandparent;
+        if (SUCCEEDED(owner->get_parentNode(&parent)) && parent && NodeName(parent) == L"children" &&
+            SUCCEEDED(parent->get_parentNode(&grandparent)) && grandparent)
+            host = m_table.FindStruct(m_table.Resolve(NodeName(grandparent)));
+        if (!host)
+            return Fail(Where(owner) + L": <" + field + L"> needs the element it is attached to");
+        atl::CComPtr<IJvArray> array;
+        if (FAILED(Util::Data::CreateJvArray(&array)))
+            return E_OUTOFMEMORY;
+        HRESULT hr = S_OK;
+        for (IXMLDOMNode *itemXml : ElementChildren(xml)) {
+            atl::CComPtr<IJvData> item;
+            Util::Data::CreateJvData(&item);
+            for (auto &attribute : Attributes(itemXml))
+                item->PutString(attribute.first.c_str(), attribute.second.c_str());
+            for (IXMLDOMNode *part : ElementChildren(itemXml)) {
+                atl::CComPtr<IJvData> converted;
+                if (NodeName(part) != L"config") {
+                    hr = ConvertPlainNode(part, &converted);
+                } else {
+                    Util::Data::CreateJvData(&converted);
+                    for (IXMLDOMNode *section : ElementChildren(part)) {
+                        atl::CComPtr<IJvData> sectionNode;
+                        if (NodeName(section) == L"properties") {
+                            Util::Data::CreateJvData(&sectionNode);
+                            hr = ConvertFields(*host, section, sectionNode, nullptr);
+                        } else {
+                            hr = ConvertPlainNode(section, &sectionNode);
+                        }
+                        if (FAILED(hr))
+                            break;
+                        converted->PutData(NodeName(section).c_str(), sectionNode);
+                    }
+                }
+                if (FAILED(hr))
+                    return hr;
+                item->PutData(NodeName(part).c_str(), converted);
+            }
+            array->AddData(item);
+        }
+        return props->PutArray(field.c_str(), array);
     }
     if (fieldType == L"configProps") {
         // Typed by the structure its own element names in "configType".

@@ -11,7 +11,7 @@ namespace {
 
 const wchar_t *const kBuiltins[] = {L"int",    L"uint", L"bool", L"byte",   L"word",     L"double",
                                     L"color",  L"rect", L"size", L"point",  L"string",   L"node",
-                                    L"list",   L"object", L"objects", L"configProps", L"rectf"};
+                                    L"list",   L"object", L"objects", L"configProps", L"rectf", L"stateList"};
 
 bool LooksLikeGuid(const std::wstring &text) { return text.size() == 36 || text.size() == 38; }
 

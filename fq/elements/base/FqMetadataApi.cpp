@@ -160,10 +160,11 @@ CJvBSTR BufferToBSTR(IJvBuffer *buffer)
     return CJvBSTR(reinterpret_cast<LPCWSTR>(buffer->GetData()), characters);
 }
 
-HRESULT GetElement(IJvData *node, LPCWSTR name, IFqDraw **draw)
+HRESULT GetElementObject(IJvData *node, LPCWSTR name, IUnknown **out)
 {
-    if (!node || !name || !draw)
+    if (!node || !name || !out)
         return E_FAIL;
+    *out = nullptr;
     DWORD type = JVDT_NONE;
     if (FAILED(node->GetType(name, &type)))
         return E_FAIL;
@@ -172,8 +173,6 @@ HRESULT GetElement(IJvData *node, LPCWSTR name, IFqDraw **draw)
     case JVDT_INTERFACE:
         if (FAILED(node->GetInterface(name, IID_IUnknown, reinterpret_cast<void **>(&object))))
             return E_FAIL;
-        if (!object)
-            return S_OK;
         break;
     case JVDT_DATA: {
         atl::CComPtr<IJvData> nested;
@@ -181,8 +180,6 @@ HRESULT GetElement(IJvData *node, LPCWSTR name, IFqDraw **draw)
         if (FAILED(node->GetData(name, &nested)) || !nested ||
             FAILED(TransMd2FqElement(nested, &element, nullptr, nullptr)))
             return E_FAIL;
-        if (!element)
-            return S_OK;
         object = element;
         break;
     }
@@ -201,6 +198,19 @@ HRESULT GetElement(IJvData *node, LPCWSTR name, IFqDraw **draw)
     default:
         return E_FAIL;
     }
+    *out = object.Detach();
+    return S_OK;
+}
+
+HRESULT GetElement(IJvData *node, LPCWSTR name, IFqDraw **draw)
+{
+    if (!draw)
+        return E_FAIL;
+    atl::CComPtr<IUnknown> object;
+    if (FAILED(GetElementObject(node, name, &object)))
+        return E_FAIL;
+    if (!object)
+        return S_OK; // a stored null: *draw untouched
     IFqDraw *answer = nullptr;
     if (FAILED(object->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&answer))) || !answer)
         return E_FAIL;

@@ -16,6 +16,7 @@
 #include "fq/FqObjectApi.h"
 #include "FqFrame.h"
 #include "FqScript.h"
+#include "FrameMsgTestSupport.h"
 
 using atl::CComPtr;
 
@@ -29,18 +30,6 @@ int RecordError(LPCWSTR text, LPCWSTR)
 {
     g_errors.push_back(text);
     return IDYES;
-}
-
-void SendMsg(IFqFrame *target, DWORD id, int x = 0, int y = 0)
-{
-    tagBaseArg record = {};
-    InitBaseArg(&record);
-    record.dwMsgId = id;
-    record.dwParam[0] = x;
-    record.dwParam[1] = y;
-    BOOL handled = FALSE;
-    LRESULT result = 0;
-    Util::Fq::DispatchFrameMsg(target, &record, &handled, &result, FALSE);
 }
 
 class ScriptEngineTest : public ::testing::Test {
@@ -111,20 +100,20 @@ TEST_F(ScriptEngineTest, AssignedAndAttachedFunctionsRunOnTheFramesMessages)
     EXPECT_EQ(120, location.x);
     EXPECT_EQ(40, location.y);
 
-    SendMsg(m_frame, FQMSG_MOUSEENTER, 12, 34);
+    SendFrameMsg(m_frame, FQMSG_MOUSEENTER, 12, 34);
     BSTR config = nullptr;
     m_frame->get_config(&config);
     EXPECT_STREQ(L"enter 12,34", config);
     SysFreeString(config);
 
-    SendMsg(m_frame, FQMSG_MOUSELEAVE);
+    SendFrameMsg(m_frame, FQMSG_MOUSELEAVE);
     m_frame->get_config(&config);
     EXPECT_STREQ(L"left", config);
     SysFreeString(config);
 
     // Detached by the script: the next message runs nothing.
     ASSERT_EQ(S_OK, Run(L"frame.OnMouseLeave.detachEvent(0); frame.config = 'quiet';"));
-    SendMsg(m_frame, FQMSG_MOUSELEAVE);
+    SendFrameMsg(m_frame, FQMSG_MOUSELEAVE);
     m_frame->get_config(&config);
     EXPECT_STREQ(L"quiet", config);
     SysFreeString(config);
@@ -133,7 +122,7 @@ TEST_F(ScriptEngineTest, AssignedAndAttachedFunctionsRunOnTheFramesMessages)
 TEST_F(ScriptEngineTest, AnErrorThrownInAHandlerReachesTheSite)
 {
     ASSERT_EQ(S_OK, Run(L"frame.OnMouseLeave = function () { throw new Error('handler failed'); };"));
-    SendMsg(m_frame, FQMSG_MOUSELEAVE);
+    SendFrameMsg(m_frame, FQMSG_MOUSELEAVE);
     ASSERT_EQ(1u, g_errors.size());
     EXPECT_NE(std::wstring::npos, g_errors[0].find(L"handler failed"));
 }

@@ -20,6 +20,7 @@
 #include "FqFrame.h"
 #include "FqScript.h"
 #include "../controls/basic/ControlsTestSupport.h"
+#include "FrameMsgTestSupport.h"
 
 using atl::CComPtr;
 
@@ -340,12 +341,7 @@ TEST_F(ScriptHostTest, AnErrorReachesTheBoxWithItsLineAndNoStopsTheScript)
                                  L"frame.OnMouseLeave = function () {\n"
                                  L"  calls++; throw new Error('handler failed');\n"
                                  L"};\n"));
-    tagBaseArg record = {};
-    InitBaseArg(&record);
-    record.dwMsgId = FQMSG_MOUSELEAVE;
-    BOOL handled = FALSE;
-    LRESULT result = 0;
-    Util::Fq::DispatchFrameMsg(host, &record, &handled, &result, FALSE);
+    SendFrameMsg(host, FQMSG_MOUSELEAVE);
     ASSERT_EQ(1u, g_box.texts.size());
     const std::wstring &text = g_box.texts[0];
     EXPECT_EQ(0u, text.find(L"Script|")) << "the caption";

@@ -1,0 +1,3 @@
+#include "CFqCoTrigger.h"
+
+FQ_COM_CLASS(CFqCoTrigger, IFqTrigger);

@@ -1,0 +1,39 @@
+// The state trigger: attached to a frame, it offers every frame message aimed at that frame to a state
+// machine as an action (the message id) and, when the machine reaches a state that has an attribute
+// set, feeds the set to the frame's own attribute reader as markup would and repaints the frame.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "atl/ComPtr.h"
+#include "elements/base/CComSinkPtr.h"
+#include "elements/base/CFqElement.h"
+#include "FqFrame.h"
+
+#include "CFqMsgHookFuncSink.h"
+
+class CFqTrigger : public CFqElement {
+public:
+    CFqTrigger();
+    ~CFqTrigger();
+
+    HRESULT AttachTo(IFqElement *host, IJvData *metadata) override;
+    HRESULT Detach() override;
+    HRESULT ParseAttributes(IJvData *node) override;
+
+    HRESULT SetTriggerList(IJvArray *list);
+    HRESULT put_stateMachine(IFqStateMachine *machine);
+
+    const std::wstring &CurrentState() const { return m_state; }
+
+private:
+    HRESULT OnFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL *continueRoute,
+                       BOOL *passOn);
+
+    atl::CComPtr<IFqFrame> m_target;
+    atl::CComPtr<IFqStateMachine> m_machine;
+    std::wstring m_state;
+    CComSinkPtr<CFqMsgHookFuncSink<CFqTrigger>> m_hook;
+    std::map<std::wstring, atl::CComPtr<IJvData>> m_states; // null: a state without attributes
+};
