@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "atl/ComPtr.h"
-#include "elements/base/CComSinkPtr.h"
+#include "runtime/CComSinkPtr.h"
 
 #include "CFqMsgHookFuncSink.h"
 #include "FqElement.h"

@@ -9,7 +9,7 @@
 #include "atl/ComObjectRoot.h"
 #include "atl/ComPtr.h"
 #include "atl/DispatchImpl.h"
-#include "elements/base/CComSinkPtr.h"
+#include "runtime/CComSinkPtr.h"
 #include "elements/base/CFqDestroySink.h"
 #include "jv/JvString.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "atl/ComPtr.h"
-#include "elements/base/CComSinkPtr.h"
+#include "runtime/CComSinkPtr.h"
 #include "elements/base/CFqEventSink.h"
 #include "elements/windows/CFqFloatingWnd.h"
 #include "layout/FqLayoutTimers.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "atl/ComPtr.h"
-#include "elements/base/CComSinkPtr.h"
+#include "runtime/CComSinkPtr.h"
 #include "elements/base/CFqEventSink.h"
 #include "CFqStandardWin.h"
 #include "FqMessageBox.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "atl/ComPtr.h"
-#include "elements/base/CComSinkPtr.h"
+#include "runtime/CComSinkPtr.h"
 #include "elements/base/CFqEventSink.h"
 #include "elements/windows/CFqPopupWin.h"
 #include "fq/FqAnchor.h"

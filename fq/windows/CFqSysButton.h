@@ -4,7 +4,7 @@
 #pragma once
 
 #include "atl/ComPtr.h"
-#include "elements/base/CComSinkPtr.h"
+#include "runtime/CComSinkPtr.h"
 #include "elements/base/CFqEventSink.h"
 #include "elements/controls/CFqControl.h"
 #include "FqButton.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "elements/base/CComSinkPtr.h"
+#include "runtime/CComSinkPtr.h"
 #include "elements/base/CFqElement.h"
 
 #include "CFqAttachFuncSink.h"

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "atl/ComPtr.h"
-#include "CComSinkPtr.h"
+#include "runtime/CComSinkPtr.h"
 #include "CFqDestroySink.h"
 #include "CFqEventSink.h"
 #include "FqElement.h"

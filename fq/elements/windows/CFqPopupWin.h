@@ -6,7 +6,7 @@
 #include <map>
 
 #include "CFqWin.h"
-#include "elements/base/CComSinkPtr.h"
+#include "runtime/CComSinkPtr.h"
 #include "elements/base/CFqDestroySink.h"
 #include "FqPopupWin.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "atl/ComPtr.h"
-#include "elements/base/CComSinkPtr.h"
+#include "runtime/CComSinkPtr.h"
 #include "elements/base/CFqElement.h"
 #include "jv/JvString.h"
 #include "runtime/CFqRefSink.h"

@@ -10,7 +10,7 @@
 #include "atl/ComPtr.h"
 #include "atl/DispatchImpl.h"
 
-#include "elements/base/CComSinkPtr.h"
+#include "runtime/CComSinkPtr.h"
 #include "elements/base/FqCoElementT.h"
 #include "runtime/CFqRefSink.h"
 #include "FqDraw.h"

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "atl/ComPtr.h"
-#include "elements/base/CComSinkPtr.h"
+#include "runtime/CComSinkPtr.h"
 #include "elements/base/CFqElement.h"
 #include "elements/base/CFqEventSupporter.h"
 #include "jv/JvString.h"

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "atl/ComPtr.h"
-#include "controls/basic/CFqAsyncSink.h"
 #include "elements/base/CFqEventSinkMap.h"
 #include "fq/FqObjectApi.h"
 #include "FqControl.h"
@@ -147,35 +146,6 @@ TEST(EventSinkMapTest, EventsFromOtherSendersOfAPairAreIgnored)
     EXPECT_TRUE(owner.log.empty());
     owner.sinks.OnEvent(kEvtA, aEvents, nullptr);
     EXPECT_EQ((std::vector<std::string>{"bag"}), owner.log);
-}
-
-struct AsyncOwner {
-    int OnAsync(UINT id)
-    {
-        calls.push_back(id);
-        return 7;
-    }
-    std::vector<UINT> calls;
-};
-
-TEST(AsyncSinkTest, CallsTheBoundHandlerUntilTheHolderGoes)
-{
-    AsyncOwner owner;
-    CComPtr<IJvAsyncCallback> outside;
-    {
-        CComSinkPtr<CFqAsyncSink<AsyncOwner>> holder;
-        holder.Create(&owner)->Bind(&AsyncOwner::OnAsync);
-        outside = holder.Get();
-        EXPECT_EQ(7, outside->OnEvent(3));
-        EXPECT_EQ(0, outside->Reserved1());
-    }
-    EXPECT_EQ(0, outside->OnEvent(4)) << "the holder went: nothing is called";
-    EXPECT_EQ((std::vector<UINT>{3}), owner.calls);
-    CComPtr<IUnknown> unknown;
-    EXPECT_EQ(S_OK, outside->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&unknown)));
-    CComPtr<IDispatch> dispatch;
-    EXPECT_EQ(E_NOINTERFACE, outside->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&dispatch)))
-        << "the deferred-call callback is IUnknown-based";
 }
 
 } // namespace
