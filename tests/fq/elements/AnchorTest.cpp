@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "atl/ComPtr.h"
+#include "elements/frames/CFqCalcSizeAdapter.h"
 #include "fq/FqAnchor.h"
+#include "runtime/CFqRefSink.h"
 
 namespace {
 
@@ -238,3 +241,40 @@ TEST(Anchor, HelperCopiesItsValue)
     d = c;
     EXPECT_EQ(7, d.GetSlots().left);
 }
+
+namespace {
+
+// A measured object that answers its hints back as the size.
+class EchoMeasure : public CFqDispatchSink<IFqCalcSizeSupporter, &IID_IFqCalcSizeSupporter> {
+public:
+    STDMETHOD(CalcSize)(int widthHint, int heightHint, SIZE *size) override
+    {
+        size->cx = widthHint;
+        size->cy = heightHint;
+        return S_OK;
+    }
+};
+
+TEST(CalcSizeAdapter, FreeHintsAskedTakeTheAdaptersOwnHints)
+{
+    atl::CComPtr<IFqCalcSizeSupporter> echo;
+    echo.Attach(new EchoMeasure());
+    struct Case {
+        int ownWidth, ownHeight, askWidth, askHeight, width, height;
+    } cases[] = {
+        {-1, -1, -1, 40, -1, 40},  // free stays free, a given height is used
+        {120, -1, -1, -1, 120, -1}, // the stored width fills a free width
+        {120, 30, 50, 60, 50, 60},  // given hints win over stored ones
+    };
+    for (const Case &c : cases) {
+        CFqCalcSizeAdapter adapter(echo, c.ownWidth, c.ownHeight);
+        SIZE size = static_cast<VCalcSizeSupporter &>(adapter).CalcSize(c.askWidth, c.askHeight);
+        EXPECT_EQ(c.width, size.cx) << c.ownWidth << "," << c.ownHeight;
+        EXPECT_EQ(c.height, size.cy) << c.ownWidth << "," << c.ownHeight;
+    }
+    CFqCalcSizeAdapter none(nullptr, 10, 10);
+    SIZE size = none.CalcSize(-1, -1);
+    EXPECT_EQ(0, size.cx) << "no object measures as nothing, without a crash";
+}
+
+} // namespace
