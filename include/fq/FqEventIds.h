@@ -60,3 +60,22 @@ enum FQ_EXTAGENT_EVENT {
     FQ_EXTAGENT_SECONDARY = 1, // a secondary action (a drop-down part, a close button)
     FQ_EXTAGENT_PRESS = 2,     // a left button press on a toolbar button
 };
+
+// Notifications of the native edit window behind every text box, fired again by the text box itself
+// with the same id and bag.
+enum FQ_EDIT_EVENT {
+    FQEVT_EDIT_CHANGE = 448,      // the text changed (after any cut back to the limit); no bag
+    FQEVT_EDIT_SETFOCUS = 449,    // no bag
+    FQEVT_EDIT_KILLFOCUS = 450,   // no bag
+    FQEVT_EDIT_LBUTTONDOWN = 451, // no bag
+    FQEVT_EDIT_LBUTTONUP = 452,   // no bag
+    FQEVT_EDIT_CHAR = 453,        // "key": the character code, before the limit check
+    FQEVT_EDIT_KEYDOWN = 454,     // "key": the virtual key; a listener may add "handle" (non-zero swallows the key)
+    FQEVT_EDIT_KEYUP = 455,       // "key"
+    FQEVT_EDIT_MOUSEWHEEL = 456,  // "bUp" (wheel turned away from the user), "wDistance"
+};
+
+// Events of the spin control, fired on the spin control itself (besides its edit window's FQ_EDIT_EVENT).
+enum FQ_SPIN_EVENT {
+    FQEVT_SPINPOSCHANGED = 800, // "nCurPos": the new position, "bsText": the text now shown
+};

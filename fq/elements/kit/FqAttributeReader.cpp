@@ -6,12 +6,12 @@
 
 namespace {
 
-HRESULT StoreFont(IUnknown *object, IFqFont **font)
+HRESULT StoreObject(IUnknown *object, REFIID iid, void **out)
 {
-    atl::CComQIPtr<IFqFont> found(object);
-    if (!found)
+    atl::CComPtr<IUnknown> found;
+    if (!object || FAILED(object->QueryInterface(iid, reinterpret_cast<void **>(&found))) || !found)
         return E_FAIL;
-    *font = found.Detach();
+    *out = found.Detach();
     return S_OK;
 }
 
@@ -91,7 +91,12 @@ HRESULT GetMetadataSize(IJvData *node, LPCWSTR name, int *first, int *second)
 
 HRESULT ReadFontAttribute(IJvData *node, BSTR name, IFqFont **font)
 {
-    if (!node || !font)
+    return ReadObjectAttribute(node, name, IID_IFqFont, reinterpret_cast<void **>(font));
+}
+
+HRESULT ReadObjectAttribute(IJvData *node, BSTR name, REFIID iid, void **out)
+{
+    if (!node || !out)
         return E_FAIL;
     DWORD type = JVDT_NONE;
     if (FAILED(node->GetType(name, &type)))
@@ -103,7 +108,7 @@ HRESULT ReadFontAttribute(IJvData *node, BSTR name, IFqFont **font)
             return E_FAIL;
         if (!object)
             return S_OK;
-        return StoreFont(object, font);
+        return StoreObject(object, iid, out);
     }
     case JVDT_DATA: {
         atl::CComPtr<IJvData> markup;
@@ -114,7 +119,7 @@ HRESULT ReadFontAttribute(IJvData *node, BSTR name, IFqFont **font)
             return E_FAIL;
         if (!element)
             return S_OK;
-        return StoreFont(element, font);
+        return StoreObject(element, iid, out);
     }
     case JVDT_NAME: {
         // An empty name refers to nothing: the read's status is a failure.
@@ -127,7 +132,7 @@ HRESULT ReadFontAttribute(IJvData *node, BSTR name, IFqFont **font)
         atl::CComPtr<IUnknown> object;
         if (FAILED(environments->GetObject(key.GetString(), &object)))
             return E_FAIL;
-        return StoreFont(object, font);
+        return StoreObject(object, iid, out);
     }
     default:
         return E_FAIL;

@@ -42,6 +42,8 @@ HRESULT GetMetadataSize(IJvData *node, LPCWSTR name, int *first, int *second);
 // untouched when the value is empty (a null interface, a node that builds nothing); E_FAIL for anything
 // else (absent, not a font, plain text). *font is never written on failure.
 HRESULT ReadFontAttribute(IJvData *node, BSTR name, IFqFont **font);
+// The same for an object answering iid (*out gets that interface): the spin control's query.
+HRESULT ReadObjectAttribute(IJvData *node, BSTR name, REFIID iid, void **out);
 
 class FqAttributeReader {
 public:

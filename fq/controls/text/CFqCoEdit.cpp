@@ -1,0 +1,3 @@
+#include "CFqCoEdit.h"
+
+FQ_COM_CLASS(CFqCoEdit, IFqEdit);

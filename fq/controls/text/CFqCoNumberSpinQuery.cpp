@@ -1,0 +1,3 @@
+#include "CFqCoNumberSpinQuery.h"
+
+FQ_COM_CLASS(CFqCoNumberSpinQuery, IFqNumberSpinQuery);

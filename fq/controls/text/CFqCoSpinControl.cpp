@@ -1,0 +1,3 @@
+#include "CFqCoSpinControl.h"
+
+FQ_COM_CLASS(CFqCoSpinControl, IFqSpinControl);
