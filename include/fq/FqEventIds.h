@@ -79,3 +79,8 @@ enum FQ_EDIT_EVENT {
 enum FQ_SPIN_EVENT {
     FQEVT_SPINPOSCHANGED = 800, // "nCurPos": the new position, "bsText": the text now shown
 };
+
+// Events of the hot-key control, fired on the control itself.
+enum FQ_HOTKEY_EVENT {
+    FQEVT_HOTKEYINPUT = 1024, // a key or system key went down in the control; no bag
+};

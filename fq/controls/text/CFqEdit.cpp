@@ -7,7 +7,7 @@
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
 #include "FqEditLimit.h"
-#include "FqNotifyParent.h"
+#include "FqNativeChild.h"
 
 namespace {
 
@@ -151,11 +151,7 @@ void CFqEdit::EnsureNativeParent()
 {
     if (!m_native.m_hWnd)
         return;
-    HWND host = HostWindow();
-    if (host && host != m_nativeParent) {
-        ::SetParent(m_native.m_hWnd, host);
-        m_nativeParent = host;
-    }
+    FqAdoptNativeChild(m_native.m_hWnd, HostWindow(), &m_nativeParent);
 }
 
 void CFqEdit::PlaceNativeWindow()
@@ -163,14 +159,10 @@ void CFqEdit::PlaceNativeWindow()
     if (!m_native.m_hWnd)
         return;
     EnsureNativeParent();
-    RECT r = GetWindowRectInternal();
     const RECT padding = GetPaddingRect();
-    r.left += padding.left + m_editMargin.left;
-    r.top += padding.top + m_editMargin.top;
-    r.right -= padding.right + m_editMargin.right;
-    r.bottom -= padding.bottom + m_editMargin.bottom;
-    ::SetWindowPos(m_native.m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                   SWP_NOACTIVATE | SWP_NOZORDER);
+    FqPlaceNativeChild(m_native.m_hWnd, GetWindowRectInternal(),
+                       RECT{padding.left + m_editMargin.left, padding.top + m_editMargin.top,
+                            padding.right + m_editMargin.right, padding.bottom + m_editMargin.bottom});
 }
 
 bool CFqEdit::IsEnabledAndVisible()

@@ -6,6 +6,7 @@
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
 #include "layout/FqLayoutTimers.h"
+#include "FqNativeChild.h"
 
 namespace {
 
@@ -107,15 +108,11 @@ void CFqSpinControl::PlaceNativeWindow()
     if (!NativeWindow().m_hWnd)
         return;
     EnsureNativeParent();
-    RECT r = GetWindowRectInternal();
     const RECT padding = GetPaddingRect();
     const RECT margin = EditMargin();
-    r.left += padding.left + margin.left;
-    r.top += padding.top + margin.top;
-    r.right -= padding.right + margin.right + width;
-    r.bottom -= padding.bottom + margin.bottom;
-    ::SetWindowPos(NativeWindow().m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                   SWP_NOACTIVATE | SWP_NOZORDER);
+    FqPlaceNativeChild(NativeWindow().m_hWnd, GetWindowRectInternal(),
+                       RECT{padding.left + margin.left, padding.top + margin.top, padding.right + margin.right + width,
+                            padding.bottom + margin.bottom});
 }
 
 bool CFqSpinControl::IsButton(IFqFrame *frame) const

@@ -1,4 +1,4 @@
-#include "FqNotifyParent.h"
+#include "FqNativeChild.h"
 
 #include "elements/windows/FqMsgReflect.h"
 
@@ -42,4 +42,23 @@ HWND FqNotifyParentWindow()
     window = ::CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ::GetModuleHandleW(nullptr),
                                nullptr);
     return window;
+}
+
+void FqAdoptNativeChild(HWND child, HWND host, HWND *parent)
+{
+    if (!child || !host || host == *parent)
+        return;
+    ::SetParent(child, host);
+    *parent = host;
+}
+
+void FqPlaceNativeChild(HWND child, RECT r, RECT inset)
+{
+    if (!child)
+        return;
+    r.left += inset.left;
+    r.top += inset.top;
+    r.right -= inset.right;
+    r.bottom -= inset.bottom;
+    ::SetWindowPos(child, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE | SWP_NOZORDER);
 }

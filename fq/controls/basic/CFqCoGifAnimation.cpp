@@ -1,0 +1,3 @@
+#include "CFqCoGifAnimation.h"
+
+FQ_COM_CLASS(CFqCoGifAnimation, IFqGifAnimation);

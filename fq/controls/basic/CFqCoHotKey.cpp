@@ -1,0 +1,3 @@
+#include "CFqCoHotKey.h"
+
+FQ_COM_CLASS(CFqCoHotKey, IFqHotKey);
