@@ -305,6 +305,14 @@ BOOL GetServiceForGetter(REFGUID service, void **out)
     return SUCCEEDED(hr);
 }
 
+BOOL FindServiceForGetter(REFGUID service, void **out)
+{
+    CJvBSTR coreName;
+    if (GetCoreServiceGuids().count(service))
+        GetPlatformCoreName(&coreName);
+    return SUCCEEDED(FindServiceInstance(service, coreName.IsEmpty() ? nullptr : coreName.GetString(), out));
+}
+
 BOOL GetEnvironmentMgr(IFqEnvironmentMgr **out) { return GetServiceForGetter(IID_IFqEnvironmentMgr, (void **)out); }
 
 } // namespace Fq

@@ -44,6 +44,8 @@ void ReleaseCoreServices();
 
 // The service getters' common part: passes the platform core's name for core-bound services.
 BOOL GetServiceForGetter(REFGUID service, void **out);
+// The same rule over the instances that exist already: nothing is made.
+BOOL FindServiceForGetter(REFGUID service, void **out);
 
 } // namespace Fq
 } // namespace Util

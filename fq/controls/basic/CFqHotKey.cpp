@@ -70,8 +70,8 @@ HRESULT CFqHotKey::AttachTo(IFqElement *host, IJvData *metadata)
     put_ncHitTest(HTCLIENT);
     SetNotifyWindowRect(TRUE);
     HRESULT hr = CFqControl::AttachTo(host, metadata);
-    if (SUCCEEDED(hr))
-        FqAdoptNativeChild(m_native.m_hWnd, HostWindow(), &m_nativeParent);
+    if (SUCCEEDED(hr) && FqAdoptNativeChild(m_native.m_hWnd, HostWindow(), &m_nativeParent))
+        Place();
     return hr;
 }
 
@@ -103,7 +103,8 @@ void CFqHotKey::SyncVisible()
 {
     if (!m_native.m_hWnd)
         return;
-    FqAdoptNativeChild(m_native.m_hWnd, HostWindow(), &m_nativeParent);
+    if (FqAdoptNativeChild(m_native.m_hWnd, HostWindow(), &m_nativeParent))
+        Place();
     BOOL visible = FALSE;
     IsVisible(&visible);
     ::ShowWindow(m_native.m_hWnd, visible ? SW_SHOWNA : SW_HIDE);

@@ -151,7 +151,8 @@ void CFqEdit::EnsureNativeParent()
 {
     if (!m_native.m_hWnd)
         return;
-    FqAdoptNativeChild(m_native.m_hWnd, HostWindow(), &m_nativeParent);
+    if (FqAdoptNativeChild(m_native.m_hWnd, HostWindow(), &m_nativeParent))
+        PlaceNativeWindow();
 }
 
 void CFqEdit::PlaceNativeWindow()

@@ -10,6 +10,7 @@
 #include "layout/CJvWinSBService.h"
 #include "pentrix/Pentrix.h"
 #include "runtime/FqDrawSupport.h"
+#include "runtime/FqRegistry.h"
 #include "FqEditLimit.h"
 
 namespace {
@@ -174,8 +175,9 @@ LRESULT CFqEditWnd::OnSetSel(WPARAM, LPARAM, BOOL *handled)
 
 void CFqEditWnd::OnDestroy()
 {
+    // Leaves the skinned scroll bars; a window that never joined them makes no service to leave.
     atl::CComPtr<IJvWinSBService> scrollBars;
-    if (Util::Fq::GetWinSBService(&scrollBars) && scrollBars)
+    if (Util::Fq::FindServiceForGetter(IID_IJvWinSBService, reinterpret_cast<void **>(&scrollBars)) && scrollBars)
         scrollBars->RemoveWindow(m_hWnd);
     for (UINT reflected : kReflected)
         FqReflect::ModifyReflectMsg(m_hWnd, reflected, FALSE);

@@ -44,18 +44,26 @@ HWND FqNotifyParentWindow()
     return window;
 }
 
-void FqAdoptNativeChild(HWND child, HWND host, HWND *parent)
+bool FqAdoptNativeChild(HWND child, HWND host, HWND *parent)
 {
     if (!child || !host || host == *parent)
-        return;
+        return false;
     ::SetParent(child, host);
     *parent = host;
+    return true;
 }
 
 void FqPlaceNativeChild(HWND child, RECT r, RECT inset)
 {
     if (!child)
         return;
+    // Frames count from the window's top left corner, child windows from its client area's, which a
+    // window with a non-client band of its own (a standard window's caption) moves.
+    HWND parent = ::GetParent(child);
+    RECT window = {0, 0, 0, 0};
+    POINT client = {0, 0};
+    if (parent && ::GetWindowRect(parent, &window) && ::ClientToScreen(parent, &client))
+        OffsetRect(&r, window.left - client.x, window.top - client.y);
     r.left += inset.left;
     r.top += inset.top;
     r.right -= inset.right;

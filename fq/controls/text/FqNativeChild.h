@@ -12,7 +12,8 @@
 HWND FqNotifyParentWindow();
 
 // Moves the native child into the host's window when that exists and differs from where the child is
-// now (*parent, updated).
-void FqAdoptNativeChild(HWND child, HWND host, HWND *parent);
-// Places the native child over a window rectangle (window coordinates) less an inset on each side.
+// now (*parent, updated); true when it moved (the caller places it again: positions count from the parent).
+bool FqAdoptNativeChild(HWND child, HWND host, HWND *parent);
+// Places the native child over a window rectangle (frame window coordinates, from the window's top left
+// corner) less an inset on each side.
 void FqPlaceNativeChild(HWND child, RECT windowRect, RECT inset);

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "atl/ComPtr.h"
+#include "fq/FqElementApi.h"
 #include "fq/FqEventIds.h"
 #include "FqEdit.h"
+#include "FqFontString.h"
 #include "../basic/ControlsTestSupport.h"
 #include "TextTestSupport.h"
 
@@ -312,6 +314,40 @@ TEST(EditAlone, OperationsThatNeedTheWindowFailBeforeAttachment)
     HWND hwnd = reinterpret_cast<HWND>(1);
     edit->get_hwnd(&hwnd);
     EXPECT_EQ(nullptr, hwnd);
+}
+
+} // namespace
+
+namespace {
+
+// Built from markup and dropped, the text controls leave the live element count where it was (the
+// first font string's shared default font made beforehand).
+TEST(TextControlsLifetime, TreesOfTextControlsLeaveNoElementBehind)
+{
+    MarkupScope scope;
+    {
+        CComPtr<IFqFontString> first;
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&first)));
+    }
+    const char *const cases[] = {
+        "<Frame rect='0,0,100,100'><children><Edit rect='0,0,50,20' text='a' defaultText='b'/></children></Frame>",
+        "<Frame rect='0,0,100,100'><children><SpinControl rect='0,0,50,20'/></children></Frame>",
+        "<Frame rect='0,0,100,100'><children><SpinControl rect='0,0,50,20'>"
+        "<queryMethod><NumberSpinQuery/></queryMethod></SpinControl></children></Frame>",
+        "<Frame rect='0,0,100,100'><children><HotKey rect='0,0,50,20'/></children></Frame>",
+        "<Frame rect='0,0,100,100'><children><GifAnimation rect='0,0,50,20'/></children></Frame>",
+    };
+    for (const char *markup : cases) {
+        for (int round = 0; round < 2; ++round) {
+            const unsigned int before = GetFqElementCount();
+            {
+                CComPtr<IFqElement> root;
+                ASSERT_EQ(S_OK, scope.Build(markup, &root)) << markup;
+                root->Detach();
+            }
+            EXPECT_EQ(before, GetFqElementCount()) << markup << " round " << round;
+        }
+    }
 }
 
 } // namespace
