@@ -7,7 +7,7 @@
 #include <string>
 
 #include "atl/ComPtr.h"
-#include "elements/base/CComSinkPtr.h"
+#include "runtime/CComSinkPtr.h"
 #include "elements/base/CFqElement.h"
 #include "FqFrame.h"
 
