@@ -6,18 +6,22 @@
 find_file(FQ_STDOLE2_TLB stdole2.tlb
   PATHS /usr/lib/i386-linux-gnu/wine/i386-windows /usr/lib/wine/i386-windows
   NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+# The forwarder generator (FORWARDERS below) runs on the build machine.
+find_program(FQ_PYTHON NAMES python3 REQUIRED)
 if(FQ_STDOLE2_TLB)
   get_filename_component(FQ_STDOLE2_DIR ${FQ_STDOLE2_TLB} DIRECTORY)
 endif()
 
-# fq_widl(<target> <file.idl> [TLB <out-var>] [DEPENDS <file>...] [INCLUDES <dir>...])
+# fq_widl(<target> <file.idl> [TLB <out-var>] [FORWARDERS] [DEPENDS <file>...] [INCLUDES <dir>...])
 # Compiles <file.idl> into <bin>/idl/<name>.h and <name>_i.c (the interface ids), adds the header
 # folder to <target>'s include path and the ids to its sources. With TLB it also writes <name>.tlb
 # and sets <out-var> to its path; embed it with fq_embed_typelib. DEPENDS names further files the
-# IDL imports (fqbase.idl is always a dependency); INCLUDES adds import folders.
+# IDL imports (fqbase.idl is always a dependency); INCLUDES adds import folders. With FORWARDERS it also
+# writes <name>Forward.h: per interface I a template FqForwardI<T, Base> whose methods call the method of
+# the same name on T::GetImpl() (cmake/fq_forwarders.py), the forwarding of a coclass.
 # Several targets of one folder may compile the same IDL file: the rule is made once.
 function(fq_widl target idl)
-  cmake_parse_arguments(W "" "TLB" "DEPENDS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(W "FORWARDERS" "TLB" "DEPENDS;INCLUDES" ${ARGN})
   if(NOT FQ_WIDL)
     message(FATAL_ERROR "widl not found (package mingw-w64-tools)")
   endif()
@@ -36,6 +40,12 @@ function(fq_widl target idl)
   endforeach()
   set(outputs ${header} ${ids})
   list(APPEND args -h -H ${header} -u -U ${ids})
+  set(forward_command)
+  if(W_FORWARDERS)
+    set(forward ${outdir}/${base}Forward.h)
+    list(APPEND outputs ${forward})
+    set(forward_command COMMAND ${FQ_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/fq_forwarders.py ${header} ${forward})
+  endif()
   if(W_TLB)
     if(NOT FQ_STDOLE2_DIR)
       message(FATAL_ERROR "stdole2.tlb not found (package wine32:i386); needed for ${idl}")
@@ -51,16 +61,21 @@ function(fq_widl target idl)
   else()
     set(kind header)
   endif()
+  if(W_FORWARDERS)
+    set(kind ${kind}-forwarders)
+  endif()
   get_property(done DIRECTORY PROPERTY ${guard})
   if(done AND NOT done STREQUAL kind)
-    message(FATAL_ERROR "fq_widl: ${idl} is compiled with and without TLB in one folder; use TLB in both")
+    message(FATAL_ERROR "fq_widl: ${idl} is compiled with different outputs in one folder; use the same in both")
   endif()
   if(NOT done)
     set_property(DIRECTORY PROPERTY ${guard} ${kind})
     add_custom_command(
       OUTPUT ${outputs}
       COMMAND ${FQ_WIDL} ${args} ${src}
-      DEPENDS ${src} ${CMAKE_SOURCE_DIR}/include/idl/fqbase.idl ${W_DEPENDS}
+      ${forward_command}
+      DEPENDS ${src} ${CMAKE_SOURCE_DIR}/include/idl/fqbase.idl ${CMAKE_SOURCE_DIR}/cmake/fq_forwarders.py
+              ${W_DEPENDS}
       COMMENT "widl ${base}.idl"
       VERBATIM)
   endif()

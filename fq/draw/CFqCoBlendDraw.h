@@ -7,10 +7,12 @@
 #include "CFqBlendDraw.h"
 #include "FqCoAnimatedDrawT.h"
 #include "FqCoDrawCalcSizeT.h"
+#include "FqDrawForward.h"
 
 class CFqCoBlendDraw : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                        public atl::CComCoClass<CFqCoBlendDraw>,
-                       public IFqAnimatedDrawImpl<CFqCoBlendDraw, IFqBlendDraw, &IID_IFqBlendDraw>,
+                       public FqForwardIFqBlendDraw<CFqCoBlendDraw,
+                           IFqAnimatedDrawImpl<CFqCoBlendDraw, IFqBlendDraw, &IID_IFqBlendDraw>>,
                        public IFqDrawCalcSizeImpl<CFqCoBlendDraw>,
                        public CFqProvideClassInfoImpl<FqClass_CFqCoBlendDraw> {
 public:
@@ -27,15 +29,6 @@ public:
     CFqCoBlendDraw() { m_impl.SetOwner(static_cast<IFqBlendDraw *>(this)); }
 
     CFqBlendDraw &GetImpl() { return m_impl; }
-
-    STDMETHOD(get_foreground)(IFqDraw **value) override { return m_impl.get_foreground(value); }
-    STDMETHOD(put_foreground)(IFqDraw *value) override { return m_impl.put_foreground(value); }
-    STDMETHOD(get_background)(IFqDraw **value) override { return m_impl.get_background(value); }
-    STDMETHOD(put_background)(IFqDraw *value) override { return m_impl.put_background(value); }
-    STDMETHOD(get_alpha)(BYTE *value) override { return m_impl.get_alpha(value); }
-    STDMETHOD(put_alpha)(BYTE value) override { return m_impl.put_alpha(value); }
-    STDMETHOD(get_time)(DWORD *value) override { return m_impl.get_time(value); }
-    STDMETHOD(put_time)(DWORD value) override { return m_impl.put_time(value); }
 
 private:
     CFqBlendDraw m_impl;

@@ -6,10 +6,11 @@
 
 #include "CFqBrush.h"
 #include "FqCoDrawT.h"
+#include "FqDrawForward.h"
 
 class CFqCoBrush : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                    public atl::CComCoClass<CFqCoBrush>,
-                   public IFqDrawImpl<CFqCoBrush, IFqBrush, &IID_IFqBrush>,
+                   public FqForwardIFqBrush<CFqCoBrush, IFqDrawImpl<CFqCoBrush, IFqBrush, &IID_IFqBrush>>,
                    public CFqProvideClassInfoImpl<FqClass_CFqCoBrush> {
 public:
     BEGIN_COM_MAP(CFqCoBrush)
@@ -23,17 +24,6 @@ public:
     CFqCoBrush() { m_impl.SetOwner(static_cast<IFqBrush *>(this)); }
 
     CFqBrush &GetImpl() { return m_impl; }
-
-    STDMETHOD(get_clrFrom)(DWORD *value) override { return m_impl.get_clrFrom(value); }
-    STDMETHOD(put_clrFrom)(DWORD value) override { return m_impl.put_clrFrom(value); }
-    STDMETHOD(get_clrTo)(DWORD *value) override { return m_impl.get_clrTo(value); }
-    STDMETHOD(put_clrTo)(DWORD value) override { return m_impl.put_clrTo(value); }
-    STDMETHOD(get_clrMiddle)(DWORD *value) override { return m_impl.get_clrMiddle(value); }
-    STDMETHOD(put_clrMiddle)(DWORD value) override { return m_impl.put_clrMiddle(value); }
-    STDMETHOD(get_drawType)(int *value) override { return m_impl.get_drawType(value); }
-    STDMETHOD(put_drawType)(int value) override { return m_impl.put_drawType(value); }
-    STDMETHOD(get_percentMiddle)(double *value) override { return m_impl.get_percentMiddle(value); }
-    STDMETHOD(put_percentMiddle)(double value) override { return m_impl.put_percentMiddle(value); }
 
 private:
     CFqBrush m_impl;

@@ -7,10 +7,11 @@
 #include "CFqCanvas.h"
 #include "FqCoDrawCalcSizeT.h"
 #include "FqCoDrawT.h"
+#include "FqDrawForward.h"
 
 class CFqCoCanvas : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                     public atl::CComCoClass<CFqCoCanvas>,
-                    public IFqDrawImpl<CFqCoCanvas, IFqCanvas, &IID_IFqCanvas>,
+                    public FqForwardIFqCanvas<CFqCoCanvas, IFqDrawImpl<CFqCoCanvas, IFqCanvas, &IID_IFqCanvas>>,
                     public IFqDrawCalcSizeImpl<CFqCoCanvas>,
                     public CFqProvideClassInfoImpl<FqClass_CFqCoCanvas> {
 public:
@@ -26,9 +27,6 @@ public:
     CFqCoCanvas() { m_impl.SetOwner(static_cast<IFqCanvas *>(this)); }
 
     CFqCanvas &GetImpl() { return m_impl; }
-
-    STDMETHOD(get_background)(IFqDraw **value) override { return m_impl.get_background(value); }
-    STDMETHOD(put_background)(IFqDraw *value) override { return m_impl.put_background(value); }
 
 private:
     CFqCanvas m_impl;

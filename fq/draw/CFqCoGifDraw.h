@@ -7,10 +7,12 @@
 #include "CFqGifDraw.h"
 #include "FqCoAnimatedDrawT.h"
 #include "FqCoDrawCalcSizeT.h"
+#include "FqDrawForward.h"
 
 class CFqCoGifDraw : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                      public atl::CComCoClass<CFqCoGifDraw>,
-                     public IFqAnimatedDrawImpl<CFqCoGifDraw, IFqGifDraw, &IID_IFqGifDraw>,
+                     public FqForwardIFqGifDraw<CFqCoGifDraw,
+                         IFqAnimatedDrawImpl<CFqCoGifDraw, IFqGifDraw, &IID_IFqGifDraw>>,
                      public IFqDrawCalcSizeImpl<CFqCoGifDraw>,
                      public CFqProvideClassInfoImpl<FqClass_CFqCoGifDraw> {
 public:
@@ -27,17 +29,6 @@ public:
     CFqCoGifDraw() { m_impl.SetOwner(static_cast<IFqGifDraw *>(this)); }
 
     CFqGifDraw &GetImpl() { return m_impl; }
-
-    STDMETHOD(get_file)(BSTR *value) override { return m_impl.get_file(value); }
-    STDMETHOD(put_file)(BSTR value) override { return m_impl.put_file(value); }
-    STDMETHOD(get_gray)(BOOL *value) override { return m_impl.get_gray(value); }
-    STDMETHOD(put_gray)(BOOL value) override { return m_impl.put_gray(value); }
-    STDMETHOD(get_smooth)(BOOL *value) override { return m_impl.get_smooth(value); }
-    STDMETHOD(put_smooth)(BOOL value) override { return m_impl.put_smooth(value); }
-    STDMETHOD(get_cache)(BOOL *value) override { return m_impl.get_cache(value); }
-    STDMETHOD(put_cache)(BOOL value) override { return m_impl.put_cache(value); }
-    STDMETHOD(GetFrameCount)(int *count) override { return m_impl.GetFrameCount(count); }
-    STDMETHOD(Reload)() override { return m_impl.Reload(); }
 
 private:
     CFqGifDraw m_impl;

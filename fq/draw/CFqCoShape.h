@@ -6,10 +6,11 @@
 
 #include "CFqShape.h"
 #include "FqCoDrawT.h"
+#include "FqDrawForward.h"
 
 class CFqCoShape : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                    public atl::CComCoClass<CFqCoShape>,
-                   public IFqDrawImpl<CFqCoShape, IFqShape, &IID_IFqShape>,
+                   public FqForwardIFqShape<CFqCoShape, IFqDrawImpl<CFqCoShape, IFqShape, &IID_IFqShape>>,
                    public CFqProvideClassInfoImpl<FqClass_CFqCoShape> {
 public:
     BEGIN_COM_MAP(CFqCoShape)
@@ -23,21 +24,6 @@ public:
     CFqCoShape() { m_impl.SetOwner(static_cast<IFqShape *>(this)); }
 
     CFqShape &GetImpl() { return m_impl; }
-
-    STDMETHOD(get_shape)(int *value) override { return m_impl.get_shape(value); }
-    STDMETHOD(put_shape)(int value) override { return m_impl.put_shape(value); }
-    STDMETHOD(get_fill)(IFqDraw **value) override { return m_impl.get_fill(value); }
-    STDMETHOD(put_fill)(IFqDraw *value) override { return m_impl.put_fill(value); }
-    STDMETHOD(get_clrBorder)(DWORD *value) override { return m_impl.get_clrBorder(value); }
-    STDMETHOD(put_clrBorder)(DWORD value) override { return m_impl.put_clrBorder(value); }
-    STDMETHOD(get_borderWidth)(int *value) override { return m_impl.get_borderWidth(value); }
-    STDMETHOD(put_borderWidth)(int value) override { return m_impl.put_borderWidth(value); }
-    STDMETHOD(get_borderStyle)(int *value) override { return m_impl.get_borderStyle(value); }
-    STDMETHOD(put_borderStyle)(int value) override { return m_impl.put_borderStyle(value); }
-    STDMETHOD(get_roundHeight)(int *value) override { return m_impl.get_roundHeight(value); }
-    STDMETHOD(put_roundHeight)(int value) override { return m_impl.put_roundHeight(value); }
-    STDMETHOD(get_roundWidth)(int *value) override { return m_impl.get_roundWidth(value); }
-    STDMETHOD(put_roundWidth)(int value) override { return m_impl.put_roundWidth(value); }
 
 private:
     CFqShape m_impl;

@@ -4,10 +4,12 @@
 #include "CFqDockPanel.h"
 #include "FqCoPanelT.h"
 #include "FqLayout.h"
+#include "FqLayoutForward.h"
 
 class CFqCoDockPanel : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                        public atl::CComCoClass<CFqCoDockPanel>,
-                       public CFqScriptableT<IFqPanelImpl<CFqCoDockPanel, IFqDockPanel, &IID_IFqDockPanel>>,
+                       public CFqScriptableT<FqForwardIFqDockPanel<CFqCoDockPanel,
+                           IFqPanelImpl<CFqCoDockPanel, IFqDockPanel, &IID_IFqDockPanel>>>,
                        public IFqMsgHookSupporterImpl<CFqCoDockPanel>,
                        public IFqFrameMsgHandlerImpl<CFqCoDockPanel>,
                        public IFqCalcSizeSupporterImpl<CFqCoDockPanel>,
@@ -19,6 +21,4 @@ public:
 
     FQ_PANEL_COCLASS_BODY(CFqCoDockPanel, CFqDockPanel, IFqDockPanel)
 
-    STDMETHOD(get_minFillSize)(SIZE *size) override { return m_impl.get_minFillSize(size); }
-    STDMETHOD(put_minFillSize)(SIZE size) override { return m_impl.put_minFillSize(size); }
 };

@@ -4,10 +4,12 @@
 #include "elements/controls/CFqCoControl.h"
 #include "runtime/FqComClass.h"
 #include "CFqClientArea.h"
+#include "FqStandardWinForward.h"
 
 class CFqCoClientArea : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                         public atl::CComCoClass<CFqCoClientArea>,
-                        public CFqScriptableT<IFqControlImpl<CFqCoClientArea, IFqClientArea, &IID_IFqClientArea>>,
+                        public CFqScriptableT<FqForwardIFqClientArea<CFqCoClientArea,
+                            IFqControlImpl<CFqCoClientArea, IFqClientArea, &IID_IFqClientArea>>>,
                         public IFqMsgHookSupporterImpl<CFqCoClientArea>,
                         public IFqFrameMsgHandlerImpl<CFqCoClientArea>,
                         public IFqCalcSizeSupporterImpl<CFqCoClientArea>,
@@ -15,34 +17,8 @@ class CFqCoClientArea : public atl::CComObjectRootEx<atl::CComObjectThreadModel>
                         public CFqProvideClassInfoImpl<FqClass_CFqCoClientArea> {
 public:
     BEGIN_COM_MAP(CFqCoClientArea)
-        COM_INTERFACE_ENTRY(IFqClientArea)
-        COM_INTERFACE_ENTRY2(IFqControl, IFqClientArea)
-        COM_INTERFACE_ENTRY2(IFqFrame, IFqClientArea)
-        COM_INTERFACE_ENTRY2(IFqElement, IFqClientArea)
-        COM_INTERFACE_ENTRY2(IDispatch, IFqClientArea)
-        COM_INTERFACE_ENTRY(IFqMsgHookSupporter)
-        COM_INTERFACE_ENTRY(IFqFrameMsgHandler)
-        COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)
-        COM_INTERFACE_ENTRY(IFqEventSupporter)
-        COM_INTERFACE_ENTRY(IProvideClassInfo)
-        COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &CFqCoClientArea::QueryImplementation)
+        FQ_CONTROL_COM_ENTRIES(CFqCoClientArea, IFqClientArea)
     END_COM_MAP()
 
-    CFqCoClientArea() { m_impl.SetOwner(static_cast<IFqClientArea *>(this)); }
-
-    CFqClientArea &GetImpl() { return m_impl; }
-    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }
-    CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
-
-    static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
-    {
-        *out = static_cast<CFqFrame *>(&static_cast<CFqCoClientArea *>(self)->m_impl);
-        return S_OK;
-    }
-
-    STDMETHOD(put_drawClientBkg)(BOOL v) override { return m_impl.put_drawClientBkg(v); }
-    STDMETHOD(get_drawClientBkg)(BOOL *v) override { return m_impl.get_drawClientBkg(v); }
-
-private:
-    CFqClientArea m_impl;
+    FQ_CONTROL_COCLASS_BODY(CFqCoClientArea, CFqClientArea, IFqClientArea)
 };

@@ -20,32 +20,10 @@ public:
         COM_INTERFACE_ENTRY(IFqBubbleTip)
         COM_INTERFACE_ENTRY2(IFqFloatingWnd, IFqBubbleTip)
         COM_INTERFACE_ENTRY2(IFqPopupWin, IFqBubbleTip)
-        COM_INTERFACE_ENTRY2(IFqWin, IFqBubbleTip)
-        COM_INTERFACE_ENTRY2(IFqControl, IFqBubbleTip)
-        COM_INTERFACE_ENTRY2(IFqFrame, IFqBubbleTip)
-        COM_INTERFACE_ENTRY2(IFqElement, IFqBubbleTip)
-        COM_INTERFACE_ENTRY2(IDispatch, IFqBubbleTip)
-        COM_INTERFACE_ENTRY(IFqMsgHookSupporter)
-        COM_INTERFACE_ENTRY(IFqFrameMsgHandler)
-        COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)
-        COM_INTERFACE_ENTRY(IFqEventSupporter)
-        COM_INTERFACE_ENTRY(IDropTarget)
-        COM_INTERFACE_ENTRY(IFqWinFocus)
-        COM_INTERFACE_ENTRY(IProvideClassInfo)
-        COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &CFqCoFqBubbleTip::QueryImplementation)
+        FQ_WIN_COM_ENTRIES(CFqCoFqBubbleTip, IFqBubbleTip)
     END_COM_MAP()
 
-    CFqCoFqBubbleTip() { m_impl.SetOwner(static_cast<IFqBubbleTip *>(this)); }
-
-    CFqBubbleTip &GetImpl() { return m_impl; }
-    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }
-    CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
-
-    static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
-    {
-        *out = static_cast<CFqFrame *>(&static_cast<CFqCoFqBubbleTip *>(self)->m_impl);
-        return S_OK;
-    }
+    FQ_CONTROL_COCLASS_BODY(CFqCoFqBubbleTip, CFqBubbleTip, IFqBubbleTip)
 
     STDMETHOD(get_hookKeyboard)(BOOL *v) override { return m_impl.get_hookKeyboard(v); }
     STDMETHOD(put_hookKeyboard)(BOOL v) override { return m_impl.put_hookKeyboard(v); }
@@ -83,7 +61,4 @@ public:
     STDMETHOD(put_ShowCloseButton)(BOOL v) override { return m_impl.put_ShowCloseButton(v); }
     STDMETHOD(put_NeverDestroy)(BOOL v) override { return m_impl.put_NeverDestroy(v); }
     STDMETHOD(SetContent)(IFqElement *content) override { return m_impl.SetContent(content); }
-
-private:
-    CFqBubbleTip m_impl;
 };

@@ -56,33 +56,8 @@ public:
         COM_INTERFACE_ENTRY(IFqMessageBox)
         COM_INTERFACE_ENTRY2(IFqStandardWin, IFqMessageBox)
         COM_INTERFACE_ENTRY2(IFqPopupWin, IFqMessageBox)
-        COM_INTERFACE_ENTRY2(IFqWin, IFqMessageBox)
-        COM_INTERFACE_ENTRY2(IFqControl, IFqMessageBox)
-        COM_INTERFACE_ENTRY2(IFqFrame, IFqMessageBox)
-        COM_INTERFACE_ENTRY2(IFqElement, IFqMessageBox)
-        COM_INTERFACE_ENTRY2(IDispatch, IFqMessageBox)
-        COM_INTERFACE_ENTRY(IFqMsgHookSupporter)
-        COM_INTERFACE_ENTRY(IFqFrameMsgHandler)
-        COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)
-        COM_INTERFACE_ENTRY(IFqEventSupporter)
-        COM_INTERFACE_ENTRY(IDropTarget)
-        COM_INTERFACE_ENTRY(IFqWinFocus)
-        COM_INTERFACE_ENTRY(IProvideClassInfo)
-        COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &CFqCoMessageBox::QueryImplementation)
+        FQ_WIN_COM_ENTRIES(CFqCoMessageBox, IFqMessageBox)
     END_COM_MAP()
 
-    CFqCoMessageBox() { m_impl.SetOwner(static_cast<IFqMessageBox *>(this)); }
-
-    CFqMessageBox &GetImpl() { return m_impl; }
-    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }
-    CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
-
-    static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
-    {
-        *out = static_cast<CFqFrame *>(&static_cast<CFqCoMessageBox *>(self)->m_impl);
-        return S_OK;
-    }
-
-private:
-    CFqMessageBox m_impl;
+    FQ_CONTROL_COCLASS_BODY(CFqCoMessageBox, CFqMessageBox, IFqMessageBox)
 };

@@ -86,33 +86,8 @@ public:
     BEGIN_COM_MAP(CFqCoStandardWin)
         COM_INTERFACE_ENTRY(IFqStandardWin)
         COM_INTERFACE_ENTRY2(IFqPopupWin, IFqStandardWin)
-        COM_INTERFACE_ENTRY2(IFqWin, IFqStandardWin)
-        COM_INTERFACE_ENTRY2(IFqControl, IFqStandardWin)
-        COM_INTERFACE_ENTRY2(IFqFrame, IFqStandardWin)
-        COM_INTERFACE_ENTRY2(IFqElement, IFqStandardWin)
-        COM_INTERFACE_ENTRY2(IDispatch, IFqStandardWin)
-        COM_INTERFACE_ENTRY(IFqMsgHookSupporter)
-        COM_INTERFACE_ENTRY(IFqFrameMsgHandler)
-        COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)
-        COM_INTERFACE_ENTRY(IFqEventSupporter)
-        COM_INTERFACE_ENTRY(IDropTarget)
-        COM_INTERFACE_ENTRY(IFqWinFocus)
-        COM_INTERFACE_ENTRY(IProvideClassInfo)
-        COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &CFqCoStandardWin::QueryImplementation)
+        FQ_WIN_COM_ENTRIES(CFqCoStandardWin, IFqStandardWin)
     END_COM_MAP()
 
-    CFqCoStandardWin() { m_impl.SetOwner(static_cast<IFqStandardWin *>(this)); }
-
-    CFqStandardWin &GetImpl() { return m_impl; }
-    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }
-    CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
-
-    static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
-    {
-        *out = static_cast<CFqFrame *>(&static_cast<CFqCoStandardWin *>(self)->m_impl);
-        return S_OK;
-    }
-
-private:
-    CFqStandardWin m_impl;
+    FQ_CONTROL_COCLASS_BODY(CFqCoStandardWin, CFqStandardWin, IFqStandardWin)
 };

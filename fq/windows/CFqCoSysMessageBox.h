@@ -19,32 +19,10 @@ public:
         COM_INTERFACE_ENTRY(IFqSysMessageBox)
         COM_INTERFACE_ENTRY2(IFqStandardWin, IFqSysMessageBox)
         COM_INTERFACE_ENTRY2(IFqPopupWin, IFqSysMessageBox)
-        COM_INTERFACE_ENTRY2(IFqWin, IFqSysMessageBox)
-        COM_INTERFACE_ENTRY2(IFqControl, IFqSysMessageBox)
-        COM_INTERFACE_ENTRY2(IFqFrame, IFqSysMessageBox)
-        COM_INTERFACE_ENTRY2(IFqElement, IFqSysMessageBox)
-        COM_INTERFACE_ENTRY2(IDispatch, IFqSysMessageBox)
-        COM_INTERFACE_ENTRY(IFqMsgHookSupporter)
-        COM_INTERFACE_ENTRY(IFqFrameMsgHandler)
-        COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)
-        COM_INTERFACE_ENTRY(IFqEventSupporter)
-        COM_INTERFACE_ENTRY(IDropTarget)
-        COM_INTERFACE_ENTRY(IFqWinFocus)
-        COM_INTERFACE_ENTRY(IProvideClassInfo)
-        COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &CFqCoSysMessageBox::QueryImplementation)
+        FQ_WIN_COM_ENTRIES(CFqCoSysMessageBox, IFqSysMessageBox)
     END_COM_MAP()
 
-    CFqCoSysMessageBox() { m_impl.SetOwner(static_cast<IFqSysMessageBox *>(this)); }
-
-    CFqSysMessageBox &GetImpl() { return m_impl; }
-    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }
-    CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
-
-    static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
-    {
-        *out = static_cast<CFqFrame *>(&static_cast<CFqCoSysMessageBox *>(self)->m_impl);
-        return S_OK;
-    }
+    FQ_CONTROL_COCLASS_BODY(CFqCoSysMessageBox, CFqSysMessageBox, IFqSysMessageBox)
 
     STDMETHOD(get_text)(BSTR *v) override { return m_impl.get_text(v); }
     STDMETHOD(put_text)(BSTR v) override { return m_impl.put_text(v); }
@@ -67,7 +45,4 @@ public:
     STDMETHOD(put_questionFile)(BSTR v) override { return m_impl.put_iconFileOf(MB_ICONQUESTION, v); }
     STDMETHOD(get_inforFile)(BSTR *v) override { return m_impl.get_iconFileOf(MB_ICONASTERISK, v); }
     STDMETHOD(put_inforFile)(BSTR v) override { return m_impl.put_iconFileOf(MB_ICONASTERISK, v); }
-
-private:
-    CFqSysMessageBox m_impl;
 };

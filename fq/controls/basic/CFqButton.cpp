@@ -28,10 +28,19 @@ const DWORD kVkEnter = VK_RETURN, kVkSpace = VK_SPACE;
 // Messages the button neither handles nor passes on.
 const DWORD kIgnoredMessages[] = {118, 913};
 
-// The keys and masks of the six extra state backgrounds.
+// The masks of the six extra state backgrounds.
 const int kDefaultKeyMask = 0x2F, kFace2KeyMask = 0x1F;
 
 } // namespace
+
+const FqAttributeReader::StateDraw CFqButton::kStateBackgrounds[6] = {
+    {L"normalDefaultBackground", FQSTATE_DEFAULT | 0, kDefaultKeyMask},
+    {L"highlightDefaultBackground", FQSTATE_DEFAULT | FQSTATE_HIGHLIGHT, kDefaultKeyMask},
+    {L"pushedDefaultBackground", FQSTATE_DEFAULT | FQSTATE_PUSHED, kDefaultKeyMask},
+    {L"normalBackground2", FQSTATE_FACE2 | 0, kFace2KeyMask},
+    {L"highlightBackground2", FQSTATE_FACE2 | FQSTATE_HIGHLIGHT, kFace2KeyMask},
+    {L"pushedBackground2", FQSTATE_FACE2 | FQSTATE_PUSHED, kFace2KeyMask},
+};
 
 const StateTransitionTable &CFqButton::ControlTable()
 {
@@ -762,14 +771,6 @@ HRESULT CFqButton::ParseAttributes(IJvData *node)
     read.Double(L"textureAlpha", m_face.textureAlpha);
     read.Bool(L"textureGray", m_face.textureGray);
     read.Bool(L"skinDraw", self.p, &IFqButton::put_skinDraw);
-    static const FqAttributeReader::StateDraw backgrounds[] = {
-        {L"normalDefaultBackground", FQSTATE_DEFAULT | 0, kDefaultKeyMask},
-        {L"highlightDefaultBackground", FQSTATE_DEFAULT | FQSTATE_HIGHLIGHT, kDefaultKeyMask},
-        {L"pushedDefaultBackground", FQSTATE_DEFAULT | FQSTATE_PUSHED, kDefaultKeyMask},
-        {L"normalBackground2", FQSTATE_FACE2 | 0, kFace2KeyMask},
-        {L"highlightBackground2", FQSTATE_FACE2 | FQSTATE_HIGHLIGHT, kFace2KeyMask},
-        {L"pushedBackground2", FQSTATE_FACE2 | FQSTATE_PUSHED, kFace2KeyMask},
-    };
-    read.StateDraws(backgrounds, [&](int key, int mask, IFqDraw *draw) { PutStateBackground(key, mask, draw); });
+    read.StateDraws(kStateBackgrounds, [&](int key, int mask, IFqDraw *draw) { PutStateBackground(key, mask, draw); });
     return S_OK;
 }

@@ -8,6 +8,7 @@
 #include "atl/ComPtr.h"
 #include "elements/controls/CFqButtonFace.h"
 #include "elements/controls/CFqControl.h"
+#include "elements/kit/FqPropertyKit.h"
 #include "fq/FqEventIds.h"
 #include "jv/JvString.h"
 #include "FqButton.h"
@@ -101,14 +102,26 @@ public:
     HRESULT put_style(int value);
     HRESULT get_face(int *value);
     HRESULT put_face(int value);
-    // The six extra state backgrounds: key and mask of each.
+    // The six extra state backgrounds: their attributes, keys and masks, in the interface's order.
+    static const FqAttributeReader::StateDraw kStateBackgrounds[6];
     HRESULT PutStateBackground(int key, int mask, IFqDraw *draw);
+    HRESULT PutStateBackground(int index, IFqDraw *draw)
+    {
+        return PutStateBackground(kStateBackgrounds[index].key, kStateBackgrounds[index].mask, draw);
+    }
+    FQ_PUT_ONLY_PROPERTY(normalDefaultBackground, IFqDraw *, PutStateBackground(0, value))
+    FQ_PUT_ONLY_PROPERTY(highlightDefaultBackground, IFqDraw *, PutStateBackground(1, value))
+    FQ_PUT_ONLY_PROPERTY(pushedDefaultBackground, IFqDraw *, PutStateBackground(2, value))
+    FQ_PUT_ONLY_PROPERTY(normalBackground2, IFqDraw *, PutStateBackground(3, value))
+    FQ_PUT_ONLY_PROPERTY(highlightBackground2, IFqDraw *, PutStateBackground(4, value))
+    FQ_PUT_ONLY_PROPERTY(pushedBackground2, IFqDraw *, PutStateBackground(5, value))
     HRESULT get_visualState(int *value);
     HRESULT put_state(int value);
     HRESULT get_border(int *left, int *top, int *right, int *bottom);
     HRESULT put_border(int left, int top, int right, int bottom);
     HRESULT get_horizontalAlignment(int *value);
     HRESULT put_horizontalAlignment(int value);
+    HRESULT get_defaultButton(BOOL *) { return E_NOTIMPL; }
     HRESULT put_defaultButton(BOOL value);
     HRESULT get_prefix(BOOL *value);
     HRESULT put_prefix(BOOL value);

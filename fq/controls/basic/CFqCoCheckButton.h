@@ -31,17 +31,7 @@ public:
         COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &CFqCoCheckButton::QueryImplementation)
     END_COM_MAP()
 
-    CFqCoCheckButton() { m_impl.SetOwner(static_cast<IFqCheckButton *>(this)); }
-
-    CFqCheckButton &GetImpl() { return m_impl; }
-    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }
-    CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
-
-    static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
-    {
-        *out = static_cast<CFqFrame *>(&static_cast<CFqCoCheckButton *>(self)->m_impl);
-        return S_OK;
-    }
+    FQ_CONTROL_COCLASS_BODY(CFqCoCheckButton, CFqCheckButton, IFqCheckButton)
 
     // IDispatch answers through the primary interface.
     STDMETHOD(GetTypeInfoCount)(UINT *count) override
@@ -98,7 +88,4 @@ public:
     STDMETHOD(get_text)(BSTR *v) override { return m_impl.get_text(v); }
     STDMETHOD(put_text)(BSTR v) override { return m_impl.put_text(v); }
     STDMETHOD(SetCheckGroup)(IFqMutexLogic *group) override { return m_impl.SetCheckGroup(group); }
-
-private:
-    CFqCheckButton m_impl;
 };

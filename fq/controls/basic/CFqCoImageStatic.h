@@ -16,30 +16,10 @@ class CFqCoImageStatic : public atl::CComObjectRootEx<atl::CComObjectThreadModel
                     public CFqProvideClassInfoImpl<FqClass_CFqCoImageStatic> {
 public:
     BEGIN_COM_MAP(CFqCoImageStatic)
-        COM_INTERFACE_ENTRY(IFqImageStatic)
-        COM_INTERFACE_ENTRY2(IFqControl, IFqImageStatic)
-        COM_INTERFACE_ENTRY2(IFqFrame, IFqImageStatic)
-        COM_INTERFACE_ENTRY2(IFqElement, IFqImageStatic)
-        COM_INTERFACE_ENTRY2(IDispatch, IFqImageStatic)
-        COM_INTERFACE_ENTRY(IFqMsgHookSupporter)
-        COM_INTERFACE_ENTRY(IFqFrameMsgHandler)
-        COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)
-        COM_INTERFACE_ENTRY(IFqEventSupporter)
-        COM_INTERFACE_ENTRY(IProvideClassInfo)
-        COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &CFqCoImageStatic::QueryImplementation)
+        FQ_CONTROL_COM_ENTRIES(CFqCoImageStatic, IFqImageStatic)
     END_COM_MAP()
 
-    CFqCoImageStatic() { m_impl.SetOwner(static_cast<IFqImageStatic *>(this)); }
-
-    CFqImageStatic &GetImpl() { return m_impl; }
-    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }
-    CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
-
-    static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
-    {
-        *out = static_cast<CFqFrame *>(&static_cast<CFqCoImageStatic *>(self)->m_impl);
-        return S_OK;
-    }
+    FQ_CONTROL_COCLASS_BODY(CFqCoImageStatic, CFqImageStatic, IFqImageStatic)
 
 #define FQ_IMAGE_PROPERTY(name, type, measures)                                                               \
     STDMETHOD(get_##name)(type * value) override { return Image() ? Image()->get_##name(value) : E_FAIL; } \
@@ -91,6 +71,4 @@ public:
 
 private:
     IFqTexture *Image() { return m_impl.Image(); }
-
-    CFqImageStatic m_impl;
 };

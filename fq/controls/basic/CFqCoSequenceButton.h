@@ -15,30 +15,10 @@ class CFqCoSequenceButton : public atl::CComObjectRootEx<atl::CComObjectThreadMo
                 public CFqProvideClassInfoImpl<FqClass_CFqCoSequenceButton> {
 public:
     BEGIN_COM_MAP(CFqCoSequenceButton)
-        COM_INTERFACE_ENTRY(IFqSequenceButton)
-        COM_INTERFACE_ENTRY2(IFqControl, IFqSequenceButton)
-        COM_INTERFACE_ENTRY2(IFqFrame, IFqSequenceButton)
-        COM_INTERFACE_ENTRY2(IFqElement, IFqSequenceButton)
-        COM_INTERFACE_ENTRY2(IDispatch, IFqSequenceButton)
-        COM_INTERFACE_ENTRY(IFqMsgHookSupporter)
-        COM_INTERFACE_ENTRY(IFqFrameMsgHandler)
-        COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)
-        COM_INTERFACE_ENTRY(IFqEventSupporter)
-        COM_INTERFACE_ENTRY(IProvideClassInfo)
-        COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &CFqCoSequenceButton::QueryImplementation)
+        FQ_CONTROL_COM_ENTRIES(CFqCoSequenceButton, IFqSequenceButton)
     END_COM_MAP()
 
-    CFqCoSequenceButton() { m_impl.SetOwner(static_cast<IFqSequenceButton *>(this)); }
-
-    CFqSequenceButton &GetImpl() { return m_impl; }
-    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }
-    CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
-
-    static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
-    {
-        *out = static_cast<CFqFrame *>(&static_cast<CFqCoSequenceButton *>(self)->m_impl);
-        return S_OK;
-    }
+    FQ_CONTROL_COCLASS_BODY(CFqCoSequenceButton, CFqSequenceButton, IFqSequenceButton)
 
     // Measured by the button itself: no padding, no "maxAutoSize".
     STDMETHOD(CalcSize)(int widthHint, int heightHint, SIZE *size) override
@@ -81,7 +61,4 @@ public:
     STDMETHOD(put_defaultButton)(BOOL v) override { return m_impl.put_defaultButton(v); }
     STDMETHOD(get_prefix)(BOOL *v) override { return m_impl.get_prefix(v); }
     STDMETHOD(put_prefix)(BOOL v) override { return m_impl.put_prefix(v); }
-
-private:
-    CFqSequenceButton m_impl;
 };

@@ -15,32 +15,8 @@ class CFqCoSliderDrag : public atl::CComObjectRootEx<atl::CComObjectThreadModel>
                 public CFqProvideClassInfoImpl<FqClass_CFqCoSliderDrag> {
 public:
     BEGIN_COM_MAP(CFqCoSliderDrag)
-        COM_INTERFACE_ENTRY(IFqSliderDrag)
-        COM_INTERFACE_ENTRY2(IFqControl, IFqSliderDrag)
-        COM_INTERFACE_ENTRY2(IFqFrame, IFqSliderDrag)
-        COM_INTERFACE_ENTRY2(IFqElement, IFqSliderDrag)
-        COM_INTERFACE_ENTRY2(IDispatch, IFqSliderDrag)
-        COM_INTERFACE_ENTRY(IFqMsgHookSupporter)
-        COM_INTERFACE_ENTRY(IFqFrameMsgHandler)
-        COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)
-        COM_INTERFACE_ENTRY(IFqEventSupporter)
-        COM_INTERFACE_ENTRY(IProvideClassInfo)
-        COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &CFqCoSliderDrag::QueryImplementation)
+        FQ_CONTROL_COM_ENTRIES(CFqCoSliderDrag, IFqSliderDrag)
     END_COM_MAP()
 
-    CFqCoSliderDrag() { m_impl.SetOwner(static_cast<IFqSliderDrag *>(this)); }
-
-    CFqSliderDrag &GetImpl() { return m_impl; }
-    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }
-    CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
-
-    static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
-    {
-        *out = static_cast<CFqFrame *>(&static_cast<CFqCoSliderDrag *>(self)->m_impl);
-        return S_OK;
-    }
-
-
-private:
-    CFqSliderDrag m_impl;
+    FQ_CONTROL_COCLASS_BODY(CFqCoSliderDrag, CFqSliderDrag, IFqSliderDrag)
 };

@@ -16,30 +16,10 @@ class CFqCoStatic : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                     public CFqProvideClassInfoImpl<FqClass_CFqCoStatic> {
 public:
     BEGIN_COM_MAP(CFqCoStatic)
-        COM_INTERFACE_ENTRY(IFqStatic)
-        COM_INTERFACE_ENTRY2(IFqControl, IFqStatic)
-        COM_INTERFACE_ENTRY2(IFqFrame, IFqStatic)
-        COM_INTERFACE_ENTRY2(IFqElement, IFqStatic)
-        COM_INTERFACE_ENTRY2(IDispatch, IFqStatic)
-        COM_INTERFACE_ENTRY(IFqMsgHookSupporter)
-        COM_INTERFACE_ENTRY(IFqFrameMsgHandler)
-        COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)
-        COM_INTERFACE_ENTRY(IFqEventSupporter)
-        COM_INTERFACE_ENTRY(IProvideClassInfo)
-        COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &CFqCoStatic::QueryImplementation)
+        FQ_CONTROL_COM_ENTRIES(CFqCoStatic, IFqStatic)
     END_COM_MAP()
 
-    CFqCoStatic() { m_impl.SetOwner(static_cast<IFqStatic *>(this)); }
-
-    CFqStatic &GetImpl() { return m_impl; }
-    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }
-    CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
-
-    static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
-    {
-        *out = static_cast<CFqFrame *>(&static_cast<CFqCoStatic *>(self)->m_impl);
-        return S_OK;
-    }
+    FQ_CONTROL_COCLASS_BODY(CFqCoStatic, CFqStatic, IFqStatic)
 
 #define FQ_STATIC_TEXT_PROPERTY(name, type, measures, repaints)                                                    \
     STDMETHOD(get_##name)(type * value) override { return Text() ? Text()->get_##name(value) : E_FAIL; }      \
@@ -86,6 +66,4 @@ public:
 
 private:
     IFqFontString *Text() { return m_impl.Text(); }
-
-    CFqStatic m_impl;
 };

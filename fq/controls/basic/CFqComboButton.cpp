@@ -75,6 +75,15 @@ HRESULT NewTexture(bool colorize, IFqTexture **out)
 
 } // namespace
 
+const FqAttributeReader::StateDraw CFqComboButton::kPartBackgrounds[6] = {
+    {L"arrowNormalBackground", 0, FQCOMBO_ARROW_MASK},
+    {L"arrowHighlightBackground", FQCOMBO_ARROW_HOT, FQCOMBO_ARROW_MASK},
+    {L"arrowPushedBackground", FQCOMBO_ARROW_PUSHED, FQCOMBO_ARROW_MASK},
+    {L"buttonNormalBackground", 0, FQCOMBO_BUTTON_MASK},
+    {L"buttonHighlightBackground", FQCOMBO_BUTTON_HOT, FQCOMBO_BUTTON_MASK},
+    {L"buttonPushedBackground", FQCOMBO_BUTTON_PUSHED, FQCOMBO_BUTTON_MASK},
+};
+
 CFqComboButton::CFqComboButton()
     : m_face(kFaceDefaults), m_textRect{0, 0, 0, 0}, m_textureRect{0, 0, 0, 0}, m_arrowRect{0, 0, 0, 0},
       m_buttonArea{0, 0, 0, 0}, m_arrowArea{0, 0, 0, 0}, m_buttonTable(static_cast<DWORD>(kAllBits)),
@@ -156,15 +165,7 @@ HRESULT CFqComboButton::ParseAttributes(IJvData *node)
     });
     read.Bool(L"textHidden", [&](BOOL value) { put_textHidden(value); });
     read.Bool(L"textureHidden", [&](BOOL value) { put_textureHidden(value); });
-    static const FqAttributeReader::StateDraw backgrounds[] = {
-        {L"arrowNormalBackground", 0, FQCOMBO_ARROW_MASK},
-        {L"arrowHighlightBackground", FQCOMBO_ARROW_HOT, FQCOMBO_ARROW_MASK},
-        {L"arrowPushedBackground", FQCOMBO_ARROW_PUSHED, FQCOMBO_ARROW_MASK},
-        {L"buttonNormalBackground", 0, FQCOMBO_BUTTON_MASK},
-        {L"buttonHighlightBackground", FQCOMBO_BUTTON_HOT, FQCOMBO_BUTTON_MASK},
-        {L"buttonPushedBackground", FQCOMBO_BUTTON_PUSHED, FQCOMBO_BUTTON_MASK},
-    };
-    read.StateDraws(backgrounds, [&](int key, int mask, IFqDraw *draw) { PutPartBackground(key, mask, draw); });
+    read.StateDraws(kPartBackgrounds, [&](int key, int mask, IFqDraw *draw) { PutPartBackground(key, mask, draw); });
     return S_OK;
 }
 

@@ -10,6 +10,7 @@
 #include "atl/ComPtr.h"
 #include "elements/controls/CFqButtonFace.h"
 #include "elements/controls/CFqControl.h"
+#include "elements/kit/FqPropertyKit.h"
 #include "fq/FqEventIds.h"
 #include "FqComboButton.h"
 #include "FqFontString.h"
@@ -81,6 +82,19 @@ public:
     HRESULT put_arrowGap(int value);
     // A part background: the state draw of the key within the part's mask, then an auto-size.
     HRESULT PutPartBackground(int key, int mask, IFqDraw *draw);
+    // The six part backgrounds: their attributes, keys and masks, in the order markup reads them (the
+    // normal key 0 is shared: the button part's, read last, wins).
+    static const FqAttributeReader::StateDraw kPartBackgrounds[6];
+    HRESULT PutPartBackground(int index, IFqDraw *draw)
+    {
+        return PutPartBackground(kPartBackgrounds[index].key, kPartBackgrounds[index].mask, draw);
+    }
+    FQ_PUT_ONLY_PROPERTY(buttonNormalBackground, IFqDraw *, PutPartBackground(3, value))
+    FQ_PUT_ONLY_PROPERTY(buttonHighlightBackground, IFqDraw *, PutPartBackground(4, value))
+    FQ_PUT_ONLY_PROPERTY(buttonPushedBackground, IFqDraw *, PutPartBackground(5, value))
+    FQ_PUT_ONLY_PROPERTY(arrowNormalBackground, IFqDraw *, PutPartBackground(0, value))
+    FQ_PUT_ONLY_PROPERTY(arrowHighlightBackground, IFqDraw *, PutPartBackground(1, value))
+    FQ_PUT_ONLY_PROPERTY(arrowPushedBackground, IFqDraw *, PutPartBackground(2, value))
     HRESULT get_visualState(int *value);
     HRESULT put_state(int value);
     HRESULT get_border(int *left, int *top, int *right, int *bottom);

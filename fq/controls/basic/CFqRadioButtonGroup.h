@@ -35,6 +35,7 @@ public:
 
     HRESULT get_checkedItem(BSTR *name);
     HRESULT put_checkedItem(BSTR name);
+    HRESULT get_items(IJvArray **) { return E_NOTIMPL; } // the items are read once, not kept
     HRESULT put_items(IJvArray *items);
     HRESULT get_itemMargin(RECT *margin);
     HRESULT put_itemMargin(int left, int top, int right, int bottom);

@@ -74,6 +74,11 @@ HRESULT CopyText(LPCWSTR text, BSTR *out);
         __VA_ARGS__;                                                                                          \
         return S_OK;                                                                                          \
     }
+// A write-only property declared in a class: put_ answers what the expression gives (the value is
+// `value`), get_ answers S_OK and writes nothing.
+#define FQ_PUT_ONLY_PROPERTY(name, Type, ...)                                                                 \
+    HRESULT put_##name(Type value) { return __VA_ARGS__; }                                                   \
+    HRESULT get_##name(Type *) { return S_OK; }
 // Both of a field's accessors.
 #define FQ_FIELD_PROPERTY(Class, name, Type, field, ...)                                                      \
     FQ_FIELD_GETTER(Class, name, Type, field)                                                                 \

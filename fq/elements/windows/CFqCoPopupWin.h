@@ -45,33 +45,8 @@ class CFqCoPopupWin : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
 public:
     BEGIN_COM_MAP(CFqCoPopupWin)
         COM_INTERFACE_ENTRY(IFqPopupWin)
-        COM_INTERFACE_ENTRY2(IFqWin, IFqPopupWin)
-        COM_INTERFACE_ENTRY2(IFqControl, IFqPopupWin)
-        COM_INTERFACE_ENTRY2(IFqFrame, IFqPopupWin)
-        COM_INTERFACE_ENTRY2(IFqElement, IFqPopupWin)
-        COM_INTERFACE_ENTRY2(IDispatch, IFqPopupWin)
-        COM_INTERFACE_ENTRY(IFqMsgHookSupporter)
-        COM_INTERFACE_ENTRY(IFqFrameMsgHandler)
-        COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)
-        COM_INTERFACE_ENTRY(IFqEventSupporter)
-        COM_INTERFACE_ENTRY(IDropTarget)
-        COM_INTERFACE_ENTRY(IFqWinFocus)
-        COM_INTERFACE_ENTRY(IProvideClassInfo)
-        COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &CFqCoPopupWin::QueryImplementation)
+        FQ_WIN_COM_ENTRIES(CFqCoPopupWin, IFqPopupWin)
     END_COM_MAP()
 
-    CFqCoPopupWin() { m_impl.SetOwner(static_cast<IFqPopupWin *>(this)); }
-
-    CFqPopupWin &GetImpl() { return m_impl; }
-    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }
-    CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
-
-    static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
-    {
-        *out = static_cast<CFqFrame *>(&static_cast<CFqCoPopupWin *>(self)->m_impl);
-        return S_OK;
-    }
-
-private:
-    CFqPopupWin m_impl;
+    FQ_CONTROL_COCLASS_BODY(CFqCoPopupWin, CFqPopupWin, IFqPopupWin)
 };

@@ -92,6 +92,23 @@ private:
     decltype(auto) W() { return static_cast<T *>(this)->GetImpl(); }
 };
 
+// The interface map of a window coclass below its own leading entries: IFqWin, the control chain, the
+// supporters, drag and drop, the window focus, the class information and the implementation query.
+#define FQ_WIN_COM_ENTRIES(cls, itf)                                                                          \
+    COM_INTERFACE_ENTRY2(IFqWin, itf)                                                                         \
+    COM_INTERFACE_ENTRY2(IFqControl, itf)                                                                     \
+    COM_INTERFACE_ENTRY2(IFqFrame, itf)                                                                       \
+    COM_INTERFACE_ENTRY2(IFqElement, itf)                                                                     \
+    COM_INTERFACE_ENTRY2(IDispatch, itf)                                                                      \
+    COM_INTERFACE_ENTRY(IFqMsgHookSupporter)                                                                  \
+    COM_INTERFACE_ENTRY(IFqFrameMsgHandler)                                                                   \
+    COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)                                                                 \
+    COM_INTERFACE_ENTRY(IFqEventSupporter)                                                                    \
+    COM_INTERFACE_ENTRY(IDropTarget)                                                                          \
+    COM_INTERFACE_ENTRY(IFqWinFocus)                                                                          \
+    COM_INTERFACE_ENTRY(IProvideClassInfo)                                                                    \
+    COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &cls::QueryImplementation)
+
 class CFqCoWin : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                  public atl::CComCoClass<CFqCoWin>,
                  public CFqScriptableT<IFqWinImpl<CFqCoWin, IFqWin, &IID_IFqWin>>,
@@ -119,20 +136,7 @@ public:
         COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &CFqCoWin::QueryImplementation)
     END_COM_MAP()
 
-    CFqCoWin() { m_impl.SetOwner(static_cast<IFqWin *>(this)); }
-
-    CFqWin &GetImpl() { return m_impl; }
-    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }
-    CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
-
-    static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
-    {
-        *out = static_cast<CFqFrame *>(&static_cast<CFqCoWin *>(self)->m_impl);
-        return S_OK;
-    }
-
-private:
-    CFqWin m_impl;
+    FQ_CONTROL_COCLASS_BODY(CFqCoWin, CFqWin, IFqWin)
 };
 
 // The window implementation behind a window COM object of ours, or null.
