@@ -13,31 +13,11 @@ public:
     STDMETHOD(DoLayout)() override { return static_cast<T *>(this)->GetImpl().DoLayout(); }
 };
 
-#define FQ_PANEL_COM_ENTRIES(cls, itf)                                  \
-    COM_INTERFACE_ENTRY(itf)                                            \
-    COM_INTERFACE_ENTRY2(IFqPanel, itf)                                 \
-    COM_INTERFACE_ENTRY2(IFqFrame, itf)                                 \
-    COM_INTERFACE_ENTRY2(IFqElement, itf)                               \
-    COM_INTERFACE_ENTRY2(IDispatch, itf)                                \
-    COM_INTERFACE_ENTRY(IFqMsgHookSupporter)                            \
-    COM_INTERFACE_ENTRY(IFqFrameMsgHandler)                             \
-    COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)                           \
-    COM_INTERFACE_ENTRY(IProvideClassInfo)                              \
-    COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &cls::QueryImplementation)
+#define FQ_PANEL_COM_ENTRIES(cls, itf)                                                                        \
+    COM_INTERFACE_ENTRY(itf)                                                                                  \
+    COM_INTERFACE_ENTRY2(IFqPanel, itf)                                                                       \
+    FQ_FRAME_COM_CHAIN(itf)                                                                                   \
+    FQ_FRAME_COM_END(cls)
 
-// The members every panel coclass has: the embedded implementation and the supporters' accessors.
-#define FQ_PANEL_COCLASS_BODY(cls, impl, itf)                                              \
-public:                                                                                    \
-    cls() { m_impl.SetOwner(static_cast<itf *>(this)); }                                   \
-    impl &GetImpl() { return m_impl; }                                                     \
-    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }          \
-    static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)   \
-    {                                                                                      \
-        *out = static_cast<CFqFrame *>(&static_cast<cls *>(self)->m_impl);                \
-        return S_OK;                                                                       \
-    }                                                                                      \
-                                                                                           \
-private:                                                                                   \
-    impl m_impl;                                                                           \
-                                                                                           \
-public:
+// The members every panel coclass has: the frame family's.
+#define FQ_PANEL_COCLASS_BODY(cls, impl, itf) FQ_FRAME_COCLASS_BODY(cls, impl, itf)

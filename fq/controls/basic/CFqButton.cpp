@@ -526,21 +526,9 @@ FQ_FIELD_PROPERTY(CFqButton, textColorize, BOOL, m_face.textColorize)
 FQ_FIELD_GETTER(CFqButton, prefix, BOOL, m_face.prefix)
 FQ_FIELD_PROPERTY(CFqButton, textureGray, BOOL, m_face.textureGray)
 
-HRESULT CFqButton::put_textHidden(BOOL value)
-{
-    m_face.textHidden = value == 1;
-    InvalidateAutoSize();
-    Rearrange();
-    return S_OK;
-}
+HRESULT CFqButton::put_textHidden(BOOL value) { return PutHidden(m_face.textHidden, value); }
 
-HRESULT CFqButton::put_textureHidden(BOOL value)
-{
-    m_face.textureHidden = value == 1;
-    InvalidateAutoSize();
-    Rearrange();
-    return S_OK;
-}
+HRESULT CFqButton::put_textureHidden(BOOL value) { return PutHidden(m_face.textureHidden, value); }
 
 HRESULT CFqButton::get_textInching(int *x, int *y) { return FqGetPair(m_textInching, x, y); }
 HRESULT CFqButton::get_textureInching(int *x, int *y) { return FqGetPair(m_textureInching, x, y); }
@@ -772,5 +760,13 @@ HRESULT CFqButton::ParseAttributes(IJvData *node)
     read.Bool(L"textureGray", m_face.textureGray);
     read.Bool(L"skinDraw", self.p, &IFqButton::put_skinDraw);
     read.StateDraws(kStateBackgrounds, [&](int key, int mask, IFqDraw *draw) { PutStateBackground(key, mask, draw); });
+    return S_OK;
+}
+
+HRESULT CFqButton::PutHidden(BOOL &flag, BOOL value)
+{
+    flag = value == 1;
+    InvalidateAutoSize();
+    Rearrange();
     return S_OK;
 }

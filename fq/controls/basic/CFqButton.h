@@ -148,6 +148,8 @@ private:
     HRESULT GetTexture(int face, BSTR *file);
     HRESULT PutLogo(int face, IFqDraw *draw);
     HRESULT PutColor(int which, DWORD value);
+    // A hidden flag of the face: (value == 1), then auto-size and rearrange.
+    HRESULT PutHidden(BOOL &flag, BOOL value);
     void Rearrange() { m_arrangePending = TRUE; }
     void Repaint() { Invalidate(nullptr); }
     HRESULT FireBag(int eventId, LPCWSTR key, int value, bool isBool);

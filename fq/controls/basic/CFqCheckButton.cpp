@@ -295,12 +295,7 @@ HRESULT CFqCheckButton::put_text(BSTR text)
     return hr;
 }
 
-HRESULT CFqCheckButton::get_font(IFqFont **font)
-{
-    if (!m_text)
-        return E_FAIL;
-    return m_text->get_font(font);
-}
+HRESULT CFqCheckButton::get_font(IFqFont **font) { return FqGetFromPart(m_text, &IFqFontString::get_font, font); }
 
 HRESULT CFqCheckButton::put_font(IFqFont *font)
 {

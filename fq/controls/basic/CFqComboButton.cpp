@@ -727,17 +727,13 @@ HRESULT CFqComboButton::put_style(int value)
     return S_OK;
 }
 
-HRESULT CFqComboButton::put_textHidden(BOOL value)
-{
-    m_face.textHidden = value == 1;
-    InvalidateAutoSize();
-    ArrangeParts();
-    return S_OK;
-}
+HRESULT CFqComboButton::put_textHidden(BOOL value) { return PutHidden(m_face.textHidden, value); }
 
-HRESULT CFqComboButton::put_textureHidden(BOOL value)
+HRESULT CFqComboButton::put_textureHidden(BOOL value) { return PutHidden(m_face.textureHidden, value); }
+
+HRESULT CFqComboButton::PutHidden(BOOL &flag, BOOL value)
 {
-    m_face.textureHidden = value == 1;
+    flag = value == 1;
     InvalidateAutoSize();
     ArrangeParts();
     return S_OK;

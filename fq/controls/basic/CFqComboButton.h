@@ -114,6 +114,8 @@ public:
 
 private:
     HRESULT PutTextureFile(IFqTexture *part, BSTR file);
+    // A hidden flag of the face: (value == 1), then auto-size and arrange.
+    HRESULT PutHidden(BOOL &flag, BOOL value);
     void SwitchPartBlend(CFqStateBlend &blend, int bits, int mask, int partMask, int pushedBit, BOOL fade);
     POINT ClientPoint(tagBaseArg *record);
     HRESULT OnLButtonDown(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,

@@ -463,12 +463,7 @@ HRESULT CFqSequenceButton::put_text(BSTR text)
     return hr;
 }
 
-HRESULT CFqSequenceButton::get_font(IFqFont **font)
-{
-    if (!m_textPart)
-        return E_FAIL;
-    return m_textPart->get_font(font);
-}
+HRESULT CFqSequenceButton::get_font(IFqFont **font) { return FqGetFromPart(m_textPart, &IFqFontString::get_font, font); }
 
 HRESULT CFqSequenceButton::put_font(IFqFont *font)
 {

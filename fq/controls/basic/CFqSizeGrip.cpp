@@ -1,5 +1,7 @@
 #include "CFqSizeGrip.h"
 
+#include "elements/controls/FqControlSupport.h"
+
 namespace {
 
 const int kHitBottomRight = HTBOTTOMRIGHT;
@@ -31,9 +33,7 @@ HRESULT CFqSizeGrip::CalcSizeFromBackground(int widthHint, int heightHint, SIZE 
         return E_POINTER;
     *size = kUnmeasured;
     atl::CComPtr<IFqDraw> background;
-    atl::CComPtr<IFqCalcSizeSupporter> measure;
-    if (FAILED(get_background(&background)) || !background ||
-        FAILED(background->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) || !measure)
+    if (FAILED(get_background(&background)))
         return E_FAIL;
-    return measure->CalcSize(widthHint, heightHint, size);
+    return CalcSizeOfPart(background, widthHint, heightHint, size);
 }

@@ -76,11 +76,9 @@ HRESULT CFqSlider::put_toolTip(BSTR text)
 HRESULT CFqSlider::CalcSize(int widthHint, int heightHint, SIZE *size)
 {
     atl::CComPtr<IFqDraw> background;
-    atl::CComPtr<IFqCalcSizeSupporter> measure;
-    if (FAILED(get_background(&background)) || !background ||
-        FAILED(background->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) || !measure)
+    if (FAILED(get_background(&background)))
         return E_FAIL;
-    return measure->CalcSize(widthHint, heightHint, size);
+    return CalcSizeOfPart(background, widthHint, heightHint, size);
 }
 
 int CFqSlider::Clamp(int value) const

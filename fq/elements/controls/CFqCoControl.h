@@ -54,40 +54,18 @@ protected:
     decltype(auto) Ctl() { return static_cast<T *>(this)->GetImpl(); }
 };
 
-// The interface map of a control coclass: its own interface first, then the chain below it, the
-// supporters, the class information and the private implementation query.
+// The interface map of a control coclass: its own interface first, then the chain below it.
 #define FQ_CONTROL_COM_ENTRIES(cls, itf)                                                                      \
     COM_INTERFACE_ENTRY(itf)                                                                                  \
     COM_INTERFACE_ENTRY2(IFqControl, itf)                                                                     \
-    COM_INTERFACE_ENTRY2(IFqFrame, itf)                                                                       \
-    COM_INTERFACE_ENTRY2(IFqElement, itf)                                                                     \
-    COM_INTERFACE_ENTRY2(IDispatch, itf)                                                                      \
-    COM_INTERFACE_ENTRY(IFqMsgHookSupporter)                                                                  \
-    COM_INTERFACE_ENTRY(IFqFrameMsgHandler)                                                                   \
-    COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)                                                                 \
+    FQ_FRAME_COM_CHAIN(itf)                                                                                   \
     COM_INTERFACE_ENTRY(IFqEventSupporter)                                                                    \
-    COM_INTERFACE_ENTRY(IProvideClassInfo)                                                                    \
-    COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &cls::QueryImplementation)
+    FQ_FRAME_COM_END(cls)
 
-// The members every control and window coclass has: the embedded implementation with its owner link,
-// the supporters' accessors the templates use, and the private query for the implementation
-// (kIidFqFrameImpl). Written first in the class body; what follows it is public.
+// The members every control and window coclass has: the frame family's and the event supporter.
 #define FQ_CONTROL_COCLASS_BODY(cls, impl, itf)                                                               \
-public:                                                                                                       \
-    cls() { m_impl.SetOwner(static_cast<itf *>(this)); }                                                      \
-    impl &GetImpl() { return m_impl; }                                                                        \
-    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }                             \
-    CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }                                \
-    static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)                      \
-    {                                                                                                         \
-        *out = static_cast<CFqFrame *>(&static_cast<cls *>(self)->m_impl);                                    \
-        return S_OK;                                                                                          \
-    }                                                                                                         \
-                                                                                                              \
-private:                                                                                                      \
-    impl m_impl;                                                                                              \
-                                                                                                              \
-public:
+    FQ_FRAME_COCLASS_BODY(cls, impl, itf)                                                                     \
+    CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
 
 class CFqCoControl : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                      public atl::CComCoClass<CFqCoControl>,

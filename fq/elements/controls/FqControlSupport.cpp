@@ -23,11 +23,16 @@ atl::CComPtr<IJvData> NewEventBag()
 SIZE MeasurePart(IUnknown *part, int widthHint, int heightHint)
 {
     SIZE size = {0, 0};
-    atl::CComPtr<IFqCalcSizeSupporter> measure;
-    if (part && SUCCEEDED(part->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) &&
-        measure)
-        measure->CalcSize(widthHint, heightHint, &size);
+    CalcSizeOfPart(part, widthHint, heightHint, &size);
     return size;
+}
+
+HRESULT CalcSizeOfPart(IUnknown *part, int widthHint, int heightHint, SIZE *size)
+{
+    atl::CComQIPtr<IFqCalcSizeSupporter> measure(part);
+    if (!measure)
+        return E_FAIL;
+    return measure->CalcSize(widthHint, heightHint, size);
 }
 
 RECT PlaceBox(RECT container, SIZE size, BYTE flags)

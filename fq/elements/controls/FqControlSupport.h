@@ -14,6 +14,9 @@ atl::CComPtr<IJvData> NewEventBag();
 // The part's own measure through IFqCalcSizeSupporter; (0, 0) for a null part or one that cannot measure.
 SIZE MeasurePart(IUnknown *part, int widthHint, int heightHint);
 
+// The part's own CalcSize through IFqCalcSizeSupporter; E_FAIL for a null part or one that cannot measure.
+HRESULT CalcSizeOfPart(IUnknown *part, int widthHint, int heightHint, SIZE *size);
+
 // A box of the size placed in the container by the anchor flags (LEFT 1, TOP 2, RIGHT 4, BOTTOM 8,
 // HCENTER 16, VCENTER 32); flags 0 leaves it at the anchor's default place.
 RECT PlaceBox(RECT container, SIZE size, BYTE flags);

@@ -14,6 +14,38 @@
 // Private: answers the embedded CFqFrame (borrowed) of our frame objects.
 extern const GUID kIidFqFrameImpl;
 
+// The parts of a frame family coclass's interface map: the frame chain below the class's own interfaces
+// with the supporters every frame has, and the end (class information, the implementation query).
+#define FQ_FRAME_COM_CHAIN(itf)                                                                               \
+    COM_INTERFACE_ENTRY2(IFqFrame, itf)                                                                       \
+    COM_INTERFACE_ENTRY2(IFqElement, itf)                                                                     \
+    COM_INTERFACE_ENTRY2(IDispatch, itf)                                                                      \
+    COM_INTERFACE_ENTRY(IFqMsgHookSupporter)                                                                  \
+    COM_INTERFACE_ENTRY(IFqFrameMsgHandler)                                                                   \
+    COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)
+#define FQ_FRAME_COM_END(cls)                                                                                 \
+    COM_INTERFACE_ENTRY(IProvideClassInfo)                                                                    \
+    COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &cls::QueryImplementation)
+
+// The members every frame family coclass has: the embedded implementation with its owner link, the
+// accessors the templates use, and the private query for the implementation (kIidFqFrameImpl). Written
+// first in the class body; what follows it is public.
+#define FQ_FRAME_COCLASS_BODY(cls, impl, itf)                                                                 \
+public:                                                                                                       \
+    cls() { m_impl.SetOwner(static_cast<itf *>(this)); }                                                      \
+    impl &GetImpl() { return m_impl; }                                                                        \
+    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }                             \
+    static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)                      \
+    {                                                                                                         \
+        *out = static_cast<CFqFrame *>(&static_cast<cls *>(self)->m_impl);                                    \
+        return S_OK;                                                                                          \
+    }                                                                                                         \
+                                                                                                              \
+private:                                                                                                      \
+    impl m_impl;                                                                                              \
+                                                                                                              \
+public:
+
 template <class T, class Itf, const IID *piid>
 class IFqFrameImpl : public IFqElementImpl<T, Itf, piid> {
     using IFqElementImpl<T, Itf, piid>::Impl;

@@ -97,17 +97,11 @@ private:
 #define FQ_WIN_COM_ENTRIES(cls, itf)                                                                          \
     COM_INTERFACE_ENTRY2(IFqWin, itf)                                                                         \
     COM_INTERFACE_ENTRY2(IFqControl, itf)                                                                     \
-    COM_INTERFACE_ENTRY2(IFqFrame, itf)                                                                       \
-    COM_INTERFACE_ENTRY2(IFqElement, itf)                                                                     \
-    COM_INTERFACE_ENTRY2(IDispatch, itf)                                                                      \
-    COM_INTERFACE_ENTRY(IFqMsgHookSupporter)                                                                  \
-    COM_INTERFACE_ENTRY(IFqFrameMsgHandler)                                                                   \
-    COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)                                                                 \
+    FQ_FRAME_COM_CHAIN(itf)                                                                                   \
     COM_INTERFACE_ENTRY(IFqEventSupporter)                                                                    \
     COM_INTERFACE_ENTRY(IDropTarget)                                                                          \
     COM_INTERFACE_ENTRY(IFqWinFocus)                                                                          \
-    COM_INTERFACE_ENTRY(IProvideClassInfo)                                                                    \
-    COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &cls::QueryImplementation)
+    FQ_FRAME_COM_END(cls)
 
 class CFqCoWin : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                  public atl::CComCoClass<CFqCoWin>,
