@@ -660,10 +660,7 @@ HRESULT CFqButton::put_state(int value)
     return S_OK;
 }
 
-HRESULT CFqButton::get_border(int *left, int *top, int *right, int *bottom)
-{
-    return m_face.GetBorder(left, top, right, bottom);
-}
+HRESULT CFqButton::get_border(int *l, int *t, int *r, int *b) { return m_face.GetBorder(l, t, r, b); }
 
 HRESULT CFqButton::put_border(int left, int top, int right, int bottom)
 {

@@ -115,15 +115,10 @@ HRESULT CFqCheckButton::Uninit()
 HRESULT CFqCheckButton::BuildStateMachine()
 {
     BYTE previous = 0;
-    if (m_machine) {
-        m_machine->get_state(&previous);
-        m_machine = nullptr;
-    }
     atl::CComPtr<IFqFiniteStateMachine> machine;
-    HRESULT hr = Util::Fq::CreateObject(IID_IFqFiniteStateMachine, IID_IFqFiniteStateMachine,
-                                        reinterpret_cast<void **>(&machine));
-    if (FAILED(hr) || !machine)
-        return FAILED(hr) ? hr : E_FAIL;
+    HRESULT hr = RenewStateMachine(m_machine, &previous, &machine);
+    if (FAILED(hr))
+        return hr;
     const int states = m_threeState ? FQCHECK_STATE_COUNT : FQCHECK_HALF_NORMAL;
     for (int state = 0; state < states; ++state)
         machine->AddState(static_cast<BYTE>(state));

@@ -706,10 +706,7 @@ HRESULT CFqComboButton::PutPartBackground(int key, int mask, IFqDraw *draw)
     return hr;
 }
 
-HRESULT CFqComboButton::get_border(int *left, int *top, int *right, int *bottom)
-{
-    return m_face.GetBorder(left, top, right, bottom);
-}
+HRESULT CFqComboButton::get_border(int *l, int *t, int *r, int *b) { return m_face.GetBorder(l, t, r, b); }
 
 HRESULT CFqComboButton::put_border(int left, int top, int right, int bottom)
 {

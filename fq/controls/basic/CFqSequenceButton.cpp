@@ -63,15 +63,10 @@ CFqSequenceButton::~CFqSequenceButton()
 HRESULT CFqSequenceButton::BuildStateMachine()
 {
     BYTE previous = FQSEQ_NORMAL;
-    if (m_machine) {
-        m_machine->get_state(&previous);
-        m_machine = nullptr;
-    }
     atl::CComPtr<IFqFiniteStateMachine> machine;
-    HRESULT hr = Util::Fq::CreateObject(IID_IFqFiniteStateMachine, IID_IFqFiniteStateMachine,
-                                        reinterpret_cast<void **>(&machine));
-    if (FAILED(hr) || !machine)
-        return FAILED(hr) ? hr : E_FAIL;
+    HRESULT hr = RenewStateMachine(m_machine, &previous, &machine);
+    if (FAILED(hr))
+        return hr;
     for (BYTE state : {FQSEQ_NORMAL, FQSEQ_HIGHLIGHT, FQSEQ_PUSHED})
         machine->AddState(state);
     for (const MachineArc &arc : kArcs)

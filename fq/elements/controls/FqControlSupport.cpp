@@ -2,6 +2,7 @@
 
 #include "fq/FqAnchor.h"
 #include "fq/FqMetadataApi.h"
+#include "fq/FqObjectApi.h"
 #include "runtime/FqLog.h"
 #include "FqElement.h"
 #include "FqFrame.h"
@@ -33,6 +34,22 @@ HRESULT CalcSizeOfPart(IUnknown *part, int widthHint, int heightHint, SIZE *size
     if (!measure)
         return E_FAIL;
     return measure->CalcSize(widthHint, heightHint, size);
+}
+
+HRESULT RenewStateMachine(atl::CComPtr<IFqFiniteStateMachine> &held, BYTE *previous,
+                          IFqFiniteStateMachine **made)
+{
+    if (held) {
+        held->get_state(previous);
+        held = nullptr;
+    }
+    atl::CComPtr<IFqFiniteStateMachine> machine;
+    HRESULT hr = Util::Fq::CreateObject(IID_IFqFiniteStateMachine, IID_IFqFiniteStateMachine,
+                                        reinterpret_cast<void **>(&machine));
+    if (FAILED(hr) || !machine)
+        return FAILED(hr) ? hr : E_FAIL;
+    *made = machine.Detach();
+    return S_OK;
 }
 
 RECT PlaceBox(RECT container, SIZE size, BYTE flags)

@@ -7,6 +7,7 @@
 #include "atl/ComPtr.h"
 #include "elements/kit/FqPropertyKit.h"
 #include "jv/JvData.h"
+#include "FqElement.h"
 
 // A new argument bag; null when the platform could not make one.
 atl::CComPtr<IJvData> NewEventBag();
@@ -16,6 +17,12 @@ SIZE MeasurePart(IUnknown *part, int widthHint, int heightHint);
 
 // The part's own CalcSize through IFqCalcSizeSupporter; E_FAIL for a null part or one that cannot measure.
 HRESULT CalcSizeOfPart(IUnknown *part, int widthHint, int heightHint, SIZE *size);
+
+// A new finite state machine of the registry in place of the held one: *previous gets the held
+// machine's state (unchanged without one) and the held machine is let go. The creation's failure
+// (E_FAIL for a success without an object), *made untouched.
+HRESULT RenewStateMachine(atl::CComPtr<IFqFiniteStateMachine> &held, BYTE *previous,
+                          IFqFiniteStateMachine **made);
 
 // A box of the size placed in the container by the anchor flags (LEFT 1, TOP 2, RIGHT 4, BOTTOM 8,
 // HCENTER 16, VCENTER 32); flags 0 leaves it at the anchor's default place.
