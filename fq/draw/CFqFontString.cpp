@@ -5,6 +5,7 @@
 #include "jv/JvString.h"
 #include "mirrane/JvCore.h"
 #include "runtime/FqDrawSupport.h"
+#include "runtime/FqScreenMeasure.h"
 
 namespace {
 
@@ -220,10 +221,9 @@ HRESULT CFqFontString::CalcSize(int widthHint, int, SIZE *size)
         size->cy = 0;
         return S_OK;
     }
-    HDC screen = GetDC(nullptr);
-    RECT r = {0, 0, widthHint >= 1 ? widthHint : GetSystemMetrics(SM_CXVIRTUALSCREEN), 0};
-    m_layout.DrawText(screen, m_text, m_postFix, m_lineSpace, r, m_format | DT_CALCRECT, m_maxRow, 0);
-    ReleaseDC(nullptr, screen);
+    CFqMeasureDC screen;
+    RECT r = {0, 0, widthHint >= 1 ? widthHint : Util::Fq::GetVirtualScreenWidth(), 0};
+    m_layout.DrawText(screen.Get(), m_text, m_postFix, m_lineSpace, r, m_format | DT_CALCRECT, m_maxRow, 0);
     size->cx = r.right - r.left;
     size->cy = r.bottom - r.top;
     return S_OK;

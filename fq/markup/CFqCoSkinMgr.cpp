@@ -44,7 +44,6 @@ const long kRevertToBase = 0;
 const long kApplySkin = 1;
 
 const int kAssertLevel = 2;
-const size_t kReservedListeners = 500;
 // Hue bytes span half the colorize hue range: a full turn of 255 is a hue shift of 2.
 const double kHueScale = 2.0;
 const double kByteRange = 255.0;
@@ -78,7 +77,7 @@ void LogRefused(LPCWSTR file, LPCWSTR why)
 
 } // namespace
 
-CFqCoSkinMgr::CFqCoSkinMgr() : m_listeners(kReservedListeners) {}
+CFqCoSkinMgr::CFqCoSkinMgr() = default;
 
 std::wstring CFqCoSkinMgr::SkinRoot()
 {

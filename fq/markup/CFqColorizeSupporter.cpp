@@ -4,12 +4,7 @@
 
 FQ_COM_CLASS(CFqColorizeSupporter, IFqColorizeSupporter);
 
-namespace {
-// Every draw object of a window registers; room for a busy window up front.
-const size_t kReservedListeners = 500;
-} // namespace
-
-CFqColorizeSupporter::CFqColorizeSupporter() : m_listeners(kReservedListeners) {}
+CFqColorizeSupporter::CFqColorizeSupporter() = default;
 
 STDMETHODIMP CFqColorizeSupporter::AddListener(IFqColorizeListener *listener) { return m_listeners.Add(listener); }
 

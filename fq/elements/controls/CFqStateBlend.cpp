@@ -13,12 +13,10 @@ CFqStateBlend::CFqStateBlend()
 {
     if (FAILED(Util::Fq::CreateObject(IID_IFqBlendDraw, IID_IFqBlendDraw, reinterpret_cast<void **>(&m_blend))))
         m_blend.Detach(); // a failed creation hands nothing over, whatever it wrote
-    if (m_blend) {
+    // The fade's time is given at the first fade (put_time starts the timer): a control that never
+    // fades arms no timer.
+    if (m_blend)
         m_blend->put_playCount(kFadePlays);
-        // put_time starts the timer; nothing is shown yet, so it stops again at once.
-        m_blend->put_time(kFadeMilliseconds);
-        m_blend->Stop();
-    }
 }
 
 CFqStateBlend::~CFqStateBlend()
@@ -43,7 +41,12 @@ void CFqStateBlend::SwitchTo(IFqDraw *draw, BOOL fade)
         m_blend->put_foreground(draw);
         if (fade) {
             m_blend->put_alpha(kTransparent);
-            m_blend->Play();
+            if (m_timed) {
+                m_blend->Play();
+            } else {
+                m_blend->put_time(kFadeMilliseconds); // plays
+                m_timed = true;
+            }
         } else {
             m_blend->put_alpha(kOpaque);
             m_blend->Stop();

@@ -33,4 +33,5 @@ private:
 
     atl::CComPtr<IFqBlendDraw> m_blend;
     atl::CComPtr<IFqDraw> m_current;
+    bool m_timed = false; // the blend has its fade time
 };

@@ -8,6 +8,7 @@
 #include "pentrix/Pentrix.h"
 #include "runtime/FqKeyHook.h"
 #include "runtime/FqLog.h"
+#include "runtime/FqScreenMeasure.h"
 
 namespace {
 
@@ -129,6 +130,10 @@ LRESULT CFqWinMsgReceiver::HandleOnWinMsg(UINT message, WPARAM wParam, LPARAM lP
     if (!handled)
         handled = &local;
     *handled = FALSE;
+
+    // Metrics kept for measuring text are read again after the screen or the settings change.
+    if (message == WM_DISPLAYCHANGE || message == WM_SETTINGCHANGE)
+        Util::Fq::ScreenMetricsChanged();
 
     // The input language and the Alt key go to the default procedure untouched: the menu bar never
     // takes over from an Alt press.

@@ -71,21 +71,39 @@ HWND CJvTimerService::WindowForCallingThread()
     return hwnd;
 }
 
-void CJvTimerService::Rearm(ThreadState& state)
+void CJvTimerService::Rearm(ThreadState& state, bool force)
 {
     if (!state.window) return;
-    ULONGLONG earliest = ~0ULL;
-    for (const Timer& t : state.timers)
-        if (!t.running && t.due < earliest) earliest = t.due;
-    if (earliest == ~0ULL) {
-        KillTimer(state.window, kTickTimer);
+    ULONGLONG earliest = kNotArmed;
+    for (const QueueEntry& entry : state.queue) {
+        // Running timers (a callback further up the stack) wait; they are few.
+        auto found = state.timers.find(entry.key);
+        if (found != state.timers.end() && !found->second.running) {
+            earliest = entry.due;
+            break;
+        }
+    }
+    if (!force && earliest >= state.armedDue) return;
+    if (earliest == kNotArmed) {
+        if (state.nativeSet) KillTimer(state.window, kTickTimer);
+        state.nativeSet = false;
+        state.armedDue = kNotArmed;
         return;
     }
     ULONGLONG now = Now();
     ULONGLONG delay = earliest > now ? earliest - now : 0;
     if (delay < USER_TIMER_MINIMUM) delay = USER_TIMER_MINIMUM;
     if (delay > 0x7FFFFFFFULL) delay = 0x7FFFFFFFULL;
-    SetTimer(state.window, kTickTimer, (UINT)delay, nullptr);
+    state.nativeSet = SetTimer(state.window, kTickTimer, (UINT)delay, nullptr) != 0;
+    state.armedDue = state.nativeSet ? earliest : kNotArmed;
+}
+
+void CJvTimerService::EraseTimer(ThreadState& state, std::map<Key, Timer>::iterator it,
+                                 std::vector<atl::CComPtr<IJvTimerCallback>>& release)
+{
+    state.queue.erase(QueueEntry{it->second.due, it->second.seq, it->first});
+    release.push_back(std::move(it->second.callback));
+    state.timers.erase(it);
 }
 
 int CJvTimerService::Set(UINT milliseconds, IJvTimerCallback* pCallback, UINT timerId, bool repeat)
@@ -98,20 +116,22 @@ int CJvTimerService::Set(UINT milliseconds, IJvTimerCallback* pCallback, UINT ti
 
     CJvLock::Holder hold(m_lock);
     ThreadState& state = m_threads[GetCurrentThreadId()];
-    Timer* slot = nullptr;
-    for (Timer& t : state.timers)
-        if (t.callback == pCallback && t.id == timerId) slot = &t;
-    if (!slot) {
-        state.timers.push_back(Timer{pCallback, timerId, 0, 0, false, false, 0, 0});
-        slot = &state.timers.back();
+    const Key key(pCallback, timerId);
+    auto found = state.timers.find(key);
+    if (found == state.timers.end()) {
+        found = state.timers.emplace(key, Timer{pCallback, 0, 0, false, false, 0, 0}).first;
+    } else {
+        state.queue.erase(QueueEntry{found->second.due, found->second.seq, key});
     }
-    slot->due = Now() + milliseconds;
-    slot->interval = interval;
-    slot->repeat = repeat;
-    slot->running = false;
-    slot->seq = ++m_seq;
-    slot->pass = 0;
-    Rearm(state);
+    Timer& slot = found->second;
+    slot.due = Now() + milliseconds;
+    slot.interval = interval;
+    slot.repeat = repeat;
+    slot.running = false;
+    slot.seq = ++m_seq;
+    slot.pass = 0;
+    state.queue.insert(QueueEntry{slot.due, slot.seq, key});
+    Rearm(state, false);
     return 1;
 }
 
@@ -121,20 +141,20 @@ int CJvTimerService::Erase(IJvTimerCallback* pCallback, UINT timerId)
     std::vector<atl::CComPtr<IJvTimerCallback>> release;  // released outside the lock
     {
         CJvLock::Holder hold(m_lock);
-        DWORD self = GetCurrentThreadId();
         for (auto& entry : m_threads) {
             ThreadState& state = entry.second;
-            bool changed = false;
-            for (auto it = state.timers.begin(); it != state.timers.end();) {
-                if (it->callback == pCallback && (timerId == 0 || it->id == timerId)) {
-                    release.push_back(std::move(it->callback));
-                    it = state.timers.erase(it);
-                    changed = true;
-                } else {
-                    ++it;
-                }
+            // The native timer stays armed: a tick that finds nothing due re-arms or stops it.
+            if (timerId != 0) {
+                auto found = state.timers.find(Key(pCallback, timerId));
+                if (found != state.timers.end()) EraseTimer(state, found, release);
+                continue;
             }
-            if (changed && entry.first == self) Rearm(state);
+            auto it = state.timers.lower_bound(Key(pCallback, 0));
+            while (it != state.timers.end() && it->first.first == pCallback) {
+                auto next = std::next(it);
+                EraseTimer(state, it, release);
+                it = next;
+            }
         }
     }
     return release.empty() ? 0 : 1;
@@ -204,6 +224,9 @@ void CJvTimerService::OnTimerMessage()
         CJvLock::Holder hold(m_lock);
         pass = ++m_pass;
         lastSeq = m_seq;
+        auto found = m_threads.find(tid);
+        // The deadline armed for is spent: a timer set during the pass arms the native timer anew.
+        if (found != m_threads.end()) found->second.armedDue = kNotArmed;
     }
     // Each timer due at the start of the pass fires once, earliest first; timers set during the pass,
     // and those running further up the stack (a callback that pumps messages), wait for the next tick.
@@ -212,43 +235,55 @@ void CJvTimerService::OnTimerMessage()
         UINT id = 0;
         ULONGLONG seq = 0;
         bool repeat = false;
+        Key key;
         {
             CJvLock::Holder hold(m_lock);
             auto found = m_threads.find(tid);
             if (found == m_threads.end()) return;
             ThreadState& state = found->second;
             ULONGLONG now = Now();
-            Timer* best = nullptr;
-            for (Timer& t : state.timers) {
-                if (t.running || t.pass == pass || t.seq > lastSeq || t.due > now + kSlack) continue;
-                if (!best || t.due < best->due || (t.due == best->due && t.seq < best->seq)) best = &t;
+            auto best = state.timers.end();
+            for (const QueueEntry& entry : state.queue) {
+                if (entry.due > now + kSlack) break;
+                auto timer = state.timers.find(entry.key);
+                if (timer == state.timers.end()) continue;
+                const Timer& t = timer->second;
+                if (t.running || t.pass == pass || t.seq > lastSeq) continue;
+                best = timer;
+                break;
             }
-            if (!best) {
-                Rearm(state);
+            if (best == state.timers.end()) {
+                Rearm(state, true);
                 return;
             }
-            id = best->id;
-            seq = best->seq;
-            repeat = best->repeat;
+            key = best->first;
+            Timer& t = best->second;
+            id = key.second;
+            seq = t.seq;
+            repeat = t.repeat;
             if (repeat) {
-                best->pass = pass;
-                best->running = true;
-                best->due += best->interval;
-                if (best->due <= now) best->due = now + best->interval;
-                callback = best->callback;
+                state.queue.erase(QueueEntry{t.due, t.seq, key});
+                t.pass = pass;
+                t.running = true;
+                t.due += t.interval;
+                if (t.due <= now) t.due = now + t.interval;
+                state.queue.insert(QueueEntry{t.due, t.seq, key});
+                callback = t.callback;
             } else {
                 // The timeout is dropped before its call: the service's reference passes to this call.
-                callback.Attach(best->callback.Detach());
-                state.timers.erase(state.timers.begin() + (best - &state.timers[0]));
+                state.queue.erase(QueueEntry{t.due, t.seq, key});
+                callback.Attach(t.callback.Detach());
+                state.timers.erase(best);
             }
         }
         callback->OnTimer(id);
         if (repeat) {
             CJvLock::Holder hold(m_lock);
             auto found = m_threads.find(tid);
-            if (found != m_threads.end())
-                for (Timer& t : found->second.timers)
-                    if (t.seq == seq) t.running = false;
+            if (found != m_threads.end()) {
+                auto timer = found->second.timers.find(key);
+                if (timer != found->second.timers.end() && timer->second.seq == seq) timer->second.running = false;
+            }
         }
     }
 }
@@ -287,9 +322,10 @@ void CJvTimerService::DropAll()
     {
         CJvLock::Holder hold(m_lock);
         for (auto& entry : m_threads) {
-            for (Timer& t : entry.second.timers) release.emplace_back(static_cast<IUnknown*>(t.callback));
+            for (auto& t : entry.second.timers) release.emplace_back(static_cast<IUnknown*>(t.second.callback));
             for (Async& a : entry.second.async) release.emplace_back(static_cast<IUnknown*>(a.callback));
             entry.second.timers.clear();
+            entry.second.queue.clear();
             entry.second.async.clear();
         }
     }
@@ -302,7 +338,7 @@ void CJvTimerService::ThreadDetached(DWORD threadId)
         CJvLock::Holder hold(m_lock);
         auto found = m_threads.find(threadId);
         if (found == m_threads.end()) return;
-        for (Timer& t : found->second.timers) release.emplace_back(static_cast<IUnknown*>(t.callback));
+        for (auto& t : found->second.timers) release.emplace_back(static_cast<IUnknown*>(t.second.callback));
         for (Async& a : found->second.async) release.emplace_back(static_cast<IUnknown*>(a.callback));
         m_threads.erase(found);
     }

@@ -5,6 +5,8 @@
 
 #include <deque>
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "../jvcore/CJvLock.h"
@@ -26,15 +28,25 @@ public:
     int AsyncCount();
 
 private:
+    // A timer is the pair (callback, id); its place in the queue is (due, seq).
+    typedef std::pair<IJvTimerCallback*, UINT> Key;
     struct Timer {
         atl::CComPtr<IJvTimerCallback> callback;
-        UINT id;
         ULONGLONG due;                // milliseconds of Now()
         UINT interval;
         bool repeat;
         bool running;
         ULONGLONG seq;                // order of setting; new for every Set
         ULONGLONG pass;               // the tick pass that last fired it
+    };
+    struct QueueEntry {
+        ULONGLONG due;
+        ULONGLONG seq;
+        Key key;
+        bool operator<(const QueueEntry& other) const
+        {
+            return due != other.due ? due < other.due : seq < other.seq;
+        }
     };
     struct Async {
         atl::CComPtr<IJvAsyncCallback> callback;
@@ -43,14 +55,23 @@ private:
     };
     struct ThreadState {
         HWND window = nullptr;
-        std::vector<Timer> timers;
+        std::map<Key, Timer> timers;
+        std::set<QueueEntry> queue;   // every timer, earliest first
+        ULONGLONG armedDue = kNotArmed; // the deadline the native timer was last set for
+        bool nativeSet = false;       // the native timer runs (it repeats until killed)
         std::deque<Async> async;
         bool asyncPosted = false;
     };
 
     CJvTimerService();
     HWND WindowForCallingThread();
-    void Rearm(ThreadState& state);
+    static constexpr ULONGLONG kNotArmed = ~0ULL;
+    // Arms the thread's one native timer for its earliest deadline when that is sooner than what it
+    // is armed for (always after a tick: force); a later deadline leaves it alone (an early tick
+    // re-arms), so setting and erasing timers costs no window-server call in the common case.
+    void Rearm(ThreadState& state, bool force);
+    void EraseTimer(ThreadState& state, std::map<Key, Timer>::iterator it,
+                    std::vector<atl::CComPtr<IJvTimerCallback>>& release);
     void OnTimerMessage();
     void OnAsyncMessage();
     void DropAll();

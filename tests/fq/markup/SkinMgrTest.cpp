@@ -317,6 +317,15 @@ TEST_F(SkinMgr, ListenersAreToldInOrderAndMayLeaveWhileTold)
     EXPECT_EQ(E_FAIL, Util::Fq::AddSkinChangeListener(nullptr));
     EXPECT_EQ(E_FAIL, manager->RemoveListener(nullptr));
     EXPECT_EQ(1u, second.refs) << "every reference the manager took went back";
+
+    // Of a listener added twice its first entry goes: the others keep their order.
+    Listen(third);
+    Listen(second);
+    Listen(third);
+    EXPECT_EQ(S_OK, manager->RemoveListener(&third));
+    order.clear();
+    ASSERT_EQ(S_OK, manager->LoadSkin(atl::CComBSTR(L"")));
+    EXPECT_EQ((std::vector<int>{2, 3}), order);
 }
 
 } // namespace

@@ -126,6 +126,53 @@ TEST(TimerTest, SettingAgainRestartsTheTimer)
     a->Release();
 }
 
+// The thread's one native timer is armed for the earliest deadline only: a sooner timer set after a
+// later one, the later ones after the earliest is erased, and a timer set inside a tick must each
+// still fire on time.
+TEST(TimerTest, TimersFireOnTimeWhateverWasArmedBefore)
+{
+    std::vector<Event> log;
+    TestSink* late = new TestSink("late", &log);
+    TestSink* soon = new TestSink("soon", &log);
+    TestSink* erased = new TestSink("erased", &log);
+    TestSink* inner = new TestSink("inner", &log);
+
+    DWORD start = GetTickCount();
+    JvTimer::SetTimeout(2000, late, 1);
+    JvTimer::SetTimeout(60, soon, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !log.empty(); }, 1500)) << "the sooner timer waited for the later one";
+    EXPECT_EQ("soon1", Names(log));
+    EXPECT_LT(log[0].tick - start, 1000u);
+    JvTimer::EraseTimerCallback(late, 0);
+
+    // Thousands set and erased (as a window's controls do) leave the one that stays due on time.
+    log.clear();
+    start = GetTickCount();
+    JvTimer::SetTimeout(30, erased, 1);
+    for (UINT id = 2; id < 3000; ++id) JvTimer::SetTimeout(40 + id % 50, erased, id);
+    JvTimer::SetTimeout(120, soon, 2);
+    JvTimer::EraseTimerCallback(erased, 0);
+    EXPECT_EQ(1, erased->Refs());
+    ASSERT_TRUE(PumpUntil([&] { return !log.empty(); }, 1500));
+    EXPECT_EQ("soon2", Names(log));
+    EXPECT_GE(log[0].tick - start, 100u);
+
+    // A timer set by a callback during its tick.
+    log.clear();
+    soon->onCall = [&](UINT id) {
+        if (id == 3) JvTimer::SetTimeout(20, inner, 4);
+    };
+    JvTimer::SetTimeout(20, soon, 3);
+    ASSERT_TRUE(PumpUntil([&] { return log.size() >= 2; }, 1500));
+    EXPECT_EQ("soon3 inner4", Names(log));
+    soon->onCall = nullptr;
+    EXPECT_EQ(0, JvTimer::GetTimerCount());
+    for (TestSink* s : {late, soon, erased, inner}) {
+        EXPECT_EQ(1, s->Refs());
+        s->Release();
+    }
+}
+
 TEST(TimerTest, TimerIdZeroIsAnIdAndErasingWithZeroErasesAll)
 {
     std::vector<Event> log;

@@ -11,6 +11,7 @@
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
+#include "mirrane/JvTimer.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ class StateBackground : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        idleTimers = JvTimer::GetTimerCount();
         window = NewTestWindow();
         control = NewControl({0, 0, kWidth, kHeight});
         ASSERT_TRUE(window && control);
@@ -53,6 +55,7 @@ protected:
         control->put_pushedBackground(pushed);
         blend = impl->StateBlend().GetBlend();
         ASSERT_NE(nullptr, blend);
+        EXPECT_EQ(idleTimers, JvTimer::GetTimerCount()) << "a control arms no timer before its first fade";
     }
     void TearDown() override
     {
@@ -86,6 +89,7 @@ protected:
     CFqControl *impl = nullptr;
     IFqBlendDraw *blend = nullptr; // borrowed from the control
     CComPtr<IFqDraw> normal, highlight, pushed;
+    int idleTimers = 0;
 };
 
 } // namespace
@@ -120,7 +124,11 @@ TEST_F(StateBackground, TheNewBackgroundFadesInOverTheOldOne)
     control->put_animate(TRUE);
     ASSERT_EQ(kRed, Painted());
     control->ModifyState(1, 15, TRUE);
+    EXPECT_EQ(idleTimers + 1, JvTimer::GetTimerCount()) << "the fade runs on its timer";
     CFqBlendDraw &fade = Fade();
+    DWORD fadeTime = 0;
+    blend->get_time(&fadeTime);
+    EXPECT_EQ(200u, fadeTime);
     const DWORD start = fade.GetLastTick();
     EXPECT_EQ(0, static_cast<int>(fade.GetCurrentAlpha())) << "the old background still shows";
     EXPECT_EQ(kRed, Painted());
