@@ -1,8 +1,9 @@
-// The text layout engine against DrawTextW on the same 100-character mixed Latin and Chinese string:
-// laying out anew on every draw, reusing the stored layout, and GDI's own DrawTextW with its font
-// linking. Each figure is the median of 5 runs of 10,000 draws; prints microseconds per draw and the
-// ratios engine / DrawTextW.
+// The text layout engine's first layout against the system's own string layout (ScriptStringAnalyse +
+// ScriptStringOut) on Latin-only, Chinese-only and mixed strings, and against DrawTextW on the mixed
+// one: laying out anew on every draw, reusing the stored layout, and measuring. Each figure is the
+// median of 5 runs of 300 draws; prints microseconds per draw and the ratios.
 #include <windows.h>
+#include <usp10.h>
 
 #include <stdio.h>
 
@@ -13,24 +14,13 @@
 #include "atl/ComPtr.h"
 #include "draw/CFqTextLayout.h"
 #include "fq/FqObjectApi.h"
+#include "BenchTiming.h"
 #include "FqFont.h"
 
 namespace {
 
-const int kDraws = 10000;
+const int kDraws = 300;
 const int kRuns = 5;
-
-double Now()
-{
-    static LARGE_INTEGER f = [] {
-        LARGE_INTEGER x;
-        QueryPerformanceFrequency(&x);
-        return x;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 // Microseconds per call, median of kRuns runs of kDraws calls.
 double Median(const std::function<void()> &f)
@@ -38,32 +28,38 @@ double Median(const std::function<void()> &f)
     std::vector<double> runs;
     f();
     for (int r = 0; r < kRuns; ++r) {
-        const double start = Now();
+        const double start = BenchNow();
         for (int i = 0; i < kDraws; ++i)
             f();
         GdiFlush();
-        runs.push_back((Now() - start) * 1e6 / kDraws);
+        runs.push_back((BenchNow() - start) * 1e6 / kDraws);
     }
-    std::sort(runs.begin(), runs.end());
-    return runs[kRuns / 2];
+    return BenchMedian(runs);
 }
+
+struct Case {
+    const char *name;
+    const wchar_t *text;
+};
+
+const Case kCases[] = {
+    {"Latin", L"Meeting notes for the team about the new release and its schedule next week"},
+    {"Chinese", L"会议记录团队关于新版本的发布及其下周的日程安排"},
+    {"mixed", L"Meeting notes 会议记录 for the team 团队 about the new release 新版本 and its schedule 日程 next "
+              L"week 下周"},
+};
 
 } // namespace
 
 int main()
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    // 100 characters: Latin words with Chinese between them.
-    const wchar_t *text = L"Meeting notes 会议记录 for the team 团队 about the new release 新版本 and its "
-                          L"schedule 日程 next week 下周";
-    const int length = static_cast<int>(wcslen(text));
-
     BITMAPINFO info = {};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), 800, -40, 1, 32, BI_RGB};
     void *bits = nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    SelectObject(dc, bitmap);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
     SetBkMode(dc, TRANSPARENT);
 
     atl::CComPtr<IFqFont> font;
@@ -75,35 +71,48 @@ int main()
     font->put_height(9);
     HFONT base = nullptr;
     font->GetHFont(&base);
-
-    CFqTextLayout layout;
-    layout.SetFont(font);
     const RECT area = {0, 0, 800, 40};
-    const double fresh = Median([&] {
-        layout.Reset();
-        RECT r = area;
-        layout.DrawText(dc, text, L"", 0, r, DT_SINGLELINE, 0, 0);
-    });
-    const double reused = Median([&] {
-        RECT r = area;
-        layout.DrawText(dc, text, L"", 0, r, DT_SINGLELINE, 0, 0);
-    });
-    const double measured = Median([&] {
-        RECT r = area;
-        layout.DrawText(dc, text, L"", 0, r, DT_SINGLELINE | DT_CALCRECT, 0, 0);
-    });
-    SelectObject(dc, base);
-    const double gdi = Median([&] {
-        RECT r = area;
-        DrawTextW(dc, text, length, &r, DT_SINGLELINE | DT_NOPREFIX);
-    });
 
-    printf("%d characters, %d draws per run, median of %d runs\n", length, kDraws, kRuns);
-    printf("%-34s %9s %16s\n", "case", "us/draw", "ratio to GDI");
-    printf("%-34s %9.2f %16.2f\n", "engine, first layout every draw", fresh, fresh / gdi);
-    printf("%-34s %9.2f %16.2f\n", "engine, stored layout reused", reused, reused / gdi);
-    printf("%-34s %9.2f %16.2f\n", "engine, stored layout measured", measured, measured / gdi);
-    printf("%-34s %9.2f %16.2f\n", "DrawTextW", gdi, 1.0);
+    printf("%d draws per run, median of %d runs; us per draw\n", kDraws, kRuns);
+    printf("| text | engine, first layout | ScriptStringAnalyse + Out | ratio (goal <= 1.0) | engine, reused | "
+           "engine, measured | DrawTextW |\n|---|---|---|---|---|---|---|\n");
+    for (const Case &c : kCases) {
+        const int length = static_cast<int>(wcslen(c.text));
+        CFqTextLayout layout;
+        layout.SetFont(font);
+        const double fresh = Median([&] {
+            layout.Reset();
+            RECT r = area;
+            layout.DrawText(dc, c.text, L"", 0, r, DT_SINGLELINE, 0, 0);
+        });
+        const double reused = Median([&] {
+            RECT r = area;
+            layout.DrawText(dc, c.text, L"", 0, r, DT_SINGLELINE, 0, 0);
+        });
+        const double measured = Median([&] {
+            RECT r = area;
+            layout.DrawText(dc, c.text, L"", 0, r, DT_SINGLELINE | DT_CALCRECT, 0, 0);
+        });
+        HGDIOBJ oldFont = SelectObject(dc, base);
+        // The system's string layout with its own font fallback, as an application would call it.
+        const double system = Median([&] {
+            SCRIPT_STRING_ANALYSIS analysis = nullptr;
+            if (SUCCEEDED(ScriptStringAnalyse(dc, c.text, length, length * 3 / 2 + 16, -1,
+                                              SSA_GLYPHS | SSA_FALLBACK | SSA_LINK, 0, nullptr, nullptr, nullptr,
+                                              nullptr, nullptr, &analysis))) {
+                ScriptStringOut(analysis, 0, 0, 0, &area, 0, 0, FALSE);
+                ScriptStringFree(&analysis);
+            }
+        });
+        const double gdi = Median([&] {
+            RECT r = area;
+            DrawTextW(dc, c.text, length, &r, DT_SINGLELINE | DT_NOPREFIX);
+        });
+        SelectObject(dc, oldFont);
+        printf("| %s (%d characters) | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", c.name, length, fresh, system,
+               fresh / system, reused, measured, gdi);
+    }
+    SelectObject(dc, oldBitmap);
     DeleteDC(dc);
     DeleteObject(bitmap);
     return 0;

@@ -67,6 +67,17 @@ HRESULT CFqBlendDraw::Draw(HPCANVAS canvas, const RECT *rect)
         return E_INVALIDARG;
     if (!m_foreground && !m_background)
         return S_OK;
+    // Settled on one of the two (no fade between them) over an opaque canvas: the mix is that one
+    // drawn straight onto the canvas, so no temporary canvas is made per draw.
+    const int settled = static_cast<int>(m_currentAlpha);
+    if ((settled >= 255 || settled <= 0) &&
+        !(GetCanvasFilter(canvas) & (PX_FILTER_ALPHA | PX_FILTER_KEY))) {
+        if (IFqDraw *shown = settled >= 255 ? m_foreground : m_background) // borrowed
+            shown->Draw(canvas, rect);
+        RememberTarget(canvas, rect);
+        m_redrawPending = 1;
+        return S_OK;
+    }
     const int w = rect->right - rect->left, h = rect->bottom - rect->top;
     // The foreground paints over a copy of what lies under it, so the mix shows the old content too.
     HPCANVAS temporary = (w > 0 && h > 0) ? CreateCanvas(w, h, canvas) : 0;

@@ -316,6 +316,23 @@ HRESULT CFqFontLink::GetMLangMappedFont(HDC dc, BOOL underline, DWORD codePages,
 
 HRESULT CFqFontLink::GetStrCodePages(HDC dc, LPCWSTR text, int length, DWORD *codePages, UINT *codePage)
 {
+    // A text whose characters all have the same code pages (one script, as most texts are) has those:
+    // answered from the characters' cached code pages without asking the tables for the string.
+    if (text && length > 0) {
+        auto first = m_charPages.find(text[0]);
+        bool uniform = first != m_charPages.end();
+        for (int i = 1; uniform && i < length; ++i) {
+            auto known = m_charPages.find(text[i]);
+            uniform = known != m_charPages.end() && known->second.first == first->second.first;
+        }
+        if (uniform) {
+            if (codePages)
+                *codePages = first->second.first;
+            if (codePage)
+                *codePage = first->second.second;
+            return S_OK;
+        }
+    }
     atl::CComPtr<IMLangCodePages> pages = QueryMLang<IMLangCodePages>(kIidMLangCodePages);
     if (!pages)
         return E_NOINTERFACE;
@@ -349,6 +366,14 @@ HRESULT CFqFontLink::GetStrCodePages(HDC dc, LPCWSTR text, int length, DWORD *co
 
 HRESULT CFqFontLink::GetCharCodePages(HDC dc, WCHAR ch, DWORD *codePages, UINT *codePage)
 {
+    auto known = m_charPages.find(ch);
+    if (known != m_charPages.end()) {
+        if (codePages)
+            *codePages = known->second.first;
+        if (codePage)
+            *codePage = known->second.second;
+        return S_OK;
+    }
     atl::CComPtr<IMLangCodePages> pages = QueryMLang<IMLangCodePages>(kIidMLangCodePages);
     DWORD mask = 0;
     UINT cp = 0;
@@ -356,6 +381,8 @@ HRESULT CFqFontLink::GetCharCodePages(HDC dc, WCHAR ch, DWORD *codePages, UINT *
         pages->GetCharCodePages(ch, &mask);
         cp = mask ? ChooseCodePage(pages, mask) : 0;
         pages = nullptr;
+        if (mask)
+            m_charPages[ch] = std::make_pair(mask, cp);
         if (!mask && !cp) {
             atl::CComPtr<IMLangFontLink2> link = QueryMLang<IMLangFontLink2>(kIidMLangFontLink2);
             HFONT mapped = nullptr;

@@ -15,6 +15,8 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CFqFontLink {
@@ -89,4 +91,7 @@ private:
     int m_maxHeight;
     int m_maxAscent;
     std::map<std::wstring, std::pair<int, int>> m_faceMetrics;
+    // Code pages of each character seen (those the code-page tables know): a layout asks for every
+    // character of its text, and the tables answer the same each time.
+    std::unordered_map<WCHAR, std::pair<DWORD, UINT>> m_charPages;
 };

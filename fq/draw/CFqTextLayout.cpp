@@ -1,7 +1,9 @@
 #include "CFqTextLayout.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -51,6 +53,67 @@ CFqTextRun TailOf(CFqTextRun &run, int at)
     return tail;
 }
 
+// Font metrics and Uniscribe caches shared by every layout of the process, so that a first layout
+// loads no font tables: a fresh cache per layout made each new text read the font's tables again.
+// Keyed by the font's description, not its handle (a freed handle may come back for another font).
+// One lock, held by DrawText through its layout and drawing (a cache serves one call at a time).
+class SharedFontMetrics {
+public:
+    struct Entry {
+        int height = 0;
+        int ascent = 0;
+        SCRIPT_CACHE cache = nullptr;
+    };
+
+    static SharedFontMetrics &Instance()
+    {
+        static SharedFontMetrics *shared = new SharedFontMetrics(); // lives as long as the process
+        return *shared;
+    }
+
+    void Lock() { EnterCriticalSection(&m_lock); }
+    void Unlock() { LeaveCriticalSection(&m_lock); }
+
+    // Of the font selected into dc.
+    const Entry &Get(HDC dc)
+    {
+        LOGFONTW font = {};
+        HGDIOBJ selected = GetCurrentObject(dc, OBJ_FONT);
+        if (!selected || !GetObjectW(selected, sizeof(font), &font))
+            font = LOGFONTW();
+        font.lfFaceName[LF_FACESIZE - 1] = 0;
+        std::wstring key(reinterpret_cast<const wchar_t *>(&font), offsetof(LOGFONTW, lfFaceName) / sizeof(wchar_t));
+        key += font.lfFaceName;
+        auto found = m_entries.find(key);
+        if (found != m_entries.end())
+            return found->second;
+        Entry &entry = m_entries[key];
+        TEXTMETRICW tm = {};
+        if (GetTextMetricsW(dc, &tm)) {
+            entry.height = tm.tmHeight;
+            entry.ascent = tm.tmHeight - tm.tmDescent;
+        }
+        // Made now, so that every layout holding a copy of the handle uses this one cache.
+        long height = 0;
+        ScriptCacheGetHeight(dc, &entry.cache, &height);
+        return entry;
+    }
+
+private:
+    SharedFontMetrics() { InitializeCriticalSection(&m_lock); }
+
+    CRITICAL_SECTION m_lock;
+    std::map<std::wstring, Entry> m_entries;
+};
+
+class SharedMetricsLock {
+public:
+    SharedMetricsLock() { SharedFontMetrics::Instance().Lock(); }
+    ~SharedMetricsLock() { SharedFontMetrics::Instance().Unlock(); }
+    SharedMetricsLock(const SharedMetricsLock &) = delete;
+    SharedMetricsLock &operator=(const SharedMetricsLock &) = delete;
+};
+
 } // namespace
 
 CFqTextLayout::CFqTextLayout()
@@ -66,10 +129,7 @@ void CFqTextLayout::SetFont(IFqFont *font) { m_font = font; }
 
 void CFqTextLayout::Reset()
 {
-    for (auto &entry : m_metrics)
-        if (entry.second.cache)
-            ScriptFreeCache(&entry.second.cache);
-    m_metrics.clear();
+    m_metrics.clear(); // the caches are the shared ones
     m_runs.clear();
     m_ellipsis.reset();
     m_postfix.reset();
@@ -123,6 +183,7 @@ int CFqTextLayout::MeasureSingle(HDC dc, std::unique_ptr<CFqTextLayout> &slot, c
 int CFqTextLayout::DrawText(HDC dc, const CJvStringW &text, CJvStringW postfix, int lineSpacing, RECT &rect, UINT format,
                             int maxRows, int indent)
 {
+    SharedMetricsLock shared;
     if (format & DT_SINGLELINE)
         format &= ~DT_WORDBREAK;
     else
@@ -381,11 +442,10 @@ CFqTextLayout::Metrics &CFqTextLayout::MetricsOf(HDC dc, HFONT font, int extra)
     if (found != m_metrics.end())
         return found->second;
     Metrics &m = m_metrics[font];
-    TEXTMETRICW tm = {};
-    if (GetTextMetricsW(dc, &tm)) {
-        m.height = tm.tmHeight;
-        m.ascent = tm.tmHeight - tm.tmDescent;
-    }
+    const SharedFontMetrics::Entry &entry = SharedFontMetrics::Instance().Get(dc);
+    m.height = entry.height;
+    m.ascent = entry.ascent;
+    m.cache = entry.cache;
     m.extra = extra;
     return m;
 }
@@ -464,20 +524,34 @@ bool CFqTextLayout::Shape(HDC dc, CFqTextRun &run, int first, int count, int fal
     for (size_t k = 0; k < order.size(); ++k)
         order[k].g1 = k + 1 < order.size() ? order[k + 1].g0 : made;
 
+    auto isMissing = [&](const Cluster &c) { return !analysis.fNoGlyphIndex && glyphs[c.g0] == properties.wgDefault; };
+    auto isMnemonic = [&](const Cluster &c) { return depth == 0 && run.mnemonics.count(first + c.a) != 0; };
     int pending = 0;
-    for (const Cluster &c : order) {
+    for (size_t k = 0; k < order.size(); ++k) {
+        const Cluster &c = order[k];
         if (c.g0 >= c.g1 || c.g0 < pending)
             continue;
-        const bool missing = !analysis.fNoGlyphIndex && glyphs[c.g0] == properties.wgDefault;
-        const bool mnemonic = depth == 0 && run.mnemonics.count(first + c.a) != 0;
+        const bool missing = isMissing(c);
+        const bool mnemonic = isMnemonic(c);
         if (!missing && !mnemonic)
             continue;
         if (c.g0 > pending)
             Place(dc, run, font, metrics.extra, glyphs, visattrs, clusters.data(), first, count, pending, c.g0,
                   analysis);
-        const bool done = Shape(dc, run, first + c.a, c.b - c.a, missing ? fallback + 1 : fallback,
+        // A stretch of missing clusters in reading order (a text in another script than the font's)
+        // goes to the next fallback font in one piece, not one cluster at a time.
+        Cluster span = c;
+        while (missing && !mnemonic && k + 1 < order.size()) {
+            const Cluster &next = order[k + 1];
+            if (next.g0 != span.g1 || next.a != span.b || next.g0 >= next.g1 || !isMissing(next) || isMnemonic(next))
+                break;
+            span.b = next.b;
+            span.g1 = next.g1;
+            ++k;
+        }
+        const bool done = Shape(dc, run, first + span.a, span.b - span.a, missing ? fallback + 1 : fallback,
                                 missing ? underline : TRUE, depth + 1, fontCount);
-        pending = done ? c.g1 : c.g0;
+        pending = done ? span.g1 : span.g0;
     }
     if (pending < made)
         Place(dc, run, font, metrics.extra, glyphs, visattrs, clusters.data(), first, count, pending, made, analysis);

@@ -52,7 +52,7 @@ private:
         int height = 0;
         int ascent = 0;
         int extra = 0;
-        SCRIPT_CACHE cache = nullptr;
+        SCRIPT_CACHE cache = nullptr; // borrowed from the process's shared font metrics
     };
     struct Line {
         std::vector<RunIt> runs; // visual order

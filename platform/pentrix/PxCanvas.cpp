@@ -189,6 +189,16 @@ bool PxCanvas::BeginTarget(const RECT& dev, PxTarget* t) {
     if (Direct(&s)) {
         GdiFlush();
         t->surface = s;
+        // One clip rectangle (a frame clipped to its box, or no clip at all) is read in one call; only
+        // a complex clip is read out rectangle by rectangle.
+        RECT box;
+        const int kind = GetClipBox(dc_, &box);
+        if (kind == NULLREGION) return false;
+        if (kind == SIMPLEREGION) {
+            RECT x;
+            if (Intersect(&x, ToDevice(box), r)) t->clips.push_back(x);
+            return !t->clips.empty();
+        }
         std::vector<RECT> rects;
         if (ClipRects(&rects)) {
             for (const RECT& c : rects) {
