@@ -1,0 +1,3 @@
+#include "CFqCoSelectLogic.h"
+
+FQ_COM_CLASS(CFqCoSelectLogic, IFqSelectLogic);

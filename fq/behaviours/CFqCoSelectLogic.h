@@ -1,0 +1,36 @@
+// The COM class of CFqSelectLogic.
+#pragma once
+
+#include "atl/ComCoClass.h"
+#include "atl/ComObjectRoot.h"
+#include "elements/base/FqCoElementT.h"
+#include "runtime/FqComClass.h"
+#include "FqCheckable.h"
+
+#include "CFqSelectLogic.h"
+
+class CFqCoSelectLogic : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
+                         public atl::CComCoClass<CFqCoSelectLogic>,
+                         public IFqElementImpl<CFqCoSelectLogic, IFqSelectLogic, &IID_IFqSelectLogic>,
+                         public CFqProvideClassInfoImpl<FqClass_CFqCoSelectLogic> {
+public:
+    BEGIN_COM_MAP(CFqCoSelectLogic)
+        COM_INTERFACE_ENTRY(IFqSelectLogic)
+        COM_INTERFACE_ENTRY2(IFqGroupLogic, IFqSelectLogic)
+        COM_INTERFACE_ENTRY2(IFqElement, IFqSelectLogic)
+        COM_INTERFACE_ENTRY2(IDispatch, IFqSelectLogic)
+        COM_INTERFACE_ENTRY(IProvideClassInfo)
+    END_COM_MAP()
+
+    CFqCoSelectLogic() { m_impl.SetOwner(static_cast<IFqSelectLogic *>(this)); }
+    CFqSelectLogic &GetImpl() { return m_impl; }
+
+    STDMETHOD(AddFrame)(IFqFrame *frame) override { return m_impl.AddFrame(frame); }
+    STDMETHOD(get_selectFrame)(IFqFrame **frame) override { return m_impl.get_selectFrame(frame); }
+    STDMETHOD(put_selectFrame)(BSTR name) override { return m_impl.put_selectFrame(name); }
+    STDMETHOD(SelectFrame)(IFqElement *element) override { return m_impl.SelectFrame(element); }
+    STDMETHOD(SelectFrameByName)(BSTR name) override { return m_impl.put_selectFrame(name); }
+
+private:
+    CFqSelectLogic m_impl;
+};
