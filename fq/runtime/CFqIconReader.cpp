@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/ByteIo.h"
 #include "fq/FqFileApi.h"
 #include "mirrane/JvFileSystem.h"
 #include "mirrane/image/CxImage.h"
@@ -15,9 +16,6 @@ const DWORD kIconVersion = 0x30000;
 const BYTE kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // Larger files are not icons anyone ships; the bound keeps a hostile size from being allocated.
 const long kMaxIconFile = 16 * 1024 * 1024;
-
-WORD Le16(const BYTE *p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
-DWORD Le32(const BYTE *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
 
 // The bitmap of one image: a header that describes itself, a colour table, colour bits and mask bits
 // that all lie inside the image's bytes.

@@ -19,12 +19,6 @@ namespace {
 const wchar_t kModule[] = L"AutoUpdate";
 #define MODULELOG(...) LogWrite(L"ModuleUpdateWorkFlow.cpp", __LINE__, L"CModuleUpdateWorkFlow", 3, kModule, __VA_ARGS__)
 
-// Start modes of the data centre.
-const int kModeManual = 1;
-const int kModeAutomatic = 2;
-const int kModeVersion = 3;
-const int kModeResume = 4;
-
 // Report types and the fields the module update sets.
 const int kReportTypePrompt = 4;
 const int kReportTypeForce = 5;
@@ -121,7 +115,7 @@ int CModuleUpdateWorkFlow::Start(int, int)
         return 1;
     }
     const int mode = m_dataCenter->GetStartMode();
-    if (mode != kModeManual && mode != kModeVersion)
+    if (mode != kStartModeManual && mode != kStartModeVersion)
         m_dataCenter->LoadCancelledPkgs();
     m_dataCenter->GetStateReport().SetReportFlag(FALSE);
     if (!CollectModuleInfo())
@@ -131,7 +125,7 @@ int CModuleUpdateWorkFlow::Start(int, int)
         Exit(kExitFailed, kEndedBeforeQuery);
         return 1;
     }
-    if (mode != kModeResume)
+    if (mode != kStartModeRestart)
         m_state = MODULEFLOW_QUERY;
     else if (CreateStrategy() && RestoreUpdateTask())
         m_state = MODULEFLOW_STRATEGY;
@@ -152,7 +146,7 @@ BOOL CModuleUpdateWorkFlow::CollectModuleInfo()
     if (!ResolveMainModule())
         return FALSE;
     // A newly added item makes the automatic query ask the server afresh.
-    const BOOL automatic = m_dataCenter->GetStartMode() == kModeAutomatic;
+    const BOOL automatic = m_dataCenter->GetStartMode() == kStartModeAutomatic;
     if (m_dataCenter->CheckNewItemAdd(automatic) && automatic)
         m_dataCenter->SetStatFlag2(kFlag2AskServer);
     return ReadInstalledModules();
@@ -246,10 +240,10 @@ BOOL CModuleUpdateWorkFlow::CreateQueryLogic()
     CUpdateQueryBase* query = nullptr;
     switch (m_dataCenter ? m_dataCenter->GetStartMode() : 0)
     {
-    case kModeManual: query = new (std::nothrow) CMUQueryLogic(this, m_dataCenter); break;
-    case kModeAutomatic: query = new (std::nothrow) CAUQueryLogic(this, m_dataCenter); break;
-    case kModeVersion: query = new (std::nothrow) CVUQueryLogic(this, m_dataCenter); break;
-    case kModeResume: return TRUE;
+    case kStartModeManual: query = new (std::nothrow) CMUQueryLogic(this, m_dataCenter); break;
+    case kStartModeAutomatic: query = new (std::nothrow) CAUQueryLogic(this, m_dataCenter); break;
+    case kStartModeVersion: query = new (std::nothrow) CVUQueryLogic(this, m_dataCenter); break;
+    case kStartModeRestart: return TRUE;
     default: return FALSE;
     }
     if (!query)
@@ -324,7 +318,7 @@ void CModuleUpdateWorkFlow::ReportQueryResult(int code)
 {
     CAUStateReport& report = m_dataCenter->GetStateReport();
     const int mode = m_dataCenter->GetStartMode();
-    if (mode == kModeManual)
+    if (mode == kStartModeManual)
     {
         UINT item = kManualItemFailed;
         switch (code)
@@ -336,7 +330,7 @@ void CModuleUpdateWorkFlow::ReportQueryResult(int code)
         }
         report.SetReportField(kReportFieldManualQuery, item);
     }
-    else if (mode == kModeVersion)
+    else if (mode == kStartModeVersion)
         report.SetReportField(kReportFieldVersionQuery,
                               code == QUERYRESULT_PACKAGES || code == QUERYRESULT_NO_UPDATE ? kVersionItemAnswered
                                                                                            : kVersionItemNotAnswered);
@@ -360,7 +354,7 @@ BOOL CModuleUpdateWorkFlow::CreateStrategy()
         break;
     case UPDATESTRATEGY_AU_FORCE_DNP:
         report.SelectReportType(kReportTypeForce);
-        if (m_dataCenter->GetStartMode() == kModeResume)
+        if (m_dataCenter->GetStartMode() == kStartModeRestart)
         {
             report.LoadReportParams();
             report.SetReportField(kReportFieldForceResume, 0);

@@ -181,7 +181,7 @@ void CNqUpdateApp::RunUpdate()
     if (!m_lock.Lock())
     {
         m_exitCode = UPDATEAPP_EXIT_LOCKED;
-        if (startMode == 1 || startMode == 3)
+        if (startMode == kStartModeManual || startMode == kStartModeVersion)
         {
             CProcessUtil processes;
             const int count = processes.CountProcesses(GetModulePath().GetString());
@@ -202,9 +202,9 @@ void CNqUpdateApp::RunUpdate()
     const CString target = m_selfUpdate->GetTargetPath();
     if (target.GetLength() > 228)
     {
-        if (startMode == 1 || startMode == 3)
+        if (startMode == kStartModeManual || startMode == kStartModeVersion)
             m_wizard->RunWithError(L"IDS_ERR_DEEP_PATH");
-        else if (startMode == 4)
+        else if (startMode == kStartModeRestart)
         {
             if (m_dataCenter->GetStatFlag1() == 2)
                 m_dataCenter->SetExitStartUpdateModule(TRUE, -1);
@@ -250,7 +250,7 @@ BOOL CNqUpdateApp::CheckPendingRestart()
         DeleteIfReadable(m_dataCenter->GetSysInfoDbPath());
         DeleteIfReadable(m_dataCenter->GetUpdateTaskDbPath());
         m_dataCenter->SetStatFlag4(FALSE);
-        if (startMode != 4)
+        if (startMode != kStartModeRestart)
             return FALSE;
         if (flag1 == 2)
             m_dataCenter->SetExitStartUpdateModule(TRUE, -1);
@@ -260,7 +260,7 @@ BOOL CNqUpdateApp::CheckPendingRestart()
         return FALSE;
     if (flag1 == 1 || flag1 == 2)
     {
-        if (startMode != 4)
+        if (startMode != kStartModeRestart)
         {
             m_dataCenter->SetStatFlag1(0);
             DeleteIfReadable(m_dataCenter->GetUpdateTaskDbPath());
@@ -269,7 +269,7 @@ BOOL CNqUpdateApp::CheckPendingRestart()
     }
     m_dataCenter->SetStatFlag1(0);
     DeleteIfReadable(m_dataCenter->GetUpdateTaskDbPath());
-    return startMode == 4;
+    return startMode == kStartModeRestart;
 }
 
 void CNqUpdateApp::RestartClient(BOOL afterWizard)
@@ -283,7 +283,7 @@ void CNqUpdateApp::RestartClient(BOOL afterWizard)
         const int startMode = m_dataCenter->GetStartMode();
         APPLOG(L"strategy:%d----startmode:%d", strategy, startMode);
         if (!g_bClientShutForInstall)
-            restart = (strategy == 3 || strategy == 5) && startMode == 4;
+            restart = (strategy == 3 || strategy == 5) && startMode == kStartModeRestart;
     }
     if (!restart)
     {
@@ -357,7 +357,7 @@ void CNqUpdateApp::RelaunchSelf()
     if (m_selfUpdate)
         m_selfUpdate->BuildRelaunchCommandLine(commandLine);
     const int startMode = m_dataCenter->GetStartMode();
-    if (startMode == 2 || startMode == 4)
+    if (startMode == kStartModeAutomatic || startMode == kStartModeRestart)
         commandLine += L" /hideui ";
     if (m_center)
         m_center->AppendSwitches(commandLine);

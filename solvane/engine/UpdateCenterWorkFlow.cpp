@@ -69,21 +69,21 @@ int CUpdateCenterWorkFlow::Start(int, int)
     CAUStateReport& report = m_dataCenter->GetStateReport();
     switch (m_dataCenter->GetStartMode())
     {
-    case 1:
+    case kStartModeManual:
         report.SetReportFlag(FALSE);
         report.SelectReportType(3);
         report.OrCounter(kManuGeneral, 0);
         FireEvtSetUIModePreset(UIMODE_MANUAL);
         m_dataCenter->SetServerUpdateStrategy(0);
         break;
-    case 3:
+    case kStartModeVersion:
         report.SetReportFlag(FALSE);
         report.SelectReportType(5);
         report.SetReportField(0, 3);
         FireEvtSetUIModePreset(UIMODE_VERSION);
         m_dataCenter->SetServerUpdateStrategy(6);
         break;
-    case 2:
+    case kStartModeAutomatic:
         FireEvtSetUIModePreset(UIMODE_AUTOMATIC);
         m_dataCenter->SetServerUpdateStrategy(7);
         if (m_userId != m_dataCenter->GetStatFlag3())
@@ -93,7 +93,7 @@ int CUpdateCenterWorkFlow::Start(int, int)
             m_dataCenter->ClearCancelledPkgs();
         }
         break;
-    case 4:
+    case kStartModeRestart:
         if (!LoadResumedTask())
         {
             LogWrite(L"file", __LINE__, L"func", 3, L"Autoupdate", L"restart run without a usable update task");
@@ -126,8 +126,8 @@ int CUpdateCenterWorkFlow::Next(int, int)
             {
                 switch (m_dataCenter ? m_dataCenter->GetStartMode() : 0)
                 {
-                case 1: setupType = 0; break;
-                case 4: setupType = 2; break;
+                case kStartModeManual: setupType = 0; break;
+                case kStartModeRestart: setupType = 2; break;
                 default: setupType = 1; break;
                 }
             }
@@ -165,7 +165,7 @@ int CUpdateCenterWorkFlow::OnResult(int code, int value)
     case 1:
         if (code == 0)
         {
-            m_state = startMode == 4 ? 3 : 2;
+            m_state = startMode == kStartModeRestart ? 3 : 2;
             PostWorkFlowMessage(this, WFM_NEXT, nullptr, 0);
         }
         else if (code == 1)
@@ -199,7 +199,7 @@ int CUpdateCenterWorkFlow::OnResult(int code, int value)
         }
         else if (code == 3)
         {
-            if (startMode == 1)
+            if (startMode == kStartModeManual)
             {
                 if (report)
                     report->SetReportField(1, 3);
@@ -210,10 +210,10 @@ int CUpdateCenterWorkFlow::OnResult(int code, int value)
         }
         else if (code == 1)
         {
-            if (startMode == 1 || startMode == 3)
+            if (startMode == kStartModeManual || startMode == kStartModeVersion)
             {
                 if (report)
-                    report->SetReportField(startMode == 1 ? 1 : 3, startMode == 1 ? 0 : 1);
+                    report->SetReportField(startMode == kStartModeManual ? 1 : 3, startMode == kStartModeManual ? 0 : 1);
                 RecordDuration();
             }
             m_state = 4;
@@ -256,7 +256,10 @@ BOOL CUpdateCenterWorkFlow::ParseParamFlag(const wchar_t* name)
         const wchar_t* name;
         int mode;
         const wchar_t* text;
-    } kTypes[] = {{L"MU", 1, L" /MU "}, {L"AU", 2, L" /AU "}, {L"VU", 3, L" /VU "}, {L"RU", 4, L" /RU "}};
+    } kTypes[] = {{L"MU", kStartModeManual, L" /MU "},
+                   {L"AU", kStartModeAutomatic, L" /AU "},
+                   {L"VU", kStartModeVersion, L" /VU "},
+                   {L"RU", kStartModeRestart, L" /RU "}};
     for (const auto& type : kTypes)
     {
         if (wcscmp(name, type.name) != 0)
@@ -267,7 +270,7 @@ BOOL CUpdateCenterWorkFlow::ParseParamFlag(const wchar_t* name)
         if (m_dataCenter)
             m_dataCenter->SetStartMode(type.mode);
         m_switches += type.text;
-        if (type.mode == 2)
+        if (type.mode == kStartModeAutomatic)
         {
             m_auGiven = TRUE;
             m_pending = PENDING_AU;

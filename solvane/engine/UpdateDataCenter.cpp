@@ -42,7 +42,7 @@ CUpdateDataCenter::CUpdateDataCenter() : m_startTick(GetTickCount()), m_dependTi
     {
         m_settings->PutBOOL(kExitStartUpdateModule, FALSE);
         m_settings->PutInt(kStartParameter, -1);
-        m_settings->PutInt(kStartMode, 1);
+        m_settings->PutInt(kStartMode, kStartModeManual);
         m_settings->PutString(kClientIdentity, L"unknown");
         m_settings->PutInt(kAutoUpdateSetting, 0);
         m_settings->PutInt(kServerUpdateStrategy, 0);
@@ -89,11 +89,11 @@ int CUpdateDataCenter::GetStartMode() const { return GetIntSetting(kStartMode, 0
 
 void CUpdateDataCenter::SetStartMode(int mode)
 {
-    if (mode >= 1 && mode <= 4)
+    if (mode >= kStartModeManual && mode <= kStartModeRestart)
         SetIntSetting(kStartMode, mode);
 }
 
-BOOL CUpdateDataCenter::IsNoQueryStart() const { return GetStartMode() == 4; }
+BOOL CUpdateDataCenter::IsNoQueryStart() const { return GetStartMode() == kStartModeRestart; }
 
 int CUpdateDataCenter::GetAutoUpdateSetting() const { return GetIntSetting(kAutoUpdateSetting, 0); }
 void CUpdateDataCenter::SetAutoUpdateSetting(int setting) { SetIntSetting(kAutoUpdateSetting, setting); }
@@ -445,7 +445,7 @@ void CUpdateDataCenter::AddCancelledPkg(LPCWSTR guid)
 void CUpdateDataCenter::LoadCancelledPkgs()
 {
     const int mode = GetStartMode();
-    if (mode == 1 || mode == 3)
+    if (mode == kStartModeManual || mode == kStartModeVersion)
         return;  // manual and version updates ignore cancellations
     CSysInfoIO io;
     if (!io.Open(GetSysInfoDbPath()))
@@ -463,7 +463,7 @@ void CUpdateDataCenter::LoadCancelledPkgs()
 void CUpdateDataCenter::SaveCancelledPkgs()
 {
     const int mode = GetStartMode();
-    if (mode == 1 || mode == 3 || m_newCancellations.IsEmpty())
+    if (mode == kStartModeManual || mode == kStartModeVersion || m_newCancellations.IsEmpty())
         return;
     const CString path = GetSysInfoDbPath();
     if (path.IsEmpty())

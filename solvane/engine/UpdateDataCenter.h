@@ -23,6 +23,15 @@ struct tagMAINMODULEINFO
 
 typedef CMap<CString, LPCWSTR, tagUPDATESUBMODULEINFO*, tagUPDATESUBMODULEINFO*> CUpdateSubModuleMap;
 
+// How the run was started (the setting "nStartMode", from the switches "MU", "AU", "VU", "RU").
+enum StartMode
+{
+    kStartModeManual = 1,
+    kStartModeAutomatic = 2,
+    kStartModeVersion = 3,
+    kStartModeRestart = 4,  // after an interrupted run: no query, the stored task is resumed
+};
+
 // TRUE when both texts are equal (case-sensitive).
 BOOL IsSameText(LPCWSTR a, LPCWSTR b);
 
@@ -34,7 +43,7 @@ public:
 
     // Settings (a key of another type or an absent key reads as the default).
     int GetStartMode() const;
-    void SetStartMode(int mode);  // 1 MU, 2 AU, 3 VU, 4 RU; anything else is ignored
+    void SetStartMode(int mode);  // a StartMode; anything else is ignored
     BOOL IsNoQueryStart() const;
     int GetAutoUpdateSetting() const;
     void SetAutoUpdateSetting(int setting);

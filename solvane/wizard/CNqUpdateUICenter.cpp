@@ -26,9 +26,6 @@ namespace {
 const UINT g_taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
 // The product web site behind the no-update page's link.
 const wchar_t kProductSiteAddress[] = L"http://www.oskarn.com/";
-const int kStartModeManual = 1;
-const int kStartModeVersion = 3;
-const int kStartModeNoQuery = 4;
 const int kStatFlagRestart = 2;
 const UINT kBackButtonId = ID_WIZBACK;
 const UINT kNextButtonId = ID_WIZNEXT;
@@ -638,7 +635,7 @@ LRESULT CNqUpdateUICenter::OnStartWithError(WPARAM, LPARAM)
             CloseWizard();
         }
     }
-    else if (startMode == kStartModeNoQuery && flag1 == kStatFlagRestart)
+    else if (startMode == kStartModeRestart && flag1 == kStatFlagRestart)
     {
         dc->SetExitStartUpdateModule(TRUE, 0);
         m_exitCode = WIZARD_EXIT_FAILED;
