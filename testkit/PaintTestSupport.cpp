@@ -237,14 +237,12 @@ IFqDraw *NewSolidDraw(DWORD argb, int *draws)
 void HookPaint(IFqFrame *frame, const std::string &name, std::vector<PaintSeen> *log, DWORD argb,
                CanvasPixels *snapshot)
 {
-    IFqMsgHookSupporter *hooks = nullptr;
-    frame->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hooks));
-    if (!hooks)
+    atl::CComPtr<IFqMsgHookSupporter> hooks;
+    if (FAILED(hooks.QueryFrom(frame)) || !hooks)
         return;
     PaintHook *hook = new PaintHook(name, log, argb, snapshot);
     hooks->AddMsgHook(hook);
     hook->Release();
-    hooks->Release();
 }
 
 IFqFrame *NewPaintFrame(IFqFrame *parent, RECT rect, const std::string &name, std::vector<PaintSeen> *log,

@@ -20,8 +20,8 @@ inline atl::CComPtr<IFqTypedefMgr> LoadShippedTypedefs()
     atl::CComPtr<IFqTypedefMgr> typedefs;
     atl::CComPtr<IFqTypedefLoader> loader;
     if (FAILED(FqCreateTypedefMgr(&object)) ||
-        FAILED(object->QueryInterface(IID_IFqTypedefMgr, reinterpret_cast<void **>(&typedefs))) ||
-        FAILED(object->QueryInterface(IID_IFqTypedefLoader, reinterpret_cast<void **>(&loader))) ||
+        FAILED(typedefs.QueryFrom(object)) ||
+        FAILED(loader.QueryFrom(object)) ||
         FAILED(loader->LoadTypedefs(CJvBSTR(path.c_str()))))
         return nullptr;
     return typedefs;

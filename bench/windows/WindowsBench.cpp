@@ -35,13 +35,11 @@ public:
 
 CountHook *Hook(IFqFrame *frame)
 {
-    IFqMsgHookSupporter *hooks = nullptr;
-    frame->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hooks));
+    atl::CComPtr<IFqMsgHookSupporter> hooks;
+    hooks.QueryFrom(frame);
     CountHook *hook = new CountHook();
-    if (hooks) {
+    if (hooks)
         hooks->AddMsgHook(hook);
-        hooks->Release();
-    }
     return hook;
 }
 

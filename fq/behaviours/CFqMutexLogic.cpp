@@ -5,8 +5,7 @@ namespace {
 atl::CComPtr<IFqCheckable> AsCheckable(IUnknown *object)
 {
     atl::CComPtr<IFqCheckable> checkable;
-    if (object && FAILED(object->QueryInterface(IID_IFqCheckable, reinterpret_cast<void **>(&checkable))))
-        checkable.Detach(); // a failed query hands nothing over, whatever it wrote
+    checkable.QueryFrom(object);
     return checkable;
 }
 
@@ -25,7 +24,7 @@ IFqMutexLogic *CFqMutexLogic::SelfLogic()
     if (!m_owner)
         return nullptr;
     atl::CComPtr<IFqMutexLogic> logic;
-    if (FAILED(m_owner->QueryInterface(IID_IFqMutexLogic, reinterpret_cast<void **>(&logic))) || !logic)
+    if (FAILED(logic.QueryFrom(m_owner)) || !logic)
         return nullptr;
     return logic; // borrowed: the owner holds it
 }

@@ -18,7 +18,7 @@ HRESULT CFqProxyBase::SetElement(IFqElement *element)
     if (!m_element)
         return S_OK;
     atl::CComPtr<IUnknown> identity;
-    if (SUCCEEDED(m_element->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&identity))) && identity)
+    if (SUCCEEDED(identity.QueryFrom(m_element)) && identity)
         m_identity = identity; // stays alive through m_element
     else
         identity.Detach();
@@ -34,7 +34,7 @@ bool CFqProxyBase::IsAimedAtElement(IFqFrame *target) const
     if (!target || !m_identity)
         return false;
     atl::CComPtr<IUnknown> identity;
-    if (FAILED(target->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&identity)))) {
+    if (FAILED(identity.QueryFrom(target))) {
         identity.Detach();
         return false;
     }

@@ -36,8 +36,7 @@ protected:
     atl::CComPtr<I> ElementAs() const
     {
         atl::CComPtr<I> typed;
-        if (!m_element || FAILED(m_element->QueryInterface(__uuidof(I), reinterpret_cast<void **>(&typed))))
-            typed.Detach(); // a failed query hands nothing over, whatever it wrote
+        typed.QueryFrom(m_element);
         return typed;
     }
 

@@ -63,10 +63,8 @@ STDMETHODIMP CFqProxyEvent::attachEvent(VARIANT value)
         m_handler = nullptr;
         if (IUnknown *object = V_UNKNOWN(&value)) {
             atl::CComPtr<IDispatch> handler;
-            if (SUCCEEDED(object->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&handler))))
+            if (SUCCEEDED(handler.QueryFrom(object)))
                 m_handler = std::move(handler);
-            else
-                handler.Detach(); // a failed query hands nothing over, whatever it wrote
         }
         return S_OK;
     }

@@ -12,8 +12,7 @@ STDMETHODIMP CFqProxyFlash::get_flash(VARIANT *value)
     // Without a player the script sees null.
     atl::CComPtr<IDispatch> player;
     if (atl::CComPtr<IFqFlash> flash = ElementAs<IFqFlash>()) {
-        if (FAILED(flash->get_flash(&player)))
-            player.Detach(); // a failed call hands nothing over, whatever it wrote
+        player.KeepIfSucceeded(flash->get_flash(&player));
     }
     V_VT(value) = VT_DISPATCH;
     V_DISPATCH(value) = player.Detach();

@@ -39,7 +39,7 @@ STDMETHODIMP CActiveXContainer::CreateObj(HWND host, RECT position, REFCLSID cls
     if (!m_control)
         return E_FAIL;
     atl::CComPtr<IProvideClassInfo2> classInfo;
-    if (FAILED(m_control->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void **>(&classInfo))) || !classInfo)
+    if (FAILED(classInfo.QueryFrom(m_control)) || !classInfo)
         return E_FAIL;
     m_askedForWindow = false;
     m_control->SetClientSite(static_cast<IOleClientSite *>(this));
@@ -96,7 +96,7 @@ STDMETHODIMP CActiveXContainer::Resize(RECT position)
 {
     atl::CComPtr<IOleInPlaceObject> inPlace;
     if (m_control)
-        m_control->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void **>(&inPlace));
+        inPlace.QueryFrom(m_control);
     m_position = position;
     if (inPlace) {
         if (position.right > position.left && position.bottom > position.top)

@@ -47,7 +47,7 @@ public:
         if (!m_askedForWindow && m_control) {
             m_askedForWindow = true;
             atl::CComPtr<IOleInPlaceObject> inPlace;
-            if (SUCCEEDED(m_control->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void **>(&inPlace))) &&
+            if (SUCCEEDED(inPlace.QueryFrom(m_control)) &&
                 inPlace) {
                 HWND window = nullptr;
                 if (SUCCEEDED(inPlace->GetWindow(&window)))

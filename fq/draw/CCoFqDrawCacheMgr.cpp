@@ -67,12 +67,10 @@ BOOL GetDrawCacheMgr(IFqDrawCacheMgr **out)
         return FALSE;
     // The registry hands out the registration's interface; ask for ours to be sure of the type.
     atl::CComPtr<IFqDrawCacheMgr> mgr;
-    HRESULT hr = service->QueryInterface(IID_IFqDrawCacheMgr, reinterpret_cast<void **>(&mgr));
+    HRESULT hr = mgr.QueryFrom(service);
     service = nullptr;
-    if (FAILED(hr) || !mgr) {
-        mgr.Detach(); // a failed query hands nothing over, whatever it wrote
+    if (FAILED(hr) || !mgr)
         return FALSE;
-    }
     *out = mgr.Detach();
     return TRUE;
 }

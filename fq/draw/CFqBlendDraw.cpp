@@ -15,7 +15,7 @@ SIZE MeasureOf(IFqDraw *draw, int widthHint, int heightHint)
     if (!draw)
         return size;
     atl::CComPtr<IFqCalcSizeSupporter> measure;
-    if (SUCCEEDED(draw->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) && measure) {
+    if (SUCCEEDED(measure.QueryFrom(draw)) && measure) {
         SIZE measured = {0, 0};
         if (SUCCEEDED(measure->CalcSize(widthHint, heightHint, &measured)))
             size = measured;

@@ -45,7 +45,7 @@ HRESULT CFqCanvas::AddAttached(IFqElement *element, IJvData *attachParam)
     // An element attached twice keeps one item: a second one would still be drawn after its removal.
     bool attached = m_attached.Contains(element);
     atl::CComPtr<IFqDraw> draw;
-    if (element && !attached && SUCCEEDED(element->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&draw))) &&
+    if (element && !attached && SUCCEEDED(draw.QueryFrom(element)) &&
         draw) {
         Item item = {{0, 0, 0, 0}, FQANCHOR_TOPLEFT, {10, 10}, false, false, std::move(draw)};
         if (attachParam) {
@@ -75,7 +75,7 @@ HRESULT CFqCanvas::AddAttached(IFqElement *element, IJvData *attachParam)
 HRESULT CFqCanvas::RemoveAttached(IFqElement *element)
 {
     atl::CComPtr<IFqDraw> draw;
-    if (element && SUCCEEDED(element->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&draw))) && draw) {
+    if (element && SUCCEEDED(draw.QueryFrom(element)) && draw) {
         for (auto it = m_items.begin(); it != m_items.end(); ++it) {
             if (it->draw == draw) {
                 // Released once the list no longer holds it.
@@ -104,7 +104,7 @@ HRESULT CFqCanvas::Draw(HPCANVAS canvas, const RECT *rect)
         anchor.SetAnchor(item.anchor);
         if (item.autoWidth || item.autoHeight) {
             atl::CComPtr<IFqCalcSizeSupporter> measure;
-            if (SUCCEEDED(item.draw->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) &&
+            if (SUCCEEDED(measure.QueryFrom(item.draw)) &&
                 measure) {
                 SIZE measured = {};
                 if (SUCCEEDED(measure->CalcSize(item.size.cx, item.size.cy, &measured))) {
@@ -133,7 +133,7 @@ HRESULT CFqCanvas::CalcSize(int widthHint, int heightHint, SIZE *size)
     if (!m_background)
         return E_FAIL;
     atl::CComPtr<IFqCalcSizeSupporter> measure;
-    if (FAILED(m_background->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) ||
+    if (FAILED(measure.QueryFrom(m_background)) ||
         !measure)
         return E_FAIL;
     return measure->CalcSize(widthHint, heightHint, size);
@@ -150,8 +150,7 @@ HRESULT CFqCanvas::put_background(IFqDraw *value)
 {
     // Only a draw object is taken (a value from script may be any object).
     atl::CComPtr<IFqDraw> draw;
-    if (value && FAILED(value->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&draw))))
-        draw.Detach(); // a failed query hands nothing over, whatever it wrote
+    draw.QueryFrom(value);
     m_background = std::move(draw);
     return S_OK;
 }

@@ -101,7 +101,7 @@ atl::CComPtr<IDispatch> CFqFlashDraw::GetFlash()
     atl::CComPtr<IDispatch> flash;
     atl::CComPtr<IUnknown> control;
     if (m_container && SUCCEEDED(m_container->GetObject(&control)) && control)
-        control->QueryInterface(IID_IShockwaveFlash, reinterpret_cast<void **>(&flash));
+        flash.QueryFrom(control, IID_IShockwaveFlash);
     return flash;
 }
 
@@ -139,8 +139,8 @@ HRESULT CFqFlashDraw::EnsureControl(HWND window, const RECT &rect)
     m_container->SetInvalidateReady(TRUE);
 
     atl::CComPtr<IDispatch> flash;
-    control->QueryInterface(IID_IShockwaveFlash, reinterpret_cast<void **>(&flash));
-    control->QueryInterface(IID_IOleInPlaceObjectWindowless, reinterpret_cast<void **>(&m_windowless));
+    flash.QueryFrom(control, IID_IShockwaveFlash);
+    m_windowless.QueryFrom(control);
     if (!flash)
         return S_FALSE;
     if (m_windowless)
@@ -170,7 +170,7 @@ HRESULT CFqFlashDraw::Draw(HPCANVAS canvas, const RECT *rect)
     atl::CComPtr<IDispatch> flash = GetFlash();
     if (flash) {
         atl::CComPtr<IViewObjectEx> view;
-        if (SUCCEEDED(flash->QueryInterface(IID_IViewObjectEx, reinterpret_cast<void **>(&view))) && view)
+        if (SUCCEEDED(view.QueryFrom(flash)) && view)
             Util::Fq::DrawViewObjectToCanvas(canvas, view, rect);
     }
     m_container->SetInvalidateReady(TRUE);

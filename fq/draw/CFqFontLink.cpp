@@ -53,8 +53,7 @@ template <class I>
 atl::CComPtr<I> QueryMLang(const IID &iid)
 {
     atl::CComPtr<I> out;
-    if (!MultiLanguage() || FAILED(MultiLanguage()->QueryInterface(iid, reinterpret_cast<void **>(&out))))
-        out.Detach(); // a failed query hands nothing over, whatever it wrote
+    out.QueryFrom(MultiLanguage(), iid);
     return out;
 }
 

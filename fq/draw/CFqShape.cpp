@@ -118,8 +118,7 @@ HRESULT CFqShape::put_fill(IFqDraw *value)
 {
     atl::CComPtr<IFqDraw> fill;
     // Only a draw object can be a fill, whatever the caller's pointer claims to be.
-    if (value && FAILED(value->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&fill))))
-        fill.Detach(); // a failed query hands nothing over, whatever it wrote
+    fill.QueryFrom(value);
     m_fill = std::move(fill);
     if (m_fill) {
         BOOL colorize = FALSE;

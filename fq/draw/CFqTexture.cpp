@@ -440,7 +440,7 @@ HRESULT CFqTexture::SetImageData(IUnknown *image)
     if (!image)
         return S_OK;
     atl::CComPtr<IJvBuffer> buffer;
-    if (FAILED(image->QueryInterface(IID_IJvBuffer, reinterpret_cast<void **>(&buffer))) || !buffer)
+    if (FAILED(buffer.QueryFrom(image)) || !buffer)
         return E_INVALIDARG;
     CxImage decoded;
     BOOL ok = FqDecodeImageBytes(buffer->GetData(), buffer->GetSize(), decoded);

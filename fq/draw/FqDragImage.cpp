@@ -44,8 +44,7 @@ atl::CComPtr<IFqDrawCache> PrepareCache(IFqFrame *frame)
         return nullptr;
     atl::CComPtr<IFqDrawCache> cache;
     mgr->CreateDrawCache(frame);
-    if (mgr->GetDrawCache(frame, &cache) != S_OK)
-        cache.Detach(); // a failed look-up hands nothing over, whatever it wrote
+    cache.KeepIfSucceeded(mgr->GetDrawCache(frame, &cache)); // S_FALSE: none for the frame, nothing written
     mgr = nullptr;
     if (cache)
         cache->SetPartialUpdate(FALSE);

@@ -146,7 +146,7 @@ HRESULT CFqDockPanel::Arrange(IFqFrame *)
             c->get_autoHeight(&autoHeight);
             if (autoHeight) {
                 atl::CComPtr<IFqCalcSizeSupporter> measure;
-                if (SUCCEEDED(c->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) &&
+                if (SUCCEEDED(measure.QueryFrom(c)) &&
                     measure)
                     measure->CalcSize(r.right - r.left, -1, &size);
             }

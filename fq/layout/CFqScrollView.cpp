@@ -205,13 +205,13 @@ bool CFqScrollView::Shown(int which) const { return m_bars[which] && m_enable[wh
 void CFqScrollView::OnBarEvent(int eventId, IFqEventSupporter *sender, IJvData *args)
 {
     atl::CComPtr<IFqControl> control;
-    if (!sender || FAILED(sender->QueryInterface(IID_IFqControl, reinterpret_cast<void **>(&control))))
+    if (!sender || FAILED(control.QueryFrom(sender)))
         return;
     int which = -1;
     for (int i = 0; i < 2; ++i) {
         atl::CComPtr<IFqControl> bar;
         if (m_bars[i])
-            m_bars[i]->QueryInterface(IID_IFqControl, reinterpret_cast<void **>(&bar));
+            bar.QueryFrom(m_bars[i]);
         if (bar && bar == control)
             which = i;
     }

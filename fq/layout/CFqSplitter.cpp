@@ -150,7 +150,7 @@ bool CFqSplitter::ResolvePane(CJvBSTR &name, atl::CComPtr<IFqFrame> &pane)
             parent->FindElementByName(name, &found);
         if (found) {
             pane.Release();
-            found->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&pane));
+            pane.QueryFrom(found);
         }
         // Looked up once: a name not found is not tried again until it is set anew.
         name = CJvBSTR();

@@ -173,7 +173,7 @@ STDMETHODIMP CJvWinSBService::ReadSkinConfig(IJvData *config)
         if (FAILED(Util::Metadata::GetElement(config, kTextureNames[which], &draw)) || !draw)
             continue;
         atl::CComPtr<IFqTexture> texture;
-        if (SUCCEEDED(draw->QueryInterface(IID_IFqTexture, reinterpret_cast<void **>(&texture))) && texture)
+        if (SUCCEEDED(texture.QueryFrom(draw)) && texture)
             m_textures[which] = texture;
     }
     bool changed = false;

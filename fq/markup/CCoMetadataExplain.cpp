@@ -36,7 +36,7 @@ atl::CComPtr<IFqElement> ElementNamed(const CJvBSTR &name)
     atl::CComPtr<IFqEnvironment> current = CurrentEnvironment();
     atl::CComPtr<IUnknown> found;
     if (current && SUCCEEDED(current->GetObject(name.GetString(), &found)) && found)
-        found->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&element));
+        element.QueryFrom(found);
     return element;
 }
 
@@ -102,7 +102,7 @@ HRESULT CCoMetadataExplain::ExplainNode(IJvData *node, IFqElement **element)
     atl::CComPtr<IFqElement> built;
     if (*element) {
         atl::CComPtr<IUnknown> answer;
-        if (FAILED((*element)->QueryInterface(iid, reinterpret_cast<void **>(&answer))) || !answer)
+        if (FAILED(answer.QueryFrom(*element, iid)) || !answer)
             return E_FAIL;
         built = *element;
     } else if (byName) {
@@ -144,7 +144,7 @@ HRESULT CCoMetadataExplain::ExplainNode(IJvData *node, IFqElement **element)
     }
 
     atl::CComPtr<IFqFrame> frame;
-    built->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&frame));
+    frame.QueryFrom(built);
     built->Lock();
     if (frame)
         frame->SuspendLayout(TRUE);

@@ -49,7 +49,7 @@ CFqCoConfigAgentMgr::~CFqCoConfigAgentMgr()
 void CFqCoConfigAgentMgr::ReleaseThemeSubscriptions(IFqConfigAgent *agent)
 {
     atl::CComPtr<IFqThemeValueListener> listener;
-    if (!agent || FAILED(agent->QueryInterface(IID_IFqThemeValueListener, reinterpret_cast<void **>(&listener))) ||
+    if (!agent || FAILED(listener.QueryFrom(agent)) ||
         !listener)
         return;
     atl::CComPtr<IFqThemeMgr> themes;
@@ -227,7 +227,7 @@ HRESULT CFqCoConfigAgentMgr::CreateAgent(IJvData *description, IFqConfigAgent **
     if (FAILED(Util::Metadata::TransMd2FqElement(description, &element, nullptr, nullptr)) || !element)
         return E_FAIL;
     atl::CComPtr<IFqConfigAgent> made;
-    if (FAILED(element->QueryInterface(IID_IFqConfigAgent, reinterpret_cast<void **>(&made))) || !made)
+    if (FAILED(made.QueryFrom(element)) || !made)
         return E_FAIL;
     RegisterAgent(made);
     *agent = made.Detach();

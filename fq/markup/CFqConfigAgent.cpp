@@ -294,7 +294,7 @@ HRESULT CFqConfigAgent::Reapply()
     for (IFqElement *registered : elements) {
         atl::CComPtr<IFqElement> element;
         if (!registered ||
-            FAILED(registered->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&element))) || !element)
+            FAILED(element.QueryFrom(registered)) || !element)
             continue;
         DetachTriggers(element);
         if (manager)
@@ -325,7 +325,7 @@ atl::CComPtr<IFqThemeValueListener> CFqConfigAgent::GetSelfListener()
 {
     atl::CComPtr<IFqThemeValueListener> listener;
     if (m_owner)
-        m_owner->QueryInterface(IID_IFqThemeValueListener, reinterpret_cast<void **>(&listener));
+        listener.QueryFrom(m_owner);
     return listener;
 }
 

@@ -8,7 +8,7 @@ atl::CComPtr<IFqStructType> FqAsStructType(IUnknown *typeObject)
 {
     atl::CComPtr<IFqStructType> structType;
     if (typeObject)
-        typeObject->QueryInterface(IID_IFqStructType, reinterpret_cast<void **>(&structType));
+        structType.QueryFrom(typeObject);
     return structType;
 }
 

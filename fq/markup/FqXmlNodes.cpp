@@ -15,7 +15,7 @@ std::wstring NodeName(IXMLDOMNode *node)
 bool GetAttribute(IXMLDOMNode *node, LPCWSTR name, std::wstring *text)
 {
     atl::CComPtr<IXMLDOMElement> element;
-    if (FAILED(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void **>(&element))) || !element)
+    if (FAILED(element.QueryFrom(node, IID_IXMLDOMElement)) || !element)
         return false;
     VARIANT value;
     VariantInit(&value);

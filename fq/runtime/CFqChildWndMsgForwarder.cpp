@@ -9,7 +9,7 @@ atl::CComPtr<IFqWin> RootWindowOf(IFqControl *owner)
     atl::CComPtr<IFqFrame> root;
     atl::CComPtr<IFqWin> win;
     if (SUCCEEDED(owner->GetRootFrame(&root)) && root)
-        root->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win));
+        win.QueryFrom(root);
     return win;
 }
 

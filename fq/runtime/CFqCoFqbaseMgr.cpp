@@ -107,7 +107,7 @@ void CFqCoFqbaseMgr::ParseTypedefs(IJvData *config)
     atl::CComPtr<IFqTypedefMgr> typedefs;
     atl::CComPtr<IFqTypedefLoader> loader;
     if (FAILED(Util::Fq::GetService(IID_IFqTypedefMgr, m_coreName, reinterpret_cast<void **>(&typedefs))) ||
-        !typedefs || FAILED(typedefs->QueryInterface(IID_IFqTypedefLoader, reinterpret_cast<void **>(&loader))))
+        !typedefs || FAILED(loader.QueryFrom(typedefs)))
         return;
     for (const CJvBSTR &file : FilesOf(config, L"typedefs", L"typedef"))
         loader->LoadTypedefs(file);

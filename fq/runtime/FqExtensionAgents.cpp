@@ -8,7 +8,7 @@ atl::CComPtr<IJvExtensionPoint> ListOf(IUnknown *service, IJvExtensionAgentMatch
 {
     atl::CComPtr<IJvExtensionPoint> list;
     atl::CComPtr<IJvExtensionServiceList> lists;
-    if (SUCCEEDED(service->QueryInterface(IID_IJvExtensionServiceList, reinterpret_cast<void **>(&lists))) &&
+    if (SUCCEEDED(lists.QueryFrom(service)) &&
         lists) {
         if (FAILED(lists->ListExtensions(match, &list)))
             list = nullptr;
@@ -16,7 +16,7 @@ atl::CComPtr<IJvExtensionPoint> ListOf(IUnknown *service, IJvExtensionAgentMatch
     }
     atl::CComPtr<IJvExtensionService> points;
     if (!match &&
-        SUCCEEDED(service->QueryInterface(IID_IJvExtensionService, reinterpret_cast<void **>(&points))) &&
+        SUCCEEDED(points.QueryFrom(service)) &&
         points && FAILED(points->GetExtensionPoint(0, &list)))
         list = nullptr;
     return list;
@@ -45,7 +45,7 @@ std::vector<atl::CComPtr<IUnknown>> FqCollectServiceAgents(REFGUID service, IJvE
         if (FAILED(extension->GetAgent(service, &agent)) || !agent)
             continue;
         atl::CComPtr<IUnknown> typed;
-        if (SUCCEEDED(agent->QueryInterface(agentIid, reinterpret_cast<void **>(&typed))) && typed)
+        if (SUCCEEDED(typed.QueryFrom(agent, agentIid)) && typed)
             agents.push_back(typed);
     }
     return agents;

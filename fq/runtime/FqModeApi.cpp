@@ -26,8 +26,7 @@ atl::CComPtr<IFqModeMgr> GetCachedModeMgr()
     if (!cached) {
         // A failed look-up is tried again on the next call.
         atl::CComPtr<IFqModeMgr> found;
-        if (FAILED(GetService(IID_IFqModeMgr, nullptr, reinterpret_cast<void **>(&found))))
-            found.Detach(); // a failed look-up hands nothing over, whatever it wrote
+        found.KeepIfSucceeded(GetService(IID_IFqModeMgr, nullptr, reinterpret_cast<void **>(&found)));
         cached = std::move(found);
     }
     return cached;

@@ -220,7 +220,7 @@ HRESULT GetService(REFGUID service, LPCWSTR coreName, void **out)
         if (created) {
             IUnknown *instance = static_cast<IUnknown *>(created); // borrowed: the reference is the caller's
             atl::CComPtr<IFqCoreBoundService> bound;
-            if (SUCCEEDED(instance->QueryInterface(IID_IFqCoreBoundService, reinterpret_cast<void **>(&bound))) &&
+            if (SUCCEEDED(bound.QueryFrom(instance)) &&
                 bound)
                 bound->SetCoreName(coreName);
             CoreServiceInstances()[CJvBSTR(coreName)][service] = instance;

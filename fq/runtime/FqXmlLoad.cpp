@@ -64,7 +64,10 @@ HRESULT LoadXmlUnguarded(LPCWSTR path, LPCWSTR coreName, IXMLDOMNode **out)
     atl::CComPtr<IXMLDOMElement> newRoot;
     if (FAILED(doc->get_documentElement(&newRoot)) || !newRoot)
         return E_FAIL;
-    return newRoot->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void **>(out));
+    atl::CComPtr<IXMLDOMNode> node;
+    const HRESULT queried = node.QueryFrom(newRoot, IID_IXMLDOMNode);
+    *out = node.Detach();
+    return queried;
 }
 
 } // namespace

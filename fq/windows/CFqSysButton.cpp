@@ -23,7 +23,7 @@ atl::CComPtr<IFqEventSupporter> EventsOf(IFqButton *button)
 {
     atl::CComPtr<IFqEventSupporter> events;
     if (button)
-        button->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+        events.QueryFrom(button);
     return events;
 }
 
@@ -164,7 +164,7 @@ SIZE CFqSysButton::Measure(IFqButton *button, int widthHint, int heightHint)
     SIZE size = {0, 0};
     atl::CComPtr<IFqCalcSizeSupporter> measure;
     if (button &&
-        SUCCEEDED(button->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) && measure)
+        SUCCEEDED(measure.QueryFrom(button)) && measure)
         measure->CalcSize(widthHint, heightHint, &size);
     return size;
 }

@@ -93,7 +93,7 @@ void PopupMenu(IFqMenu *menu, IFqFrame *anchor)
     atl::CComPtr<IFqFrame> root;
     anchor->GetRootFrame(&root);
     atl::CComPtr<IUnknown> menuWindow;
-    bool inOpenMenu = root && SUCCEEDED(root->QueryInterface(IID_IFqMenuWindow, reinterpret_cast<void **>(&menuWindow))) &&
+    bool inOpenMenu = SUCCEEDED(menuWindow.QueryFrom(root, IID_IFqMenuWindow)) &&
                       menuWindow;
     if (inOpenMenu)
         menu->TrackPopup(anchor, rect.right, rect.top);
@@ -129,7 +129,7 @@ HRESULT ClearMousePointer(IFqFrame *frame)
     // Bounded like every parent walk: a broken chain must not hang the host.
     for (int steps = 0; current && steps < 100000; ++steps) {
         atl::CComPtr<IFqWin> window;
-        if (SUCCEEDED(current->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&window))) && window) {
+        if (SUCCEEDED(window.QueryFrom(current)) && window) {
             window->ClearMouseFrame();
             return S_OK;
         }
@@ -150,7 +150,7 @@ HRESULT TopFrameFromPoint(IFqFrame *root, const POINT *point, IFqFrame **out)
     if (FAILED(hr))
         return hr;
     if (found)
-        found->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(out));
+        found.QueryInterface(out);
     return hr;
 }
 

@@ -17,8 +17,7 @@ template <class I>
 atl::CComPtr<I> NewObject(REFIID key)
 {
     atl::CComPtr<I> object;
-    if (FAILED(Util::Fq::CreateObject(key, key, reinterpret_cast<void **>(&object))))
-        object.Detach(); // a failed creation hands nothing over, whatever it wrote
+    object.KeepIfSucceeded(Util::Fq::CreateObject(key, key, reinterpret_cast<void **>(&object)));
     return object;
 }
 
@@ -27,8 +26,7 @@ template <class I>
 atl::CComPtr<I> QueryAs(IUnknown *object, REFIID iid)
 {
     atl::CComPtr<I> out;
-    if (object && FAILED(object->QueryInterface(iid, reinterpret_cast<void **>(&out))))
-        out.Detach();
+    out.QueryFrom(object, iid);
     return out;
 }
 

@@ -82,6 +82,7 @@ public:
             p->AddRef();
         return S_OK;
     }
+    // The held object as Q; a failed query leaves *pp null, whatever the object wrote.
     template <class Q>
     HRESULT QueryInterface(Q** pp) const
     {
@@ -90,7 +91,35 @@ public:
         *pp = nullptr;
         if (!p)
             return E_POINTER;
-        return p->QueryInterface(__uuidof(Q), reinterpret_cast<void**>(pp));
+        HRESULT hr = p->QueryInterface(__uuidof(Q), reinterpret_cast<void**>(pp));
+        if (FAILED(hr))
+            *pp = nullptr;
+        return hr;
+    }
+    // Holds source as T (releasing what was held) and answers the query's result; a failed query or a
+    // null source leaves this empty.
+    HRESULT QueryFrom(IUnknown* source) { return QueryFrom(source, __uuidof(T)); }
+    // The same for an id that names T or an interface derived from it (one whose declaration the caller
+    // does not see, held as its base).
+    HRESULT QueryFrom(IUnknown* source, REFIID iid)
+    {
+        T* next = nullptr;
+        HRESULT hr = E_POINTER;
+        if (source) {
+            hr = source->QueryInterface(iid, reinterpret_cast<void**>(&next));
+            if (FAILED(hr))
+                next = nullptr;
+        }
+        Attach(next);
+        return hr;
+    }
+    // For a call that fills this pointer through an out parameter: a failed call hands nothing over,
+    // whatever it wrote there, so the field is emptied without a release. Answers hr.
+    HRESULT KeepIfSucceeded(HRESULT hr)
+    {
+        if (FAILED(hr))
+            p = nullptr;
+        return hr;
     }
     HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer = nullptr, DWORD context = CLSCTX_ALL)
     {
@@ -115,17 +144,10 @@ class CComQIPtr : public CComPtr<T> {
 public:
     CComQIPtr() {}
     CComQIPtr(T* other) : CComPtr<T>(other) {}
-    CComQIPtr(IUnknown* other)
-    {
-        if (other)
-            other->QueryInterface(__uuidof(T), reinterpret_cast<void**>(&this->p));
-    }
+    CComQIPtr(IUnknown* other) { this->QueryFrom(other); }
     CComQIPtr& operator=(IUnknown* other)
     {
-        T* next = nullptr;
-        if (other)
-            other->QueryInterface(__uuidof(T), reinterpret_cast<void**>(&next));
-        this->Attach(next);
+        this->QueryFrom(other);
         return *this;
     }
 };
@@ -137,16 +159,11 @@ inline bool IsSameObject(IUnknown* a, IUnknown* b)
         return true;
     if (!a || !b)
         return false;
-    IUnknown* ua = nullptr;
-    IUnknown* ub = nullptr;
-    a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ua));
-    b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ub));
-    bool same = ua && ua == ub;
-    if (ua)
-        ua->Release();
-    if (ub)
-        ub->Release();
-    return same;
+    CComPtr<IUnknown> ua;
+    CComPtr<IUnknown> ub;
+    ua.QueryFrom(a);
+    ub.QueryFrom(b);
+    return ua && ua.p == ub.p;
 }
 
 }  // namespace atl

@@ -13,7 +13,7 @@ HRESULT FindConnectionPoint(IUnknown* container, REFIID iid, IConnectionPoint** 
     if (!container)
         return E_INVALIDARG;
     CComPtr<IConnectionPointContainer> points;
-    HRESULT hr = container->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points));
+    HRESULT hr = points.QueryFrom(container);
     if (FAILED(hr))
         return hr;
     return points->FindConnectionPoint(iid, point);

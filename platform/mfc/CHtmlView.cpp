@@ -246,7 +246,7 @@ BOOL CHtmlView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwSt
     RECT client;
     ::GetClientRect(m_hWnd, &client);
     object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(m_site.p), 0, m_hWnd, &client);
-    if (FAILED(object->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&m_browser))))
+    if (FAILED(m_browser.QueryFrom(object)))
     {
         object->Close(OLECLOSE_NOSAVE);
         object->SetClientSite(nullptr);
@@ -255,7 +255,7 @@ BOOL CHtmlView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwSt
         return FALSE;
     }
     atl::CComPtr<IConnectionPointContainer> container;
-    if (SUCCEEDED(m_browser->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))))
+    if (SUCCEEDED(container.QueryFrom(m_browser)))
     {
         atl::CComPtr<IConnectionPoint> point;
         if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)))
@@ -271,8 +271,7 @@ void CHtmlView::ReleaseBrowser()
         if (m_eventCookie)
         {
             atl::CComPtr<IConnectionPointContainer> container;
-            if (SUCCEEDED(m_browser->QueryInterface(IID_IConnectionPointContainer,
-                                                    reinterpret_cast<void**>(&container))))
+            if (SUCCEEDED(container.QueryFrom(m_browser)))
             {
                 atl::CComPtr<IConnectionPoint> point;
                 if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)))
@@ -281,7 +280,7 @@ void CHtmlView::ReleaseBrowser()
             m_eventCookie = 0;
         }
         atl::CComPtr<IOleObject> object;
-        if (SUCCEEDED(m_browser->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object))))
+        if (SUCCEEDED(object.QueryFrom(m_browser)))
         {
             object->Close(OLECLOSE_NOSAVE);
             object->SetClientSite(nullptr);
@@ -307,7 +306,7 @@ void CHtmlView::OnSize(UINT nType, int cx, int cy)
     if (!m_browser)
         return;
     atl::CComPtr<IOleInPlaceObject> inPlace;
-    if (SUCCEEDED(m_browser->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inPlace))))
+    if (SUCCEEDED(inPlace.QueryFrom(m_browser)))
     {
         RECT rc = {0, 0, cx, cy};
         inPlace->SetObjectRects(&rc, &rc);

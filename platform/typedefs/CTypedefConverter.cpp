@@ -222,7 +222,7 @@ HRESULT CTypedefConverter::ConvertValue(const std::wstring &name, const std::wst
         if (FAILED(document->get_documentElement(&root)) || !root)
             return Fail(name + L": \"" + text + L"\" is no markup of a " + type);
         atl::CComPtr<IXMLDOMNode> rootNode;
-        root->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void **>(&rootNode));
+        rootNode.QueryFrom(root, IID_IXMLDOMNode);
         return ConvertElement(name, rootNode, type, node);
     }
     HRESULT hr = ConvertScalar(name, text, type, node);

@@ -101,7 +101,7 @@ STDMETHODIMP CTypedefService::LoadTypedefs(BSTR path)
     atl::CComPtr<IXMLDOMElement> root;
     atl::CComPtr<IXMLDOMNode> rootNode;
     if (FAILED(document->get_documentElement(&root)) || !root ||
-        FAILED(root->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void **>(&rootNode))))
+        FAILED(rootNode.QueryFrom(root, IID_IXMLDOMNode)))
         return Logged(E_FAIL, file + L": no document element");
     // Type objects handed out keep the table they were made from.
     auto table = std::make_shared<CTypedefTable>(*m_table);

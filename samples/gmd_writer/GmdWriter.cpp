@@ -45,7 +45,7 @@ HRESULT ProvideTypedefs(const std::vector<std::wstring> &documents)
     HRESULT hr = FqCreateTypedefMgr(&service);
     atl::CComPtr<IFqTypedefLoader> loader;
     if (SUCCEEDED(hr))
-        hr = service->QueryInterface(IID_IFqTypedefLoader, reinterpret_cast<void **>(&loader));
+        hr = loader.QueryFrom(service);
     for (const std::wstring &document : documents) {
         if (FAILED(hr))
             break;

@@ -125,7 +125,7 @@ HRESULT Build(Scene *s)
     s->shape->put_fill(s->brushes[2]);
 
     atl::CComPtr<IFqFrame> root;
-    s->win->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&root));
+    root.QueryFrom(s->win);
     if (!root)
         return E_NOINTERFACE;
     if (SUCCEEDED(hr = NewFrame(root, kPanelRect, s->brushes[0], &s->frames[0])) &&

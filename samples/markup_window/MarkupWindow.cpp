@@ -190,7 +190,7 @@ BOOL FrameRect(IFqElement *root, const wchar_t *name, RECT *rect)
     BSTR text = SysAllocString(name);
     HRESULT hr = root->FindElementByName(text, &found);
     SysFreeString(text);
-    if (FAILED(hr) || !found || FAILED(found->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&frame))))
+    if (FAILED(hr) || !found || FAILED(frame.QueryFrom(found)))
         return FALSE;
     return SUCCEEDED(frame->GetWindowRect(rect));
 }
@@ -492,7 +492,7 @@ int Run(const Options &options)
         atl::CComPtr<IFqElement> root;
         hr = Util::Fq::RawCreateFqElementByXtml(options.xtml, &root, nullptr, L"");
         atl::CComPtr<IFqWin> win;
-        if (FAILED(hr) || !root || FAILED(root->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win)))) {
+        if (FAILED(hr) || !root || FAILED(win.QueryFrom(root))) {
             root = nullptr;
             // Nothing of a failed tree may stay alive.
             fprintf(stderr, "FqMarkupWindow: %ls: elements %u->%u\n", options.xtml, before, live());
@@ -502,13 +502,12 @@ int Run(const Options &options)
 
         RECT rect = {};
         atl::CComPtr<IFqFrame> rootFrame;
-        root->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&rootFrame));
+        rootFrame.QueryFrom(root);
         rootFrame->get_rect(&rect);
         // A popup root becomes a framework popup (listed by the framework manager); another window is
         // created as a plain top-level window.
         atl::CComPtr<IFqPopupWin> popup;
-        if (FAILED(root->QueryInterface(IID_IFqPopupWin, reinterpret_cast<void **>(&popup))))
-            popup.Detach(); // a failed query hands nothing over, whatever it wrote
+        popup.QueryFrom(root);
         HWND made = nullptr;
         if (popup)
             popup->GetWinHwnd(&made);
@@ -537,7 +536,7 @@ int Run(const Options &options)
             atl::CComPtr<IFqElement> found;
             atl::CComPtr<IFqProgress> progress;
             root->FindElementByName(atl::CComBSTR(kProgressBar), &found);
-            if (found && SUCCEEDED(found->QueryInterface(IID_IFqProgress, reinterpret_cast<void **>(&progress)))) {
+            if (found && SUCCEEDED(progress.QueryFrom(found))) {
                 progress->put_range(0, kProgressRangeMax);
                 progress->put_position(kProgressShown);
             }

@@ -98,8 +98,7 @@ BOOL RunDrive(const Drive &drive)
 atl::CComPtr<IFqEventSupporter> EventsOf(IUnknown *element)
 {
     atl::CComPtr<IFqEventSupporter> events;
-    if (element && FAILED(element->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events))))
-        events.Detach(); // a failed query hands nothing over, whatever it wrote
+    events.QueryFrom(element);
     return events;
 }
 

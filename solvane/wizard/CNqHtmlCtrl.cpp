@@ -138,7 +138,7 @@ HRESULT CNqHtmlCtrl::GetHtmlDocument2(IHTMLDocument2** ppDoc) const
     HRESULT hr = GetHtmlDocument(&disp);
     if (FAILED(hr))
         return hr;
-    return disp->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(ppDoc));
+    return disp.QueryInterface(ppDoc);
 }
 
 HRESULT CNqHtmlCtrl::WriteHtml(LPCWSTR text)
@@ -209,7 +209,7 @@ HRESULT CNqHtmlCtrl::FindElement(LPCWSTR id, IHTMLElement** ppElement) const
     if (FAILED(hr) || !allDisp)
         return FAILED(hr) ? hr : E_FAIL;
     atl::CComPtr<IHTMLElementCollection> all;
-    hr = allDisp->QueryInterface(IID_IHTMLElementCollection, reinterpret_cast<void**>(&all));
+    hr = all.QueryFrom(allDisp);
     if (FAILED(hr))
         return hr;
     CBstrVariant name(id);
@@ -221,7 +221,7 @@ HRESULT CNqHtmlCtrl::FindElement(LPCWSTR id, IHTMLElement** ppElement) const
     hr = all->item(name.v, index, &itemDisp);
     if (FAILED(hr) || !itemDisp)
         return FAILED(hr) ? hr : E_FAIL;
-    return itemDisp->QueryInterface(IID_IHTMLElement, reinterpret_cast<void**>(ppElement));
+    return itemDisp.QueryInterface(ppElement);
 }
 
 HRESULT CNqHtmlCtrl::InsertAfterElement(LPCWSTR elementId, LPCWSTR html)

@@ -65,7 +65,7 @@ void QueueChildren(IFqElement *element, std::deque<atl::CComPtr<IFqElement>> &qu
 bool IsControl(IFqElement *element)
 {
     atl::CComPtr<IUnknown> control;
-    return SUCCEEDED(element->QueryInterface(kIidFqControl, reinterpret_cast<void **>(&control))) && control;
+    return SUCCEEDED(control.QueryFrom(element, kIidFqControl)) && control;
 }
 
 } // namespace
@@ -395,7 +395,7 @@ HRESULT CFqElement::put_itemData(IJvData *data)
 
     atl::CComPtr<IFqEventSupporter> events;
     if (m_owner &&
-        SUCCEEDED(m_owner->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events))) && events)
+        SUCCEEDED(events.QueryFrom(m_owner)) && events)
         events->FireEvent(FQEVT_ITEMDATACHANGE, data);
     return S_OK;
 }
@@ -412,7 +412,7 @@ IFqFrame *CFqElement::GetSelfFrame()
     if (!m_owner)
         return nullptr;
     atl::CComPtr<IUnknown> frame;
-    if (FAILED(m_owner->QueryInterface(kIidFqFrame, reinterpret_cast<void **>(&frame))) || !frame)
+    if (FAILED(frame.QueryFrom(m_owner, kIidFqFrame)) || !frame)
         return nullptr;
     return reinterpret_cast<IFqFrame *>(frame.p); // borrowed: the owner holds it
 }
@@ -422,7 +422,7 @@ IFqCheckable *CFqElement::GetSelfCheckable()
     if (!m_owner)
         return nullptr;
     atl::CComPtr<IFqCheckable> checkable;
-    if (FAILED(m_owner->QueryInterface(IID_IFqCheckable, reinterpret_cast<void **>(&checkable))) || !checkable)
+    if (FAILED(checkable.QueryFrom(m_owner)) || !checkable)
         return nullptr;
     return checkable; // borrowed: the owner holds it
 }

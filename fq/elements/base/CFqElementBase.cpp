@@ -65,7 +65,7 @@ BOOL DetachTriggers(IFqElement *frame)
         if (FAILED(frame->GetAttached(i, &attached)) || !attached)
             continue;
         atl::CComPtr<IUnknown> marker;
-        if (SUCCEEDED(attached->QueryInterface(kIidFqTriggerBase, reinterpret_cast<void **>(&marker))) && marker)
+        if (SUCCEEDED(marker.QueryFrom(attached, kIidFqTriggerBase)) && marker)
             triggers.push_back(std::move(attached));
     }
     frame->Lock();
@@ -173,7 +173,7 @@ IFqElement *CFqElementBase::GetSelfElement()
     if (!m_owner)
         return nullptr;
     atl::CComPtr<IFqElement> self;
-    if (FAILED(m_owner->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&self))) || !self)
+    if (FAILED(self.QueryFrom(m_owner)) || !self)
         return nullptr;
     // Borrowed: the owner outlives every call that uses the pointer.
     return self;

@@ -65,7 +65,7 @@ public:
     HRESULT OnFrameDetached(IFqElement *frame)
     {
         atl::CComPtr<IFqEventSupporter> supporter;
-        if (!frame || FAILED(frame->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&supporter))) ||
+        if (!frame || FAILED(supporter.QueryFrom(frame)) ||
             !supporter)
             return S_OK;
         IFqElement *identity = Identity(frame);
@@ -95,7 +95,7 @@ private:
     {
         atl::CComPtr<IFqElement> element;
         if (object)
-            object->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&element));
+            element.QueryFrom(object);
         return element; // borrowed identity: compared, never called
     }
 
@@ -128,7 +128,7 @@ private:
         if (!sender)
             return nullptr;
         atl::CComPtr<IFqEventSupporter> supporter;
-        if (FAILED(sender->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&supporter))) ||
+        if (FAILED(supporter.QueryFrom(sender)) ||
             !supporter)
             return nullptr;
         if (FAILED(supporter->AddEventListener(eventId, m_listener.Get())))

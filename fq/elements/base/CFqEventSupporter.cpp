@@ -119,8 +119,7 @@ HRESULT CFqEventSupporter::FireEvent(int eventId, IJvData *args)
 
     atl::CComPtr<IFqEventSupporter> sender;
     if (IUnknown *owner = GetEventOwner()) { // borrowed
-        if (FAILED(owner->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&sender))))
-            sender.Detach(); // a failed query hands nothing over, whatever it wrote
+        sender.QueryFrom(owner);
     }
 
     auto range = perId.equal_range(eventId);

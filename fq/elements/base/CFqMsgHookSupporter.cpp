@@ -81,7 +81,7 @@ HRESULT FrameMsgStep(bool preview, IUnknown *element, IFqFrame *target, tagBaseA
         continueRoute = &localContinue;
 
     atl::CComPtr<IFqMsgHookSupporter> hooks;
-    if (SUCCEEDED(element->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hooks))) && hooks) {
+    if (SUCCEEDED(hooks.QueryFrom(element)) && hooks) {
         BOOL passOn = TRUE;
         HRESULT hr = preview ? hooks->PreviewMsgByHooks(target, record, handled, result, continueRoute, &passOn)
                              : hooks->HandleMsgByHooks(target, record, handled, result, continueRoute, &passOn);
@@ -91,7 +91,7 @@ HRESULT FrameMsgStep(bool preview, IUnknown *element, IFqFrame *target, tagBaseA
     }
 
     atl::CComPtr<IFqFrameMsgHandler> handler;
-    if (SUCCEEDED(element->QueryInterface(IID_IFqFrameMsgHandler, reinterpret_cast<void **>(&handler))) &&
+    if (SUCCEEDED(handler.QueryFrom(element)) &&
         handler) {
         HRESULT hr = preview ? handler->PreviewFrameMsg(target, record, handled, result, continueRoute)
                              : handler->HandleFrameMsg(target, record, handled, result, continueRoute);

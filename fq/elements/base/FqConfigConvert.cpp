@@ -51,8 +51,7 @@ HRESULT ConvertConfigProps(IJvArray *props, BSTR configType, IJvData *out, int &
     if (Util::Fq::GetTypedefMgr(&typedefs) && typedefs) {
         atl::CComPtr<IUnknown> answer;
         if (SUCCEEDED(typedefs->GetType(configType, &answer)) && answer) {
-            if (FAILED(answer->QueryInterface(IID_IFqStructType, reinterpret_cast<void **>(&typeDef))))
-                typeDef.Detach(); // a failed query hands nothing over, whatever it wrote
+            typeDef.QueryFrom(answer);
         }
     }
 

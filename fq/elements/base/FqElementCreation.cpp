@@ -24,9 +24,8 @@ HRESULT ExplainInFreshEnvironment(IJvData *metadata, IFqElement **element, IFqEl
     }
 
     atl::CComPtr<IFqEnvironment> environment;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqEnvironment, IID_IFqEnvironment,
-                                      reinterpret_cast<void **>(&environment))))
-        environment.Detach(); // a failed creation hands nothing over, whatever it wrote
+    environment.KeepIfSucceeded(Util::Fq::CreateObject(IID_IFqEnvironment, IID_IFqEnvironment,
+                                      reinterpret_cast<void **>(&environment)));
     atl::CComPtr<IFqEnvironmentMgr> manager;
     if (!Util::Fq::GetEnvironmentMgr(&manager))
         manager.Detach();
@@ -53,8 +52,8 @@ CJvBSTR CoreNameOf(IJvCore *core)
 {
     CJvBSTR name;
     atl::CComPtr<IJvCore> held(core);
-    if (!held && FAILED(Util::Core::GetPlatformCore(&held)))
-        held.Detach(); // a failed look-up hands nothing over, whatever it wrote
+    if (!held)
+        held.KeepIfSucceeded(Util::Core::GetPlatformCore(&held));
     if (held)
         held->GetName(&name);
     return name;

@@ -211,10 +211,10 @@ HRESULT GetElement(IJvData *node, LPCWSTR name, IFqDraw **draw)
         return E_FAIL;
     if (!object)
         return S_OK; // a stored null: *draw untouched
-    IFqDraw *answer = nullptr;
-    if (FAILED(object->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&answer))) || !answer)
+    atl::CComPtr<IFqDraw> answer;
+    if (FAILED(answer.QueryFrom(object)) || !answer)
         return E_FAIL;
-    *draw = answer;
+    *draw = answer.Detach();
     return S_OK;
 }
 

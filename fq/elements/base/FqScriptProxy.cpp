@@ -33,17 +33,15 @@ HRESULT CreateScriptProxy(IFqElement *element, IDispatch **out)
     for (const ScriptProxyKind &kind : kProxyKinds) {
         // Every interface asked for derives IFqElement: the proxy is bound to the one that matched.
         atl::CComPtr<IFqElement> matched;
-        if (FAILED(element->QueryInterface(*kind.elementInterface, reinterpret_cast<void **>(&matched))) || !matched) {
-            matched.Detach(); // a failed query hands nothing over, whatever it wrote
+        if (FAILED(matched.QueryFrom(element, *kind.elementInterface)) || !matched)
             continue;
-        }
         atl::CComPtr<IDispatch> proxy;
         if (FAILED(Util::Fq::CreateObject(*kind.proxyKey, IID_IDispatch, reinterpret_cast<void **>(&proxy))) || !proxy) {
             proxy.Detach();
             return E_FAIL;
         }
         atl::CComPtr<IFqScriptProxyBind> bind;
-        if (FAILED(proxy->QueryInterface(IID_IFqScriptProxyBind, reinterpret_cast<void **>(&bind))) || !bind) {
+        if (FAILED(bind.QueryFrom(proxy)) || !bind) {
             bind.Detach();
             return E_FAIL;
         }

@@ -25,16 +25,14 @@ const int kFocusRectInset = 1;
 atl::CComPtr<IFqControl> AsControl(IUnknown *object)
 {
     atl::CComPtr<IFqControl> control;
-    if (object && FAILED(object->QueryInterface(IID_IFqControl, reinterpret_cast<void **>(&control))))
-        control.Detach(); // a failed query hands nothing over, whatever it wrote
+    control.QueryFrom(object);
     return control;
 }
 
 atl::CComPtr<IJvData> NewBag()
 {
     atl::CComPtr<IJvData> bag;
-    if (FAILED(Util::Data::CreateJvData(&bag)))
-        bag.Detach(); // a failed creation hands nothing over, whatever it wrote
+    bag.KeepIfSucceeded(Util::Data::CreateJvData(&bag));
     return bag;
 }
 
@@ -74,8 +72,7 @@ atl::CComPtr<IFqWinFocus> CFqControl::GetWinFocus()
     if (FAILED(GetRootFrame(&root)) || !root)
         return nullptr;
     atl::CComPtr<IFqWinFocus> focus;
-    if (FAILED(root->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&focus))))
-        focus.Detach(); // a failed query hands nothing over, whatever it wrote
+    focus.QueryFrom(root);
     return focus;
 }
 
@@ -236,8 +233,7 @@ HRESULT CFqControl::GetFocusTarget(IFqFocusSupporter **supporter)
             return S_OK;
         }
         atl::CComPtr<IFqControl> up;
-        if (FAILED(control->GetParentControl(&up)))
-            up.Detach(); // a failed look-up hands nothing over, whatever it wrote
+        up.KeepIfSucceeded(control->GetParentControl(&up));
         control = std::move(up);
     }
     return E_FAIL;
@@ -354,8 +350,7 @@ void CFqControl::PaintFocusRect(tagBaseArg *record)
     if (!canvas)
         return;
     atl::CComPtr<IFqDraw> outline;
-    if (FAILED(FqCreateComInstance(FqClass_CFqCoFocusDraw, nullptr, IID_IFqDraw, reinterpret_cast<void **>(&outline))))
-        outline.Detach(); // a failed creation hands nothing over, whatever it wrote
+    outline.KeepIfSucceeded(FqCreateComInstance(FqClass_CFqCoFocusDraw, nullptr, IID_IFqDraw, reinterpret_cast<void **>(&outline)));
     atl::CComPtr<IFqBlendDraw> blend;
     if (FAILED(Util::Fq::CreateObject(IID_IFqBlendDraw, IID_IFqBlendDraw, reinterpret_cast<void **>(&blend))))
         blend.Detach();
@@ -382,8 +377,7 @@ void CFqControl::EnsureFocusSupporter()
     if (m_focusSupporter)
         return;
     atl::CComPtr<IFqFocusSupporter> enclosing;
-    if (FAILED(GetFocusTarget(&enclosing)))
-        enclosing.Detach(); // a failed look-up hands nothing over, whatever it wrote
+    enclosing.KeepIfSucceeded(GetFocusTarget(&enclosing));
     atl::CComPtr<IFqFocusSupporter> created;
     if (FAILED(Util::Fq::CreateObject(IID_IFqFocusSupporter, IID_IFqFocusSupporter,
                                       reinterpret_cast<void **>(&created))) ||
@@ -483,7 +477,7 @@ HRESULT CFqControl::put_shortcut(BSTR text)
     if (FAILED(GetRootFrame(&root)) || !root)
         return E_FAIL;
     atl::CComPtr<IFqWin> win;
-    HRESULT hr = root->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win));
+    HRESULT hr = win.QueryFrom(root);
     if (FAILED(hr) || !win)
         return E_FAIL;
     if (text && text[0])

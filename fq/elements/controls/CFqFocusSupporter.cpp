@@ -13,8 +13,8 @@ namespace {
 atl::CComPtr<IFqControl> OwnerOf(IFqFocusSupporter *supporter)
 {
     atl::CComPtr<IFqControl> owner;
-    if (supporter && FAILED(supporter->GetOwnerControl(&owner)))
-        owner.Detach(); // a failed look-up hands nothing over, whatever it wrote
+    if (supporter)
+        owner.KeepIfSucceeded(supporter->GetOwnerControl(&owner));
     return owner;
 }
 

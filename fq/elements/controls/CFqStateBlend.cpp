@@ -11,8 +11,7 @@ constexpr double kFadePlays = 1; // one fade per switch
 
 CFqStateBlend::CFqStateBlend()
 {
-    if (FAILED(Util::Fq::CreateObject(IID_IFqBlendDraw, IID_IFqBlendDraw, reinterpret_cast<void **>(&m_blend))))
-        m_blend.Detach(); // a failed creation hands nothing over, whatever it wrote
+    m_blend.KeepIfSucceeded(Util::Fq::CreateObject(IID_IFqBlendDraw, IID_IFqBlendDraw, reinterpret_cast<void **>(&m_blend)));
     // The fade's time is given at the first fade (put_time starts the timer): a control that never
     // fades arms no timer.
     if (m_blend)

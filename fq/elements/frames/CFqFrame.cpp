@@ -85,7 +85,7 @@ bool FqSupports(IUnknown *object, REFGUID iid)
     if (!object)
         return false;
     atl::CComPtr<IUnknown> answer;
-    return SUCCEEDED(object->QueryInterface(iid, reinterpret_cast<void **>(&answer))) && answer;
+    return SUCCEEDED(answer.QueryFrom(object, iid)) && answer;
 }
 
 bool FqFrameStepUp(atl::CComPtr<IFqFrame> &current)
@@ -253,8 +253,7 @@ namespace {
 atl::CComPtr<IFqFrame> QueryFrame(IFqElement *element)
 {
     atl::CComPtr<IFqFrame> frame;
-    if (FAILED(element->QueryInterface(kIidFqFrame, reinterpret_cast<void **>(&frame))))
-        frame.Detach(); // a failed query hands nothing over, whatever it wrote
+    frame.QueryFrom(element);
     return frame;
 }
 } // namespace

@@ -46,7 +46,7 @@ SIZE CFqFrameCalcSizeSupporter::CalcSize(int w, int h)
     if (!info.dwAutoSizePending || (!info.dwAutoWidth && !info.dwAutoHeight))
         return answer;
     atl::CComPtr<IFqCalcSizeSupporter> measure;
-    if (FAILED(m_frame->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) || !measure)
+    if (FAILED(measure.QueryFrom(m_frame)) || !measure)
         return answer;
     if (!info.dwAutoWidth && w == -1)
         w = info.size.cx;

@@ -77,8 +77,7 @@ void SetTipFont(HWND tip)
 atl::CComPtr<IFqCursorMgr> CursorMgr()
 {
     atl::CComPtr<IFqCursorMgr> mgr;
-    if (FAILED(Util::Fq::GetService(kSidFqCursorMgr, nullptr, reinterpret_cast<void **>(&mgr))))
-        mgr.Detach(); // a failed look-up hands nothing over, whatever it wrote
+    mgr.KeepIfSucceeded(Util::Fq::GetService(kSidFqCursorMgr, nullptr, reinterpret_cast<void **>(&mgr)));
     return mgr;
 }
 

@@ -13,8 +13,7 @@ template <class I>
 atl::CComPtr<I> Query(IUnknown *object, REFIID iid)
 {
     atl::CComPtr<I> out;
-    if (FAILED(object->QueryInterface(iid, reinterpret_cast<void **>(&out))))
-        out.Detach(); // a failed query hands nothing over, whatever it wrote
+    out.QueryFrom(object, iid);
     return out;
 }
 

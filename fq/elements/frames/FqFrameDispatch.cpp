@@ -97,7 +97,7 @@ HRESULT UpdateWindowRegion(IFqFrame *window)
     }
     atl::CComPtr<IFqWin> win;
     if (window)
-        window->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win));
+        win.QueryFrom(window);
     if (win) {
         win->SetWindowRgn(copy);
     } else if (copy) {

@@ -122,7 +122,7 @@ STDMETHODIMP CFqCoModeEdit::CanPaintFrame(IFqFrame *frame, RECT dirty, BOOL *pai
 void CFqCoModeEdit::AddGridLines(IFqFrame *frame, const RECT &client, int penStyle, std::vector<FqOverlayLine> &lines)
 {
     atl::CComPtr<IFqGridPanel> grid;
-    if (FAILED(frame->QueryInterface(IID_IFqGridPanel, reinterpret_cast<void **>(&grid))) || !grid)
+    if (FAILED(grid.QueryFrom(frame)) || !grid)
         return;
     int rows = 0, columns = 0;
     grid->GetRowCount(&rows);

@@ -39,7 +39,7 @@ STDMETHODIMP CFqCoModeNormal::CanPaintFrame(IFqFrame *frame, RECT dirty, BOOL *p
     atl::CComPtr<IFqFrame> parent;
     frame->GetParent(&parent);
     atl::CComPtr<IFqWin> win;
-    frame->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win));
+    win.QueryFrom(frame);
     if (parent && !win) {
         RECT pr = {0, 0, 0, 0};
         parent->GetWindowRect(&pr);

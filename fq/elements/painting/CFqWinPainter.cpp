@@ -20,7 +20,7 @@ constexpr GUID kSidFqDrawCacheMgr = FqGuid("D180299B-1506-4783-8D4C-B5D56A97AA96
 bool IsWindowFrame(IFqFrame *frame)
 {
     atl::CComPtr<IUnknown> win;
-    return SUCCEEDED(frame->QueryInterface(kIidFqWin, reinterpret_cast<void **>(&win))) && win;
+    return SUCCEEDED(win.QueryFrom(frame, kIidFqWin)) && win;
 }
 
 bool IsFrameValid(IFqFrame *frame)
@@ -36,7 +36,7 @@ atl::CComPtr<IFqDrawCacheMgr> GetDrawCacheMgr()
         !service)
         return nullptr;
     atl::CComPtr<IFqDrawCacheMgr> mgr;
-    service->QueryInterface(IID_IFqDrawCacheMgr, reinterpret_cast<void **>(&mgr));
+    mgr.QueryFrom(service);
     return mgr;
 }
 
@@ -340,10 +340,10 @@ HRESULT CFqWinPainter::OnPaint(IFqFrame *root, BOOL *handled)
 
     BOOL ownerDraw = FALSE, layered = FALSE;
     atl::CComPtr<IFqWin> win;
-    if (SUCCEEDED(root->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win))) && win) {
+    if (SUCCEEDED(win.QueryFrom(root)) && win) {
         win->get_ownerDraw(&ownerDraw);
         atl::CComPtr<IFqPopupWin> popup;
-        if (SUCCEEDED(win->QueryInterface(IID_IFqPopupWin, reinterpret_cast<void **>(&popup))) && popup)
+        if (SUCCEEDED(popup.QueryFrom(win)) && popup)
             popup->get_layered(&layered);
     }
     win = nullptr;

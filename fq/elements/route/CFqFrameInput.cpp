@@ -828,8 +828,7 @@ atl::CComPtr<IFqControl> FindShortcutOf(IFqFrame *root, WORD key)
     if (!win)
         return nullptr;
     atl::CComPtr<IFqControl> control;
-    if (FAILED(win->FindShortcut(key, &control)))
-        control.Detach(); // a failed look-up hands nothing over, whatever it wrote
+    control.KeepIfSucceeded(win->FindShortcut(key, &control));
     return control;
 }
 

@@ -13,8 +13,7 @@ template <class Q>
 atl::CComPtr<Q> QueryAs(IUnknown *object, REFIID iid)
 {
     atl::CComPtr<Q> out;
-    if (object && FAILED(object->QueryInterface(iid, reinterpret_cast<void **>(&out))))
-        out.Detach(); // a failed query hands nothing over, whatever it wrote
+    out.QueryFrom(object, iid);
     return out;
 }
 

@@ -54,10 +54,8 @@ bool IsWithin(HWND window, HWND under)
 bool IsOverRichToolTip(IFqFloatingWnd *window, HWND under)
 {
     atl::CComPtr<IFqRichToolTip> tip;
-    if (!window || FAILED(window->QueryInterface(IID_IFqRichToolTip, reinterpret_cast<void **>(&tip))) || !tip) {
-        tip.Detach(); // a failed query hands nothing over, whatever it wrote
+    if (FAILED(tip.QueryFrom(window)) || !tip)
         return false;
-    }
     atl::CComPtr<IFqFrame> target;
     HWND targetHwnd = nullptr;
     if (SUCCEEDED(tip->get_target(&target)) && target)
@@ -82,7 +80,7 @@ IFqFloatingWnd *CFqFloatingWnd::GetSelfFloating()
 {
     atl::CComPtr<IFqFloatingWnd> self;
     if (IFqFrame *frame = GetSelfFrame())
-        frame->QueryInterface(IID_IFqFloatingWnd, reinterpret_cast<void **>(&self));
+        self.QueryFrom(frame);
     // The owner holds this object: the pointer stays valid without the reference.
     return self;
 }
@@ -101,7 +99,7 @@ HRESULT CFqFloatingWnd::AttachTo(IFqElement *host, IJvData *)
 {
     HWND owner = nullptr;
     atl::CComPtr<IFqFrame> hostFrame;
-    if (host && SUCCEEDED(host->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&hostFrame))) && hostFrame)
+    if (host && SUCCEEDED(hostFrame.QueryFrom(host)) && hostFrame)
         hostFrame->GetHwnd(&owner);
     HRESULT hr = CreatePopup(owner, 0, 0, L"JvFloatingWnd", 0, 0, 0, 0, nullptr);
     if (SUCCEEDED(hr))

@@ -83,8 +83,7 @@ atl::CComPtr<IFqPopupWin> CFqPopupWin::SelfPopup()
 {
     atl::CComPtr<IFqPopupWin> self;
     IFqFrame *frame = GetSelfFrame();
-    if (frame && FAILED(frame->QueryInterface(IID_IFqPopupWin, reinterpret_cast<void **>(&self))))
-        self.Detach(); // a failed query hands nothing over, whatever it wrote
+    self.QueryFrom(frame);
     return self;
 }
 
@@ -100,7 +99,7 @@ HRESULT CFqPopupWin::AttachTo(IFqElement *host, IJvData *)
     RECT rect = GetRectInternal();
     HWND owner = nullptr;
     atl::CComPtr<IFqFrame> hostFrame;
-    if (host && SUCCEEDED(host->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&hostFrame))) && hostFrame)
+    if (host && SUCCEEDED(hostFrame.QueryFrom(host)) && hostFrame)
         hostFrame->GetWinHwnd(&owner);
     BSTR name = nullptr;
     get_name(&name);

@@ -59,8 +59,7 @@ CFqWin::CFqWin()
       m_fastRgn(TRUE), m_ownerDraw(FALSE), m_ownWindow(FALSE), m_modalRunning(FALSE), m_backgroundColor(0),
       m_nextMoveFlags(kFollowParentFlags)
 {
-    if (FAILED(Util::Fq::CreateObject(IID_IFqShortcutMgr, IID_IFqShortcutMgr, reinterpret_cast<void **>(&m_shortcuts))))
-        m_shortcuts.Detach(); // a failed creation hands nothing over, whatever it wrote
+    m_shortcuts.KeepIfSucceeded(Util::Fq::CreateObject(IID_IFqShortcutMgr, IID_IFqShortcutMgr, reinterpret_cast<void **>(&m_shortcuts)));
 }
 
 CFqWin::~CFqWin()
@@ -140,7 +139,7 @@ HRESULT CFqWin::CreateWin(HWND parent, DWORD style, DWORD exStyle, LPCWSTR name,
     // Fails quietly where the thread has no OLE.
     atl::CComPtr<IDropTarget> target;
     if (IUnknown *owner = GetSelfFrame())
-        owner->QueryInterface(IID_IDropTarget, reinterpret_cast<void **>(&target));
+        target.QueryFrom(owner);
     if (target)
         m_receiver->RegisterDropTarget(true, target);
     return S_OK;
@@ -175,7 +174,7 @@ HRESULT CFqWin::AttachTo(IFqElement *host, IJvData *metadata)
     HWND parent = nullptr;
     if (host) {
         atl::CComPtr<IFqFrame> hostFrame;
-        if (SUCCEEDED(host->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&hostFrame))) && hostFrame)
+        if (SUCCEEDED(hostFrame.QueryFrom(host)) && hostFrame)
             hostFrame->GetWinHwnd(&parent);
     }
     BSTR name = nullptr;

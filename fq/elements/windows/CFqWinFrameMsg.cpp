@@ -39,7 +39,7 @@ BOOL IsOwnWindowOf(IFqFrame *target)
 {
     atl::CComPtr<IFqWin> win;
     BOOL own = FALSE;
-    return target && SUCCEEDED(target->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win))) && win &&
+    return target && SUCCEEDED(win.QueryFrom(target)) && win &&
            SUCCEEDED(win->IsOwnWindow(&own)) && own;
 }
 
@@ -218,11 +218,9 @@ void CFqWin::OnQueryWindowRegion(tagBaseArg *record, BOOL *handled, LRESULT *res
                                  m_border.top + (work.bottom - work.top));
     } else if (atl::CComPtr<IFqDraw> background = m_background) {
         atl::CComPtr<IFqTexture> texture;
-        if (SUCCEEDED(background->QueryInterface(IID_IFqTexture, reinterpret_cast<void **>(&texture))) && texture) {
+        if (SUCCEEDED(texture.QueryFrom(background)) && texture) {
             RECT rect = GetWindowRectInternal();
             region = Util::Fq::CreateTextureRegion(texture, rect.right - rect.left, rect.bottom - rect.top);
-        } else {
-            texture.Detach(); // a failed query hands nothing over, whatever it wrote
         }
     }
     if (!region)

@@ -71,7 +71,7 @@ atl::CComPtr<IFqMenu> MenuOf(IFqFrame *frame)
 {
     atl::CComPtr<IFqMenu> menu;
     if (frame)
-        frame->QueryInterface(IID_IFqMenu, reinterpret_cast<void **>(&menu));
+        menu.QueryFrom(frame);
     return menu;
 }
 

@@ -15,7 +15,7 @@ std::wstring Key(BSTR name) { return name ? std::wstring(name, SysStringLen(name
 atl::CComPtr<IFqDataProvider> ProviderOf(IUnknown *object)
 {
     atl::CComPtr<IFqDataProvider> provider;
-    if (object && FAILED(object->QueryInterface(IID_IFqDataProvider, reinterpret_cast<void **>(&provider))))
+    if (object && FAILED(provider.QueryFrom(object)))
         provider = nullptr;
     return provider;
 }

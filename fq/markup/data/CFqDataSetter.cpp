@@ -70,7 +70,7 @@ HRESULT CFqDataSetter::AddAttached(IFqElement *element, IJvData *attachParam)
 {
     atl::CComPtr<IFqDataProvider> provider;
     CJvBSTR name;
-    if (!element || FAILED(element->QueryInterface(IID_IFqDataProvider, reinterpret_cast<void **>(&provider))) ||
+    if (!element || FAILED(provider.QueryFrom(element)) ||
         !provider || FAILED(element->get_name(&name)) || name.IsEmpty())
         return E_FAIL;
     m_sources[Key(name)] = provider;
@@ -80,7 +80,7 @@ HRESULT CFqDataSetter::AddAttached(IFqElement *element, IJvData *attachParam)
 HRESULT CFqDataSetter::RemoveAttached(IFqElement *element)
 {
     atl::CComPtr<IFqDataProvider> provider;
-    if (!element || FAILED(element->QueryInterface(IID_IFqDataProvider, reinterpret_cast<void **>(&provider))) ||
+    if (!element || FAILED(provider.QueryFrom(element)) ||
         !provider)
         return S_FALSE;
     for (auto it = m_sources.begin(); it != m_sources.end(); ++it) {
@@ -188,7 +188,7 @@ atl::CComPtr<IFqDataProvider> CFqDataSetter::Resolve(const CJvStringW &source)
     atl::CComPtr<IFqDataSourceMgr> manager;
     atl::CComPtr<IUnknown> object;
     if (!Util::Fq::GetDataSourceMgr(&manager) || !manager || FAILED(manager->GetSource(CJvBSTR(source), &object)) ||
-        !object || FAILED(object->QueryInterface(IID_IFqDataProvider, reinterpret_cast<void **>(&provider))))
+        !object || FAILED(provider.QueryFrom(object)))
         return nullptr;
     m_sources[Key(source)] = provider;
     return provider;
@@ -203,7 +203,7 @@ void CFqDataSetter::HandListenerTo(IFqDataProvider *provider)
         if (atl::IsSameObject(known, provider))
             return; // once per provider
     atl::CComPtr<IUnknown> identity;
-    provider->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&identity));
+    identity.QueryFrom(provider);
     m_listenedTo.push_back(identity);
     provider->AddListener(listener);
 }

@@ -69,7 +69,7 @@ HRESULT CFqDataSource::Connect()
 atl::CComPtr<IFqDataProvider> CFqDataSource::Provider()
 {
     atl::CComPtr<IFqDataProvider> provider;
-    if (m_provider && FAILED(m_provider->QueryInterface(IID_IFqDataProvider, reinterpret_cast<void **>(&provider))))
+    if (m_provider && FAILED(provider.QueryFrom(m_provider)))
         provider = nullptr;
     return provider;
 }

@@ -76,7 +76,7 @@ atl::CComPtr<IFqElementExtLogic> CFqElementExtLogic::OwnInterface()
 {
     atl::CComPtr<IFqElementExtLogic> own;
     IUnknown *outer = GetOuter(); // borrowed
-    if (outer && FAILED(outer->QueryInterface(IID_IFqElementExtLogic, reinterpret_cast<void **>(&own))))
+    if (outer && FAILED(own.QueryFrom(outer)))
         own = nullptr;
     return own;
 }
@@ -351,7 +351,7 @@ atl::CComPtr<IJvExtensionAgent> CFqElementExtLogic::FindAgent(REFGUID extId)
     atl::CComPtr<IJvExtensionAgent> agent;
     if (FAILED(Util::Core::GetPlatformCore(&core)) || !core ||
         FAILED(core->GetExtensionPoint(&m_extPointId, &object)) || !object ||
-        FAILED(object->QueryInterface(IID_IJvExtensionAgentPoint, reinterpret_cast<void **>(&point))) || !point ||
+        FAILED(point.QueryFrom(object)) || !point ||
         FAILED(point->FindAgent(&extId, &agent)))
         agent = nullptr;
     return agent;

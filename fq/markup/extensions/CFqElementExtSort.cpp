@@ -23,8 +23,8 @@ STDMETHODIMP CFqElementExtSort::Compare(IFqElement *a, IFqElement *b, BOOL *befo
     if (!m_sort)
         return E_FAIL;
     atl::CComPtr<IFqElement> first, second;
-    if (FAILED(a->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&first))) || !first ||
-        FAILED(b->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&second))) || !second)
+    if (FAILED(first.QueryFrom(a)) || !first ||
+        FAILED(second.QueryFrom(b)) || !second)
         return E_INVALIDARG;
     CJvBSTR nameA, nameB;
     first->get_name(&nameA);

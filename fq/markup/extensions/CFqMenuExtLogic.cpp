@@ -124,7 +124,7 @@ HRESULT CFqMenuExtLogic::CreateItem(IJvExtensionAgent *agent, IFqElement *owner,
         entry->AttachTo(owner, nullptr);
         Listen(entry, FQEVT_COMMAND);
         native = true;
-    } else if (SUCCEEDED(owner->QueryInterface(kIidFqMenuEx, reinterpret_cast<void **>(&popupOwner)))) {
+    } else if (SUCCEEDED(popupOwner.QueryFrom(owner, kIidFqMenuEx))) {
         entry = NewPopupEntry(owner, name);
         if (!entry)
             return S_OK;

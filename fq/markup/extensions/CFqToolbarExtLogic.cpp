@@ -72,7 +72,7 @@ HRESULT CFqToolbarExtLogic::OnButtonEvent(int eventId, IFqEventSupporter *sender
         return S_OK;
     atl::CComQIPtr<IFqButton> button(sender);
     atl::CComPtr<IUnknown> combo;
-    if (!button && FAILED(sender->QueryInterface(IID_IFqComboButton, reinterpret_cast<void **>(&combo))))
+    if (!button && FAILED(combo.QueryFrom(sender, IID_IFqComboButton)))
         return S_OK;
     atl::CComPtr<IJvData> bag;
     Util::Data::CreateJvData(&bag);

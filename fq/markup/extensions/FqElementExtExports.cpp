@@ -55,7 +55,7 @@ HRESULT StaticProperties(IJvExtensionAgent *agent, const CJvStringW &path, atl::
     atl::CComPtr<IUnknown> service;
     atl::CComPtr<IFqMetadataMgr> metadata;
     if (FAILED(core->GetService(IID_IFqMetadataMgr, &service)) || !service ||
-        FAILED(service->QueryInterface(IID_IFqMetadataMgr, reinterpret_cast<void **>(&metadata))) || !metadata)
+        FAILED(metadata.QueryFrom(service)) || !metadata)
         return E_FAIL;
     atl::CComPtr<IJvData> node;
     if (FAILED(metadata->GetMetadata(CJvBSTR(path), &node)) || !node)

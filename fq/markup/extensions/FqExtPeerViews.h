@@ -77,8 +77,7 @@ struct FqTabButtonView : FqSlotPad<FqTabButtonHead, 221 - 191> {
 template <class View>
 View *FqPeerView(IUnknown *object, REFIID iid, atl::CComPtr<IUnknown> &hold)
 {
-    hold = nullptr;
-    if (!object || FAILED(object->QueryInterface(iid, reinterpret_cast<void **>(&hold))) || !hold)
+    if (FAILED(hold.QueryFrom(object, iid)) || !hold)
         return nullptr;
     return static_cast<View *>(static_cast<IUnknown *>(hold.p)); // the interface of that id is the view
 }

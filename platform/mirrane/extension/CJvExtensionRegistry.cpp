@@ -131,7 +131,7 @@ HRESULT CJvExtensionRegistry::Subscribe(REFGUID point, IUnknown* listener)
 {
     if (!listener) return E_INVALIDARG;
     atl::CComPtr<IJvExtensionPointListener> typed;
-    if (FAILED(listener->QueryInterface(IID_IJvExtensionPointListener, reinterpret_cast<void**>(&typed))) || !typed)
+    if (FAILED(typed.QueryFrom(listener)) || !typed)
         return E_NOINTERFACE;
     CJvLock::Holder hold(m_lock);
     auto& listeners = m_points[point].listeners;
@@ -145,7 +145,7 @@ HRESULT CJvExtensionRegistry::Unsubscribe(REFGUID point, IUnknown* listener)
 {
     if (!listener) return E_INVALIDARG;
     atl::CComPtr<IJvExtensionPointListener> typed;
-    if (FAILED(listener->QueryInterface(IID_IJvExtensionPointListener, reinterpret_cast<void**>(&typed))) || !typed)
+    if (FAILED(typed.QueryFrom(listener)) || !typed)
         return S_FALSE;
     atl::CComPtr<IJvExtensionPointListener> removed;  // released outside the lock
     CJvLock::Holder hold(m_lock);

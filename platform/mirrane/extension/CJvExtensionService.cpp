@@ -77,7 +77,7 @@ GUID IdOf(IJvExtension* extension)
 {
     GUID id = GUID_NULL;
     atl::CComPtr<IJvExtensionInfo> info;
-    if (SUCCEEDED(extension->QueryInterface(IID_IJvExtensionInfo, reinterpret_cast<void**>(&info))) && info)
+    if (SUCCEEDED(info.QueryFrom(extension)) && info)
         info->GetExtensionId(&id);
     return id;
 }

@@ -33,7 +33,7 @@ STDMETHODIMP CJvTypedAgentMatch::Matches(IJvExtension* extension, BOOL* pMatches
     if (!extension) return E_INVALIDARG;
     atl::CComPtr<IJvExtensionInfo> info;
     atl::CComPtr<IJvData> config;
-    if (FAILED(extension->QueryInterface(IID_IJvExtensionInfo, reinterpret_cast<void**>(&info))) || !info ||
+    if (FAILED(info.QueryFrom(extension)) || !info ||
         FAILED(info->GetConfigData(&config)) || !config)
         return S_OK;
     BSTR types = nullptr;

@@ -248,3 +248,81 @@ TEST(ConnectionPoint, AdvisesAndUnadvisesASink)
     EXPECT_EQ(S_OK, AtlUnadvise(holdContainer, IID_IPropertyNotifySink, 5));
     EXPECT_EQ(1, RefsOf(sink));
 }
+
+namespace {
+
+// A callee that breaks the out-parameter rule: its failed calls write a pointer that is no reference
+// (releasing it would crash).
+class CScribbler : public IPersist {
+public:
+    STDMETHOD(QueryInterface)(REFIID iid, void** out) override
+    {
+        if (::IsEqualIID(iid, IID_IUnknown) || ::IsEqualIID(iid, IID_IPersist)) {
+            *out = static_cast<IPersist*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = kGarbage;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return ++refs; }
+    STDMETHOD_(ULONG, Release)() override { return --refs; }
+    STDMETHOD(GetClassID)(CLSID* clsid) override
+    {
+        *clsid = CLSID_NULL;
+        return S_OK;
+    }
+    HRESULT FailedCall(IPersist** out)
+    {
+        *out = static_cast<IPersist*>(kGarbage);
+        return E_FAIL;
+    }
+    static inline void* const kGarbage = reinterpret_cast<void*>(0x10);
+    ULONG refs = 1;
+};
+
+}  // namespace
+
+// Whatever a failed call wrote, the pointer it filled is left empty and nothing is released; a
+// successful query holds one reference and lets go of what was held before.
+TEST(ComPtr, FailedCallsHandNothingOver)
+{
+    CScribbler scribbler;
+    CComPtr<IPersist> held(&scribbler);
+    EXPECT_EQ(2u, scribbler.refs);
+
+    CComPtr<IStream> stream;
+    EXPECT_EQ(E_NOINTERFACE, held.QueryInterface(&stream));
+    EXPECT_EQ(nullptr, stream.p);
+    EXPECT_EQ(E_NOINTERFACE, stream.QueryFrom(&scribbler));
+    EXPECT_EQ(nullptr, stream.p);
+    EXPECT_EQ(E_NOINTERFACE, stream.QueryFrom(&scribbler, IID_IStream));
+    EXPECT_EQ(nullptr, stream.p);
+    CComQIPtr<IStream> qi(static_cast<IUnknown*>(&scribbler));
+    EXPECT_EQ(nullptr, qi.p);
+    qi = static_cast<IUnknown*>(&scribbler);
+    EXPECT_EQ(nullptr, qi.p);
+
+    CComPtr<IPersist> filled;
+    EXPECT_EQ(E_FAIL, filled.KeepIfSucceeded(scribbler.FailedCall(&filled)));
+    EXPECT_EQ(nullptr, filled.p);
+    EXPECT_EQ(2u, scribbler.refs);
+
+    CComPtr<IPersist> queried;
+    EXPECT_EQ(S_OK, queried.QueryFrom(&scribbler));
+    EXPECT_EQ(static_cast<IPersist*>(&scribbler), queried.p);
+    EXPECT_EQ(3u, scribbler.refs);
+    EXPECT_EQ(S_OK, queried.KeepIfSucceeded(S_OK));
+    EXPECT_EQ(static_cast<IPersist*>(&scribbler), queried.p);
+    EXPECT_EQ(E_POINTER, queried.QueryFrom(nullptr));  // a null source empties the pointer
+    EXPECT_EQ(nullptr, queried.p);
+    EXPECT_EQ(2u, scribbler.refs);
+
+    // Self-query: the new reference is taken before the old one goes.
+    queried.QueryFrom(&scribbler);
+    EXPECT_EQ(S_OK, queried.QueryFrom(queried));
+    EXPECT_EQ(3u, scribbler.refs);
+    queried.Release();
+    held.Release();
+    EXPECT_EQ(1u, scribbler.refs);
+}
