@@ -44,7 +44,9 @@ TEST(ProcessUtil, CountsFindsAndEndsByFullPathOnly)
     HANDLE b = StartHolding(StubPath(), L"b");
     HANDLE c = StartHolding(twin, L"c");
     ASSERT_TRUE(a && b && c);
-    Sleep(500);
+    ASSERT_TRUE(PumpUntil([&] {
+        return util.CountProcesses(StubPath().c_str()) == 2 && util.CountProcesses(twin.c_str()) == 1;
+    }));
 
     EXPECT_EQ(2, util.CountProcesses(StubPath().c_str()));
     std::wstring upper = StubPath();
