@@ -9,7 +9,9 @@
 // A window whose root is a popup is a popup of the framework: its swatch bar is a caption that drags
 // it and its button "close" closes it; the program prints the popup's close events as they come.
 // --drive moves real input over the window after the picture: it drags the caption by (40, 30) and
-// clicks the body's "ok" button (its command is printed as " clicked:ok"), then the close button.
+// clicks the body's "ok" button (its command is printed as " clicked:ok"), clicks into the text box and
+// types into it, presses the spin control's up button twice (both printed: " typed:hello fq spin:2"),
+// then the close button.
 //
 // --msgbox shows a system message box over the window (Util::Fq::MessageBoxW, OK and Cancel), saves its
 // picture, clicks its OK button with real input and prints the box's answer and that the window was
@@ -53,6 +55,7 @@
 #include "FqFontString.h"
 #include "FqFrame.h"
 #include "FqButton.h"
+#include "FqEdit.h"
 #include "FqMessageBox.h"
 #include "FqProgress.h"
 #include "FqWin.h"
@@ -88,6 +91,11 @@ const wchar_t kCloseButton[] = L"close";
 // The controls of the body: the bar the host fills and the button --drive clicks before closing.
 const wchar_t kProgressBar[] = L"progress";
 const wchar_t kOkButton[] = L"ok";
+// The text box and the spin control --drive types into and steps; what it types.
+const wchar_t kEditBox[] = L"note";
+const wchar_t kSpinControl[] = L"count";
+const wchar_t kTypedNote[] = L"hello fq";
+const int kSpinSteps = 2;
 const UINT kProgressRangeMax = 100, kProgressShown = 40;
 const int kDragX = 40, kDragY = 30;
 
@@ -224,7 +232,42 @@ BOOL FrameCentreOnScreen(IFqElement *root, HWND hwnd, const wchar_t *name, POINT
     return ClientToScreen(hwnd, point);
 }
 
-// The caption dragged and the close button clicked with real input; the window is gone afterwards.
+// The text an element of the window holds now (a text box's native text), or "" .
+std::wstring TextOfElement(IFqElement *root, const wchar_t *name)
+{
+    atl::CComQIPtr<IFqWin> win(root);
+    atl::CComPtr<IFqElement> found;
+    if (win)
+        win->FindElementByName(CJvBSTR(name), &found);
+    atl::CComQIPtr<IFqEdit> edit(found);
+    CJvBSTR text;
+    if (!edit || FAILED(edit->get_text(&text)))
+        return L"";
+    return text.GetString();
+}
+
+// A click into the text box and typing, then presses of the spin control's up button; both print what
+// they hold. TRUE when they hold what was typed and stepped.
+BOOL DriveTextControls(IFqElement *root, HWND hwnd)
+{
+    RECT spin = {};
+    POINT note = {}, up = {};
+    if (!FrameCentreOnScreen(root, hwnd, kEditBox, &note) || !ClickAndType(note, kTypedNote) ||
+        !FrameRect(root, kSpinControl, &spin))
+        return FALSE;
+    up = POINT{spin.right - 5, spin.top + 3}; // the up button: the right edge, upper half
+    if (!ClientToScreen(hwnd, &up))
+        return FALSE;
+    for (int i = 0; i < kSpinSteps; ++i)
+        if (!ClickAt(up))
+            return FALSE;
+    const std::wstring typed = TextOfElement(root, kEditBox), stepped = TextOfElement(root, kSpinControl);
+    printf(" typed:%ls spin:%ls", typed.c_str(), stepped.c_str());
+    return typed == kTypedNote && stepped == std::to_wstring(kSpinSteps);
+}
+
+// The caption dragged, the ok button clicked, the text controls typed into and the close button
+// clicked with real input; the window is gone afterwards.
 BOOL DriveWindow(IFqElement *root, HWND hwnd, const CloseListener &listener, const ClickReporter &ok)
 {
     POINT caption = {}, button = {}, okButton = {};
@@ -232,6 +275,8 @@ BOOL DriveWindow(IFqElement *root, HWND hwnd, const CloseListener &listener, con
         return FALSE;
     const int clicks = ok.clicks;
     if (!FrameCentreOnScreen(root, hwnd, kOkButton, &okButton) || !ClickAt(okButton) || ok.clicks != clicks + 1)
+        return FALSE;
+    if (!DriveTextControls(root, hwnd))
         return FALSE;
     if (!FrameCentreOnScreen(root, hwnd, kCloseButton, &button) || !ClickUntilGone(hwnd, button))
         return FALSE;
@@ -626,8 +671,8 @@ int Run(const Options &options)
             okReporter.Detach();
             win->Destroy();
             PumpMessages(50);
-            return Fail(11, "the caption did not drag the window, the ok button heard no click or the close button "
-                            "did not close it");
+            return Fail(11, "the caption did not drag the window, the ok button heard no click, the text box or "
+                            "the spin control did not take the input or the close button did not close it");
         }
         win->Destroy();
         PumpMessages(50);

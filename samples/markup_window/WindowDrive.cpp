@@ -24,6 +24,7 @@ struct Drive {
     POINT from;
     int dx, dy;
     DriveKind kind;
+    const wchar_t *typed = nullptr; // typed after a click, a key press per character
 };
 
 void Button(DWORD flags)
@@ -59,6 +60,17 @@ DWORD WINAPI DriveThread(void *param)
     }
     Button(MOUSEEVENTF_LEFTUP);
     Sleep(kStepMs);
+    for (const wchar_t *ch = drive.typed; ch && *ch; ++ch) {
+        INPUT key[2] = {};
+        for (INPUT &k : key) {
+            k.type = INPUT_KEYBOARD;
+            k.ki.wScan = *ch;
+            k.ki.dwFlags = KEYEVENTF_UNICODE;
+        }
+        key[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+        SendInput(2, key, sizeof(INPUT));
+        Sleep(kStepMs);
+    }
     return 0;
 }
 
@@ -174,6 +186,8 @@ BOOL HoverAt(POINT at) { return RunDrive(Drive{at, 0, 0, kHover}); }
 BOOL PressAt(POINT at) { return RunDrive(Drive{at, 0, 0, kPress}); }
 
 BOOL ReleaseLeftButton() { return RunDrive(Drive{POINT{0, 0}, 0, 0, kRelease}); }
+
+BOOL ClickAndType(POINT at, const wchar_t *text) { return RunDrive(Drive{at, 0, 0, kClick, text}); }
 
 STDMETHODIMP ClickReporter::QueryInterface(REFIID iid, void **out)
 {

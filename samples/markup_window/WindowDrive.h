@@ -71,6 +71,8 @@ BOOL ClickAt(POINT at);
 BOOL HoverAt(POINT at);
 BOOL PressAt(POINT at);
 BOOL ReleaseLeftButton();
+// Clicks the screen point, then types the text with real key presses (one per character).
+BOOL ClickAndType(POINT at, const wchar_t *text);
 // Drags the window by (dx, dy) with real input from a screen point of its caption; TRUE when the
 // window moved by exactly that.
 BOOL DragCaption(HWND hwnd, POINT from, int dx, int dy);

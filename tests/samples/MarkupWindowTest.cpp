@@ -161,7 +161,8 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
 }
 
 // The window is a framework standard window (a popup): real input drags it by its caption (the swatch bar) and a click on
-// the body's ok button reports its command, and a click on its close button closes it, with the close
+// the body's ok button reports its command, the text box and the spin control take typing and clicks, and a click
+// on its close button closes it, with the close
 // events in order and nothing left alive.
 TEST_F(MarkupWindowTest, TheCaptionDragsThePopupAndItsCloseButtonClosesIt)
 {
@@ -169,6 +170,7 @@ TEST_F(MarkupWindowTest, TheCaptionDragsThePopupAndItsCloseButtonClosesIt)
     ASSERT_EQ(0u, run.code) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" close[180,24,210,54](195,39)=#B03030 ")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" dragged (100,100)->(140,130) clicked:ok ")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" clicked:ok typed:hello fq spin:2 ")) << run.output;
     const size_t counts =
         run.output.find(" close button close event 288 (closing) close event 289 (closed) elements 0->");
     ASSERT_NE(std::string::npos, counts) << run.output;
