@@ -277,7 +277,10 @@ HRESULT CFqPopupWin::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *
             if (atl::CComPtr<IFqControl> focus = m_focusFrame) {
                 HWND host = nullptr;
                 focus->GetHwnd(&host);
-                if (::GetFocus() != host)
+                // A native child window inside (a text box's edit window) taking the keyboard is no
+                // loss of the focus: the focus frame is the one that hosts it.
+                const HWND gaining = ::GetFocus();
+                if (gaining != host && !(host && gaining && ::IsChild(host, gaining)))
                     SendValueMsg(focus, FQMSG_FOCUSCHANGE, 0);
             }
             break;

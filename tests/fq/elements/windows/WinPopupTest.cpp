@@ -281,6 +281,47 @@ TEST_F(WinPopupTest, TheFrameworkManagerListsEveryPopupFromCreationToTeardown)
     EXPECT_TRUE(secondListed);
 }
 
+// The focus frame keeps the focus while a native child window inside the popup (a text box's edit
+// window) takes the keyboard, and loses it when another top-level window does.
+TEST_F(WinPopupTest, ANativeChildTakingTheKeyboardKeepsTheFocusFrameFocused)
+{
+    IFqPopupWin *popup = NewPopup(nullptr);
+    ASSERT_TRUE(popup);
+    const HWND hwnd = HwndOf(popup);
+    ShowWindow(hwnd, SW_SHOW);
+    SetForegroundWindow(hwnd);
+    atl::CComPtr<IFqControl> control;
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqControl, IID_IFqControl, reinterpret_cast<void **>(&control)));
+    control->put_rect(RECT{10, 10, 60, 30});
+    control->put_acceptFocus(TRUE);
+    ASSERT_EQ(S_OK, popup->InsertChild(control, nullptr));
+    const HWND child = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, hwnd, nullptr,
+                                       nullptr, nullptr);
+    ASSERT_TRUE(child);
+    ::SetFocus(hwnd);
+    ASSERT_EQ(S_OK, control->SetFocus());
+    PumpMessages();
+    auto focused = [&] {
+        int state = 0;
+        control->get_state(&state);
+        return (state & FQSTATE_FOCUSED) != 0;
+    };
+    ASSERT_TRUE(focused());
+    ::SetFocus(child);
+    PumpMessages();
+    EXPECT_EQ(child, GetFocus());
+    EXPECT_TRUE(focused()) << "the keyboard went to a window inside the popup";
+    ::SetFocus(hwnd);
+    PumpMessages();
+    EXPECT_TRUE(focused());
+    SetForegroundWindow(m_owner);
+    ::SetFocus(m_owner);
+    PumpMessages();
+    EXPECT_FALSE(focused()) << "the keyboard left for another window";
+    popup->RemoveChild(control);
+    DestroyWindow(child);
+}
+
 // The platform's idle handlers run after the messages of a modal loop, and no more once it ended.
 TEST_F(WinPopupTest, TheModalLoopRunsThePlatformsIdleHandlers)
 {
