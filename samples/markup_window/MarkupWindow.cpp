@@ -11,7 +11,8 @@
 // --drive moves real input over the window after the picture: it drags the caption by (40, 30) and
 // clicks the body's "ok" button (its command is printed as " clicked:ok"), clicks into the text box and
 // types into it, presses the spin control's up button twice (both printed: " typed:hello fq spin:2"),
-// then the close button.
+// clicks the "greet" button, whose click the window's script handles by changing the status text
+// (printed: " script:Ready->Greeted"), then the close button.
 //
 // --msgbox shows a system message box over the window (Util::Fq::MessageBoxW, OK and Cancel), saves its
 // picture, clicks its OK button with real input and prints the box's answer and that the window was
@@ -58,6 +59,7 @@
 #include "FqEdit.h"
 #include "FqMessageBox.h"
 #include "FqProgress.h"
+#include "FqStatic.h"
 #include "FqWin.h"
 #include "fq/FqDiagnostics.h"
 #include "fq/FqElementApi.h"
@@ -96,6 +98,10 @@ const wchar_t kEditBox[] = L"note";
 const wchar_t kSpinControl[] = L"count";
 const wchar_t kTypedNote[] = L"hello fq";
 const int kSpinSteps = 2;
+// The button the window's script listens to, the status text it changes and the text it gives.
+const wchar_t kGreetButton[] = L"greet";
+const wchar_t kStatusText[] = L"status";
+const wchar_t kGreetedStatus[] = L"Greeted";
 const UINT kProgressRangeMax = 100, kProgressShown = 40;
 const int kDragX = 40, kDragY = 30;
 
@@ -232,7 +238,7 @@ BOOL FrameCentreOnScreen(IFqElement *root, HWND hwnd, const wchar_t *name, POINT
     return ClientToScreen(hwnd, point);
 }
 
-// The text an element of the window holds now (a text box's native text), or "" .
+// The text an element of the window holds now (a text box's native text, a static's text), or "".
 std::wstring TextOfElement(IFqElement *root, const wchar_t *name)
 {
     atl::CComQIPtr<IFqWin> win(root);
@@ -240,10 +246,11 @@ std::wstring TextOfElement(IFqElement *root, const wchar_t *name)
     if (win)
         win->FindElementByName(CJvBSTR(name), &found);
     atl::CComQIPtr<IFqEdit> edit(found);
-    CJvBSTR text;
-    if (!edit || FAILED(edit->get_text(&text)))
+    atl::CComQIPtr<IFqStatic> text(found);
+    CJvBSTR value;
+    if (edit ? FAILED(edit->get_text(&value)) : !text || FAILED(text->get_text(&value)))
         return L"";
-    return text.GetString();
+    return value.GetString();
 }
 
 // A click into the text box and typing, then presses of the spin control's up button; both print what
@@ -266,8 +273,21 @@ BOOL DriveTextControls(IFqElement *root, HWND hwnd)
     return typed == kTypedNote && stepped == std::to_wstring(kSpinSteps);
 }
 
-// The caption dragged, the ok button clicked, the text controls typed into and the close button
-// clicked with real input; the window is gone afterwards.
+// A click on the greet button, whose click the window's script handles by giving the status text
+// another config; prints the status text. TRUE when the script changed it.
+BOOL DriveScript(IFqElement *root, HWND hwnd)
+{
+    POINT greet = {};
+    const std::wstring before = TextOfElement(root, kStatusText);
+    if (!FrameCentreOnScreen(root, hwnd, kGreetButton, &greet) || !ClickAt(greet))
+        return FALSE;
+    const std::wstring after = TextOfElement(root, kStatusText);
+    printf(" script:%ls->%ls", before.c_str(), after.c_str());
+    return before != after && after == kGreetedStatus;
+}
+
+// The caption dragged, the ok button clicked, the text controls typed into, the script's button and
+// the close button clicked with real input; the window is gone afterwards.
 BOOL DriveWindow(IFqElement *root, HWND hwnd, const CloseListener &listener, const ClickReporter &ok)
 {
     POINT caption = {}, button = {}, okButton = {};
@@ -276,7 +296,7 @@ BOOL DriveWindow(IFqElement *root, HWND hwnd, const CloseListener &listener, con
     const int clicks = ok.clicks;
     if (!FrameCentreOnScreen(root, hwnd, kOkButton, &okButton) || !ClickAt(okButton) || ok.clicks != clicks + 1)
         return FALSE;
-    if (!DriveTextControls(root, hwnd))
+    if (!DriveTextControls(root, hwnd) || !DriveScript(root, hwnd))
         return FALSE;
     if (!FrameCentreOnScreen(root, hwnd, kCloseButton, &button) || !ClickUntilGone(hwnd, button))
         return FALSE;
@@ -672,7 +692,8 @@ int Run(const Options &options)
             win->Destroy();
             PumpMessages(50);
             return Fail(11, "the caption did not drag the window, the ok button heard no click, the text box or "
-                            "the spin control did not take the input or the close button did not close it");
+                            "the spin control did not take the input, the script did not change the status text or the close "
+                            "button did not close it");
         }
         win->Destroy();
         PumpMessages(50);

@@ -145,6 +145,9 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
         {"progress bar filled by the host to 40 of 0-100", 30, body + 108, 0x40C040},
         {"progress bar's track past the fill", 100, body + 108, 0x102040},
         {"ok button's normal background", 175, body + 103, 0xE0E0E0},
+        {"text box: its edit window's background right of the hint", 125, body + 190, 0xFFFFFF},
+        {"greet button's own normal background", 259, body + 186, 0xC8E0C8},
+        {"between the spin control and the greet button", 203, body + 190, 0x2B5797},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.rgb, picture.At(c.x, c.y)) << c.what << " at (" << c.x << "," << c.y << ")";
@@ -160,17 +163,18 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
     }
 }
 
-// The window is a framework standard window (a popup): real input drags it by its caption (the swatch bar) and a click on
-// the body's ok button reports its command, the text box and the spin control take typing and clicks, and a click
-// on its close button closes it, with the close
-// events in order and nothing left alive.
+// The window is a framework standard window (a popup): real input drags it by its caption (the swatch bar), a click on
+// the body's ok button reports its command, the text box and the spin control take typing and clicks, a click on
+// the greet button runs the markup's script, which changes the status text, and a click on its close button closes
+// it, with the close events in order and nothing left alive.
 TEST_F(MarkupWindowTest, TheCaptionDragsThePopupAndItsCloseButtonClosesIt)
 {
     ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--drive");
     ASSERT_EQ(0u, run.code) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" close[180,24,210,54](195,39)=#B03030 ")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" dragged (100,100)->(140,130) clicked:ok ")) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find(" clicked:ok typed:hello fq spin:2 ")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" clicked:ok typed:hello fq spin:2 script:Ready->Greeted "))
+        << run.output;
     const size_t counts =
         run.output.find(" close button close event 288 (closing) close event 289 (closed) elements 0->");
     ASSERT_NE(std::string::npos, counts) << run.output;
