@@ -1,0 +1,3 @@
+#include "CFqCoAnimation.h"
+
+FQ_COM_CLASS(CFqCoAnimation, IFqAnimation);

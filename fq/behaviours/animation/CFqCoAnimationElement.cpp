@@ -1,0 +1,3 @@
+#include "CFqCoAnimationElement.h"
+
+FQ_COM_CLASS(CFqCoAnimationElement, IFqAnimationElement);

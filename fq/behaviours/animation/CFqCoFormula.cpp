@@ -1,0 +1,3 @@
+#include "CFqCoFormula.h"
+
+FQ_COM_CLASS(CFqCoFormula, IFqFormula);
