@@ -43,6 +43,19 @@ enum FQ_COMBOBUTTON_EVENT {
     FQEVT_COMBOBUTTON_ARROWPUSHED = 326,
 };
 
+// Events of the combo box family, fired on the box itself (and the combo edit's on the combo edit).
+enum FQ_COMBOBOX_EVENT {
+    FQEVT_COMBO_SELCHANGE = 384,        // the selected item changed; no bag
+    FQEVT_COMBO_EDITCHANGE = 385,       // the editable part's text changed; no bag
+    FQEVT_COMBO_KEYDOWN = 386,          // "key": the virtual key, before the box handles it
+    FQEVT_COMBO_BEFOREDELETEITEM = 387, // "bCancel" (listeners may set it), "pItem"
+    FQEVT_COMBO_ITEMDELETED = 388,      // the same bag, once the item is gone
+    FQEVT_COMBO_SETFOCUS = 389,         // no bag
+    FQEVT_COMBO_SETSEL = 390,           // an empty bag; a listener may add "handle" (non-zero keeps EM_SETSEL from the edit)
+    FQEVT_COMBO_KILLFOCUS = 391,        // no bag
+    FQEVT_COMBOEDIT_MODECHANGE = 992,   // no bag
+};
+
 // Events of the extension-logic elements, fired on the element itself.
 enum FQEVT_EXT_ID {
     FQEVT_EXTPROPERTIES = 0,  // "strType", "guidExtId", "pProperties" (listeners may change them)

@@ -1,0 +1,3 @@
+#include "CFqCoComboBox.h"
+
+FQ_COM_CLASS(CFqCoComboBox, IFqComboBox);

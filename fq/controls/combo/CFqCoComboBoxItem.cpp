@@ -1,0 +1,3 @@
+#include "CFqCoComboBoxItem.h"
+
+FQ_COM_CLASS(CFqCoComboBoxItem, IFqComboBoxItem);

@@ -1,0 +1,3 @@
+#include "CFqCoComboBoxList.h"
+
+FQ_COM_CLASS(CFqCoComboBoxList, IFqComboBoxList);

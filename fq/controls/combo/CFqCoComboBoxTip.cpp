@@ -1,0 +1,3 @@
+#include "CFqCoComboBoxTip.h"
+
+FQ_COM_CLASS(CFqCoComboBoxTip, IFqComboBoxTip);
