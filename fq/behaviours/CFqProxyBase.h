@@ -7,7 +7,7 @@
 #include "atl/ComPtr.h"
 #include "runtime/CComSinkPtr.h"
 
-#include "CFqMsgHookFuncSink.h"
+#include "elements/base/CFqMsgHookFuncSink.h"
 #include "FqElement.h"
 #include "FqFrame.h"
 

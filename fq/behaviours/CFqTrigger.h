@@ -11,7 +11,7 @@
 #include "elements/base/CFqElement.h"
 #include "FqFrame.h"
 
-#include "CFqMsgHookFuncSink.h"
+#include "elements/base/CFqMsgHookFuncSink.h"
 
 class CFqTrigger : public CFqElement {
 public:
