@@ -7,8 +7,6 @@
 #include "fq/FqFrameApi.h"
 #include "fq/FqObjectApi.h"
 
-extern "C" const IID IID_IFqMenuWindow = {0x5FABB7E5, 0x75CC, 0x4306, {0x85, 0x7C, 0x06, 0x49, 0x2B, 0x3F, 0x62, 0x6C}};
-
 namespace {
 
 const int kClassNameChars = 256;
@@ -92,10 +90,8 @@ void PopupMenu(IFqMenu *menu, IFqFrame *anchor)
     anchor->GetScreenRect(&rect);
     atl::CComPtr<IFqFrame> root;
     anchor->GetRootFrame(&root);
-    atl::CComPtr<IUnknown> menuWindow;
-    bool inOpenMenu = SUCCEEDED(menuWindow.QueryFrom(root, IID_IFqMenuWindow)) &&
-                      menuWindow;
-    if (inOpenMenu)
+    atl::CComQIPtr<IFqMenuWindow> menuWindow(root.p);
+    if (menuWindow)
         menu->TrackPopup(anchor, rect.right, rect.top);
     else
         menu->TrackPopup(anchor, rect.left, rect.bottom);

@@ -9,15 +9,13 @@
 #include "fq/FqApi.h"
 #include "FqFrame.h"
 #include "FqMenu.h"
+#include "FqMenuEx.h"
 #include "FqMessageBox.h"
 #include "FqWin.h"
 #include "jv/JvString.h"
 
 // The class name of every framework window.
 #define FQ_WINDOW_CLASS_NAME L"JvFqbase"
-
-// Answered by the root frame of an open menu's window.
-extern "C" const IID IID_IFqMenuWindow;
 
 namespace Util {
 namespace Fq {

@@ -13,7 +13,10 @@
 #include "pentrix/Pentrix.h"
 #include "runtime/FqDrawSupport.h"
 #include "CFqMenuItem.h"
+#include "FqMenuSupport.h"
 #include "FqFontString.h"
+
+using Util::Fq::SwapRedBlue;
 
 namespace {
 
@@ -373,7 +376,7 @@ HRESULT CFqMenu::TrackPopup(IFqFrame *owner, int x, int y)
                 item->get_cmdId(&cmdId);
                 if (bag) {
                     bag->PutInt(L"nCmdId", static_cast<int>(cmdId));
-                    bag->PutInterface(L"pMenuItem", item);
+                    bag->PutInterface(L"pMenuItem", IID_IFqMenuItem, item);
                 }
                 if (m_raiseOnMenu) {
                     FireEvent(FQEVT_COMMAND, bag);
@@ -498,7 +501,7 @@ void CFqMenu::DrawEntry(const DRAWITEMSTRUCT *draw)
         m_selectedBackground->Draw(reinterpret_cast<UINT_PTR>(canvas), &back);
     }
     const bool ownImage = !entry->texture.IsEmpty();
-    if (ownImage || (checked && m_checkTexture.GetLength())) {
+    if (ownImage || (checked && m_checkTexture.Length())) {
         const int side = m_imageScaling.cx < m_imageScaling.cy ? m_imageScaling.cx : m_imageScaling.cy;
         const int top = item.top + 1 + (item.bottom - item.top - side) / 2;
         const int left = 2 + (m_imageScaling.cx - side) / 2;
@@ -612,38 +615,14 @@ HRESULT CFqMenu::SetImageScalingSize(int cx, int cy)
 
 HRESULT CFqMenu::get_arrowTexture(BSTR *name) { return CopyText(m_arrowTexture, name); }
 
-HRESULT CFqMenu::put_arrowTexture(BSTR name)
-{
-    if (!name)
-        return E_INVALIDARG;
-    m_arrowTexture = name;
-    return S_OK;
-}
+HRESULT CFqMenu::put_arrowTexture(BSTR name) { return FqPutRequired(m_arrowTexture, name); }
 
 HRESULT CFqMenu::get_checkTexture(BSTR *name) { return CopyText(m_checkTexture, name); }
 
-HRESULT CFqMenu::put_checkTexture(BSTR name)
-{
-    if (!name)
-        return E_INVALIDARG;
-    m_checkTexture = name;
-    return S_OK;
-}
+HRESULT CFqMenu::put_checkTexture(BSTR name) { return FqPutRequired(m_checkTexture, name); }
 
-HRESULT CFqMenu::put_selectedBackground(IFqDraw *draw)
-{
-    if (!draw)
-        return E_INVALIDARG;
-    m_selectedBackground = draw;
-    return S_OK;
-}
+HRESULT CFqMenu::put_selectedBackground(IFqDraw *draw) { return FqPutRequired(m_selectedBackground, draw); }
 
-HRESULT CFqMenu::put_seperator(IFqDraw *draw)
-{
-    if (!draw)
-        return E_INVALIDARG;
-    m_separatorDraw = draw;
-    return S_OK;
-}
+HRESULT CFqMenu::put_seperator(IFqDraw *draw) { return FqPutRequired(m_separatorDraw, draw); }
 
 HRESULT CFqMenu::GetHMENU(HMENU *menu) { return FqGetValue(m_menu, menu); }

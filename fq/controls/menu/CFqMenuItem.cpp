@@ -3,6 +3,7 @@
 #include "elements/kit/FqAttributeReader.h"
 #include "elements/kit/FqPropertyKit.h"
 #include "fq/FqObjectApi.h"
+#include "FqMenuSupport.h"
 
 namespace {
 
@@ -74,13 +75,7 @@ FQ_FIELD_PROPERTY(CFqMenuItem, autoHide, BOOL, m_autoHide)
 
 HRESULT CFqMenuItem::get_text(BSTR *text) { return text ? CopyText(m_text, text) : E_INVALIDARG; }
 
-HRESULT CFqMenuItem::put_text(BSTR text)
-{
-    if (!text)
-        return E_INVALIDARG;
-    m_text = text;
-    return S_OK;
-}
+HRESULT CFqMenuItem::put_text(BSTR text) { return FqPutRequired(m_text, text); }
 
 HRESULT CFqMenuItem::get_texture(BSTR *file) { return file ? CopyText(m_texture, file) : E_INVALIDARG; }
 
@@ -98,13 +93,7 @@ HRESULT CFqMenuItem::get_subMenu(IFqMenu **menu)
     return m_subMenu ? m_subMenu.CopyTo(menu) : E_FAIL;
 }
 
-HRESULT CFqMenuItem::put_subMenu(IFqMenu *menu)
-{
-    if (!menu)
-        return E_INVALIDARG;
-    m_subMenu = menu;
-    return S_OK;
-}
+HRESULT CFqMenuItem::put_subMenu(IFqMenu *menu) { return FqPutRequired(m_subMenu, menu); }
 
 HRESULT CFqMenuItem::get_reportId(BSTR *id) { return CopyText(m_reportId, id); }
 

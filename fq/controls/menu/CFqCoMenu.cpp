@@ -1,0 +1,3 @@
+#include "CFqCoMenu.h"
+
+FQ_COM_CLASS(CFqCoMenu, IFqMenu);

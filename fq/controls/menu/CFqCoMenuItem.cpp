@@ -1,0 +1,3 @@
+#include "CFqCoMenuItem.h"
+
+FQ_COM_CLASS(CFqCoMenuItem, IFqMenuItem);
