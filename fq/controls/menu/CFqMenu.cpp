@@ -161,7 +161,7 @@ HRESULT CFqMenu::CreateMenuItem(IFqElement **item)
     atl::CComPtr<IFqMenuItem> made;
     if (!CreateMenuItemElement(&made))
         return E_FAIL;
-    return made->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(item));
+    return made.QueryInterface(item);
 }
 
 HRESULT CFqMenu::AddItem(IFqElement *element)
@@ -181,7 +181,7 @@ HRESULT CFqMenu::FindItem(UINT id, IFqElement **out)
         return E_POINTER;
     *out = nullptr;
     if (atl::CComPtr<IFqMenuItem> item = ItemOf(id))
-        return item->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(out));
+        return item.QueryInterface(out);
     return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
 }
 
