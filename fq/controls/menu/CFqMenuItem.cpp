@@ -27,7 +27,9 @@ CFqMenuItem::~CFqMenuItem() {}
 HRESULT CFqMenuItem::AttachTo(IFqElement *host, IJvData *metadata)
 {
     HRESULT hr = CFqElement::AttachTo(host, metadata);
-    put_config(CJvBSTR(kItemConfig));
+    // A config given before the attach (the menu extension logic's item config) is kept.
+    if (!m_config.Length())
+        put_config(CJvBSTR(kItemConfig));
     return hr;
 }
 

@@ -115,7 +115,7 @@ HRESULT CFqMenuExtLogic::CreateItem(IJvExtensionAgent *agent, IFqElement *owner,
             stack->InsertChild(frame, nullptr);
         Listen(entry, FQEVT_PEER_MENUITEMEX_CHOSEN);
     } else if (!m_notNativeMenu) {
-        entry = Create(kIidFqMenuItem);
+        entry = Create(IID_IFqMenuItem);
         if (!entry)
             return S_OK;
         if (!m_itemConfig.IsEmpty())
@@ -157,8 +157,7 @@ void CFqMenuExtLogic::BuildNativeSubmenu(IFqElement *entry, IJvData *subMenu)
     if (FAILED(Util::Fq::CreateObject(IID_IFqMenu, IID_IFqMenu, reinterpret_cast<void **>(&menu))) || !menu ||
         FAILED(menu->CreatePopupMenu()))
         return;
-    atl::CComPtr<IUnknown> hold;
-    FqMenuItemView *item = FqPeerView<FqMenuItemView>(entry, kIidFqMenuItem, hold);
+    atl::CComQIPtr<IFqMenuItem> item(entry);
     if (!item)
         return;
     item->put_subMenu(menu);
@@ -171,7 +170,7 @@ void CFqMenuExtLogic::BuildNativeSubmenu(IFqElement *entry, IJvData *subMenu)
         if (FAILED(children->GetNameRefAt(i, &key)) || FAILED(children->GetData(key, &child)) || !child ||
             FAILED(child->GetData(kPropertiesField, &props)) || !props)
             continue;
-        atl::CComPtr<IFqElement> childItem = Create(kIidFqMenuItem);
+        atl::CComPtr<IFqElement> childItem = Create(IID_IFqMenuItem);
         if (!childItem)
             continue;
         childItem->put_name(entryName);

@@ -7,7 +7,6 @@
 
 #include "runtime/FqGuid.h"
 
-constexpr GUID kIidFqMenuItem = FqGuid("7DD6500A-12CB-4AD2-8360-A9A8F15941C8");
 constexpr GUID kIidFqMenuEx = FqGuid("99191728-BEDC-4D94-ADB2-B530E6CA691B");
 constexpr GUID kIidFqMenuItemEx = FqGuid("5928D9B1-18F4-417B-B688-64058662E768");
 constexpr GUID kIidFqTabCtrl = FqGuid("7E004DA4-85E2-4E73-A502-8C6B1C1FEC83");

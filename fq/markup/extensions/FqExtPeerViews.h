@@ -25,17 +25,8 @@ struct FqSlotPad : FqSlotPad<Base, Count - 1> {
 template <class Base>
 struct FqSlotPad<Base, 0> : Base {};
 
-// The last slot of IFqElement and of IFqControl.
-const int kFqLastElementSlot = 38;
+// The last slot of IFqControl.
 const int kFqLastControlSlot = 180;
-
-// The native menu item (continues IFqElement): 39 get_cmdId, 58 put_subMenu.
-struct FqMenuItemHead : IFqElement {
-    virtual HRESULT STDMETHODCALLTYPE get_cmdId(UINT *id) { return E_NOTIMPL; } // 39
-};
-struct FqMenuItemView : FqSlotPad<FqMenuItemHead, 58 - 40> {
-    virtual HRESULT STDMETHODCALLTYPE put_subMenu(IFqMenu *menu) { return E_NOTIMPL; } // 58
-};
 
 // The popup menu (continues the control chain): 248 creates an entry attached to it, 249 adds one.
 struct FqMenuExView : FqSlotPad<IFqControl, 248 - (kFqLastControlSlot + 1)> {

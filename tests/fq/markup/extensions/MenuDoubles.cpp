@@ -8,11 +8,7 @@ namespace {
 BOOL MenuFactory(REFGUID key, REFIID iid, void **out)
 {
     atl::CComPtr<IUnknown> made;
-    if (IsEqualGUID(key, IID_IFqMenu))
-        made = NewDouble<TestMenu, IFqMenu>();
-    else if (IsEqualGUID(key, kIidFqMenuItem))
-        made = NewDouble<TestMenuItem, IFqElement>();
-    else if (IsEqualGUID(key, kIidFqMenuEx))
+    if (IsEqualGUID(key, kIidFqMenuEx))
         made = NewDouble<TestMenuEx, IFqElement>();
     else if (IsEqualGUID(key, kIidFqMenuItemEx))
         made = NewDouble<TestMenuItemEx, IFqElement>();

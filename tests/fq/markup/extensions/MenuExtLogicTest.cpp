@@ -1,12 +1,13 @@
-// The menu kind over doubles of the menu family (native menus and items, popup menus and entries are
-// later work): entries and submenu trees in a native menu, a popup menu and a stack panel, item
-// configs, and choices reaching the agents as event 0.
+// The menu kind: entries and submenu trees in a native menu (the real menu and items) and in a popup
+// menu and a stack panel (doubles of the popup menu family), item configs, and choices reaching the
+// agents as event 0.
 #include <gtest/gtest.h>
 
 #include "fq/FqEventIds.h"
 #include "fq/FqObjectApi.h"
 #include "jv/JvUtil.h"
 #include "FqLayout.h"
+#include "FqMenu.h"
 
 #include "ExtensionTestSupport.h"
 #include "MenuDoubles.h"
@@ -77,6 +78,8 @@ protected:
     atl::CComPtr<IFqMenuExtLogic> logic;
 };
 
+// The native menu and its items are the real ones: the menu's entries are reached through the native
+// menu it builds.
 TEST_F(MenuExtLogic, NativeMenuEntriesWithSubmenusSendTheirCommandIds)
 {
     Register(1);
@@ -89,40 +92,58 @@ TEST_F(MenuExtLogic, NativeMenuEntriesWithSubmenusSendTheirCommandIds)
     ExtensionOf(1)->props->PutString(L"name", L"never");
     ExtensionOf(1)->props->PutData(L"subMenu", SubMenu({{L"a", a}, {L"b", nullptr}}));
     ExtensionOf(2)->props->PutData(L"subMenu", SubMenu({})); // empty children: no submenu
-    TestMenu *menu = nullptr;
-    Build(NewDouble<TestMenu, IFqElement>(&menu), L"menuItem");
+    atl::CComPtr<IFqMenu> menu;
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqMenu, IID_IFqMenu, reinterpret_cast<void **>(&menu)));
+    menu->AttachTo(nullptr, nullptr);
+    Build(atl::CComQIPtr<IFqElement>(menu.p), L"menuItem");
+    ASSERT_EQ(S_OK, menu->BuildMenu());
+    int count = 0;
+    menu->GetMenuItemCount(&count);
+    ASSERT_EQ(2, count);
 
-    atl::CComPtr<IFqElement> one, two;
-    owner->FindElementByName(CJvBSTR(Guid(1).c_str()), &one);
-    owner->FindElementByName(CJvBSTR(Guid(2).c_str()), &two);
-    ASSERT_TRUE(one);
-    ASSERT_TRUE(two);
-    EXPECT_EQ(L"menuItem", ConfigOf(one));
-    auto *first = static_cast<TestMenuItem *>(static_cast<FqMenuItemView *>(atl::CComQIPtr<IFqElement>(one).p));
-    auto *second = static_cast<TestMenuItem *>(static_cast<FqMenuItemView *>(atl::CComQIPtr<IFqElement>(two).p));
-    EXPECT_FALSE(second->subMenu);
+    // Entry two: a plain item with the item config, named by its extension id.
+    UINT twoId = 0;
+    menu->GetMenuItemID(1, &twoId);
+    atl::CComPtr<IFqElement> two;
+    ASSERT_EQ(S_OK, menu->FindItem(twoId, &two));
+    EXPECT_EQ(Guid(2), NameOf(two));
+    EXPECT_EQ(L"menuItem", ConfigOf(two));
 
-    // Entry one: a submenu of one item (b has no properties), which has its own submenu.
-    ASSERT_TRUE(first->subMenu);
-    auto *sub = static_cast<TestMenu *>(first->subMenu.p);
-    EXPECT_EQ(1, sub->popups);
-    ASSERT_EQ(1u, sub->items.size());
-    IFqElement *itemA = sub->items[0];
-    EXPECT_EQ(Guid(1), NameOf(itemA)) << "native items are all named by the extension id";
-    EXPECT_EQ(L"", ConfigOf(itemA)) << "only top-level entries get the item config";
-    auto *aView = static_cast<TestMenuItem *>(static_cast<FqMenuItemView *>(itemA));
-    ASSERT_TRUE(aView->subMenu);
-    EXPECT_EQ(1u, static_cast<TestMenu *>(aView->subMenu.p)->items.size());
+    // Entry one: a submenu of one item (b has no properties), which has its own submenu of one.
+    atl::CComPtr<IFqFrame> subFrame, deeperFrame;
+    ASSERT_EQ(S_OK, menu->GetSubMenu(0, &subFrame));
+    atl::CComQIPtr<IFqMenu> sub(subFrame.p);
+    ASSERT_TRUE(sub);
+    sub->GetMenuItemCount(&count);
+    ASSERT_EQ(1, count);
+    ASSERT_EQ(S_OK, sub->GetSubMenu(0, &deeperFrame));
+    atl::CComQIPtr<IFqMenu> deeper(deeperFrame.p);
+    ASSERT_TRUE(deeper);
+    deeper->GetMenuItemCount(&count);
+    ASSERT_EQ(1, count);
+    UINT leafId = 0;
+    deeper->GetMenuItemID(0, &leafId);
+    atl::CComPtr<IFqElement> leaf;
+    ASSERT_EQ(S_OK, menu->FindItem(leafId, &leaf)) << "found through the submenus";
+    EXPECT_EQ(Guid(1), NameOf(leaf)) << "native items are all named by the extension id";
+    EXPECT_EQ(L"", ConfigOf(leaf)) << "only top-level entries get the item config";
+    atl::CComQIPtr<IFqMenuItem> leafItem(leaf.p);
+    CJvBSTR text;
+    leafItem->get_text(&text);
+    EXPECT_STREQ(L"deep", text.GetString()) << "its properties were read";
 
     // Choosing an item: the agent gets event 0 with the command id.
     atl::CComPtr<IJvData> args = Node();
     args->PutInt(L"nCmdId", 5);
-    Fire(itemA, FQEVT_COMMAND, args);
+    Fire(leaf, FQEVT_COMMAND, args);
     ASSERT_EQ((std::vector<int>{FQ_EXTAGENT_MAIN}), ExtensionOf(1)->events);
     int cmdId = 0;
     EXPECT_EQ(S_OK, ExtensionOf(1)->lastArgs->GetInt(L"cmdId", &cmdId));
     EXPECT_EQ(5, cmdId);
     EXPECT_TRUE(ExtensionOf(2)->events.empty());
+    logic->Detach();
+    logic = nullptr;
+    menu->Detach();
 }
 
 TEST_F(MenuExtLogic, PopupMenuEntriesSendTheChosenName)
