@@ -87,8 +87,11 @@ LRESULT CUIProxy::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message < 0x8000)
         return CWnd::WindowProc(message, wParam, lParam);
+    const void* posted = nullptr;
+    if (!TakePostedPayload(m_heap, message, lParam, &posted))
+        return 0;
     void* sender = reinterpret_cast<void*>(wParam);
-    void* payload = reinterpret_cast<void*>(lParam);
+    void* payload = const_cast<void*>(posted);
     void* handler = nullptr;
     void* target = nullptr;
     if (m_handlerBySender.Lookup(sender, handler) && handler && m_targetBySender.Lookup(sender, target))
@@ -98,7 +101,6 @@ LRESULT CUIProxy::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (result == 101)
             m_targetBySender.RemoveKey(sender);
     }
-    if (m_heap)
-        m_heap->Free(payload);
+    m_heap->Free(reinterpret_cast<void*>(lParam));
     return 1;
 }

@@ -1,5 +1,7 @@
 #include "WorkFlowEngine.h"
 
+#include "EngineLog.h"
+
 #include "mfc/MfcConvert.h"
 
 IMPLEMENT_DYNAMIC(IWorkFlowDriverType, CObject)
@@ -72,14 +74,39 @@ BOOL CProcessHeapMgr::Alloc(const void* source, SIZE_T length, void** copy)
         return FALSE;
     if (source && length)
         memcpy(p, source, length);
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        m_blocks.SetAt(p, length);
+    }
     *copy = p;
+    return TRUE;
+}
+
+BOOL CProcessHeapMgr::IsOwnBlock(const void* p, SIZE_T* length)
+{
+    if (length)
+        *length = 0;
+    if (!p)
+        return FALSE;
+    CSingleLock lock(&m_lock, TRUE);
+    SIZE_T held = 0;
+    if (!m_blocks.Lookup(const_cast<void*>(p), held))
+        return FALSE;
+    if (length)
+        *length = held;
     return TRUE;
 }
 
 void CProcessHeapMgr::Free(void* p)
 {
-    if (p && m_heap)
-        HeapFree(m_heap, 0, p);
+    if (!p || !m_heap)
+        return;
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        if (!m_blocks.RemoveKey(p))
+            return;
+    }
+    HeapFree(m_heap, 0, p);
 }
 
 BOOL PostPayloadCopy(HWND wnd, CProcessHeapMgr* heap, UINT message, WPARAM wParam, const void* payload,
@@ -88,13 +115,27 @@ BOOL PostPayloadCopy(HWND wnd, CProcessHeapMgr* heap, UINT message, WPARAM wPara
     if ((payload || length) && !IsAccessibleBlock(payload, length, write))
         return FALSE;
     void* copy = nullptr;
-    if (length && (!heap || !heap->Alloc(payload, length, &copy)))
+    if (!heap || !heap->Alloc(payload, length, &copy))
         return FALSE;
     if (::PostMessageW(wnd, message, wParam, LPARAM(copy)))
         return TRUE;
-    if (heap)
-        heap->Free(copy);
+    heap->Free(copy);
     return FALSE;
+}
+
+BOOL TakePostedPayload(CProcessHeapMgr* heap, UINT message, LPARAM lParam, const void** payload)
+{
+    *payload = nullptr;
+    SIZE_T length = 0;
+    if (!heap || !heap->IsOwnBlock(reinterpret_cast<void*>(lParam), &length))
+    {
+        LogWrite(L"WorkFlowEngine.cpp", __LINE__, L"TakePostedPayload", 2, L"AutoUpdate",
+                 L"message 0x%04x not posted by this process ignored", message);
+        return FALSE;
+    }
+    if (length)
+        *payload = reinterpret_cast<const void*>(lParam);
+    return TRUE;
 }
 
 namespace {
@@ -176,16 +217,18 @@ LRESULT CWorkFlowEngine::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message < 0x8000)
         return CWnd::WindowProc(message, wParam, lParam);
+    const void* payload = nullptr;
+    if (!TakePostedPayload(m_heap, message, lParam, &payload))
+        return 0;
     IWorkFlowBase* flow = reinterpret_cast<IWorkFlowBase*>(wParam);
     void* driver = nullptr;
     if (m_driversByFlow.Lookup(flow, driver) && driver)
     {
         IWorkFlowDriverType* d = static_cast<IWorkFlowDriverType*>(driver);
         if (d->IsValidFlow(flow))
-            d->DispatchWorkFlowMessage(message, flow, reinterpret_cast<const void*>(lParam));
+            d->DispatchWorkFlowMessage(message, flow, payload);
     }
-    if (m_heap)
-        m_heap->Free(reinterpret_cast<void*>(lParam));
+    m_heap->Free(reinterpret_cast<void*>(lParam));
     return 1;
 }
 

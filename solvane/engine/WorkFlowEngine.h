@@ -4,6 +4,7 @@
 
 #include "EngineMfc.h"
 
+#include "mfc/CSyncObject.h"
 #include "mfc/CWnd.h"
 
 enum
@@ -60,21 +61,33 @@ public:
     CProcessHeapMgr() : m_heap(nullptr) {}
     virtual ~CProcessHeapMgr() {}
     BOOL Init();
+    // Every block handed out is recorded (an empty payload gets a one-byte block), so a receiver can
+    // tell its own posts from a message that another process posted with an address in it.
     BOOL Alloc(const void* source, SIZE_T length, void** copy);
+    // TRUE, with the payload's length, for a block this manager handed out and has not freed; the
+    // block stays allocated until Free.
+    BOOL IsOwnBlock(const void* p, SIZE_T* length);
+    // Frees only a block this manager handed out; anything else is left alone.
     void Free(void* p);
 
 private:
     HANDLE m_heap;
+    CCriticalSection m_lock;  // posts come from worker threads
+    CMap<void*, void*, SIZE_T, SIZE_T> m_blocks;
 };
 
 // TRUE when every byte of the block can be read (and, with write, written) without a fault.
 BOOL IsAccessibleBlock(const void* p, SIZE_T length, BOOL write);
 
-// Posts message to wnd with a copy of the payload from heap (no copy for an empty one), which the
-// receiver frees. FALSE, nothing left allocated, for a payload that is not readable (and, with write,
+// Posts message to wnd with a copy of the payload from heap (a one-byte block for an empty one), which
+// the receiver checks with IsOwnBlock and frees. FALSE, nothing left allocated, for a payload that is not readable (and, with write,
 // writable), a failed copy or a failed post.
 BOOL PostPayloadCopy(HWND wnd, CProcessHeapMgr* heap, UINT message, WPARAM wParam, const void* payload,
                      SIZE_T length, BOOL write);
+
+// The receiving side: TRUE for a block heap handed out (payload is null for an empty one); FALSE, with
+// a log line, for anything else, which the receiver neither dispatches nor frees.
+BOOL TakePostedPayload(CProcessHeapMgr* heap, UINT message, LPARAM lParam, const void** payload);
 
 // Handler objects shared by class: byName holds one object of each class under its class name and
 // owns it. The held one, or a new one of cls; null when cls is not creatable or does not derive from

@@ -243,4 +243,29 @@ TEST(UIProxy, RefusedTargetStopsDeliveriesUntilBoundAgain)
     EXPECT_EQ(0x8202u, g_deliveries[1].message);
 }
 
+TEST(UIProxy, MessagesItDidNotPostAreNeitherDeliveredNorFreed)
+{
+    g_deliveries.clear();
+    g_nextResult = 100;
+    CUIProxy* proxy = CUIProxy::GetInstance();
+    int sender = 0, target = 0;
+    ASSERT_TRUE(proxy->RegisterSender(RUNTIME_CLASS(CTestUIHandler), &sender));
+    ASSERT_TRUE(proxy->SetHandler(&sender, &target));
+
+    int* foreign = static_cast<int*>(HeapAlloc(GetProcessHeap(), 0, sizeof(int)));
+    ASSERT_NE(nullptr, foreign);
+    *foreign = 5;
+    ASSERT_TRUE(PostMessageW(proxy->m_hWnd, 0x8300, WPARAM(&sender), LPARAM(foreign)));
+    ASSERT_TRUE(PostMessageW(proxy->m_hWnd, 0x8301, WPARAM(&sender), 0));
+    ASSERT_TRUE(proxy->Post(0x8302, &sender, nullptr, 0));
+    ASSERT_TRUE(PumpUntil([] { return !g_deliveries.empty(); }));
+    PumpUntil([] { return false; }, 100);
+
+    ASSERT_EQ(1u, g_deliveries.size());
+    EXPECT_EQ(0x8302u, g_deliveries[0].message);
+    EXPECT_EQ(SIZE_T(sizeof(int)), HeapSize(GetProcessHeap(), 0, foreign));
+    EXPECT_EQ(5, *foreign);
+    HeapFree(GetProcessHeap(), 0, foreign);
+}
+
 }  // namespace

@@ -135,4 +135,61 @@ TEST(WorkFlowEngine, PostsFromAnotherThreadRunOnTheEngineThread)
     EXPECT_EQ(GetCurrentThreadId(), flow.calls[0].thread);
 }
 
+// Another process can post to the engine's window: a message whose lParam the engine did not hand out
+// is neither run nor freed, whatever address it carries.
+TEST(WorkFlowEngine, MessagesItDidNotPostAreNeitherRunNorFreed)
+{
+    CWorkFlowEngine* engine = CWorkFlowEngine::GetInstance();
+    ASSERT_NE(nullptr, engine);
+    CRecordingFlow flow;
+    ASSERT_TRUE(engine->RegisterWorkFlow(RUNTIME_CLASS(CWorkFlowCommonDriver), &flow));
+
+    int* foreign = static_cast<int*>(HeapAlloc(GetProcessHeap(), 0, 2 * sizeof(int)));
+    ASSERT_NE(nullptr, foreign);
+    foreign[0] = 9;
+    foreign[1] = 9;
+    const LPARAM forged[] = {LPARAM(foreign), 0, LPARAM(0x10)};
+    for (LPARAM lParam : forged)
+        ASSERT_TRUE(PostMessageW(engine->m_hWnd, WFM_EXIT, WPARAM(static_cast<IWorkFlowBase*>(&flow)), lParam));
+    ASSERT_TRUE(PostWorkFlowMessage(&flow, WFM_NEXT, 1, 2));  // its own post still runs
+    ASSERT_TRUE(PumpUntil([&] { return !flow.calls.empty(); }));
+    PumpUntil([] { return false; }, 100);
+
+    ASSERT_EQ(1u, flow.calls.size());
+    EXPECT_EQ(2, flow.calls[0].op);
+    EXPECT_EQ(1, flow.calls[0].a);
+    // The foreign block is still the caller's.
+    EXPECT_EQ(SIZE_T(2 * sizeof(int)), HeapSize(GetProcessHeap(), 0, foreign));
+    EXPECT_EQ(9, foreign[1]);
+    HeapFree(GetProcessHeap(), 0, foreign);
+}
+
+TEST(WorkFlowEngine, HeapManagerFreesOnlyWhatItHandedOut)
+{
+    CProcessHeapMgr heap;
+    ASSERT_TRUE(heap.Init());
+    const char bytes[3] = {1, 2, 3};
+    void* block = nullptr;
+    void* empty = nullptr;
+    ASSERT_TRUE(heap.Alloc(bytes, sizeof(bytes), &block));
+    ASSERT_TRUE(heap.Alloc(nullptr, 0, &empty));
+    ASSERT_NE(nullptr, empty);  // an empty payload still gets a block to recognise it by
+    SIZE_T length = 99;
+    EXPECT_TRUE(heap.IsOwnBlock(block, &length));
+    EXPECT_EQ(SIZE_T(3), length);
+    EXPECT_TRUE(heap.IsOwnBlock(empty, &length));
+    EXPECT_EQ(SIZE_T(0), length);
+
+    void* foreign = HeapAlloc(GetProcessHeap(), 0, 8);
+    EXPECT_FALSE(heap.IsOwnBlock(foreign, &length));
+    heap.Free(foreign);  // not its block: left alone
+    EXPECT_EQ(SIZE_T(8), HeapSize(GetProcessHeap(), 0, foreign));
+    HeapFree(GetProcessHeap(), 0, foreign);
+
+    heap.Free(block);
+    EXPECT_FALSE(heap.IsOwnBlock(block, &length));
+    heap.Free(block);  // a second free of the same address does nothing
+    heap.Free(empty);
+}
+
 }  // namespace
