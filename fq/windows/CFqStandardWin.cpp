@@ -14,6 +14,7 @@
 #include "fq/FqObjectApi.h"
 #include "CFqSysButton.h"
 #include "FqWindowHelpers.h"
+#include "elements/frames/FqFrameChildren.h"
 
 using FqWindows::ElementOf;
 using FqWindows::FrameOf;
@@ -171,7 +172,7 @@ HRESULT CFqStandardWin::AttachTo(IFqElement *host, IJvData *metadata)
     }
     if (m_sysButtons) {
         atl::CComPtr<IFqEventSupporter> events;
-        m_sysButtons->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+        events.QueryFrom(m_sysButtons);
         if (events)
             for (int id : {FQEVT_SYSBUTTON_MAXIMIZE, FQEVT_SYSBUTTON_RESTORE, FQEVT_SYSBUTTON_MINIMIZE,
                            FQEVT_SYSBUTTON_CLOSE})
@@ -193,7 +194,7 @@ HRESULT CFqStandardWin::Uninit()
     m_sizeGrip = nullptr;
     if (m_sysButtons) {
         atl::CComPtr<IFqEventSupporter> events;
-        m_sysButtons->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+        events.QueryFrom(m_sysButtons);
         if (events)
             events->ClearEventListeners();
     }
@@ -498,7 +499,7 @@ SIZE CFqStandardWin::MeasureFree(IUnknown *object)
 {
     atl::CComPtr<IFqCalcSizeSupporter> measure;
     SIZE size = kUnmeasured;
-    if (object && SUCCEEDED(object->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) &&
+    if (object && SUCCEEDED(measure.QueryFrom(object)) &&
         measure && FAILED(measure->CalcSize(-1, -1, &size)))
         size = kUnmeasured;
     return size;
@@ -712,7 +713,7 @@ HRESULT CFqStandardWin::put_titleLogo(BSTR path)
     if (m_logo.texture) {
         SIZE size = {0, 0};
         atl::CComPtr<IFqCalcSizeSupporter> measure;
-        if (SUCCEEDED(m_logo.texture->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) &&
+        if (SUCCEEDED(measure.QueryFrom(m_logo.texture)) &&
             measure)
             measure->CalcSize(0, 0, &size);
         m_logo.size = size;
@@ -1034,7 +1035,7 @@ HRESULT CFqStandardWin::put_sizeGripFile(BSTR path)
         texture->put_trans(TRUE);
         texture->put_file(path);
         atl::CComPtr<IFqDraw> draw;
-        texture->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&draw));
+        draw.QueryFrom(texture);
         m_sizeGrip->put_background(draw);
     }
     if (atl::CComPtr<IFqFrame> grip = FrameOf(m_sizeGrip))
@@ -1077,13 +1078,7 @@ HRESULT CFqStandardWin::put_statusBarInternalMargin(RECT margin)
 {
     m_statusBarInternalMargin = margin;
     if (m_statusBar) {
-        int count = 0;
-        m_statusBar->GetChildCount(&count);
-        for (int i = 0; i < count; ++i) {
-            atl::CComPtr<IFqFrame> child;
-            if (SUCCEEDED(m_statusBar->GetChild(i, &child)) && child)
-                child->put_margin(margin);
-        }
+        FqForEachChild(m_statusBar, [&margin](IFqFrame *child) { child->put_margin(margin); });
         Layout();
     }
     return S_OK;
@@ -1180,7 +1175,7 @@ BOOL CFqStandardWin::OnQueryWindowRegion(tagBaseArg *record)
         get_background(&background);
         atl::CComPtr<IFqTexture> texture;
         if (background)
-            background->QueryInterface(IID_IFqTexture, reinterpret_cast<void **>(&texture));
+            texture.QueryFrom(background);
         RECT window = {0, 0, 0, 0};
         GetWindowRect(&window);
         RECT logo = LogoMargins(true);

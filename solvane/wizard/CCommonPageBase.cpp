@@ -10,6 +10,7 @@ BEGIN_MESSAGE_MAP(CCommonPageBase, CPropertyPage)
 ON_WM_ERASEBKGND()
 ON_WM_CTLCOLOR()
 ON_WM_SHOWWINDOW()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -74,16 +75,32 @@ void CCommonPageBase::OnShowWindow(BOOL bShow, UINT nStatus)
     CPropertyPage::OnShowWindow(bShow, nStatus);
 }
 
-void CCommonPageBase::MakeBoldFont(CFont& font) const
+void CCommonPageBase::SetBoldLine(int id)
 {
-    if (font.GetSafeHandle())
-        return;
-    LOGFONTW lf = {};
-    HFONT dialogFont = GetFontHandle();
-    ::GetObjectW(dialogFont ? dialogFont : ::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
-    lf.lfWeight = FW_BOLD;
-    lf.lfHeight = kBoldFontHeight;
-    font.CreateFontIndirect(&lf);
+    if (!m_bold.GetSafeHandle())
+    {
+        LOGFONTW lf = {};
+        HFONT dialogFont = GetFontHandle();
+        ::GetObjectW(dialogFont ? dialogFont : ::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
+        lf.lfWeight = FW_BOLD;
+        lf.lfHeight = kBoldFontHeight;
+        m_bold.CreateFontIndirect(&lf);
+    }
+    if (HWND line = ::GetDlgItem(m_hWnd, id))
+        ::SendMessageW(line, WM_SETFONT, WPARAM(HFONT(m_bold)), TRUE);
+}
+
+void CCommonPageBase::OnSize(UINT type, int cx, int cy)
+{
+    CPropertyPage::OnSize(type, cx, cy);
+    Layout(cx, cy);
+}
+
+void CCommonPageBase::LayoutNow()
+{
+    RECT rc;
+    GetClientRect(&rc);
+    Layout(rc.right, rc.bottom);
 }
 
 void CCommonPageBase::SetKeyedText(int id, LPCWSTR key)

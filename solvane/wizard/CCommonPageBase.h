@@ -28,8 +28,12 @@ protected:
     CNqUpdateUICenter* GetWizard() const;
     // A page's own Cancel handling runs only while the wizard is shown and this page (or none) is active.
     BOOL IsCancelAllowed() const;
-    // A bold copy of the dialog font, 13 pixels high, for the page's first line.
-    void MakeBoldFont(CFont& font) const;
+    // Sets a bold copy of the dialog font, 13 pixels high, made once per page, on the page's first line.
+    void SetBoldLine(int id);
+    // Places the page's items for a client area of cx by cy; called at every size change.
+    virtual void Layout(int cx, int cy) {}
+    // Layout for the current client area.
+    void LayoutNow();
     void SetKeyedText(int id, LPCWSTR key);
     void PlaceItem(int id, int x, int y, int cx, int cy);
     void MoveItem(int id, int x, int y);
@@ -37,8 +41,10 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC);
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     void OnShowWindow(BOOL bShow, UINT nStatus);
+    void OnSize(UINT type, int cx, int cy);
 
     CBrush m_backgroundBrush;
+    CFont m_bold;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -8,7 +8,6 @@
 #include <commctrl.h>
 
 BEGIN_MESSAGE_MAP(CPPPageDownloading, CCommonPageBase)
-ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CPPPageDownloading::CPPPageDownloading()
@@ -24,24 +23,16 @@ BOOL CPPPageDownloading::OnInitDialog()
     SetKeyedText(IDC_DOWNLOAD_PRGNAME, L"IDS_PPDownload_staPrgName");
     SetKeyedText(IDC_DOWNLOAD_TIMELABEL, L"IDS_PPDownload_staPromptTime");
     SetKeyedText(IDC_DOWNLOAD_TIME, L"IDS_PPDownload_staTimeNeed");
-    MakeBoldFont(m_bold);
-    if (HWND title = ::GetDlgItem(m_hWnd, IDC_PROMPT_TEXT))
-        ::SendMessageW(title, WM_SETFONT, WPARAM(HFONT(m_bold)), TRUE);
+    SetBoldLine(IDC_PROMPT_TEXT);
     m_rows.Attach(::GetDlgItem(m_hWnd, IDC_DOWNLOAD_LIST), TITLE_COLUMN_WIDTH, STATUS_COLUMN_WIDTH);
     if (HWND bar = ::GetDlgItem(m_hWnd, IDC_DOWNLOAD_PROGRESS))
         ::SendMessageW(bar, PBM_SETRANGE32, 0, PROGRESS_MAX);
-    Layout();
+    LayoutNow();
     m_rows.MeasureScrollStep();
     return TRUE;
 }
 
-void CPPPageDownloading::OnSize(UINT type, int cx, int cy)
-{
-    CCommonPageBase::OnSize(type, cx, cy);
-    Layout();
-}
-
-void CPPPageDownloading::Layout()
+void CPPPageDownloading::Layout(int, int)
 {
     PlaceItem(IDC_PROMPT_TEXT, 10, 10, 290, 14);
     PlaceItem(IDC_DOWNLOAD_LABEL, 10, 34, 290, 14);

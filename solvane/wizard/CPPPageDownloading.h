@@ -32,13 +32,11 @@ public:
     BOOL OnQueryCancel() override;
 
 protected:
-    void OnSize(UINT type, int cx, int cy);
-    void Layout();
+    void Layout(int cx, int cy) override;
     DECLARE_MESSAGE_MAP()
 
 private:
     CPackageRowList m_rows;
-    CFont m_bold;
     CString m_timeText;
     BOOL m_prompting;
 };

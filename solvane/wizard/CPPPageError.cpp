@@ -8,7 +8,6 @@
 #include "jv/JvFmtString.h"
 
 BEGIN_MESSAGE_MAP(CPPPageError, CCommonPageBase)
-ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CPPPageError::CPPPageError() : CCommonPageBase(IDD_PAGE_ERROR, 0) {}
@@ -21,16 +20,8 @@ BOOL CPPPageError::OnInitDialog()
     SetKeyedText(IDC_ERROR_REASON_LABEL, L"IDS_PPError_staReason");
     if (HWND icon = ::GetDlgItem(m_hWnd, IDC_ERROR_ICON))
         ::SendMessageW(icon, STM_SETICON, WPARAM(::LoadIconW(nullptr, IDI_ERROR)), 0);
-    RECT rc;
-    GetClientRect(&rc);
-    Layout(rc.right, rc.bottom);
+    LayoutNow();
     return TRUE;
-}
-
-void CPPPageError::OnSize(UINT type, int cx, int cy)
-{
-    CCommonPageBase::OnSize(type, cx, cy);
-    Layout(cx, cy);
 }
 
 void CPPPageError::Layout(int cx, int cy)
@@ -58,9 +49,7 @@ void CPPPageError::SetErrorText(LPCWSTR key)
 
 BOOL CPPPageError::OnSetActive()
 {
-    MakeBoldFont(m_bold);
-    if (HWND line = ::GetDlgItem(m_hWnd, IDC_PROMPT_TEXT))
-        ::SendMessageW(line, WM_SETFONT, WPARAM(HFONT(m_bold)), TRUE);
+    SetBoldLine(IDC_PROMPT_TEXT);
     if (CNqUpdateUICenter* wizard = GetWizard())
     {
         wizard->SetBackButton(FALSE, FALSE, L"IDS_PREVSTEP");

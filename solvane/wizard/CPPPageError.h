@@ -18,10 +18,8 @@ public:
     BOOL OnQueryCancel() override;
 
 protected:
-    void OnSize(UINT type, int cx, int cy);
-    void Layout(int cx, int cy);
+    void Layout(int cx, int cy) override;
     DECLARE_MESSAGE_MAP()
 
 private:
-    CFont m_bold;
 };

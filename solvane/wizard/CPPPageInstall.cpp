@@ -21,7 +21,6 @@ const int kLogLevel = 3;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPPPageInstall, CCommonPageBase)
-ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CPPPageInstall::CPPPageInstall() : CCommonPageBase(IDD_PAGE_INSTALL, 0), m_closing(FALSE) {}
@@ -32,23 +31,15 @@ BOOL CPPPageInstall::OnInitDialog()
     SetKeyedText(IDC_INSTALL_TITLE, L"IDS_PPInstall_staPrompt");
     SetKeyedText(IDC_INSTALL_LABEL, L"IDS_PPInstall_staTitle");
     SetKeyedText(IDC_INSTALL_PRGNAME, L"IDS_PPInstall_staPrgName");
-    MakeBoldFont(m_bold);
-    if (HWND title = ::GetDlgItem(m_hWnd, IDC_INSTALL_TITLE))
-        ::SendMessageW(title, WM_SETFONT, WPARAM(HFONT(m_bold)), TRUE);
+    SetBoldLine(IDC_INSTALL_TITLE);
     m_rows.Attach(::GetDlgItem(m_hWnd, IDC_INSTALL_LIST), TITLE_COLUMN_WIDTH, STATUS_COLUMN_WIDTH);
     if (HWND bar = ::GetDlgItem(m_hWnd, IDC_INSTALL_PROGRESS))
         ::SendMessageW(bar, PBM_SETRANGE32, 0, PROGRESS_MAX);
-    Layout();
+    LayoutNow();
     return TRUE;
 }
 
-void CPPPageInstall::OnSize(UINT type, int cx, int cy)
-{
-    CCommonPageBase::OnSize(type, cx, cy);
-    Layout();
-}
-
-void CPPPageInstall::Layout()
+void CPPPageInstall::Layout(int, int)
 {
     PlaceItem(IDC_INSTALL_TITLE, 10, 10, 290, 14);
     PlaceItem(IDC_INSTALL_LABEL, 10, 34, 290, 14);

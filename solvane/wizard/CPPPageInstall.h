@@ -47,15 +47,13 @@ public:
     BOOL OnWizardFinish() override;
 
 protected:
-    void OnSize(UINT type, int cx, int cy);
-    void Layout();
+    void Layout(int cx, int cy) override;
     DECLARE_MESSAGE_MAP()
 
 private:
     CString ClientFolder() const;
 
     CPackageRowList m_rows;
-    CFont m_bold;
     CProcessUtil m_process;
     BOOL m_closing;
 };

@@ -36,9 +36,7 @@ BOOL CPPPageModeSelect::OnInitDialog()
 
 BOOL CPPPageModeSelect::OnSetActive()
 {
-    MakeBoldFont(m_bold);
-    if (HWND line = ::GetDlgItem(m_hWnd, IDC_MODE_WELCOME))
-        ::SendMessageW(line, WM_SETFONT, WPARAM(HFONT(m_bold)), TRUE);
+    SetBoldLine(IDC_MODE_WELCOME);
     CFmtString fmt;
     fmt.SetParam(L"CON", m_productName.GetString());
     fmt.SetParamNumber(L"NUM", m_versionCount + m_otherCount, L"%d");

@@ -32,6 +32,5 @@ private:
     int m_recommendedCount;
     int m_versionCount;
     int m_otherCount;
-    CFont m_bold;
     BOOL m_cancelling;
 };

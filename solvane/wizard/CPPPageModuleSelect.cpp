@@ -17,7 +17,6 @@ const int kTreeUnchecked = CCheckTreeCtrl::CHECK_UNCHECKED;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPPPageModuleSelect, CCommonPageBase)
-ON_WM_SIZE()
 ON_MESSAGE(WM_CHECKTREE_CLICK, &CPPPageModuleSelect::OnCheckTreeClick)
 ON_LBN_SELCHANGE(IDC_MODULE_LIST, &CPPPageModuleSelect::OnListSelChange)
 END_MESSAGE_MAP()
@@ -47,7 +46,7 @@ BOOL CPPPageModuleSelect::OnInitDialog()
     SetKeyedText(IDC_MODULE_TIME, L"IDS_PPModuleSelect_DownloadTime");
     m_list.SubclassDlgItem(IDC_MODULE_LIST, this);
     m_tree.SubclassDlgItem(IDC_MODULE_TREE, this);
-    Layout();
+    LayoutNow();
     BOOL created = m_view.CreateFromStatic(IDC_MODULE_DETAIL, this);
     if (created)
     {
@@ -58,13 +57,7 @@ BOOL CPPPageModuleSelect::OnInitDialog()
     return created;
 }
 
-void CPPPageModuleSelect::OnSize(UINT type, int cx, int cy)
-{
-    CCommonPageBase::OnSize(type, cx, cy);
-    Layout();
-}
-
-void CPPPageModuleSelect::Layout()
+void CPPPageModuleSelect::Layout(int, int)
 {
     PlaceItem(IDC_MODULE_TITLE, 10, 10, 290, 14);
     PlaceItem(IDC_PROMPT_TEXT, 10, 30, 290, 14);
@@ -77,12 +70,9 @@ void CPPPageModuleSelect::Layout()
 
 BOOL CPPPageModuleSelect::OnSetActive()
 {
-    MakeBoldFont(m_bold);
+    SetBoldLine(IDC_MODULE_TITLE);
     if (HWND title = ::GetDlgItem(m_hWnd, IDC_MODULE_TITLE))
-    {
-        ::SendMessageW(title, WM_SETFONT, WPARAM(HFONT(m_bold)), TRUE);
         ::SetWindowTextW(title, m_titleText.GetString());
-    }
     if (HWND size = ::GetDlgItem(m_hWnd, IDC_MODULE_SIZE))
         ::ShowWindow(size, m_showSize ? SW_SHOW : SW_HIDE);
     // A new list each time the page is prepared.

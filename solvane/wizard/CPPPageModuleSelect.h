@@ -47,13 +47,12 @@ public:
     BOOL OnQueryCancel() override;
 
 protected:
-    void OnSize(UINT type, int cx, int cy);
     LRESULT OnCheckTreeClick(WPARAM wParam, LPARAM lParam);
     void OnListSelChange();
     DECLARE_MESSAGE_MAP()
 
 private:
-    void Layout();
+    void Layout(int cx, int cy) override;
     void ShowDescription(int index);
     HTREEITEM RootAt(int index) const;
 
@@ -61,7 +60,6 @@ private:
     BOOL m_listStyle;
     BOOL m_selectable;
     BOOL m_showSize;
-    CFont m_bold;
     HIMAGELIST m_images;
     CListBoxEx m_list;
     CCheckTreeCtrl m_tree;

@@ -22,7 +22,6 @@ void WipeText(CString& text)
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPPPageNetworkSettings, CCommonPageBase)
-ON_WM_SIZE()
 ON_BN_CLICKED(IDC_NET_NOPROXY, &CPPPageNetworkSettings::OnNoProxy)
 ON_BN_CLICKED(IDC_NET_IEPROXY, &CPPPageNetworkSettings::OnBrowserProxy)
 ON_BN_CLICKED(IDC_NET_CUSTOMPROXY, &CPPPageNetworkSettings::OnCustomProxy)
@@ -83,17 +82,11 @@ BOOL CPPPageNetworkSettings::OnInitDialog()
                  {IDC_NET_SETDEFAULT, L"IDS_PPNetworkSetting_SetDefault"}};
     for (const auto& t : texts)
         SetKeyedText(t.id, t.key);
-    Layout();
+    LayoutNow();
     return TRUE;
 }
 
-void CPPPageNetworkSettings::OnSize(UINT type, int cx, int cy)
-{
-    CCommonPageBase::OnSize(type, cx, cy);
-    Layout();
-}
-
-void CPPPageNetworkSettings::Layout()
+void CPPPageNetworkSettings::Layout(int, int)
 {
     MoveItem(IDC_NET_ADDRESS_LABEL, 10, 100);
     PlaceItem(IDC_NET_ADDRESS, 62, 100, 138, 20);

@@ -43,7 +43,6 @@ public:
     BOOL OnQueryCancel() override;
 
 protected:
-    void OnSize(UINT type, int cx, int cy);
     void OnNoProxy();
     void OnBrowserProxy();
     void OnCustomProxy();
@@ -53,7 +52,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void Layout();
+    void Layout(int cx, int cy) override;
     // Hands the edited settings to the network workflow and wipes the page's password copy.
     void ApplyToWorkFlow();
     void WipePassword();

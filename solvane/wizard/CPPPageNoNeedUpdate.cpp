@@ -4,7 +4,6 @@
 #include "WizardResource.h"
 
 BEGIN_MESSAGE_MAP(CPPPageNoNeedUpdate, CCommonPageBase)
-ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CPPPageNoNeedUpdate::CPPPageNoNeedUpdate() : CCommonPageBase(IDD_PAGE_NONEEDUPDATE, 0) {}
@@ -17,16 +16,8 @@ BOOL CPPPageNoNeedUpdate::OnInitDialog()
     SetKeyedText(IDC_THANK_LINE, L"IDS_PPNoNeedUpdate_Thank");
     SetKeyedText(IDC_PROMPT_TEXT, L"IDS_PPNoNeedUpdate_Prompt");
     SetKeyedText(IDC_GUIDE_TEXT, L"IDS_PPNoNeedUpdate_Guide");
-    RECT rc;
-    GetClientRect(&rc);
-    Layout(rc.right, rc.bottom);
+    LayoutNow();
     return TRUE;
-}
-
-void CPPPageNoNeedUpdate::OnSize(UINT type, int cx, int cy)
-{
-    CCommonPageBase::OnSize(type, cx, cy);
-    Layout(cx, cy);
 }
 
 void CPPPageNoNeedUpdate::Layout(int cx, int cy)
@@ -39,9 +30,7 @@ void CPPPageNoNeedUpdate::Layout(int cx, int cy)
 
 BOOL CPPPageNoNeedUpdate::OnSetActive()
 {
-    MakeBoldFont(m_bold);
-    if (HWND line = ::GetDlgItem(m_hWnd, IDC_THANK_LINE))
-        ::SendMessageW(line, WM_SETFONT, WPARAM(HFONT(m_bold)), TRUE);
+    SetBoldLine(IDC_THANK_LINE);
     if (CNqUpdateUICenter* wizard = GetWizard())
     {
         wizard->SetBackButton(FALSE, FALSE, L"IDS_PREVSTEP");

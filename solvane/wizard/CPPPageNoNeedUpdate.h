@@ -19,11 +19,9 @@ public:
     BOOL OnQueryCancel() override;
 
 protected:
-    void OnSize(UINT type, int cx, int cy);
-    void Layout(int cx, int cy);
+    void Layout(int cx, int cy) override;
     DECLARE_MESSAGE_MAP()
 
 private:
-    CFont m_bold;
     CHyperLink m_link;
 };

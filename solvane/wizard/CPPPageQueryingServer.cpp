@@ -6,7 +6,6 @@
 #include <commctrl.h>
 
 BEGIN_MESSAGE_MAP(CPPPageQueryingServer, CCommonPageBase)
-ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CPPPageQueryingServer::CPPPageQueryingServer() : CCommonPageBase(IDD_PAGE_QUERYING, 0), m_cancelling(FALSE) {}
@@ -17,16 +16,8 @@ BOOL CPPPageQueryingServer::OnInitDialog()
     SetKeyedText(IDC_WELCOME_LINE, L"IDS_PPWELCOME_Welcome");
     SetKeyedText(IDC_PROMPT_TEXT, L"IDS_PPQuery_Prompt");
     SetKeyedText(IDC_ACTIVITY, L"IDS_PPQuery_Activity");
-    RECT rc;
-    GetClientRect(&rc);
-    Layout(rc.right, rc.bottom);
+    LayoutNow();
     return TRUE;
-}
-
-void CPPPageQueryingServer::OnSize(UINT type, int cx, int cy)
-{
-    CCommonPageBase::OnSize(type, cx, cy);
-    Layout(cx, cy);
 }
 
 void CPPPageQueryingServer::Layout(int cx, int cy)
@@ -50,9 +41,7 @@ void CPPPageQueryingServer::SetProgress(int n)
 
 BOOL CPPPageQueryingServer::OnSetActive()
 {
-    MakeBoldFont(m_bold);
-    if (HWND line = ::GetDlgItem(m_hWnd, IDC_WELCOME_LINE))
-        ::SendMessageW(line, WM_SETFONT, WPARAM(HFONT(m_bold)), TRUE);
+    SetBoldLine(IDC_WELCOME_LINE);
     if (CNqUpdateUICenter* wizard = GetWizard())
     {
         wizard->SetBackButton(FALSE, FALSE, L"IDS_PREVSTEP");

@@ -27,8 +27,7 @@ public:
     BOOL OnQueryCancel() override;
 
 protected:
-    void OnSize(UINT type, int cx, int cy);
-    void Layout(int cx, int cy);
+    void Layout(int cx, int cy) override;
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -38,6 +37,5 @@ private:
         IDC_WELCOME_ID = 1003,
         IDC_PROMPT_ID = 1002,
     };
-    CFont m_bold;
     BOOL m_cancelling;
 };

@@ -4,7 +4,6 @@
 #include "NetworkSetupWorkFlow.h"
 
 BEGIN_MESSAGE_MAP(CPPPageWelcome, CCommonPageBase)
-ON_WM_SIZE()
 ON_BN_CLICKED(IDC_WELCOME_NETSETUP, &CPPPageWelcome::OnNetworkSetup)
 END_MESSAGE_MAP()
 
@@ -19,17 +18,11 @@ BOOL CPPPageWelcome::OnInitDialog()
     SetKeyedText(IDC_WELCOME_NETPROMPT, L"IDS_PPWELCOME_NetPrompt");
     SetKeyedText(IDC_WELCOME_NETSETUP, L"IDS_PPWELCOME_BTNNetSetup");
     SetKeyedText(IDC_WELCOME_PROMPTNEXT, L"IDS_PPWELCOME_PromptNext");
-    Layout();
+    LayoutNow();
     return TRUE;
 }
 
-void CPPPageWelcome::OnSize(UINT type, int cx, int cy)
-{
-    CCommonPageBase::OnSize(type, cx, cy);
-    Layout();
-}
-
-void CPPPageWelcome::Layout()
+void CPPPageWelcome::Layout(int, int)
 {
     MoveItem(IDC_WELCOME_ICON, 10, 10);
     if (HWND icon = ::GetDlgItem(m_hWnd, IDC_WELCOME_ICON))
@@ -44,9 +37,7 @@ void CPPPageWelcome::Layout()
 BOOL CPPPageWelcome::OnSetActive()
 {
     m_goingOn = FALSE;
-    MakeBoldFont(m_bold);
-    if (HWND line = ::GetDlgItem(m_hWnd, IDC_WELCOME_LINE))
-        ::SendMessageW(line, WM_SETFONT, WPARAM(HFONT(m_bold)), TRUE);
+    SetBoldLine(IDC_WELCOME_LINE);
     CNqUpdateUICenter* wizard = GetWizard();
     if (!wizard)
         return CCommonPageBase::OnSetActive();

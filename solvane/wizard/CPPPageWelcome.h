@@ -17,14 +17,12 @@ public:
     BOOL OnQueryCancel() override;
 
 protected:
-    void OnSize(UINT type, int cx, int cy);
     void OnNetworkSetup();
     DECLARE_MESSAGE_MAP()
 
 private:
-    void Layout();
+    void Layout(int cx, int cy) override;
 
-    CFont m_bold;
     CSkinButtonLite m_networkButton;
     BOOL m_cancelling;
     // The next step was taken from this showing of the page: a second click (before the page

@@ -21,10 +21,8 @@ const DWORD kWantedSafety = kRequiredSafety | INTERFACESAFE_FOR_UNTRUSTED_CALLER
 bool MakeSafe(IActiveScript *engine)
 {
     atl::CComPtr<IObjectSafety> safety;
-    if (FAILED(engine->QueryInterface(IID_IObjectSafety, reinterpret_cast<void **>(&safety))) || !safety) {
-        safety.Detach();
+    if (FAILED(safety.QueryFrom(engine, IID_IObjectSafety)) || !safety)
         return false;
-    }
     DWORD supported = 0, enabled = 0;
     if (FAILED(safety->GetInterfaceSafetyOptions(IID_IDispatch, &supported, &enabled)) ||
         (supported & kRequiredSafety) != kRequiredSafety)
@@ -200,24 +198,19 @@ STDMETHODIMP CFqScriptSite::GetItemInfo(LPCOLESTR name, DWORD mask, IUnknown **u
     auto found = m_items.find(name);
     if (found == m_items.end() || !found->second)
         return TYPE_E_ELEMENTNOTFOUND;
-    if (mask & SCRIPTINFO_IUNKNOWN) {
-        atl::CComPtr<IDispatch> dispatch;
-        if (FAILED(found->second.QueryInterface(&dispatch)) || !dispatch) {
-            dispatch.Detach();
-            return TYPE_E_ELEMENTNOTFOUND;
-        }
-        *unknown = dispatch.Detach();
-    }
+    // Both answers are made before either is handed over, so a failure hands nothing out.
+    atl::CComPtr<IDispatch> dispatch;
+    if ((mask & SCRIPTINFO_IUNKNOWN) && (FAILED(dispatch.QueryFrom(found->second)) || !dispatch))
+        return TYPE_E_ELEMENTNOTFOUND;
+    atl::CComPtr<ITypeInfo> typeInfo;
     if (mask & SCRIPTINFO_ITYPEINFO) {
         atl::CComQIPtr<IProvideClassInfo2> classInfo(found->second.p);
-        if (!classInfo || FAILED(classInfo->GetClassInfo(info))) {
-            if (mask & SCRIPTINFO_IUNKNOWN) {
-                (*unknown)->Release();
-                *unknown = nullptr;
-            }
+        if (!classInfo || FAILED(typeInfo.KeepIfSucceeded(classInfo->GetClassInfo(&typeInfo))))
             return TYPE_E_ELEMENTNOTFOUND;
-        }
+        *info = typeInfo.Detach();
     }
+    if (mask & SCRIPTINFO_IUNKNOWN)
+        *unknown = dispatch.Detach();
     return S_OK;
 }
 

@@ -9,8 +9,7 @@
 
 CFqImageStatic::CFqImageStatic()
 {
-    if (FAILED(Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&m_image))))
-        m_image.Detach(); // a failed creation hands nothing over, whatever it wrote
+    m_image.KeepIfSucceeded(Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&m_image)));
 }
 
 CFqImageStatic::~CFqImageStatic()
@@ -37,7 +36,7 @@ HRESULT CFqImageStatic::CalcSize(int widthHint, int heightHint, SIZE *size)
     if (!size)
         return E_POINTER;
     atl::CComPtr<IFqCalcSizeSupporter> measure;
-    if (!m_image || FAILED(m_image->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) ||
+    if (!m_image || FAILED(measure.QueryFrom(m_image)) ||
         !measure)
         return E_FAIL;
     return measure->CalcSize(widthHint, heightHint, size);

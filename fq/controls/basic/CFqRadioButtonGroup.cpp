@@ -9,6 +9,7 @@
 #include "CFqCheckButton.h"
 #include "elements/controls/FqControlSupport.h"
 #include "elements/kit/FqAttributeReader.h"
+#include "elements/frames/FqFrameChildren.h"
 
 namespace {
 
@@ -160,14 +161,10 @@ std::vector<atl::CComPtr<IFqCheckButton>> CFqRadioButtonGroup::Items()
     std::vector<atl::CComPtr<IFqCheckButton>> items;
     if (!m_panel)
         return items;
-    int count = 0;
-    m_panel->GetChildCount(&count);
-    for (int i = 0; i < count; ++i) {
-        atl::CComPtr<IFqFrame> child;
-        if (SUCCEEDED(m_panel->GetChild(i, &child)) && child)
-            if (atl::CComPtr<IFqCheckButton> item = atl::CComQIPtr<IFqCheckButton>(child))
-                items.push_back(item);
-    }
+    FqForEachChild(m_panel, [&items](IFqFrame *child) {
+        if (atl::CComPtr<IFqCheckButton> item = atl::CComQIPtr<IFqCheckButton>(child))
+            items.push_back(item);
+    });
     return items;
 }
 

@@ -97,7 +97,7 @@ HRESULT CFqStatic::CalcSize(int widthHint, int heightHint, SIZE *size)
     if (!size)
         return E_POINTER;
     atl::CComPtr<IFqCalcSizeSupporter> measure;
-    if (!m_text || FAILED(m_text->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure))) ||
+    if (!m_text || FAILED(measure.QueryFrom(m_text)) ||
         !measure)
         return E_FAIL;
     BOOL autoWidth = FALSE;

@@ -15,6 +15,7 @@
 #include "runtime/FqComClass.h"
 #include "runtime/FqGuid.h"
 #include "atl/ComPtr.h"
+#include "elements/frames/FqFrameChildren.h"
 
 namespace {
 
@@ -389,13 +390,7 @@ void CFqControl::EnsureFocusSupporter()
     // Breadth first; a control with its own scope is moved here and not descended into.
     std::deque<atl::CComPtr<IFqFrame>> queue;
     auto enqueueChildren = [&queue](IFqFrame *frame) {
-        int count = 0;
-        frame->GetChildCount(&count);
-        for (int i = 0; i < count; ++i) {
-            atl::CComPtr<IFqFrame> child;
-            if (SUCCEEDED(frame->GetChild(i, &child)) && child)
-                queue.push_back(std::move(child));
-        }
+        FqForEachChild(frame, [&queue](IFqFrame *child) { queue.emplace_back(child); });
     };
     if (IFqFrame *self = GetSelfFrame()) // borrowed
         enqueueChildren(self);

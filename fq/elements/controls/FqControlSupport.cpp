@@ -16,8 +16,7 @@ const int kLogLevelAssert = 2;
 atl::CComPtr<IJvData> NewEventBag()
 {
     atl::CComPtr<IJvData> bag;
-    if (FAILED(Util::Data::CreateJvData(&bag)))
-        bag.Detach(); // a failed creation hands nothing over, whatever it wrote
+    bag.KeepIfSucceeded(Util::Data::CreateJvData(&bag));
     return bag;
 }
 

@@ -10,6 +10,7 @@
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "pentrix/Pentrix.h"
+#include "elements/frames/FqFrameChildren.h"
 
 void FqDestroyToolTipWindow();
 bool FqToolTipWindowExists();
@@ -91,13 +92,7 @@ void CFqFrame::WalkWindowRects()
         queue.pop_front();
         frame->UpdateWindowRect();
         if (!FqSupports(frame, kIidFqWin)) {
-            int count = 0;
-            frame->GetChildCount(&count);
-            for (int i = 0; i < count; ++i) {
-                atl::CComPtr<IFqFrame> child;
-                if (SUCCEEDED(frame->GetChild(i, &child)) && child)
-                    queue.push_back(std::move(child));
-            }
+            FqForEachChild(frame, [&queue](IFqFrame *child) { queue.emplace_back(child); });
         }
     }
 }

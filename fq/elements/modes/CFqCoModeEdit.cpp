@@ -11,6 +11,7 @@
 #include "fq/FqObjectApi.h"
 #include "pentrix/Pentrix.h"
 #include "runtime/FqComClass.h"
+#include "elements/frames/FqFrameChildren.h"
 
 FQ_COM_CLASS(CFqCoModeEdit, IFqMode);
 
@@ -79,13 +80,7 @@ void CFqCoModeEdit::ShowChildWindows(IFqFrame *frame, BOOL show)
         if (visible)
             return;
     }
-    int count = 0;
-    frame->GetChildCount(&count);
-    for (int i = 0; i < count; ++i) {
-        atl::CComPtr<IFqFrame> child;
-        if (SUCCEEDED(frame->GetChild(i, &child)) && child)
-            ShowChildWindows(child, show);
-    }
+    FqForEachChild(frame, [this, show](IFqFrame *child) { ShowChildWindows(child, show); });
 }
 
 STDMETHODIMP CFqCoModeEdit::CanPaintFrame(IFqFrame *frame, RECT dirty, BOOL *paint, RECT *clip)
