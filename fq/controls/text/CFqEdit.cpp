@@ -29,8 +29,11 @@ DWORD WindowStyle(HWND hwnd)
 
 } // namespace
 
-CFqEdit::CFqEdit()
-    : m_style(kDefaultStyle), m_focus(0), m_editMargin{0, 0, 0, 0}, m_forwardInput(TRUE), m_nativeParent(nullptr)
+CFqEdit::CFqEdit() : CFqEdit(new CFqForwardingEditWnd(), kDefaultStyle) {}
+
+CFqEdit::CFqEdit(CFqForwardingEditWnd *native, DWORD style)
+    : m_nativeObject(native), m_native(*native), m_style(style), m_focus(0), m_editMargin{0, 0, 0, 0},
+      m_forwardInput(TRUE), m_nativeParent(nullptr)
 {
     CreateFontStringElement(&m_staticText);
     if (m_staticText)
@@ -203,14 +206,9 @@ HRESULT CFqEdit::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *hand
 {
     if (!record || !target || !atl::IsSameObject(target, GetSelfFrame()))
         return CFqControl::HandleFrameMsg(target, record, handled, result, continueRoute);
+    if (FqNativeChildSwallows(record->dwMsgId))
+        return S_OK;
     switch (record->dwMsgId) {
-    case FQMSG_MOUSEENTER:
-    case FQMSG_MOUSELEAVE:
-    case FQMSG_LBUTTONDOWN:
-    case FQMSG_LBUTTONUP:
-    case FQMSG_LCLICK:
-    case FQMSG_KEYDOWN:
-        return S_OK; // no hover or pressed look, no clicks or keys from the element itself
     case FQMSG_PAINT:
         if (record->dwSize >= sizeof(tagPaintArg))
             return OnPaintMsg(reinterpret_cast<const tagPaintArg *>(record)->hCanvas);

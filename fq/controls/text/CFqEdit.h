@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "atl/ComPtr.h"
@@ -75,14 +76,18 @@ public:
     RECT EditMargin() const { return m_editMargin; }
 
 protected:
+    // For the edits whose native window does more (the password edit's): the window object (owned
+    // from here on) and the kept style before markup changes it.
+    CFqEdit(CFqForwardingEditWnd *native, DWORD style);
+
     void OnEditNotify(int id, IJvData *args) override;
     // Shown (SW_SHOWNA) while the element is enabled and visible, hidden otherwise.
-    void SyncNativeVisibility();
+    virtual void SyncNativeVisibility();
     // The native window moves into the host's window once that exists (markup builds the tree before
     // the window is created).
     void EnsureNativeParent();
     // The text the element paints while the native window is hidden: '*' per character for passwords.
-    std::wstring PaintedText();
+    virtual std::wstring PaintedText();
     void PaintStaticText(HANDLE canvas);
     HRESULT OnPaintMsg(HANDLE canvas);
     bool IsEnabledAndVisible();
@@ -94,7 +99,8 @@ protected:
     int OnFocusCall(UINT id);
 
 private:
-    CFqForwardingEditWnd m_native;
+    std::unique_ptr<CFqForwardingEditWnd> m_nativeObject;
+    CFqForwardingEditWnd &m_native;
     DWORD m_style;
     atl::CComPtr<IFqFontString> m_staticText;
     atl::CComPtr<IFqBrush> m_staticBackground;

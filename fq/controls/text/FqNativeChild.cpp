@@ -1,6 +1,7 @@
 #include "FqNativeChild.h"
 
 #include "elements/windows/FqMsgReflect.h"
+#include "fq/FqFrameMsg.h"
 
 namespace {
 
@@ -53,13 +54,25 @@ bool FqAdoptNativeChild(HWND child, HWND host, HWND *parent)
     return true;
 }
 
-void FqPlaceNativeChild(HWND child, RECT r, RECT inset)
+bool FqNativeChildSwallows(DWORD frameMsgId)
 {
-    if (!child)
-        return;
+    switch (frameMsgId) {
+    case FQMSG_MOUSEENTER:
+    case FQMSG_MOUSELEAVE:
+    case FQMSG_LBUTTONDOWN:
+    case FQMSG_LBUTTONUP:
+    case FQMSG_LCLICK:
+    case FQMSG_KEYDOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+RECT FqNativeChildRect(HWND parent, RECT r, RECT inset)
+{
     // Frames count from the window's top left corner, child windows from its client area's, which a
     // window with a non-client band of its own (a standard window's caption) moves.
-    HWND parent = ::GetParent(child);
     RECT window = {0, 0, 0, 0};
     POINT client = {0, 0};
     if (parent && ::GetWindowRect(parent, &window) && ::ClientToScreen(parent, &client))
@@ -68,5 +81,13 @@ void FqPlaceNativeChild(HWND child, RECT r, RECT inset)
     r.top += inset.top;
     r.right -= inset.right;
     r.bottom -= inset.bottom;
+    return r;
+}
+
+void FqPlaceNativeChild(HWND child, RECT windowRect, RECT inset)
+{
+    if (!child)
+        return;
+    const RECT r = FqNativeChildRect(::GetParent(child), windowRect, inset);
     ::SetWindowPos(child, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE | SWP_NOZORDER);
 }

@@ -17,3 +17,8 @@ bool FqAdoptNativeChild(HWND child, HWND host, HWND *parent);
 // Places the native child over a window rectangle (frame window coordinates, from the window's top left
 // corner) less an inset on each side.
 void FqPlaceNativeChild(HWND child, RECT windowRect, RECT inset);
+// The frame messages a control over a native window swallows: no hover or pressed look, no clicks or
+// keys from the element itself (the native window has them).
+bool FqNativeChildSwallows(DWORD frameMsgId);
+// The rectangle such a child takes in its parent's client coordinates.
+RECT FqNativeChildRect(HWND parent, RECT windowRect, RECT inset);

@@ -26,6 +26,7 @@ const struct {
     {L"SYS_MESSAGEBOX_NO", L"No"},
     {L"SYS_MESSAGEBOX_CONTINUE", L"Continue"},
     {L"SYS_MESSAGEBOX_HELP", L"Help"},
+    {L"LoginPanel_CapslockOpen", L"Caps Lock is on"},
 };
 
 LPCWSTR PlatformDefault(const std::wstring& bundle, LPCWSTR key)

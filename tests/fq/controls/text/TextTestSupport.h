@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,9 @@ inline void SendKeyEvent(WORD vk, bool up)
     SendInput(1, &input, sizeof(input));
 }
 
-// Characters as typed: each one a Unicode key press.
-inline void TypeText(const std::wstring &text)
+// Characters as typed: each one a Unicode key press, with the extra information a sender gives it (an
+// on-screen keyboard's 1).
+inline void TypeText(const std::wstring &text, ULONG_PTR extraInfo = 0)
 {
     for (wchar_t ch : text) {
         INPUT input[2] = {};
@@ -43,11 +45,24 @@ inline void TypeText(const std::wstring &text)
             i.type = INPUT_KEYBOARD;
             i.ki.wScan = ch;
             i.ki.dwFlags = KEYEVENTF_UNICODE;
+            i.ki.dwExtraInfo = extraInfo;
         }
         input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
         SendInput(2, input, sizeof(INPUT));
         SettleInput();
     }
+}
+
+// A buffer's bytes in lower-case hex.
+inline std::string HexOf(IJvBuffer *buffer)
+{
+    std::string out;
+    char digits[3];
+    for (DWORD i = 0; buffer && i < buffer->GetSize(); ++i) {
+        snprintf(digits, sizeof(digits), "%02x", buffer->GetData()[i]);
+        out += digits;
+    }
+    return out;
 }
 
 inline void PressKey(WORD vk)

@@ -1,0 +1,3 @@
+#include "CFqCoPwdEdit.h"
+
+FQ_COM_CLASS(CFqCoPwdEdit, IFqPwdEdit);

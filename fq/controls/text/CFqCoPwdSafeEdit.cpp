@@ -1,0 +1,3 @@
+#include "CFqCoPwdSafeEdit.h"
+
+FQ_COM_CLASS(CFqCoPwdSafeEdit, IFqPwdSafeEdit);
