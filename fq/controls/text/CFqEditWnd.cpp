@@ -384,6 +384,13 @@ LRESULT CFqEditWnd::OnChar(WPARAM wParam, BOOL *handled)
 LRESULT CFqEditWnd::OnKeyDown(WPARAM wParam, BOOL *handled)
 {
     *handled = FALSE;
+    // The native control pastes (Shift+Insert), copies (Ctrl+Insert) and cuts (Shift+Delete) on these
+    // keys without a WM_PASTE, WM_COPY or WM_CUT that the password style could refuse.
+    const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
+    if (HasStyle(ES_PASSWORD) && ((wParam == VK_INSERT && (shift || control)) || (wParam == VK_DELETE && shift))) {
+        *handled = TRUE;
+        return 0;
+    }
     SendKey(FQEVT_EDIT_KEYDOWN, wParam, handled);
     return 0;
 }

@@ -23,7 +23,7 @@ bool ModifierHeld()
 } // namespace
 
 CFqMaskedEditWnd::CFqMaskedEditWnd()
-    : m_keyMap(nullptr), m_stamps{0, 0}, m_nextStamp(0), m_stampedDown(false), m_extraInfo(0)
+    : m_keyMap(nullptr), m_stamps{0, 0}, m_nextStamp(0), m_stampedDown(false), m_extraInfo(0), m_refusedHigh(false)
 {
 }
 
@@ -186,11 +186,21 @@ BOOL CFqMaskedEditWnd::StoreChar(WCHAR ch)
         else if (ch >= L'a' && ch <= L'z')
             ch = static_cast<WCHAR>(towlower(FqTranslateKeyMapChar(m_keyMap, static_cast<WCHAR>(towupper(ch)))));
     }
+    // A character of two UTF-16 units goes in whole or not at all: the second unit of one whose first
+    // was refused is refused too.
+    const bool high = IS_HIGH_SURROGATE(ch) != 0;
+    if (IS_LOW_SURROGATE(ch) && m_refusedHigh) {
+        m_refusedHigh = false;
+        return FALSE;
+    }
+    m_refusedHigh = false;
     int s = 0, e = 0;
     Selection(&s, &e);
     const int limit = GetLimitLength();
-    if (limit > 0 && m_store.GetCount() - (e - s) >= limit)
-        return FALSE; // the native control refuses it as well
+    if (limit > 0 && limit - (m_store.GetCount() - (e - s)) < (high ? 2 : 1)) {
+        m_refusedHigh = high;
+        return FALSE; // the native control would refuse it or cut it in half
+    }
     if (s < e)
         m_store.Delete(s, e);
     m_store.Insert(ch, s, limit);

@@ -62,4 +62,5 @@ private:
     int m_nextStamp;
     bool m_stampedDown;
     ULONG_PTR m_extraInfo;
+    bool m_refusedHigh; // the first unit of a two-unit character was refused
 };

@@ -63,6 +63,21 @@ protected:
         EXPECT_EQ(S_OK, m_edit->GetPassword(&digest));
         return HexOf(digest);
     }
+    // The password itself, read from the text form: the last character of each block.
+    std::wstring Kept()
+    {
+        BSTR form = nullptr;
+        if (FAILED(m_edit->GetMaskedText(&form)))
+            return L"(none)";
+        const std::wstring text(form, SysStringLen(form));
+        SysFreeString(form);
+        const size_t a = text.find(L'a');
+        const int n = std::stoi(text.substr(0, a));
+        std::wstring kept;
+        for (size_t end = a + n; end < text.size(); end += n)
+            kept.push_back(text[end]);
+        return kept;
+    }
     std::wstring WindowText()
     {
         wchar_t text[256] = {};
@@ -231,6 +246,28 @@ TEST_F(PwdEditFixture, TheLimitStopsTypingAndTheOnScreenKeyboard)
     ASSERT_NO_FATAL_FAILURE(OpenPwd(""));
     m_edit->InputChar('a');
     EXPECT_EQ("", Digest()) << "without a limit the on-screen keyboard adds nothing";
+}
+
+// A character of two UTF-16 units (U+1F600) is stored whole or not at all against the limit.
+TEST_F(PwdEditFixture, ACharacterOfTwoUnitsGoesInWholeOrNotAtAll)
+{
+    const std::wstring smile = L"\xD83D\xDE00";
+    struct Case {
+        const char *limit;
+        std::wstring after; // what was kept after "ab" and the character, then "c"
+    } cases[] = {
+        {"3", L"abc"},        // one unit of room: refused whole, and c takes the room
+        {"4", L"ab" + smile}, // two units: in, and c finds no room
+        {"0", L"ab" + smile + L"c"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(OpenPwd(std::string("limitLength='") + c.limit + "'"));
+        FocusPwd();
+        TypeText(L"ab" + smile + L"c");
+        EXPECT_EQ(std::wstring(c.after.size(), kMask), WindowText()) << c.limit;
+        EXPECT_EQ(c.after, Kept()) << c.limit;
+        TearDown();
+    }
 }
 
 TEST_F(PwdEditFixture, TheKeyMapTranslatesOnlyOnScreenKeyboardPresses)
@@ -438,6 +475,40 @@ TEST(PwdEditLifetime, TreesWithPasswordEditsLeaveNoElementBehind)
         }
         EXPECT_EQ(before, GetFqElementCount()) << "round " << round;
     }
+}
+
+// The clipboard keys the native control handles without a WM_PASTE, WM_CUT or WM_COPY of its own: a
+// text box in the password style refuses them as the password edit does.
+TEST_F(PwdEditFixture, ThePasswordStyleOfTheTextBoxRefusesTheClipboardKeysToo)
+{
+    m_markup = "<Win name='main' rect='0,0,320,120'><children>"
+               "<Edit name='box' rect='10,10,210,40' text='secret' style='1342177440'/></children></Win>";
+    Open(m_markup.c_str(), 320, 120);
+    CComPtr<IFqEdit> box = Find<IFqEdit>(L"box");
+    ASSERT_TRUE(box);
+    HWND native = nullptr;
+    box->get_hwnd(&native);
+    Focus(box);
+    ::SetFocus(native);
+    SettleInput();
+    SetClipboardText(L"kept");
+    SendMessageW(native, EM_SETSEL, 6, 6);
+    PressChord(VK_SHIFT, VK_INSERT);
+    wchar_t text[64] = {};
+    GetWindowTextW(native, text, 64);
+    EXPECT_EQ(std::wstring(L"secret"), text) << "Shift+Insert pasted";
+    SendMessageW(native, EM_SETSEL, 0, -1);
+    PressChord(VK_CONTROL, VK_INSERT);
+    PressChord(VK_SHIFT, VK_DELETE);
+    GetWindowTextW(native, text, 64);
+    EXPECT_EQ(std::wstring(L"secret"), text) << "Shift+Delete cut";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    std::wstring clip = data ? static_cast<const wchar_t *>(GlobalLock(data)) : L"";
+    if (data)
+        GlobalUnlock(data);
+    CloseClipboard();
+    EXPECT_EQ(L"kept", clip) << "copied or cut to the clipboard";
 }
 
 } // namespace
