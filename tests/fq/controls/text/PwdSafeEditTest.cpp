@@ -12,6 +12,7 @@
 #include "controls/text/CFqPwdSafeEdit.h"
 #include "elements/controls/CFqCoControl.h"
 #include "fq/FqElementApi.h"
+#include "FqBubbleTip.h"
 #include "FqPwdEdit.h"
 #include "../basic/ControlsTestSupport.h"
 #include "../../../../platform/qvsafeedit/QvSafeEditStandIn.h"
@@ -264,6 +265,27 @@ TEST_F(SafeEditFixture, AModuleThatCannotStartFailsTheAttachAndTheProcessGoesOn)
     EXPECT_EQ(E_FAIL, edit->AttachTo(host, nullptr));
     EXPECT_EQ(S_FALSE, edit->HasModule());
     EXPECT_FALSE(GetModuleHandleW(kProgramCopy.c_str())) << "not kept loaded";
+}
+
+TEST_F(SafeEditFixture, CapsLockTipFollowsTheFocusOverTheModuleToo)
+{
+    ASSERT_NO_FATAL_FAILURE(Install(kProgramCopy));
+    ASSERT_NO_FATAL_FAILURE(OpenSafe(""));
+    const bool wasOn = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    if (!wasOn)
+        PressKey(VK_CAPITAL);
+    Focus(m_edit);
+    PumpMessagesFor(60);
+    IFqBubbleTip *tip = Impl(m_edit).CapsLockTip().Tip();
+    HWND tipWindow = nullptr;
+    if (tip)
+        tip->GetHwnd(&tipWindow);
+    EXPECT_TRUE(tipWindow && IsWindowVisible(tipWindow)) << "focused with Caps Lock on";
+    m_edit->put_hidden(TRUE);
+    PumpMessagesFor(60);
+    EXPECT_FALSE(tipWindow && IsWindowVisible(tipWindow)) << "hidden: no tip";
+    if (!wasOn)
+        PressKey(VK_CAPITAL);
 }
 
 } // namespace
