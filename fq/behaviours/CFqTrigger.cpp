@@ -22,7 +22,7 @@ CFqTrigger::~CFqTrigger()
 {
     m_states.clear();
     m_hook.Reset();
-    m_machine = nullptr;
+    m_machine.Clear();
     m_target = nullptr;
 }
 
@@ -73,12 +73,7 @@ HRESULT CFqTrigger::SetTriggerList(IJvArray *list)
 
 HRESULT CFqTrigger::put_stateMachine(IFqStateMachine *machine)
 {
-    m_machine = machine;
-    if (m_machine) {
-        atl::CComBSTR initial;
-        m_machine->get_initialState(&initial);
-        m_state = Text(initial);
-    }
+    m_machine.Reset(machine);
     return S_OK;
 }
 
@@ -108,12 +103,9 @@ HRESULT CFqTrigger::OnFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *, LRE
 {
     if (!record || !m_machine || !m_target || !atl::IsSameObject(target, m_target))
         return 0;
-    atl::CComBSTR next;
-    atl::CComBSTR current(static_cast<UINT>(m_state.size()), m_state.c_str());
-    if (FAILED(m_machine->GetNextState(static_cast<int>(record->dwMsgId), current.m_str, &next)))
+    if (!m_machine.Step(static_cast<int>(record->dwMsgId)))
         return 0;
-    m_state = Text(next);
-    auto found = m_states.find(m_state);
+    auto found = m_states.find(m_machine.State());
     if (found == m_states.end() || !found->second)
         return 0;
     // Applying may re-enter the dispatch: the frame and the set stay meanwhile.

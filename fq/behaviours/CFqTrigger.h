@@ -12,6 +12,7 @@
 #include "FqFrame.h"
 
 #include "elements/base/CFqMsgHookFuncSink.h"
+#include "CFqMachineState.h"
 
 class CFqTrigger : public CFqElement {
 public:
@@ -25,15 +26,14 @@ public:
     HRESULT SetTriggerList(IJvArray *list);
     HRESULT put_stateMachine(IFqStateMachine *machine);
 
-    const std::wstring &CurrentState() const { return m_state; }
+    const std::wstring &CurrentState() const { return m_machine.State(); }
 
 private:
     HRESULT OnFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL *continueRoute,
                        BOOL *passOn);
 
     atl::CComPtr<IFqFrame> m_target;
-    atl::CComPtr<IFqStateMachine> m_machine;
-    std::wstring m_state;
+    CFqMachineState m_machine;
     CComSinkPtr<CFqMsgHookFuncSink<CFqTrigger>> m_hook;
     std::map<std::wstring, atl::CComPtr<IJvData>> m_states; // null: a state without attributes
 };

@@ -113,23 +113,9 @@ protected:
         m_frame->put_name(atl::CComBSTR(L"frame").m_str);
         ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqStateMachine, IID_IFqStateMachine,
                                                reinterpret_cast<void **>(&m_machine)));
-        struct Arc {
-            int action;
-            const wchar_t *from, *to;
-        };
-        const Arc arcs[] = {{FQMSG_MOUSEENTER, L"normal", L"hover"},
-                            {FQMSG_MOUSELEAVE, L"hover", L"normal"},
-                            {FQMSG_LBUTTONDOWN, L"hover", L"unlisted"}};
-        CComPtr<IJvArray> list;
-        Util::Data::CreateJvArray(&list);
-        for (const Arc &arc : arcs) {
-            CComPtr<IJvData> item;
-            Util::Data::CreateJvData(&item);
-            item->PutInt(L"action", arc.action);
-            item->PutString(L"from", arc.from);
-            item->PutString(L"to", arc.to);
-            list->AddData(item);
-        }
+        CComPtr<IJvArray> list = ArcList({{FQMSG_MOUSEENTER, L"normal", L"hover"},
+                                          {FQMSG_MOUSELEAVE, L"hover", L"normal"},
+                                          {FQMSG_LBUTTONDOWN, L"hover", L"unlisted"}});
         ASSERT_EQ(S_OK, m_machine->SetArcList(list));
         atl::CComObject<CFqCoTrigger> *object = nullptr;
         ASSERT_EQ(S_OK, atl::CComObject<CFqCoTrigger>::CreateInstance(&object));

@@ -1,0 +1,46 @@
+// A state machine with the state its user believes a frame is in: the machine's initial state when it
+// is given, then stepped by frame-message ids. Both triggers keep one.
+#pragma once
+
+#include <string>
+
+#include "atl/ComBSTR.h"
+#include "atl/ComPtr.h"
+#include "FqElement.h"
+
+class CFqMachineState {
+public:
+    // The machine (null allowed, keeping the state); the state becomes its initial state.
+    void Reset(IFqStateMachine *machine)
+    {
+        m_machine = machine;
+        if (!m_machine)
+            return;
+        atl::CComBSTR initial;
+        m_machine->get_initialState(&initial);
+        m_state = Text(initial);
+    }
+    explicit operator bool() const { return m_machine != nullptr; }
+    // True, with the new state (also when it equals the old one), when an arc leads on for the action.
+    bool Step(int action)
+    {
+        if (!m_machine)
+            return false;
+        atl::CComBSTR current(static_cast<UINT>(m_state.size()), m_state.c_str()), next;
+        if (FAILED(m_machine->GetNextState(action, current.m_str, &next)))
+            return false;
+        m_state = Text(next);
+        return true;
+    }
+    const std::wstring &State() const { return m_state; }
+    void Clear() { m_machine = nullptr; }
+
+private:
+    static std::wstring Text(const atl::CComBSTR &text)
+    {
+        return std::wstring(text.m_str ? text.m_str : L"", text.Length());
+    }
+
+    atl::CComPtr<IFqStateMachine> m_machine;
+    std::wstring m_state;
+};

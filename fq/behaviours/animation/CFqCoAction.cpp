@@ -1,0 +1,3 @@
+#include "CFqCoAction.h"
+
+FQ_COM_CLASS(CFqCoAction, IFqAction);

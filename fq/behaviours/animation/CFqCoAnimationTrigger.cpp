@@ -1,0 +1,3 @@
+#include "CFqCoAnimationTrigger.h"
+
+FQ_COM_CLASS(CFqCoAnimationTrigger, IFqAnimationTrigger);

@@ -1,0 +1,3 @@
+#include "CFqCoFormulaAnimation.h"
+
+FQ_COM_CLASS(CFqCoFormulaAnimation, IFqFormulaAnimation);

@@ -1,0 +1,3 @@
+#include "CFqCoMutiFrameAnimation.h"
+
+FQ_COM_CLASS(CFqCoMutiFrameAnimation, IFqMutiFrameAnimation);

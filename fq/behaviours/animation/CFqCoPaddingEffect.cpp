@@ -1,0 +1,3 @@
+#include "CFqCoPaddingEffect.h"
+
+FQ_COM_CLASS(CFqCoPaddingEffect, IFqPaddingEffect);

@@ -1,0 +1,3 @@
+#include "CFqCoSeriateAnimation.h"
+
+FQ_COM_CLASS(CFqCoSeriateAnimation, IFqSeriateAnimation);

@@ -1,0 +1,3 @@
+#include "CFqCoStoryboard.h"
+
+FQ_COM_CLASS(CFqCoStoryboard, IFqStoryboard);

@@ -1,0 +1,3 @@
+#include "CFqCoUIAction.h"
+
+FQ_COM_CLASS(CFqCoUIAction, IFqUIAction);

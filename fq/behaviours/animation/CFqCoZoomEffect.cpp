@@ -1,0 +1,3 @@
+#include "CFqCoZoomEffect.h"
+
+FQ_COM_CLASS(CFqCoZoomEffect, IFqZoomEffect);
