@@ -461,6 +461,20 @@ TEST(PwdEditAlone, CreatedThroughTheClassTableAndWindowOperationsFailBeforeAttac
     EXPECT_EQ(nullptr, hwnd);
 }
 
+// A Caps Lock check asked for just before the edit goes finds nothing to call.
+TEST_F(PwdEditFixture, ACheckPendingWhenTheEditGoesReturnsAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPwd(""));
+    FocusPwd();
+    m_edit->InputChar(VK_CAPITAL);
+    const unsigned int before = GetFqElementCount();
+    m_edit->Detach();
+    m_edit = nullptr;
+    MarkupWindowFixture::TearDown();
+    PumpMessagesFor(60);
+    EXPECT_LT(GetFqElementCount(), before) << "the edit and its window went";
+}
+
 TEST(PwdEditLifetime, TreesWithPasswordEditsLeaveNoElementBehind)
 {
     MarkupScope scope;
