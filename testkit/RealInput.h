@@ -8,7 +8,7 @@
 #include <vector>
 
 struct RealInputStep {
-    enum Kind { kMoveTo, kLeftDown, kLeftUp, kKey };
+    enum Kind { kMoveTo, kLeftDown, kLeftUp, kKey, kRightDown, kRightUp };
     Kind kind;
     int x, y;   // kMoveTo: screen point
     WORD key;   // kKey: virtual key, pressed and released
@@ -42,6 +42,12 @@ inline DWORD WINAPI Play(void *param)
             break;
         case RealInputStep::kLeftUp:
             Send(INPUT_MOUSE, MOUSEEVENTF_LEFTUP, 0);
+            break;
+        case RealInputStep::kRightDown:
+            Send(INPUT_MOUSE, MOUSEEVENTF_RIGHTDOWN, 0);
+            break;
+        case RealInputStep::kRightUp:
+            Send(INPUT_MOUSE, MOUSEEVENTF_RIGHTUP, 0);
             break;
         case RealInputStep::kKey:
             Send(INPUT_KEYBOARD, 0, step.key);

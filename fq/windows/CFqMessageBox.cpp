@@ -87,6 +87,9 @@ HRESULT CFqMessageBox::Uninit()
         if (atl::CComPtr<IFqEventSupporter> events = QueryAs<IFqEventSupporter>(button, IID_IFqEventSupporter))
             events->DelEventListener(FQEVT_COMMAND, m_listener.Get());
     }
+    for (const auto &source : m_linkSources)
+        source->DelEventListener(FQEVT_RICHSTATIC_LINKCLICK, m_listener.Get());
+    m_linkSources.clear();
     m_listener.Reset();
     return CFqStandardWin::Uninit();
 }
@@ -97,6 +100,32 @@ HRESULT CFqMessageBox::AddAttached(IFqElement *element, IJvData *attachParam)
             QueryAs<IFqMessageBoxBtElement>(element, IID_IFqMessageBoxBtElement))
         AddButtonElement(described);
     return CFqStandardWin::AddAttached(element, attachParam);
+}
+
+HRESULT CFqMessageBox::InsertChild(IFqFrame *child, IJvData *attachParam)
+{
+    HRESULT hr = CFqStandardWin::InsertChild(child, attachParam);
+    if (SUCCEEDED(hr))
+        ListenToLinks(child);
+    return hr;
+}
+
+void CFqMessageBox::ListenToLinks(IFqFrame *frame)
+{
+    if (!frame || !m_listener.Get())
+        return;
+    if (atl::CComQIPtr<IFqRichStatic> link{frame}) {
+        atl::CComQIPtr<IFqEventSupporter> events(link);
+        if (events && SUCCEEDED(events->AddEventListener(FQEVT_RICHSTATIC_LINKCLICK, m_listener.Get())))
+            m_linkSources.push_back(events);
+    }
+    int count = 0;
+    frame->GetChildCount(&count);
+    for (int i = 0; i < count; ++i) {
+        atl::CComPtr<IFqFrame> child;
+        if (SUCCEEDED(frame->GetChild(i, &child)))
+            ListenToLinks(child);
+    }
 }
 
 // ---- buttons
@@ -170,6 +199,11 @@ HRESULT CFqMessageBox::OnButtonCommand(int, IFqButton *, IJvData *)
 
 HRESULT CFqMessageBox::OnListenerEvent(int eventId, IFqEventSupporter *sender, IJvData *args)
 {
+    if (eventId == FQEVT_RICHSTATIC_LINKCLICK && QueryAs<IFqRichStatic>(sender, IID_IFqRichStatic)) {
+        atl::CComPtr<IFqFrame> keep = GetSelfFrame();
+        FireEvent(FQEVT_MSGBOX_LINKCLICK, args);
+        return 0;
+    }
     atl::CComPtr<IFqButton> button = QueryAs<IFqButton>(sender, IID_IFqButton);
     if (!button || eventId != FQEVT_COMMAND)
         return 0;

@@ -12,6 +12,7 @@
 #include "elements/base/CFqEventSink.h"
 #include "CFqStandardWin.h"
 #include "FqMessageBox.h"
+#include "FqRichStatic.h"
 #include "FqStatic.h"
 
 enum FQEVT_MSGBOX_ID {
@@ -27,6 +28,9 @@ public:
     HRESULT AttachTo(IFqElement *host, IJvData *metadata) override;
     HRESULT Uninit() override;
     HRESULT AddAttached(IFqElement *element, IJvData *attachParam) override;
+    // A rich static placed in the box (or in a subtree placed in it) reports its link clicks through
+    // the box as FQEVT_MSGBOX_LINKCLICK.
+    HRESULT InsertChild(IFqFrame *child, IJvData *attachParam) override;
     HRESULT HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
                            BOOL *continueRoute) override;
 
@@ -68,6 +72,7 @@ protected:
     HRESULT OnListenerEvent(int eventId, IFqEventSupporter *sender, IJvData *args);
     // Asks the native window to close as its close button does; the modal loop then ends.
     void PostClose();
+    void ListenToLinks(IFqFrame *frame);
 
     atl::CComPtr<IUnknown> m_userObject;
     atl::CComPtr<IFqImageStatic> m_icon;
@@ -77,5 +82,6 @@ protected:
     RECT m_iconRect;
     POINT m_textLocation;
     atl::CComPtr<IFqStatic> m_textStatic;
+    std::vector<atl::CComPtr<IFqEventSupporter>> m_linkSources; // rich statics heard for their link clicks
     CComSinkPtr<CFqEventSink<CFqMessageBox>> m_listener;
 };

@@ -93,6 +93,16 @@ enum FQ_SPIN_EVENT {
     FQEVT_SPINPOSCHANGED = 800, // "nCurPos": the new position, "bsText": the text now shown
 };
 
+// Events of the rich statics, fired on the control itself.
+enum FQ_RICHSTATIC_EVENT {
+    FQEVT_RICHSTATIC_LINKCLICK = 101, // "strText": the link text; "strId": the id of a link made from a range
+    // The markup rich static's items, each with "nIndex", "strLabel", "strText", "nX", "nY" (screen).
+    FQEVT_RICHSTATICEX_ITEMCLICK = 704,
+    FQEVT_RICHSTATICEX_ITEMLBUTTONDOWN = 705,
+    FQEVT_RICHSTATICEX_ITEMRCLICK = 706,
+    FQEVT_RICHSTATICEX_ITEMRBUTTONDOWN = 707,
+};
+
 // Events of the hot-key control, fired on the control itself.
 enum FQ_HOTKEY_EVENT {
     FQEVT_HOTKEYINPUT = 1024, // a key or system key went down in the control; no bag

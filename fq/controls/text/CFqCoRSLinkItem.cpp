@@ -1,0 +1,3 @@
+#include "CFqCoRSLinkItem.h"
+
+FQ_COM_CLASS(CFqCoRSLinkItem, IFqRSLinkItem);

@@ -1,0 +1,3 @@
+#include "CFqCoRichStatic.h"
+
+FQ_COM_CLASS(CFqCoRichStatic, IFqRichStatic);

@@ -1,0 +1,3 @@
+#include "CFqCoRichStaticEx.h"
+
+FQ_COM_CLASS(CFqCoRichStaticEx, IFqRichStaticEx);

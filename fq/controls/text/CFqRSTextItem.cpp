@@ -1,0 +1,154 @@
+#include "CFqRSTextItem.h"
+
+#include "elements/kit/FqControlAttributes.h"
+#include "fq/FqObjectApi.h"
+#include "jv/JvString.h"
+
+namespace {
+
+const DWORD kDefaultColor = 0xFF000000;
+const UINT kFitFormat = DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX;
+const UINT kMeasureFormat = DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE;
+const UINT kDrawFormat = DT_NOPREFIX | DT_SINGLELINE | DT_BOTTOM;
+
+// Selects the font's base face into the DC for the scope.
+class SelectedFont {
+public:
+    SelectedFont(HDC dc, IFqFont *font) : m_dc(dc), m_old(nullptr)
+    {
+        HFONT handle = nullptr;
+        if (dc && font && SUCCEEDED(font->GetHFont(&handle)) && handle)
+            m_old = SelectObject(dc, handle);
+    }
+    ~SelectedFont()
+    {
+        if (m_old)
+            SelectObject(m_dc, m_old);
+    }
+
+private:
+    HDC m_dc;
+    HGDIOBJ m_old;
+};
+
+} // namespace
+
+CFqRSTextItem::CFqRSTextItem(IFqFrame *owner) : CFqRSItem(owner, TRUE), m_color(kDefaultColor), m_alwaysUnderline(FALSE)
+{
+    if (FAILED(Util::Fq::CreateObject(IID_IFqFont, IID_IFqFont, reinterpret_cast<void **>(&m_font))))
+        m_font.Detach(); // a failed creation hands nothing over, whatever it wrote
+    if (m_font)
+        m_font->put_config(CJvBSTR(L"font"));
+    m_fitLayout.SetFont(m_font);
+    m_measureLayout.SetFont(m_font);
+}
+
+void CFqRSTextItem::SetFont(IFqFont *font)
+{
+    if (!font)
+        return;
+    m_font = font;
+    m_fitLayout.SetFont(font);
+    m_measureLayout.SetFont(font);
+    m_fitLayout.Reset();
+    m_measureLayout.Reset();
+}
+
+void CFqRSTextItem::ParseAttributes(IJvData *node)
+{
+    CFqRSItem::ParseAttributes(node);
+    FqAttributeReader read(node);
+    read.Font(L"font", [this](IFqFont *font) { SetFont(font); });
+    read.Color(L"color", m_color);
+    read.Text(L"label", [this](BSTR label) { SetLabel(label ? label : L""); });
+    read.Text(L"content", [this](BSTR text) { SetContent(text ? text : L""); });
+}
+
+std::wstring CFqRSTextItem::Piece(int first, int end) const
+{
+    const int length = static_cast<int>(m_text.size());
+    first = first < 0 ? 0 : first > length ? length : first;
+    if (end < 0 || end > length)
+        end = length;
+    return end > first ? m_text.substr(first, end - first) : std::wstring();
+}
+
+void CFqRSTextItem::Fit(int first, HDC dc, const RECT &rect, int rowWidth, int *next, bool *newline)
+{
+    *newline = false;
+    if (m_text.empty()) {
+        *next = -1;
+        return;
+    }
+    const std::wstring rest = Piece(first, -1);
+    int placed = 0;
+    {
+        SelectedFont selected(dc, m_font);
+        // A piece that does not start its row moves a word that does not fit to the next row whole.
+        m_fitLayout.SetStopAtLongWord(rect.right - rect.left < rowWidth);
+        RECT area = rect;
+        m_fitLayout.DrawText(dc, CJvStringW(rest.c_str(), static_cast<int>(rest.size())), CJvStringW(), 0, area,
+                             kFitFormat, 1, 0);
+        placed = m_fitLayout.GetLaidOutLength();
+    }
+    const size_t lineFeed = rest.find(L'\n');
+    if (lineFeed != std::wstring::npos && placed >= static_cast<int>(lineFeed)) {
+        *newline = true;
+        placed = static_cast<int>(lineFeed) + 1; // the line feed ends the piece and belongs to it
+    }
+    if (placed < 1 && rect.right - rect.left >= rowWidth)
+        placed = 1; // every row takes at least one character
+    *next = first + placed;
+    if (*next >= static_cast<int>(m_text.size()))
+        *next = -1;
+}
+
+SIZE CFqRSTextItem::Measure(int first, int end, HDC dc)
+{
+    std::wstring piece = Piece(first, end);
+    if (piece == L"\n")
+        piece = L"j"; // an empty line keeps a height
+    SelectedFont selected(dc, m_font);
+    RECT area = {0, 0, 0, 0};
+    m_measureLayout.DrawText(dc, CJvStringW(piece.c_str(), static_cast<int>(piece.size())), CJvStringW(), 0, area,
+                             kMeasureFormat, 0, 0);
+    return SIZE{area.right - area.left, area.bottom - area.top};
+}
+
+BOOL CFqRSTextItem::DrawnUnderline(BOOL) const
+{
+    return m_alwaysUnderline;
+}
+
+void CFqRSTextItem::Draw(int first, int end, UINT_PTR canvas, const RECT &rect, bool ellipsis, CFqRSPaintCache &cache)
+{
+    if (!m_font)
+        return;
+    BOOL saved = FALSE;
+    m_font->get_underline(&saved);
+    const BOOL underline = DrawnUnderline(saved);
+    if (!cache.painter) {
+        if (!CreateFontStringElement(&cache.painter) || !cache.painter) {
+            cache.painter.Detach(); // a failed creation hands nothing over, whatever it wrote
+            return;
+        }
+        cache.painter->put_text(CJvBSTR(Piece(first, end).c_str()));
+        cache.underline = -1;
+    }
+    if (underline != saved)
+        m_font->put_underline(underline);
+    if (cache.underline != (underline ? 1 : 0)) {
+        cache.painter->put_font(m_font); // shaped again with the underline it draws with
+        cache.underline = underline ? 1 : 0;
+    }
+    cache.painter->put_colorize(m_colorize);
+    const UINT format = ellipsis ? (kDrawFormat | DT_END_ELLIPSIS) : kDrawFormat;
+    if (cache.format != format) {
+        cache.painter->put_format(format);
+        cache.format = format;
+    }
+    cache.painter->put_color(m_color);
+    cache.painter->Draw(canvas, &rect);
+    if (underline != saved)
+        m_font->put_underline(saved);
+}

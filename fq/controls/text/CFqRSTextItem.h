@@ -1,0 +1,41 @@
+// A text item of the markup rich static: its text broken into row pieces by the text layout engine,
+// drawn in its font and colour.
+#pragma once
+
+#include <memory>
+
+#include "draw/CFqTextLayout.h"
+#include "CFqRSItem.h"
+
+class CFqRSTextItem : public CFqRSItem {
+public:
+    explicit CFqRSTextItem(IFqFrame *owner);
+
+    std::wstring GetContent() const override { return m_text; }
+    void Draw(int first, int end, UINT_PTR canvas, const RECT &rect, bool ellipsis, CFqRSPaintCache &cache) override;
+    void Fit(int first, HDC dc, const RECT &rect, int rowWidth, int *next, bool *newline) override;
+    SIZE Measure(int first, int end, HDC dc) override;
+    void SetContent(const std::wstring &content) override { m_text = content; }
+    // The item's own values and "font", "color", "label", "content".
+    void ParseAttributes(IJvData *node) override;
+
+    // A null font keeps the one the item has.
+    void SetFont(IFqFont *font);
+    void SetColor(DWORD argb) { m_color = argb; }
+
+protected:
+    // The underline the piece is drawn with (text items: the always-underline flag).
+    virtual BOOL DrawnUnderline(BOOL fontUnderline) const;
+
+    std::wstring m_text;
+    atl::CComPtr<IFqFont> m_font;
+    DWORD m_color;
+    BOOL m_alwaysUnderline;
+
+private:
+    std::wstring Piece(int first, int end) const;
+
+    // Kept between layouts: a layout at the same text and width is reused.
+    CFqTextLayout m_fitLayout;
+    CFqTextLayout m_measureLayout;
+};
