@@ -202,6 +202,10 @@ HRESULT CFqRichStatic::put_textFont(IFqFont *font)
             drawer->SetFont(font);
     GrowLineHeight(font);
     m_textFont = font;
+    // The text measures anew in the new font.
+    MarkDirty();
+    InvalidateAutoSize();
+    Invalidate(nullptr);
     return S_OK;
 }
 

@@ -96,8 +96,9 @@ TEST(RichStaticLayout, LinksSplitThePlainRuns)
         layout.SetText(c.text, Drawers());
         for (const std::wstring &link : c.links)
             EXPECT_TRUE(layout.AddLinkText(link, Drawers())) << c.name;
-        if (c.range)
+        if (c.range) {
             EXPECT_EQ(c.rangeTaken, layout.AddLinkRange(c.first, c.last, Drawers(), nullptr)) << c.name;
+        }
         layout.SetArea(RECT{0, 0, 1000, 100});
         layout.Layout(0);
         EXPECT_EQ(c.runs, Runs(layout)) << c.name;

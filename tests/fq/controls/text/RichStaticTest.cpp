@@ -168,8 +168,9 @@ TEST_F(RichStaticFixture, SingleLineEndsInAnEllipsisAndLineLimitCutsRows)
         const bool endsWithRest = last->text.size() >= tail.size() &&
                                   last->text.compare(last->text.size() - tail.size(), tail.size(), tail) == 0;
         EXPECT_EQ(c.restOnLastPiece, endsWithRest) << c.name << ": the unplaced text follows the last piece";
-        if (c.restOnLastPiece)
+        if (c.restOnLastPiece) {
             EXPECT_LE(last->rect.right, 150) << c.name << ": the piece keeps its rectangle, so the text is cut";
+        }
         if (c.lines == 2) {
             SIZE size = {0, 0};
             m_static->get_size(&size);
@@ -211,6 +212,16 @@ TEST_F(RichStaticFixture, RepaintsAndHoverReuseTheLayout)
     EXPECT_EQ(built + 2, LayoutCount()) << "a new text: one layout";
     m_static->get_size(&size);
     EXPECT_EQ(15 + 1, size.cy) << "one line of 15 plus one";
+
+    CComPtr<IFqFont> font;
+    Util::Fq::CreateObject(IID_IFqFont, IID_IFqFont, reinterpret_cast<void **>(&font));
+    ASSERT_TRUE(font);
+    font->put_height(24.0);
+    m_static->put_textFont(font);
+    Repaint();
+    EXPECT_EQ(built + 3, LayoutCount()) << "a new font: one layout";
+    m_static->get_size(&size);
+    EXPECT_EQ(24 + 1 + 1, size.cy) << "the lines grow to the font";
 }
 
 TEST_F(RichStaticFixture, SettersAnswerAsDocumented)
