@@ -49,7 +49,7 @@ void Paint(CFqFrame *impl, IFqFrame *self, HPCANVAS canvas, bool ex)
 {
     tagPaintArg paint;
     FqInitFrameMsg(&paint, FQMSG_PAINT);
-    paint.hCanvas = canvas;
+    paint.hCanvas = reinterpret_cast<HANDLE>(canvas);
     paint.rcPaint = RECT{0, 0, kWidth, kHeight};
     BOOL handled = FALSE, route = TRUE;
     LRESULT result = 0;

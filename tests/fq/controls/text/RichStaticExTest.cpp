@@ -159,6 +159,16 @@ TEST_F(RichStaticExFixture, ItemsAnswerRealPointerInput)
     EXPECT_EQ(world.x, items[0].x) << "the pointer's screen position";
     EXPECT_EQ(world.y, items[0].y);
 
+    // An item's cursor from its attributes, shown while the pointer is over it.
+    CComPtr<IJvData> attributes;
+    Util::Data::CreateJvData(&attributes);
+    attributes->PutString(L"content", L" more");
+    attributes->PutString(L"cursor", L"hand");
+    ASSERT_EQ(S_OK, m_control->AddItem(CJvBSTR(L"link"), attributes));
+    Repaint();
+    ASSERT_TRUE(PlayRealInput({MoveTo(ScreenCentreOfItem(3))}));
+    EXPECT_EQ(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)), GetCursor());
+
     // A press outside every item fires nothing.
     RECT screen = {0, 0, 0, 0};
     m_control->GetScreenRect(&screen);
