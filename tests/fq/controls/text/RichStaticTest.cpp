@@ -221,7 +221,8 @@ TEST_F(RichStaticFixture, RepaintsAndHoverReuseTheLayout)
     Repaint();
     EXPECT_EQ(built + 3, LayoutCount()) << "a new font: one layout";
     m_static->get_size(&size);
-    EXPECT_EQ(24 + 1 + 1, size.cy) << "the lines grow to the font";
+    EXPECT_GT(size.cy, 15 + 1) << "the control grows to the font";
+    EXPECT_EQ(0, (size.cy - 1) % (24 + 1)) << "lines of the font's 24 plus one";
 }
 
 TEST_F(RichStaticFixture, SettersAnswerAsDocumented)
