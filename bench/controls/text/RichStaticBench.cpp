@@ -91,6 +91,14 @@ struct Controls {
         for (int i = 0; i < kControls; ++i)
             atl::CComQIPtr<IFqRichStaticEx>(frames[i])->put_content(CJvBSTR(Text(i, true).c_str()));
     }
+    // The rich static's layout alone, as an auto-sizing parent's measure makes it.
+    void MeasureAll()
+    {
+        for (CFqFrame *impl : impls) {
+            SIZE size = {0, 0};
+            static_cast<CFqRichStatic *>(impl)->CalcSize(kWidth, kHeight, &size);
+        }
+    }
     void PaintAll(HPCANVAS canvas)
     {
         for (int i = 0; i < kControls; ++i)
@@ -166,15 +174,25 @@ int main()
                                         controls.PaintAll(canvas);
                                     });
         const int laidOut = controls.Layouts();
+        double layoutOnly = 0, firstPaint = 0;
+        if (!markup) {
+            layoutOnly = Median([&] { controls.Make(false); }, [&] { controls.MeasureAll(); });
+            firstPaint = Median([&] { controls.Make(false); controls.MeasureAll(); }, [&] { controls.PaintAll(canvas); });
+        }
+        const int beforeRepaints = controls.Layouts();
         const double again = Median([] {}, [&] { controls.PaintAll(canvas); });
-        const int repaintLayouts = controls.Layouts() - laidOut;
+        const int repaintLayouts = controls.Layouts() - beforeRepaints;
         char label[64];
         snprintf(label, sizeof(label), "%s: first layout + paint", name);
         printf("%-34s %10.1f %10.1f %8.2f\n", label, first, reference, first / reference);
+        if (!markup) {
+            printf("%-34s %10.1f %10.1f %8.2f\n", "   of which the layout", layoutOnly, reference, layoutOnly / reference);
+            printf("%-34s %10.1f %10.1f %8.2f\n", "   and the first paint", firstPaint, reference, firstPaint / reference);
+        }
         snprintf(label, sizeof(label), "%s: repaint", name);
         printf("%-34s %10.1f %10.1f %8.2f\n", label, again, reference, again / reference);
-        printf("   layouts: %d for the first paint of %d controls, %d during %d repaints\n", laidOut, kControls,
-               repaintLayouts, kRuns * kControls);
+        printf("   layouts: %d while %d controls were made and first painted, %d during %d repaints\n", laidOut,
+               kControls, repaintLayouts, kRuns * kControls);
         controls.Free();
     }
     DeleteCanvas(canvas);
