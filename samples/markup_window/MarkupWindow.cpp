@@ -5,9 +5,14 @@
 //   FqMarkupWindow.exe [--shot out.png] [--stay seconds] [--xtml markup-name] [--theme theme-document]
 //                      [--skin skin-folder] [--colorize hue,saturation,lightness] [--shot2 out.png]
 //                      [--drive] [--msgbox out.png] [--tour folder --skin skin-folder --skin2 skin-folder]
+//                      [--xtml markup_window\animated.xtml|animated --animate out.png]
 //
 // A window whose root is a popup is a popup of the framework: its swatch bar is a caption that drags
 // it and its button "close" closes it; the program prints the popup's close events as they come.
+// --animate (with the window of animated.xtml) slides its panel in and saves out.png halfway, then fades
+// its button in under the pointer with real input, printing the positions and alpha it sampled
+// (WindowAnimate.h); it exits 14 when the panel did not arrive, the picture was not saved or the button did
+// not fade in.
 // --drive moves real input over the window after the picture: it drags the caption by (40, 30) and
 // clicks the body's "ok" button (its command is printed as " clicked:ok"), clicks into the text box and
 // types into it, presses the spin control's up button twice (both printed: " typed:hello fq spin:2"),
@@ -38,7 +43,7 @@
 // did not paint; 7 the picture could not be saved; 8 elements were left alive after closing; 9 the
 // theme document could not be read; 10 the skin could not be loaded; 11 the caption did not drag the
 // window or the close button did not close it; 12 the message box did not run, save its picture or
-// answer OK; 13 a step of the skin tour failed.
+// answer OK; 13 a step of the skin tour failed; 14 --animate did not run to its end.
 #include <initguid.h>
 
 #include <windows.h>
@@ -71,6 +76,7 @@
 #include "typedefs/FqTypedefs.h"
 
 #include "PngFile.h"
+#include "WindowAnimate.h"
 #include "WindowDrive.h"
 #include "SampleWindow.h"
 
@@ -125,6 +131,7 @@ struct Options {
     int stay = 0;
     bool drive = false;
     const wchar_t *msgbox = nullptr;
+    const wchar_t *animate = nullptr;
     const wchar_t *tour = nullptr;
     const wchar_t *skin2 = nullptr;
 };
@@ -163,6 +170,8 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
                 return FALSE;
         } else if (wcscmp(argv[i], L"--msgbox") == 0 && i + 1 < argc) {
             options->msgbox = argv[++i];
+        } else if (wcscmp(argv[i], L"--animate") == 0 && i + 1 < argc) {
+            options->animate = argv[++i];
         } else if (wcscmp(argv[i], L"--drive") == 0) {
             options->drive = true;
         } else if (wcscmp(argv[i], L"--stay") == 0 && i + 1 < argc) {
@@ -172,7 +181,8 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
             fprintf(stderr, "FqMarkupWindow: unknown or incomplete option '%ls'\n", argv[i]);
             fprintf(stderr, "usage: FqMarkupWindow [--shot out.png] [--stay seconds] [--xtml markup-name] "
                             "[--theme theme-document] [--skin skin-folder] [--colorize h,s,l] [--shot2 out.png] "
-                            "[--drive] [--msgbox out.png] [--tour folder --skin skin-folder --skin2 skin-folder]\n");
+                            "[--drive] [--msgbox out.png] [--tour folder --skin skin-folder --skin2 skin-folder] "
+                            "[--animate out.png]\n");
             return FALSE;
         }
     }
@@ -614,6 +624,17 @@ int Run(const Options &options)
         InvalidateRect(hwnd, nullptr, FALSE);
         UpdateWindow(hwnd);
         PumpMessages(kPaintMs);
+        if (options.animate) {
+            const BOOL animated = AnimateWindow(root, hwnd, [&] {
+                int w = 0, h = 0;
+                std::vector<DWORD> pixels = Capture(hwnd, &w, &h);
+                return !pixels.empty() && WritePng(options.animate, w, h, pixels.data());
+            });
+            printf("\n");
+            win->Destroy();
+            PumpMessages(kPaintMs);
+            return animated ? 0 : Fail(14, "the animation did not run to its end or its picture was not saved");
+        }
         std::wstring themeValue;
         hr = ApplyTheme(options, &themeValue);
         if (FAILED(hr)) {

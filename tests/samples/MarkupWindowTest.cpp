@@ -183,6 +183,28 @@ TEST_F(MarkupWindowTest, TheCaptionDragsThePopupAndItsCloseButtonClosesIt)
     EXPECT_EQ("->0", run.output.substr(line - 3, 3)) << run.output;
 }
 
+// The animated window on the real timers: the panel slides in to its place (the picture saved halfway
+// shows it part way in) and the button fades in fully under the pointer moved there by real input.
+TEST_F(MarkupWindowTest, TheAnimatedWindowSlidesItsPanelInAndFadesItsButtonUnderThePointer)
+{
+    ChildRun run = RunSample(L"FqMarkupWindow.exe",
+                             L"--xtml \"markup_window\\animated.xtml|animated\" --animate \"" + Shot() + L"\"");
+    ASSERT_EQ(0u, run.code) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" slide left: -180 ")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" 20 fade alpha: 80 ")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" 255")) << run.output;
+    // Saved halfway: the left edge sampled then lies between the start and the place.
+    const size_t saved = run.output.find(" (saved)");
+    ASSERT_NE(std::string::npos, saved) << run.output;
+    const int left = atoi(run.output.substr(run.output.rfind(' ', saved - 1) + 1).c_str());
+    EXPECT_GE(left, -80) << run.output;
+    EXPECT_LT(left, 20) << run.output;
+    Picture half;
+    ASSERT_TRUE(ReadPng(Shot(), &half));
+    EXPECT_EQ(0x2B5797u, half.At(2, 100)) << "the panel's blue reaches in from the left edge";
+    EXPECT_EQ(0xFFFFFFu, half.At(190, 100)) << "white beyond it";
+}
+
 // A system message box over the window: it runs modally, its picture is saved, and a real click on its
 // OK button answers IDOK.
 TEST_F(MarkupWindowTest, AMessageBoxOverTheWindowAnswersItsClickedButton)
