@@ -930,7 +930,12 @@ HRESULT CFqComboBox::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *
     case FQMSG_MOUSEENTER:
     case FQMSG_LBUTTONDOWN: {
         const auto *arg = reinterpret_cast<const tagMouseArg *>(record);
-        if ((m_style != FQCOMBOBOX_EDIT_BUTTON || InButton(ToLocal(arg->x, arg->y))) && FeedState(record->dwMsgId))
+        const bool opener = m_style != FQCOMBOBOX_EDIT_BUTTON || InButton(ToLocal(arg->x, arg->y));
+        // A press over the editable part comes from its native window, whose pointer moves the box
+        // never saw: the pointer is over the box all the same.
+        if (opener && record->dwMsgId == FQMSG_LBUTTONDOWN && CurrentState() == FQCOMBOBOX_NORMAL)
+            FeedState(FQMSG_MOUSEENTER);
+        if (opener && FeedState(record->dwMsgId))
             *handled = TRUE;
         if (record->dwMsgId == FQMSG_LBUTTONDOWN)
             SetFocus();

@@ -11,7 +11,7 @@ const DWORD kTextColor = 0xFF000000;
 
 } // namespace
 
-CFqComboEditPart::CFqComboEditPart() : m_style(kInitialStyle), m_nativeParent(nullptr)
+CFqComboEditPart::CFqComboEditPart() : m_style(kInitialStyle), m_nativeParent(nullptr), m_rect{0, 0, 0, 0}
 {
     if (CreateFontStringElement(&m_paintText))
         m_paintText->put_format(kPaintFormat);
@@ -41,8 +41,22 @@ void CFqComboEditPart::EnsureParentWindow(IFqFrame *parent)
     HWND host = nullptr;
     if (m_parent)
         m_parent->GetHwnd(&host);
-    if (m_window.m_hWnd)
-        FqAdoptNativeChild(m_window.m_hWnd, host, &m_nativeParent);
+    if (!m_window.m_hWnd || !FqAdoptNativeChild(m_window.m_hWnd, host, &m_nativeParent) || !m_box)
+        return;
+    // Moved into the window that now exists: placed again and shown as the box is.
+    PlaceWindow();
+    BOOL visible = FALSE, enabled = FALSE;
+    m_box->IsVisible(&visible);
+    m_box->IsEnabled(&enabled);
+    ::ShowWindow(m_window.m_hWnd, visible && enabled ? SW_SHOWNA : SW_HIDE);
+}
+
+void CFqComboEditPart::PlaceWindow()
+{
+    RECT box = {0, 0, 0, 0};
+    m_box->GetWindowRect(&box);
+    ::SetWindowPos(m_window.m_hWnd, nullptr, box.left + m_rect.left, box.top + m_rect.top, m_rect.right - m_rect.left,
+                   m_rect.bottom - m_rect.top, SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
 HRESULT CFqComboEditPart::Destroy()
@@ -65,18 +79,17 @@ HRESULT CFqComboEditPart::SetOwner(CFqComboBox *box)
 
 HRESULT CFqComboEditPart::Place(RECT rect)
 {
+    m_rect = rect;
     if (!m_box || !m_window.m_hWnd)
         return S_OK;
     EnsureParentWindow(nullptr);
-    RECT box = {0, 0, 0, 0};
-    m_box->GetWindowRect(&box);
-    ::SetWindowPos(m_window.m_hWnd, nullptr, box.left + rect.left, box.top + rect.top, rect.right - rect.left,
-                   rect.bottom - rect.top, SWP_NOACTIVATE | SWP_NOZORDER);
+    PlaceWindow();
     return S_OK;
 }
 
 HRESULT CFqComboEditPart::Paint(UINT_PTR canvas, RECT rect)
 {
+    EnsureParentWindow(nullptr);
     if (!m_paintText || !canvas)
         return S_OK;
     std::wstring text;

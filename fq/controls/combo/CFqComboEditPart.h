@@ -46,10 +46,13 @@ public:
 private:
     // Moves the window into the parent's window once that exists (markup builds before the window).
     void EnsureParentWindow(IFqFrame *parent);
+    // Over the part's rectangle (the box's coordinates) in the window.
+    void PlaceWindow();
 
     CFqComboEditWnd m_window;
     DWORD m_style;
     atl::CComPtr<IFqFontString> m_paintText;
     atl::CComPtr<IFqFrame> m_parent;
     HWND m_nativeParent;
+    RECT m_rect;
 };

@@ -10,6 +10,7 @@
 #include "fq/FqObjectApi.h"
 #include "FqComboBox.h"
 #include "jv/JvString.h"
+#include "PumpMessages.h"
 
 inline atl::CComPtr<IFqComboBoxItem> MakeItem(const std::wstring &text)
 {
@@ -58,3 +59,48 @@ inline HWND HwndOf(IFqFrame *frame)
         frame->GetWinHwnd(&hwnd);
     return hwnd;
 }
+
+// Real pointer input through SendInput, from the test's own thread; the queue settles after each step.
+namespace ComboInput {
+
+inline void Settle() { PumpMessagesFor(40); }
+
+inline void MoveTo(int x, int y)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = (x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = (y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof(input));
+    Settle();
+}
+
+inline void Button(DWORD flags)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof(input));
+    Settle();
+}
+
+inline void ClickAt(int x, int y)
+{
+    MoveTo(x, y);
+    Button(MOUSEEVENTF_LEFTDOWN);
+    Button(MOUSEEVENTF_LEFTUP);
+}
+
+// One notch; positive turns the wheel away from the user.
+inline void Wheel(int notches)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.mouseData = static_cast<DWORD>(notches * WHEEL_DELTA);
+    input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    SendInput(1, &input, sizeof(input));
+    Settle();
+}
+
+} // namespace ComboInput
