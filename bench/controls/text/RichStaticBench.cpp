@@ -19,6 +19,7 @@
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
 #include "jv/JvString.h"
+#include "jv/JvXml.h"
 #include "pentrix/Pentrix.h"
 #include "BenchTiming.h"
 #include "FqFontString.h"
@@ -178,6 +179,10 @@ int main()
         if (!markup) {
             layoutOnly = Median([&] { controls.Make(false); }, [&] { controls.MeasureAll(); });
             firstPaint = Median([&] { controls.Make(false); controls.MeasureAll(); }, [&] { controls.PaintAll(canvas); });
+        } else {
+            // The content is parsed and its rows laid out when it is set.
+            layoutOnly = Median([&] { controls.Make(true); }, [&] { controls.SetContents(); });
+            firstPaint = Median([&] { controls.Make(true); controls.SetContents(); }, [&] { controls.PaintAll(canvas); });
         }
         const int beforeRepaints = controls.Layouts();
         const double again = Median([] {}, [&] { controls.PaintAll(canvas); });
@@ -185,9 +190,20 @@ int main()
         char label[64];
         snprintf(label, sizeof(label), "%s: first layout + paint", name);
         printf("%-34s %10.1f %10.1f %8.2f\n", label, first, reference, first / reference);
-        if (!markup) {
-            printf("%-34s %10.1f %10.1f %8.2f\n", "   of which the layout", layoutOnly, reference, layoutOnly / reference);
-            printf("%-34s %10.1f %10.1f %8.2f\n", "   and the first paint", firstPaint, reference, firstPaint / reference);
+        printf("%-34s %10.1f %10.1f %8.2f\n", markup ? "   of which content and layout" : "   of which the layout",
+               layoutOnly, reference, layoutOnly / reference);
+        printf("%-34s %10.1f %10.1f %8.2f\n", "   and the first paint", firstPaint, reference, firstPaint / reference);
+        if (markup) {
+            // What the platform's XML loader alone takes for the same documents.
+            const double parse = Median([] {}, [&] {
+                for (int i = 0; i < kControls; ++i) {
+                    const std::wstring document = L"<RS xml:space=\"preserve\">" + Text(i, true) + L"</RS>";
+                    const std::string bytes(document.begin(), document.end());
+                    atl::CComPtr<IXMLDOMDocument> xml;
+                    Util::FS::LoadXmlFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()), &xml);
+                }
+            });
+            printf("%-34s %10.1f %10.1f %8.2f\n", "   (the XML loader alone)", parse, reference, parse / reference);
         }
         snprintf(label, sizeof(label), "%s: repaint", name);
         printf("%-34s %10.1f %10.1f %8.2f\n", label, again, reference, again / reference);
