@@ -2,8 +2,8 @@
 
 #include "elements/kit/FqAttributeReader.h"
 
-CFqRSLinkItemEx::CFqRSLinkItemEx(IFqFrame *owner)
-    : CFqRSTextItem(owner), m_highlightColor(m_color), m_pushedColor(m_color), m_normalColor(m_color), m_state(kNormal)
+CFqRSLinkItemEx::CFqRSLinkItemEx(IFqFrame *owner, IFqFont *font)
+    : CFqRSTextItem(owner, font), m_highlightColor(m_color), m_pushedColor(m_color), m_normalColor(m_color), m_state(kNormal)
 {
 }
 

@@ -8,7 +8,7 @@ class CFqRSLinkItemEx : public CFqRSTextItem {
 public:
     enum State { kNormal = 0, kPushed = 1, kHighlight = 2 };
 
-    explicit CFqRSLinkItemEx(IFqFrame *owner);
+    CFqRSLinkItemEx(IFqFrame *owner, IFqFont *font);
 
     // The text item's values and "normalColor", "pushedColor", "highlightColor".
     void ParseAttributes(IJvData *node) override;

@@ -33,12 +33,21 @@ private:
 
 } // namespace
 
-CFqRSTextItem::CFqRSTextItem(IFqFrame *owner) : CFqRSItem(owner, TRUE), m_color(kDefaultColor), m_alwaysUnderline(FALSE)
+atl::CComPtr<IFqFont> NewItemFont()
 {
-    if (FAILED(Util::Fq::CreateObject(IID_IFqFont, IID_IFqFont, reinterpret_cast<void **>(&m_font))))
-        m_font.Detach(); // a failed creation hands nothing over, whatever it wrote
-    if (m_font)
-        m_font->put_config(CJvBSTR(L"font"));
+    atl::CComPtr<IFqFont> font;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqFont, IID_IFqFont, reinterpret_cast<void **>(&font))))
+        font.Detach(); // a failed creation hands nothing over, whatever it wrote
+    if (font)
+        font->put_config(CJvBSTR(L"font"));
+    return font;
+}
+
+CFqRSTextItem::CFqRSTextItem(IFqFrame *owner, IFqFont *font)
+    : CFqRSItem(owner, TRUE), m_font(font), m_color(kDefaultColor), m_alwaysUnderline(FALSE)
+{
+    if (!m_font)
+        m_font = NewItemFont();
     m_fitLayout.SetFont(m_font);
     m_measureLayout.SetFont(m_font);
 }
@@ -81,6 +90,11 @@ void CFqRSTextItem::Fit(int first, HDC dc, const RECT &rect, int rowWidth, int *
         return;
     }
     const std::wstring rest = Piece(first, -1);
+    const size_t lineFeed = rest.find(L'\n');
+    if (lineFeed == std::wstring::npos && Measure(first, -1, dc).cx <= rect.right - rect.left) {
+        *next = -1; // the rest fits on the row as it is: no line to break
+        return;
+    }
     int placed = 0;
     {
         SelectedFont selected(dc, m_font);
@@ -91,7 +105,6 @@ void CFqRSTextItem::Fit(int first, HDC dc, const RECT &rect, int rowWidth, int *
                              kFitFormat, 1, 0);
         placed = m_fitLayout.GetLaidOutLength();
     }
-    const size_t lineFeed = rest.find(L'\n');
     if (lineFeed != std::wstring::npos && placed >= static_cast<int>(lineFeed)) {
         *newline = true;
         placed = static_cast<int>(lineFeed) + 1; // the line feed ends the piece and belongs to it

@@ -7,9 +7,14 @@
 #include "draw/CFqTextLayout.h"
 #include "CFqRSItem.h"
 
+// The font a text item starts with: the "font" config.
+atl::CComPtr<IFqFont> NewItemFont();
+
 class CFqRSTextItem : public CFqRSItem {
 public:
-    explicit CFqRSTextItem(IFqFrame *owner);
+    // font: the control's shared default font (an item replaces it, never changes it), or null for
+    // a font of the item's own.
+    CFqRSTextItem(IFqFrame *owner, IFqFont *font);
 
     std::wstring GetContent() const override { return m_text; }
     void Draw(int first, int end, UINT_PTR canvas, const RECT &rect, bool ellipsis, CFqRSPaintCache &cache) override;

@@ -154,6 +154,14 @@ HRESULT CFqRichStaticEx::get_rowCount(int *value)
 
 // ---- items
 
+IFqFont *CFqRichStaticEx::ItemFont()
+{
+    // One font object serves every item that keeps its starting font: an item replaces it, never changes it.
+    if (!m_itemFont)
+        m_itemFont = NewItemFont();
+    return m_itemFont;
+}
+
 HRESULT CFqRichStaticEx::ClearItems()
 {
     m_placements.clear();
@@ -207,12 +215,12 @@ void CFqRichStaticEx::ParseContent(const std::wstring &content)
             std::unique_ptr<CFqRSItem> item;
             std::wstring text;
             if (name == L"#text" || name == L"text") {
-                auto made = std::make_unique<CFqRSTextItem>(GetSelfFrame());
+                auto made = std::make_unique<CFqRSTextItem>(GetSelfFrame(), ItemFont());
                 made->SetColor(m_defaultTextColor);
                 item = std::move(made);
                 text = NodeText(node, name == L"#text");
             } else if (name == L"link") {
-                auto made = std::make_unique<CFqRSLinkItemEx>(GetSelfFrame());
+                auto made = std::make_unique<CFqRSLinkItemEx>(GetSelfFrame(), ItemFont());
                 made->SetColor(m_defaultTextColor);
                 item = std::move(made);
                 text = NodeText(node, false);
@@ -250,7 +258,7 @@ HRESULT CFqRichStaticEx::AddAndLayOut(std::unique_ptr<CFqRSItem> item, BSTR labe
 
 HRESULT CFqRichStaticEx::AddTextItem(BSTR text, DWORD argb, IFqFont *font, BSTR label, BSTR cursor)
 {
-    auto item = std::make_unique<CFqRSTextItem>(GetSelfFrame());
+    auto item = std::make_unique<CFqRSTextItem>(GetSelfFrame(), ItemFont());
     item->SetColor(argb);
     item->SetContent(TextOf(text));
     item->SetFont(font);
@@ -266,7 +274,7 @@ HRESULT CFqRichStaticEx::AddImageItem(BSTR file, BSTR label, BSTR cursor)
 
 HRESULT CFqRichStaticEx::AddLinkItem(BSTR text, BSTR configs, BSTR label)
 {
-    auto item = std::make_unique<CFqRSLinkItemEx>(GetSelfFrame());
+    auto item = std::make_unique<CFqRSLinkItemEx>(GetSelfFrame(), ItemFont());
     ApplyConfig(*item, configs);
     item->SetContent(TextOf(text));
     return AddAndLayOut(std::move(item), label, nullptr);
@@ -281,9 +289,9 @@ HRESULT CFqRichStaticEx::AddItem(BSTR type, IJvData *attributes)
     } else if (kind == L"link" || kind == L"text") {
         std::unique_ptr<CFqRSTextItem> made;
         if (kind == L"link")
-            made = std::make_unique<CFqRSLinkItemEx>(GetSelfFrame());
+            made = std::make_unique<CFqRSLinkItemEx>(GetSelfFrame(), ItemFont());
         else
-            made = std::make_unique<CFqRSTextItem>(GetSelfFrame());
+            made = std::make_unique<CFqRSTextItem>(GetSelfFrame(), ItemFont());
         made->SetColor(m_defaultTextColor);
         item = std::move(made);
     } else {

@@ -70,6 +70,7 @@ private:
     // Merges the named configs and lets the item read their "properties".
     HRESULT ApplyConfig(CFqRSItem &item, BSTR configs);
     void Append(std::unique_ptr<CFqRSItem> item);
+    IFqFont *ItemFont(); // borrowed
     // Appends with the label and cursor (none for null) and lays the rows out again.
     HRESULT AddAndLayOut(std::unique_ptr<CFqRSItem> item, BSTR label, BSTR cursor);
     int FrameWidth();
@@ -94,4 +95,5 @@ private:
     int m_laidOutWidth;
     SIZE m_laidOutSize;
     int m_layoutCount;
+    atl::CComPtr<IFqFont> m_itemFont;
 };
