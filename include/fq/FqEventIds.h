@@ -107,3 +107,12 @@ enum FQ_RICHSTATIC_EVENT {
 enum FQ_HOTKEY_EVENT {
     FQEVT_HOTKEYINPUT = 1024, // a key or system key went down in the control; no bag
 };
+
+// Events of the month calendar's drop view; the month calendar fires them again with the same bag.
+enum FQ_CALENDAR_EVENT {
+    FQEVT_CALENDARDATESELECTED = 608, // the bag is the picked hot date's data node (none for another date)
+    FQEVT_CALENDARHELP = 609,         // the help button; no bag
+    FQEVT_CALENDARYEARCHANGED = 610,  // a year button; no bag
+    FQEVT_CALENDARMONTHCHANGED = 611, // a month button moved the month; no bag
+    FQEVT_CALENDARDROPDOWN = 612,     // the month calendar, before it shows its hidden drop view; no bag
+};

@@ -1,5 +1,8 @@
 #include "FqCalendar.h"
 
+#include "jv/JvString.h"
+#include "mirrane/JvNls.h"
+
 namespace FqCalendar {
 
 namespace {
@@ -82,6 +85,18 @@ int HitTestCell(int left, int top, POINT point)
             return i;
     }
     return -1;
+}
+
+std::wstring DateText(int year, int month, int day)
+{
+    SYSTEMTIME date = {};
+    date.wYear = static_cast<WORD>(year);
+    date.wMonth = static_cast<WORD>(month);
+    date.wDay = static_cast<WORD>(day);
+    CJvStringW text;
+    if (FAILED(NLS::GetDate(text, date, 0, nullptr)))
+        return L"";
+    return static_cast<LPCWSTR>(text);
 }
 
 } // namespace FqCalendar

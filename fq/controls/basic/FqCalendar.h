@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace FqCalendar {
 
 const int kCellCount = 42, kWeekDays = 7;
@@ -26,5 +28,7 @@ long long HotDateKey(int year, int month, int day);
 RECT CellRect(int left, int top, int index);
 // The cell under the point (grid coordinates as CellRect's), or -1.
 int HitTestCell(int left, int top, POINT point);
+// The date in the user's form (NLS::GetDate, flags 0, no format); empty for a date the system refuses.
+std::wstring DateText(int year, int month, int day);
 
 } // namespace FqCalendar

@@ -1,0 +1,3 @@
+#include "CFqCoDropView.h"
+
+FQ_COM_CLASS(CFqCoDropView, IFqDropView);

@@ -1,0 +1,3 @@
+#include "CFqCoMonthCalCtrl.h"
+
+FQ_COM_CLASS(CFqCoMonthCalCtrl, IFqMonthCalCtrl);
