@@ -6,6 +6,7 @@
 
 #include "atl/ComBSTR.h"
 #include "atl/ComPtr.h"
+#include "elements/kit/FqPropertyKit.h"
 #include "FqElement.h"
 
 class CFqMachineState {
@@ -18,7 +19,7 @@ public:
             return;
         atl::CComBSTR initial;
         m_machine->get_initialState(&initial);
-        m_state = Text(initial);
+        m_state = FqTextOf(initial);
     }
     explicit operator bool() const { return m_machine != nullptr; }
     // True, with the new state (also when it equals the old one), when an arc leads on for the action.
@@ -29,18 +30,13 @@ public:
         atl::CComBSTR current(static_cast<UINT>(m_state.size()), m_state.c_str()), next;
         if (FAILED(m_machine->GetNextState(action, current.m_str, &next)))
             return false;
-        m_state = Text(next);
+        m_state = FqTextOf(next);
         return true;
     }
     const std::wstring &State() const { return m_state; }
     void Clear() { m_machine = nullptr; }
 
 private:
-    static std::wstring Text(const atl::CComBSTR &text)
-    {
-        return std::wstring(text.m_str ? text.m_str : L"", text.Length());
-    }
-
     atl::CComPtr<IFqStateMachine> m_machine;
     std::wstring m_state;
 };

@@ -1,6 +1,7 @@
 #include "CFqTrigger.h"
 
 #include "atl/ComBSTR.h"
+#include "elements/kit/FqPropertyKit.h"
 #include "fq/FqMetadataApi.h"
 
 namespace {
@@ -8,7 +9,6 @@ namespace {
 // The code a frame answers for WM_NCHITTEST so that the pointer over it counts as client area.
 const int kHitClient = HTCLIENT;
 
-std::wstring Text(const atl::CComBSTR &text) { return std::wstring(text.m_str ? text.m_str : L"", text.Length()); }
 
 } // namespace
 
@@ -66,7 +66,7 @@ HRESULT CFqTrigger::SetTriggerList(IJvArray *list)
             properties.Detach();
         if (properties)
             properties->Remove(L"name", JVDT_STRING); // applying a state never renames the frame
-        m_states[Text(state)] = properties;
+        m_states[FqTextOf(state)] = properties;
     }
     return S_OK;
 }

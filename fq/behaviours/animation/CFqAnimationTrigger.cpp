@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "atl/ComBSTR.h"
+#include "elements/kit/FqPropertyKit.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqMetadataApi.h"
 
@@ -11,7 +12,6 @@ namespace {
 // The code a frame answers for WM_NCHITTEST so that the pointer over it counts as client area.
 const int kHitClient = HTCLIENT;
 
-std::wstring Text(const atl::CComBSTR &text) { return std::wstring(text.m_str ? text.m_str : L"", text.Length()); }
 
 // Adds the pairs (key, "action") of the list's items; a key present keeps its first action.
 HRESULT ReadPairs(IJvArray *list, LPCWSTR key, std::map<std::wstring, std::wstring> &pairs)
@@ -26,7 +26,7 @@ HRESULT ReadPairs(IJvArray *list, LPCWSTR key, std::map<std::wstring, std::wstri
         atl::CComBSTR first, action;
         item->GetString(key, &first);
         item->GetString(L"action", &action);
-        pairs.emplace(Text(first), Text(action));
+        pairs.emplace(FqTextOf(first), FqTextOf(action));
     }
     return S_OK;
 }
@@ -141,7 +141,7 @@ void CFqAnimationTrigger::StartAction(const std::wstring &name)
     for (IFqAction *action : actions) {
         atl::CComBSTR actionName;
         action->get_name(&actionName);
-        if (Text(actionName) == name) {
+        if (FqTextOf(actionName) == name) {
             action->Start();
             return;
         }

@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <string>
+
 #include "atl/ComPtr.h"
 
 // A field copied out: E_POINTER for a null out pointer.
@@ -62,6 +64,8 @@ template <class Part, class Method, class... Args> HRESULT FqGetFromPart(const P
 
 // A new BSTR with the text (empty for null); E_POINTER for a null out pointer.
 HRESULT CopyText(LPCWSTR text, BSTR *out);
+// The whole text of a BSTR (its length, not its first null); empty for null.
+inline std::wstring FqTextOf(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 
 // A getter of one field, and a setter that stores the value and then runs the statements given (none,
 // or for example Rearrange()).
