@@ -12,6 +12,8 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,7 +34,7 @@
 namespace {
 
 const int kRuns = 5;
-const int kDepths[] = {3, 4}; // 10^3 and 10^4 leaves
+const int kDepths[] = {3, 4}; // 10^3 and 10^4 leaves; "1000" or "10000" as the argument runs one size
 const int kFanOut = 10;
 const int kLeafWidth = 12, kLeafHeight = 10;
 const int kWidth = 1200, kHeight = 1000;
@@ -349,8 +351,20 @@ std::string TopText(const Sample &sample, Step step, int leaves)
 
 } // namespace
 
-int wmain()
+int wmain(int argc, wchar_t **argv)
 {
+    std::vector<int> depths(std::begin(kDepths), std::end(kDepths));
+    if (argc > 1) {
+        const int leaves = _wtoi(argv[1]);
+        depths.clear();
+        for (int depth : kDepths)
+            if (static_cast<int>(std::pow(kFanOut, depth) + 0.5) == leaves)
+                depths.push_back(depth);
+        if (depths.empty()) {
+            fprintf(stderr, "markup bench: sizes are 1000 and 10000 leaves, not %ls\n", argv[1]);
+            return 2;
+        }
+    }
     OleInitialize(nullptr);
     Util::Fq::SetCacheMetaData(0);
     atl::CComPtr<IFqTypedefMgr> typedefs = LoadShippedTypedefs();
@@ -370,7 +384,7 @@ int wmain()
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     int run = 0;
-    for (int depth : kDepths) {
+    for (int depth : depths) {
         std::vector<Cell> cells;
         const std::string xml = Markup(depth, cells);
         int leaves = 1;

@@ -59,7 +59,9 @@ void CFqWinMsgReceiver::SetRoute(IFqMessageRoute *route)
 
 HWND CFqWinMsgReceiver::GetLiveHwnd() const
 {
-    return m_hWnd && ::IsWindow(m_hWnd) ? m_hWnd : nullptr;
+    // The window's own procedure sees its end (WM_NCDESTROY marks it, the outermost message clears the
+    // handle), so no IsWindow is needed: on a destroyed handle that is a round trip to the server.
+    return m_hWnd && !(m_dwState & kStateDestroyed) ? m_hWnd : nullptr;
 }
 
 void CFqWinMsgReceiver::RegisterDropTarget(bool enable, IDropTarget *target)

@@ -28,7 +28,8 @@ public:
     // Takes one reference on the route and drops the previous one (null drops it).
     void SetRoute(IFqMessageRoute *route);
 
-    // The live window handle, or null when there is none (or it is no longer a window).
+    // The live window handle, or null when there is none (or it has been destroyed, also while a
+    // message of the window is still running).
     HWND GetLiveHwnd() const;
 
     // The cracker. Called from the window procedure, or directly by the element to feed key and wheel

@@ -578,3 +578,56 @@ TEST_F(WinReceiverTest, KeyHooksComeFirstAndTheRouteStillHearsTheKey)
 }
 
 } // namespace
+
+namespace {
+
+// Destroys its own window inside a message and notes the handle it answers at each step.
+class DestroyingReceiver : public CFqWinMsgReceiver {
+public:
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT &lResult,
+                              DWORD msgMapID) override
+    {
+        if (uMsg == WM_APP) {
+            ::DestroyWindow(hWnd);
+            insideAfterDestroy = GetLiveHwnd();
+            lResult = 0;
+            return TRUE;
+        }
+        if (uMsg == WM_DESTROY)
+            atDestroy = GetLiveHwnd();
+        if (uMsg == WM_NCDESTROY)
+            atNcDestroy = GetLiveHwnd();
+        return CFqWinMsgReceiver::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID);
+    }
+
+    HWND atDestroy = nullptr, atNcDestroy = nullptr, insideAfterDestroy = reinterpret_cast<HWND>(1);
+};
+
+// The handle is answered while the window lives (through its destroy messages) and is null as soon as
+// it is gone, also inside a message of the window that is still running, and for a window destroyed
+// from outside.
+TEST(WinReceiverLiveHwnd, NullFromTheWindowsEndOnEvenInsideItsOwnMessage)
+{
+    RECT rect = {0, 0, 20, 20};
+    DestroyingReceiver *inside = new DestroyingReceiver();
+    HWND first = inside->Create(nullptr, &rect, L"live", WS_POPUP);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, inside->GetLiveHwnd());
+    SendMessageW(first, WM_APP, 0, 0);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(first, inside->atDestroy);
+    EXPECT_EQ(first, inside->atNcDestroy);
+    EXPECT_EQ(nullptr, inside->insideAfterDestroy);
+    EXPECT_EQ(nullptr, inside->GetLiveHwnd());
+    delete inside;
+
+    DestroyingReceiver *outside = new DestroyingReceiver();
+    HWND second = outside->Create(nullptr, &rect, L"live", WS_POPUP);
+    ASSERT_TRUE(second);
+    DestroyWindow(second);
+    EXPECT_EQ(second, outside->atNcDestroy);
+    EXPECT_EQ(nullptr, outside->GetLiveHwnd());
+    delete outside;
+}
+
+} // namespace
