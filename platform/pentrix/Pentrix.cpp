@@ -50,10 +50,11 @@ HPCANVAS AddCanvas(PxCanvas* c) {
 // Runs draw(target, deviceRect) on the canvas pixels under the logical rectangle.
 template <class F>
 BOOL OnTarget(PxCanvas* c, const RECT& logical, F draw) {
-    RECT dev = c->ToDevice(logical);
+    const POINT offset = c->Offset();
+    RECT dev = OffsetRectBy(logical, offset.x, offset.y);
     if (IsEmptyRect(dev)) return TRUE;
     PxTarget t;
-    if (!c->BeginTarget(dev, &t)) return TRUE;  // nothing visible to draw
+    if (!c->BeginTarget(dev, &t, offset)) return TRUE;  // nothing visible to draw
     draw(t, dev);
     c->EndTarget(&t);
     return TRUE;

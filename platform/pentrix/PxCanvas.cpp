@@ -143,6 +143,10 @@ bool PxCanvas::Extent(RECT* r) const {
         *r = s.bounds;
         return true;
     }
+    return ExtentWithoutPixels(r);
+}
+
+bool PxCanvas::ExtentWithoutPixels(RECT* r) const {
     if (GetObjectType(dc_) == OBJ_MEMDC) {
         BITMAP bm;
         HGDIOBJ bmp = GetCurrentObject(dc_, OBJ_BITMAP);
@@ -180,13 +184,19 @@ bool PxCanvas::ClipRects(std::vector<RECT>* out) const {
     return has;
 }
 
-bool PxCanvas::BeginTarget(const RECT& dev, PxTarget* t) {
+bool PxCanvas::BeginTarget(const RECT& dev, PxTarget* t, const POINT& offset) {
     t->clips.clear();
     t->usesTemp_ = false;
-    RECT ext, r;
-    if (!Extent(&ext) || !Intersect(&r, dev, ext)) return false;
+    // The pixels are looked up once: for a foreign DC that is two GDI queries.
     PxSurface s;
-    if (Direct(&s)) {
+    const bool direct = Direct(&s);
+    RECT ext, r;
+    if (direct)
+        ext = s.bounds;
+    else if (!ExtentWithoutPixels(&ext))
+        return false;
+    if (!Intersect(&r, dev, ext)) return false;
+    if (direct) {
         GdiFlush();
         t->surface = s;
         // One clip rectangle (a frame clipped to its box, or no clip at all) is read in one call; only
@@ -196,7 +206,7 @@ bool PxCanvas::BeginTarget(const RECT& dev, PxTarget* t) {
         if (kind == NULLREGION) return false;
         if (kind == SIMPLEREGION) {
             RECT x;
-            if (Intersect(&x, ToDevice(box), r)) t->clips.push_back(x);
+            if (Intersect(&x, OffsetRectBy(box, offset.x, offset.y), r)) t->clips.push_back(x);
             return !t->clips.empty();
         }
         std::vector<RECT> rects;
@@ -212,7 +222,7 @@ bool PxCanvas::BeginTarget(const RECT& dev, PxTarget* t) {
     }
     int w = r.right - r.left, h = r.bottom - r.top;
     if (!t->temp_.Create(w, h)) return false;
-    POINT o = Offset();
+    const POINT o = offset;
     if (!BitBlt(t->temp_.Dc(), 0, 0, w, h, dc_, r.left - o.x, r.top - o.y, SRCCOPY)) {
         t->temp_.Destroy();
         return false;
@@ -236,11 +246,16 @@ void PxCanvas::EndTarget(PxTarget* t) {
 }
 
 bool PxCanvas::ReadSource(const RECT& dev, PxSource* src, bool copy) {
-    RECT ext, r;
-    if (!Extent(&ext) || !Intersect(&r, dev, ext)) return false;
     PxSurface s;
+    const bool direct = Direct(&s);
+    RECT ext, r;
+    if (direct)
+        ext = s.bounds;
+    else if (!ExtentWithoutPixels(&ext))
+        return false;
+    if (!Intersect(&r, dev, ext)) return false;
     int w = r.right - r.left, h = r.bottom - r.top;
-    if (Direct(&s)) {
+    if (direct) {
         GdiFlush();
         PxSurface sub = SubSurface(s, r);
         if (!copy) {

@@ -61,8 +61,9 @@ public:
     // Device rectangle where pixels exist: the bitmap, or the DC's clip box.
     bool Extent(RECT* r) const;
 
-    // Prepares writing to the device rectangle dev; false when nothing of it can be drawn.
-    bool BeginTarget(const RECT& dev, PxTarget* t);
+    // Prepares writing to the device rectangle dev; false when nothing of it can be drawn. offset is
+    // Offset(), which the caller has just read.
+    bool BeginTarget(const RECT& dev, PxTarget* t, const POINT& offset);
     void EndTarget(PxTarget* t);
     // Reads the device rectangle dev (clipped to the pixels that exist). With copy set the pixels are
     // copied even when they could be read in place (the source and target are the same pixels).
@@ -74,6 +75,8 @@ public:
 private:
     PxCanvas() = default;
     bool DibOfDc(PxSurface* s, SIZE* size) const;
+    // Extent() of a DC whose pixels Direct() cannot reach.
+    bool ExtentWithoutPixels(RECT* r) const;
 
     HDC dc_ = nullptr;
     bool ownDc_ = false;

@@ -395,22 +395,9 @@ HRESULT CFqWinPainter::OnPaint(IFqFrame *root, BOOL *handled)
             RECT paintRect = ps.rcPaint;
             int width = paintRect.right - paintRect.left, height = paintRect.bottom - paintRect.top;
             if (width > 0 && height > 0) {
-                HDC memDC = CreateCompatibleDC(paintDC);
-                // A 32-bpp DIB section rather than a device bitmap: the canvas then draws into its
-                // pixels directly instead of through a copy per call.
-                BITMAPINFO bi = {};
-                bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-                bi.bmiHeader.biWidth = width;
-                bi.bmiHeader.biHeight = -height;
-                bi.bmiHeader.biPlanes = 1;
-                bi.bmiHeader.biBitCount = 32;
-                bi.bmiHeader.biCompression = BI_RGB;
-                void *bits = nullptr;
-                HBITMAP bitmap = memDC ? CreateDIBSection(paintDC, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-                if (!bitmap && memDC)
-                    bitmap = CreateCompatibleBitmap(paintDC, width, height);
-                HGDIOBJ oldBitmap = bitmap ? SelectObject(memDC, bitmap) : nullptr;
-                HPCANVAS canvas = bitmap ? CreateCanvasFromDC(memDC) : 0;
+                // A canvas of Pentrix's own (a 32-bpp DIB section and its DC): it draws into its pixels
+                // directly, without asking the DC for its bitmap on every call.
+                HPCANVAS canvas = CreateCanvas(width, height, 0);
                 if (canvas) {
                     SetCanvasWindow(canvas, hwnd);
                     SetViewportOrg(canvas, -paintRect.left, -paintRect.top, nullptr);
@@ -422,12 +409,6 @@ HRESULT CFqWinPainter::OnPaint(IFqFrame *root, BOOL *handled)
                     GdiTransCanvas(paintDC, &paintRect, canvas, &paintRect, 255);
                     DeleteCanvas(canvas);
                 }
-                if (bitmap) {
-                    SelectObject(memDC, oldBitmap);
-                    DeleteObject(bitmap);
-                }
-                if (memDC)
-                    DeleteDC(memDC);
             }
         }
     }
