@@ -116,10 +116,48 @@ public:
 
 } // namespace
 
+// The fonts one DrawText selects into its DC: a font already selected is not selected again, and the
+// DC's own font goes back once, at the end (selecting a font is the dearest GDI call of a layout and
+// used to happen around every piece). What is selected is read from the DC, so a call in between that
+// selects something else (a font link's mapping) is noticed.
+class CFqTextLayout::FontSelection {
+public:
+    explicit FontSelection(HDC dc) : m_dc(dc) {}
+    ~FontSelection()
+    {
+        if (m_changed && GetCurrentObject(m_dc, OBJ_FONT) != m_original)
+            SelectObject(m_dc, m_original);
+    }
+    FontSelection(const FontSelection &) = delete;
+    FontSelection &operator=(const FontSelection &) = delete;
+
+    // Null: the DC's own font.
+    void Use(HFONT font)
+    {
+        if (!font) {
+            if (m_changed && GetCurrentObject(m_dc, OBJ_FONT) != m_original)
+                SelectObject(m_dc, m_original);
+            return;
+        }
+        if (GetCurrentObject(m_dc, OBJ_FONT) == font)
+            return;
+        HGDIOBJ old = SelectObject(m_dc, font);
+        if (!m_changed) {
+            m_original = old;
+            m_changed = old != nullptr;
+        }
+    }
+
+private:
+    HDC m_dc;
+    HGDIOBJ m_original = nullptr;
+    bool m_changed = false;
+};
+
 CFqTextLayout::CFqTextLayout()
     : m_largestFontHeight(0), m_smallestFontHeight(0), m_rect{}, m_laidOut(FALSE), m_lineGap(0),
       m_endOfFitting(m_runs.end()), m_stopAtLongWord(FALSE), m_layoutCount(0), m_minHeight(0), m_minAscent(0),
-      m_clip(nullptr)
+      m_clip(nullptr), m_measuredLine(false), m_prefixMode(0), m_selection(nullptr)
 {
 }
 
@@ -134,6 +172,7 @@ void CFqTextLayout::Reset()
     m_ellipsis.reset();
     m_postfix.reset();
     m_laidOut = FALSE;
+    m_measuredLine = false;
     m_endOfFitting = m_runs.end();
     m_largestFontHeight = 0;
     m_smallestFontHeight = 0;
@@ -190,9 +229,19 @@ int CFqTextLayout::DrawText(HDC dc, const CJvStringW &text, CJvStringW postfix, 
         format |= DT_WORDBREAK;
     if ((format & DT_WORDBREAK) && rect.right <= rect.left)
         return 0;
-    if (m_laidOut && (text.Compare(m_text) != 0 || Width(rect) != Width(m_rect) || Height(rect) != Height(m_rect) ||
-                      postfix.Compare(m_postfixText) != 0))
+    // A one-line layout does not depend on its rectangle: one made to measure the text (a control
+    // sizing its parts) is also the one that draws it, whatever the box it is drawn in.
+    const bool sized = Width(rect) == Width(m_rect) && Height(rect) == Height(m_rect);
+    const bool measuredLine = m_measuredLine && (format & DT_SINGLELINE) && (format & DT_NOPREFIX) == m_prefixMode;
+    if (m_laidOut && (text.Compare(m_text) != 0 || (!sized && !measuredLine) || postfix.Compare(m_postfixText) != 0))
         Reset();
+    FontSelection selection(dc);
+    FontSelection *outer = m_selection;
+    m_selection = &selection;
+    struct Restore {
+        FontSelection *&slot, *value;
+        ~Restore() { slot = value; }
+    } restore{m_selection, outer};
 
     const int x0 = rect.left + indent;
     int spaceOffset = 0;
@@ -205,6 +254,8 @@ int CFqTextLayout::DrawText(HDC dc, const CJvStringW &text, CJvStringW postfix, 
         m_postfixText = postfix;
         m_rect = rect;
         m_laidOut = TRUE;
+        m_measuredLine = (format & DT_SINGLELINE) && (format & DT_CALCRECT);
+        m_prefixMode = format & DT_NOPREFIX;
         ++m_layoutCount;
     }
 
@@ -318,7 +369,7 @@ void CFqTextLayout::Layout(HDC dc, const CJvStringW &text, const RECT &rect, UIN
                 from = amp + 1;
             }
         }
-        RunIt head = m_runs.insert(m_runs.end(), paragraph);
+        RunIt head = m_runs.insert(m_runs.end(), std::move(paragraph));
         Itemize(head);
         for (RunIt r = head; r != m_runs.end();) {
             RunIt next = std::next(r);
@@ -469,7 +520,7 @@ bool CFqTextLayout::Shape(HDC dc, CFqTextRun &run, int first, int count, int fal
         if (m_font && (FAILED(m_font->GetMLangMappedFont(dc, underline, 0, run.text[first], &font)) || !font))
             m_font->GetHFont(&font);
     }
-    HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+    UseFont(font);
     Metrics &metrics = MetricsOf(dc, font, extra);
 
     SCRIPT_ANALYSIS analysis = run.analysis;
@@ -494,15 +545,20 @@ bool CFqTextLayout::Shape(HDC dc, CFqTextRun &run, int first, int count, int fal
         }
         break;
     }
-    if (FAILED(hr) || made <= 0) {
-        if (font)
-            SelectObject(dc, previous);
+    if (FAILED(hr) || made <= 0)
         return false;
-    }
     glyphs.resize(made);
     visattrs.resize(made);
     if (depth == 0)
         run.analysis = analysis;
+
+    // Characters drawn as characters are never missing: without a mnemonic among them the piece is
+    // placed whole, with no work per cluster.
+    if (analysis.fNoGlyphIndex &&
+        (depth != 0 || run.mnemonics.lower_bound(first) == run.mnemonics.lower_bound(first + count))) {
+        Place(dc, run, font, metrics.extra, glyphs, visattrs, clusters.data(), first, count, 0, made, analysis);
+        return true;
+    }
 
     SCRIPT_FONTPROPERTIES properties = {};
     properties.cBytes = sizeof(properties);
@@ -555,9 +611,13 @@ bool CFqTextLayout::Shape(HDC dc, CFqTextRun &run, int first, int count, int fal
     }
     if (pending < made)
         Place(dc, run, font, metrics.extra, glyphs, visattrs, clusters.data(), first, count, pending, made, analysis);
-    if (font)
-        SelectObject(dc, previous);
     return true;
+}
+
+void CFqTextLayout::UseFont(HFONT font)
+{
+    // Shaping, placing and drawing run inside DrawText, which holds the selection.
+    m_selection->Use(font);
 }
 
 void CFqTextLayout::Place(HDC dc, CFqTextRun &run, HFONT font, int extra, const std::vector<WORD> &glyphs,
@@ -568,6 +628,7 @@ void CFqTextLayout::Place(HDC dc, CFqTextRun &run, HFONT font, int extra, const 
     std::vector<int> advances(n, 0);
     std::vector<GOFFSET> offsets(n, GOFFSET());
     ABC abc = {};
+    UseFont(font);
     Metrics &metrics = MetricsOf(dc, font, extra);
     if (FAILED(ScriptPlace(dc, &metrics.cache, glyphs.data() + g0, n, visattrs.data() + g0, &analysis, advances.data(),
                            offsets.data(), &abc)))
@@ -791,19 +852,12 @@ int CFqTextLayout::DrawRuns(HDC dc, const Line &line, int x, int y, const RECT &
             break;
     }
     std::stable_sort(pieces.begin(), pieces.end(), [](const Piece &a, const Piece &b) { return a.font < b.font; });
-    HGDIOBJ previous = nullptr;
-    HFONT selected = nullptr;
     std::vector<WORD> glyphs;
     std::vector<int> steps;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const Piece &p = pieces[i];
         Metrics &metrics = m_metrics[p.font];
-        if (p.font != selected) {
-            HGDIOBJ old = SelectObject(dc, p.font);
-            if (!previous)
-                previous = old;
-            selected = p.font;
-        }
+        UseFont(p.font);
         const CFqTextRun &run = *p.run;
         const int top = y + line.ascent - metrics.ascent;
         if (IsPlainRange(run, p.g, p.g + p.count)) {
@@ -838,7 +892,5 @@ int CFqTextLayout::DrawRuns(HDC dc, const Line &line, int x, int y, const RECT &
                           run.offsets.data() + p.g);
         }
     }
-    if (previous)
-        SelectObject(dc, previous);
     return x;
 }

@@ -73,6 +73,8 @@ private:
                const std::vector<SCRIPT_VISATTR> &visattrs, const WORD *clusters, int first, int count, int g0, int g1,
                SCRIPT_ANALYSIS analysis);
     Metrics &MetricsOf(HDC dc, HFONT font, int extra);
+    // Selects font into the DC of the running DrawText (null: the DC's own font).
+    void UseFont(HFONT font);
     void Break(HDC dc, RunIt begin, RunIt end, const RECT &rect, int x0);
     RunIt SplitRun(RunIt run, int at, const std::vector<int> &widths);
 
@@ -104,4 +106,9 @@ private:
     int m_minAscent;
     // A sub-layout draws clipped to its parent's rectangle, not to its own.
     const RECT *m_clip; // borrowed for one DrawText
+    // The stored layout was made to measure one line (DT_CALCRECT | DT_SINGLELINE), with this DT_NOPREFIX.
+    bool m_measuredLine;
+    UINT m_prefixMode;
+    class FontSelection;
+    FontSelection *m_selection; // of the running DrawText
 };

@@ -221,3 +221,90 @@ TEST_F(TextLayout, DrawsInsideTheRectangleOnly)
     EXPECT_EQ(0, surface.InkIn(0, 40, 400, 200));
 }
 
+
+// A one-line layout made to measure the text is the one that draws it, in any box; breaking lines or
+// another mnemonic mode lays out anew.
+TEST_F(TextLayout, AOneLineMeasurementIsTheLayoutThatDraws)
+{
+    Measure(L"Ok", DT_SINGLELINE);
+    RECT box = {0, 0, 30, 12};
+    layout.DrawText(surface.dc, L"Ok", L"", 0, box, DT_SINGLELINE | DT_CENTER | DT_VCENTER, 0, 0);
+    EXPECT_EQ(1, layout.GetLayoutCount());
+    EXPECT_GT(surface.InkIn(0, 0, 30, 12), 0);
+    RECT lines = {0, 0, 30, 100};
+    layout.DrawText(surface.dc, L"Ok", L"", 0, lines, 0, 0, 0);
+    EXPECT_EQ(2, layout.GetLayoutCount()) << "lines broken in a box of their own";
+    Measure(L"Ok", DT_SINGLELINE);
+    EXPECT_EQ(3, layout.GetLayoutCount());
+    RECT noPrefix = box;
+    layout.DrawText(surface.dc, L"Ok", L"", 0, noPrefix, DT_SINGLELINE | DT_NOPREFIX, 0, 0);
+    EXPECT_EQ(4, layout.GetLayoutCount()) << "another mnemonic mode";
+}
+
+// Latin text is drawn at its placed advances: the same columns of ink as the characters drawn at those
+// advances (GDI's own placement without positions differs from them by a pixel here and there), also on
+// a DC that adds space between characters, with a soft hyphen and inside a narrow clip.
+TEST_F(TextLayout, LatinTextDrawsAtItsPlacedAdvances)
+{
+    struct Case {
+        const wchar_t *text;
+        int extra; // character extra of the drawing DC
+        int clipRight;
+    };
+    const Case cases[] = {
+        {L"Hello, world", 0, 400}, {L"iiiWWW 123 fly", 0, 400}, {L"Hello, world", 3, 400},
+        {L"co\x00ADoperate", 0, 400}, {L"The quick brown fox", 0, 47},
+    };
+    for (const Case &c : cases) {
+        const std::string name(c.text, c.text + wcslen(c.text));
+        layout.Reset();
+        Measure(c.text, DT_SINGLELINE); // laid out on a DC without extra space
+        TextSurface ours{400, 40}, reference{400, 40};
+        for (HDC dc : {ours.dc, reference.dc}) {
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, RGB(255, 255, 255));
+            SetTextCharacterExtra(dc, c.extra);
+        }
+        RECT r = {0, 0, c.clipRight, 40};
+        layout.DrawText(ours.dc, c.text, L"", 0, r, DT_SINGLELINE, 0, 0);
+        std::wstring chars;
+        std::vector<int> advances;
+        HFONT face = nullptr;
+        for (const CFqTextRun &run : layout.GetRuns()) {
+            ASSERT_TRUE(run.analysis.fNoGlyphIndex) << name;
+            ASSERT_FALSE(run.segments.empty()) << name;
+            face = run.segments.begin()->second;
+            chars.append(run.glyphs.begin(), run.glyphs.end());
+            advances.insert(advances.end(), run.advances.begin(), run.advances.end());
+        }
+        // The engine draws only the characters that fit inside the clip whole.
+        size_t fitting = 0;
+        for (int reach = 0; fitting < advances.size() && reach + advances[fitting] <= c.clipRight; ++fitting)
+            reach += advances[fitting];
+        chars.resize(fitting);
+        HGDIOBJ old = SelectObject(reference.dc, face);
+        const RECT clip = {0, 0, c.clipRight, 40};
+        ExtTextOutW(reference.dc, 0, 10, ETO_CLIPPED, &clip, chars.c_str(), static_cast<UINT>(chars.size()),
+                    advances.data());
+        SelectObject(reference.dc, old);
+        EXPECT_GT(ours.InkIn(0, 0, 400, 40), 0) << name;
+        EXPECT_EQ(reference.InkPerColumn(), ours.InkPerColumn()) << name << ", extra " << c.extra;
+    }
+}
+
+// A draw or a measurement leaves the DC's font as it found it, also when it fell back to a second face
+// or found its own font already selected.
+TEST_F(TextLayout, LeavesTheDcsFontAsItFoundIt)
+{
+    for (HGDIOBJ start : {GetStockObject(SYSTEM_FONT), static_cast<HGDIOBJ>(base)}) {
+        SelectObject(surface.dc, start);
+        for (UINT format : {UINT(DT_SINGLELINE), UINT(DT_SINGLELINE | DT_CALCRECT), UINT(0)}) {
+            for (const wchar_t *text : {L"plain", L"ab中文cd"}) {
+                layout.Reset();
+                RECT r = {0, 0, 300, 100};
+                layout.DrawText(surface.dc, text, L"", 0, r, format, 0, 0);
+                EXPECT_EQ(start, GetCurrentObject(surface.dc, OBJ_FONT)) << format;
+            }
+        }
+    }
+}

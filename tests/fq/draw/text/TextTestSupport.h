@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "atl/ComPtr.h"
 #include "draw/CFqTextLayout.h"
@@ -47,6 +48,15 @@ public:
                 if (m_bits[y * m_width + x] & 0xFFFFFF)
                     ++ink;
         return ink;
+    }
+
+    // Pixels with any colour in each column.
+    std::vector<int> InkPerColumn() const
+    {
+        std::vector<int> columns(m_width, 0);
+        for (int x = 0; x < m_width; ++x)
+            columns[x] = InkIn(x, 0, x + 1, m_height);
+        return columns;
     }
 
     HDC dc;
