@@ -6,12 +6,14 @@
 #include "elements/base/FqCoElementT.h"
 #include "runtime/FqComClass.h"
 #include "FqCheckable.h"
+#include "FqCheckableForward.h"
 
 #include "CFqSelectLogic.h"
 
 class CFqCoSelectLogic : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                          public atl::CComCoClass<CFqCoSelectLogic>,
-                         public IFqElementImpl<CFqCoSelectLogic, IFqSelectLogic, &IID_IFqSelectLogic>,
+                         public FqForwardIFqSelectLogic<CFqCoSelectLogic,
+                             IFqElementImpl<CFqCoSelectLogic, IFqSelectLogic, &IID_IFqSelectLogic>>,
                          public CFqProvideClassInfoImpl<FqClass_CFqCoSelectLogic> {
 public:
     BEGIN_COM_MAP(CFqCoSelectLogic)
@@ -24,12 +26,6 @@ public:
 
     CFqCoSelectLogic() { m_impl.SetOwner(static_cast<IFqSelectLogic *>(this)); }
     CFqSelectLogic &GetImpl() { return m_impl; }
-
-    STDMETHOD(AddFrame)(IFqFrame *frame) override { return m_impl.AddFrame(frame); }
-    STDMETHOD(get_selectFrame)(IFqFrame **frame) override { return m_impl.get_selectFrame(frame); }
-    STDMETHOD(put_selectFrame)(BSTR name) override { return m_impl.put_selectFrame(name); }
-    STDMETHOD(SelectFrame)(IFqElement *element) override { return m_impl.SelectFrame(element); }
-    STDMETHOD(SelectFrameByName)(BSTR name) override { return m_impl.put_selectFrame(name); }
 
 private:
     CFqSelectLogic m_impl;

@@ -6,12 +6,13 @@
 #include "elements/base/FqCoElementT.h"
 #include "runtime/FqComClass.h"
 #include "FqTrigger.h"
+#include "FqTriggerForward.h"
 
 #include "CFqTrigger.h"
 
 class CFqCoTrigger : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                      public atl::CComCoClass<CFqCoTrigger>,
-                     public IFqElementImpl<CFqCoTrigger, IFqTrigger, &IID_IFqTrigger>,
+                     public FqForwardIFqTrigger<CFqCoTrigger, IFqElementImpl<CFqCoTrigger, IFqTrigger, &IID_IFqTrigger>>,
                      public CFqProvideClassInfoImpl<FqClass_CFqCoTrigger> {
 public:
     BEGIN_COM_MAP(CFqCoTrigger)
@@ -24,11 +25,6 @@ public:
 
     CFqCoTrigger() { m_impl.SetOwner(static_cast<IFqTrigger *>(this)); }
     CFqTrigger &GetImpl() { return m_impl; }
-
-    STDMETHOD(SetTriggerList)(IJvArray *list) override { return m_impl.SetTriggerList(list); }
-    STDMETHOD(ReservedTriggerOperation1)(LONG_PTR) override { return E_NOTIMPL; }
-    STDMETHOD(put_stateMachine)(IFqStateMachine *machine) override { return m_impl.put_stateMachine(machine); }
-    STDMETHOD(ReservedTriggerOperation2)(LONG_PTR) override { return E_NOTIMPL; }
 
 private:
     CFqTrigger m_impl;

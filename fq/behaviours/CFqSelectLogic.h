@@ -21,6 +21,7 @@ public:
     HRESULT AddFrame(IFqFrame *frame);
     HRESULT get_selectFrame(IFqFrame **frame);
     HRESULT put_selectFrame(BSTR name);
+    HRESULT SelectFrameByName(BSTR name) { return put_selectFrame(name); }
     HRESULT SelectFrame(IFqElement *element);
 
 private:

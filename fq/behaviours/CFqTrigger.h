@@ -25,6 +25,8 @@ public:
 
     HRESULT SetTriggerList(IJvArray *list);
     HRESULT put_stateMachine(IFqStateMachine *machine);
+    HRESULT ReservedTriggerOperation1(LONG_PTR) { return E_NOTIMPL; }
+    HRESULT ReservedTriggerOperation2(LONG_PTR) { return E_NOTIMPL; }
 
     const std::wstring &CurrentState() const { return m_machine.State(); }
 

@@ -3,11 +3,12 @@
 
 #include "CFqSplitter.h"
 #include "FqLayout.h"
+#include "FqLayoutForward.h"
 #include "elements/controls/CFqCoControl.h"
 
 class CFqCoHorzSplitter : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                          public atl::CComCoClass<CFqCoHorzSplitter>,
-                         public IFqControlImpl<CFqCoHorzSplitter, IFqHorzSplitter, &IID_IFqHorzSplitter>,
+                         public FqForwardIFqHorzSplitter<CFqCoHorzSplitter, IFqControlImpl<CFqCoHorzSplitter, IFqHorzSplitter, &IID_IFqHorzSplitter>>,
                          public IFqMsgHookSupporterImpl<CFqCoHorzSplitter>,
                          public IFqFrameMsgHandlerImpl<CFqCoHorzSplitter>,
                          public IFqCalcSizeSupporterImpl<CFqCoHorzSplitter>,
@@ -38,11 +39,6 @@ public:
         *out = static_cast<CFqFrame *>(&static_cast<CFqCoHorzSplitter *>(self)->m_impl);
         return S_OK;
     }
-
-    STDMETHOD(put_upperCtrl)(BSTR value) override { return m_impl.put_firstCtrl(value); }
-    STDMETHOD(put_belowCtrl)(BSTR value) override { return m_impl.put_secondCtrl(value); }
-    STDMETHOD(put_upperCtrlMinHeight)(int value) override { return m_impl.put_firstMin(value); }
-    STDMETHOD(put_belowCtrlMinHeight)(int value) override { return m_impl.put_secondMin(value); }
 
 private:
     CFqSplitter m_impl;

@@ -3,11 +3,13 @@
 
 #include "CFqStackPanel.h"
 #include "FqCoPanelT.h"
+#include "FqLayoutForward.h"
 
 class CFqCoStackPanel : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                         public atl::CComCoClass<CFqCoStackPanel>,
-                        public IFqPanelImpl<CFqCoStackPanel, IFqStackPanel, &IID_IFqStackPanel>,
-                        public atl::IDispatchImpl<IFqItemContainer, &IID_IFqItemContainer, &LIBID_FqProxyLib>,
+                        public FqForwardIFqStackPanel<CFqCoStackPanel, IFqPanelImpl<CFqCoStackPanel, IFqStackPanel, &IID_IFqStackPanel>>,
+                        public FqForwardIFqItemContainer<CFqCoStackPanel,
+                            atl::IDispatchImpl<IFqItemContainer, &IID_IFqItemContainer, &LIBID_FqProxyLib>>,
                         public IFqMsgHookSupporterImpl<CFqCoStackPanel>,
                         public IFqFrameMsgHandlerImpl<CFqCoStackPanel>,
                         public IFqCalcSizeSupporterImpl<CFqCoStackPanel>,
@@ -20,19 +22,4 @@ public:
 
     FQ_PANEL_COCLASS_BODY(CFqCoStackPanel, CFqStackPanel, IFqStackPanel)
 
-    STDMETHOD(get_orientation)(int *value) override { return m_impl.get_orientation(value); }
-    STDMETHOD(put_orientation)(int value) override { return m_impl.put_orientation(value); }
-    STDMETHOD(get_same)(BOOL *value) override { return m_impl.get_same(value); }
-    STDMETHOD(put_same)(BOOL value) override { return m_impl.put_same(value); }
-    STDMETHOD(GetLayoutOnInsert)(BOOL *value) override { return m_impl.GetLayoutOnInsert(value); }
-    STDMETHOD(SetLayoutOnInsert)(BOOL value) override { return m_impl.SetLayoutOnInsert(value); }
-    STDMETHOD(get_fillItem)(int *value) override { return m_impl.get_fillItem(value); }
-    STDMETHOD(put_fillItem)(int value) override { return m_impl.put_fillItem(value); }
-    STDMETHOD(GetItem)(int index, IFqFrame **item) override { return m_impl.GetItem(index, item); }
-    // Both interfaces' first sorting method.
-    STDMETHOD(SetSorter)(IFqElementSort *sorter) override { return m_impl.SetSorter(sorter); }
-    STDMETHOD(Sort)(int) override { return m_impl.Sort(); }
-    STDMETHOD(Sort)() override { return m_impl.Sort(); }
-    STDMETHOD(InsertItem)(IFqFrame *frame, int index) override { return m_impl.InsertItem(frame, index); }
-    STDMETHOD(MoveItem)(IFqFrame *frame, int index) override { return m_impl.MoveItem(frame, index); }
 };

@@ -3,11 +3,12 @@
 
 #include "CFqSplitter.h"
 #include "FqLayout.h"
+#include "FqLayoutForward.h"
 #include "elements/controls/CFqCoControl.h"
 
 class CFqCoVertSplitter : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                          public atl::CComCoClass<CFqCoVertSplitter>,
-                         public IFqControlImpl<CFqCoVertSplitter, IFqVertSplitter, &IID_IFqVertSplitter>,
+                         public FqForwardIFqVertSplitter<CFqCoVertSplitter, IFqControlImpl<CFqCoVertSplitter, IFqVertSplitter, &IID_IFqVertSplitter>>,
                          public IFqMsgHookSupporterImpl<CFqCoVertSplitter>,
                          public IFqFrameMsgHandlerImpl<CFqCoVertSplitter>,
                          public IFqCalcSizeSupporterImpl<CFqCoVertSplitter>,
@@ -38,11 +39,6 @@ public:
         *out = static_cast<CFqFrame *>(&static_cast<CFqCoVertSplitter *>(self)->m_impl);
         return S_OK;
     }
-
-    STDMETHOD(put_leftCtrl)(BSTR value) override { return m_impl.put_firstCtrl(value); }
-    STDMETHOD(put_rightCtrl)(BSTR value) override { return m_impl.put_secondCtrl(value); }
-    STDMETHOD(put_leftCtrlMinWidth)(int value) override { return m_impl.put_firstMin(value); }
-    STDMETHOD(put_rightCtrlMinWidth)(int value) override { return m_impl.put_secondMin(value); }
 
 private:
     CFqSplitter m_impl;

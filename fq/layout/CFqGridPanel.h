@@ -40,6 +40,13 @@ public:
     HRESULT SetColumn(int index, int sizeMode, double value);
     HRESULT SetRows(IJvArray *rows);
     HRESULT SetColumns(IJvArray *columns);
+    // Left out: rows and columns are only added, set or replaced as a whole.
+    HRESULT InsertRow(int, int, double) { return E_NOTIMPL; }
+    HRESULT RemoveRow(int) { return E_NOTIMPL; }
+    HRESULT InsertColumn(int, int, double) { return E_NOTIMPL; }
+    HRESULT RemoveColumn(int) { return E_NOTIMPL; }
+    HRESULT GetRows(IJvArray **) { return E_NOTIMPL; }
+    HRESULT GetColumns(IJvArray **) { return E_NOTIMPL; }
 
 protected:
     HRESULT Arrange(IFqFrame *child) override;

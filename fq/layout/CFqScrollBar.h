@@ -80,6 +80,31 @@ public:
     // The ten state draws: (part, state), and the track draw as part kPartCount.
     HRESULT GetDraw(int part, int state, IFqDraw **draw);
     HRESULT PutDraw(int part, int state, IFqDraw *draw);
+    // The twenty draw properties: the vertical and horizontal names share the ten draws.
+#define FQ_SCROLLBAR_DRAW(name, part, state)                                                                 \
+    HRESULT get_##name(IFqDraw **draw) { return GetDraw(part, state, draw); }                                \
+    HRESULT put_##name(IFqDraw *draw) { return PutDraw(part, state, draw); }
+    FQ_SCROLLBAR_DRAW(arrowUpNormal, kArrow1, kNormal)
+    FQ_SCROLLBAR_DRAW(arrowUpHover, kArrow1, kHover)
+    FQ_SCROLLBAR_DRAW(arrowUpDown, kArrow1, kDown)
+    FQ_SCROLLBAR_DRAW(arrowDownNormal, kArrow2, kNormal)
+    FQ_SCROLLBAR_DRAW(arrowDownHover, kArrow2, kHover)
+    FQ_SCROLLBAR_DRAW(arrowDownDown, kArrow2, kDown)
+    FQ_SCROLLBAR_DRAW(barVertNormal, kThumb, kNormal)
+    FQ_SCROLLBAR_DRAW(barVertHover, kThumb, kHover)
+    FQ_SCROLLBAR_DRAW(barVertDown, kThumb, kDown)
+    FQ_SCROLLBAR_DRAW(bkgVert, kPartCount, kNormal)
+    FQ_SCROLLBAR_DRAW(arrowLeftNormal, kArrow1, kNormal)
+    FQ_SCROLLBAR_DRAW(arrowLeftHover, kArrow1, kHover)
+    FQ_SCROLLBAR_DRAW(arrowLeftDown, kArrow1, kDown)
+    FQ_SCROLLBAR_DRAW(arrowRightNormal, kArrow2, kNormal)
+    FQ_SCROLLBAR_DRAW(arrowRightHover, kArrow2, kHover)
+    FQ_SCROLLBAR_DRAW(arrowRightDown, kArrow2, kDown)
+    FQ_SCROLLBAR_DRAW(barHorzNormal, kThumb, kNormal)
+    FQ_SCROLLBAR_DRAW(barHorzHover, kThumb, kHover)
+    FQ_SCROLLBAR_DRAW(barHorzDown, kThumb, kDown)
+    FQ_SCROLLBAR_DRAW(bkgHorz, kPartCount, kNormal)
+#undef FQ_SCROLLBAR_DRAW
 
     HRESULT HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
                            BOOL *continueRoute);

@@ -30,6 +30,15 @@ public:
     HRESULT put_secondCtrl(BSTR name);
     HRESULT put_firstMin(int value);
     HRESULT put_secondMin(int value);
+    // The two sides under the vertical splitter's names (left, right) and the horizontal one's (upper, below).
+    HRESULT put_leftCtrl(BSTR name) { return put_firstCtrl(name); }
+    HRESULT put_rightCtrl(BSTR name) { return put_secondCtrl(name); }
+    HRESULT put_leftCtrlMinWidth(int value) { return put_firstMin(value); }
+    HRESULT put_rightCtrlMinWidth(int value) { return put_secondMin(value); }
+    HRESULT put_upperCtrl(BSTR name) { return put_firstCtrl(name); }
+    HRESULT put_belowCtrl(BSTR name) { return put_secondCtrl(name); }
+    HRESULT put_upperCtrlMinHeight(int value) { return put_firstMin(value); }
+    HRESULT put_belowCtrlMinHeight(int value) { return put_secondMin(value); }
 
     HRESULT HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
                            BOOL *continueRoute);

@@ -50,6 +50,7 @@ public:
     HRESULT GetItem(int index, IFqFrame **item);
     HRESULT SetSorter(IFqElementSort *sorter);
     HRESULT Sort();
+    HRESULT Sort(int) { return Sort(); } // the panel interface's form, its argument unused
     HRESULT InsertItem(IFqFrame *frame, int index);
     HRESULT MoveItem(IFqFrame *frame, int index);
 

@@ -6,12 +6,10 @@
 
 #include "elements/frames/CFqCoFrame.h"
 #include "FqGridPanel.h"
+#include "FqGridPanelForward.h"
 
 template <class T, class Itf, const IID *piid>
-class IFqPanelImpl : public IFqFrameImpl<T, Itf, piid> {
-public:
-    STDMETHOD(DoLayout)() override { return static_cast<T *>(this)->GetImpl().DoLayout(); }
-};
+using IFqPanelImpl = FqForwardIFqPanel<T, IFqFrameImpl<T, Itf, piid>>;
 
 #define FQ_PANEL_COM_ENTRIES(cls, itf)                                                                        \
     COM_INTERFACE_ENTRY(itf)                                                                                  \

@@ -50,6 +50,11 @@ public:
     HRESULT put_comboConfig(BSTR names);
     HRESULT put_configProp(IJvArray *props);
     HRESULT put_configEffect(IJvArray *effects);
+    // The four lists are written only.
+    HRESULT get_configType(BSTR *) { return E_NOTIMPL; }
+    HRESULT get_comboConfig(BSTR *) { return E_NOTIMPL; }
+    HRESULT get_configProp(IJvArray **) { return E_NOTIMPL; }
+    HRESULT get_configEffect(IJvArray **) { return E_NOTIMPL; }
     HRESULT get_configPost(BOOL *post);
     HRESULT put_configPost(BOOL post);
     HRESULT OnThemeValueChanged(BSTR name, BSTR value, BSTR type);

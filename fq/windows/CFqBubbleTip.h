@@ -65,6 +65,20 @@ public:
     HRESULT put_arrowBackground(int arrow, IUnknown *image);
     HRESULT put_arrowAnchor(int arrow, int x, int y);
     HRESULT put_arrowBorder(int arrow, int left, int top, int right, int bottom);
+    // The background, anchor and border properties of each arrow position.
+#define FQ_BUBBLE_BACKGROUND(suffix, arrow)                                                                     \
+    HRESULT put_background##suffix(IUnknown *image) { return put_arrowBackground(arrow, image); }             \
+    HRESULT put_background##suffix##Anchor(int x, int y) { return put_arrowAnchor(arrow, x, y); }            \
+    HRESULT put_background##suffix##Border(int l, int t, int r, int b) { return put_arrowBorder(arrow, l, t, r, b); }
+    FQ_BUBBLE_BACKGROUND(TL, FQARROW_TOPLEFT)
+    FQ_BUBBLE_BACKGROUND(TR, FQARROW_TOPRIGHT)
+    FQ_BUBBLE_BACKGROUND(BL, FQARROW_BOTTOMLEFT)
+    FQ_BUBBLE_BACKGROUND(BR, FQARROW_BOTTOMRIGHT)
+    FQ_BUBBLE_BACKGROUND(LB, FQARROW_LEFTBOTTOM)
+    FQ_BUBBLE_BACKGROUND(LT, FQARROW_LEFTTOP)
+    FQ_BUBBLE_BACKGROUND(RT, FQARROW_RIGHTTOP)
+    FQ_BUBBLE_BACKGROUND(RB, FQARROW_RIGHTBOTTOM)
+#undef FQ_BUBBLE_BACKGROUND
     HRESULT SetArrowPosition(BSTR name);
     HRESULT SetArrowPoint(int x, int y);
     HRESULT put_ShowCloseButton(BOOL value);

@@ -23,6 +23,9 @@ public:
     HRESULT DoModalOnHwnd(HWND owner, BOOL center, int *result) override;
     HRESULT OnButtonCommand(int eventId, IFqButton *button, IJvData *args) override;
 
+    // The interface's modal calls, which take no centring flag.
+    HRESULT DoModal(IFqFrame *owner, int *result) { return DoModal(owner, TRUE, result); }
+    HRESULT DoModalOnHwnd(HWND owner, int *result) { return DoModalOnHwnd(owner, TRUE, result); }
     using CFqPopupWin::DoModal;
 
     HRESULT get_text(BSTR *value);
@@ -40,6 +43,14 @@ public:
     // The icon file for an MB_ICON* value (16, 32, 48, 64); empty when none is set.
     HRESULT get_iconFileOf(UINT icon, BSTR *path);
     HRESULT put_iconFileOf(UINT icon, BSTR path);
+#define FQ_SYS_ICON_FILE(name, icon)                                                                         \
+    HRESULT get_##name(BSTR *path) { return get_iconFileOf(icon, path); }                                    \
+    HRESULT put_##name(BSTR path) { return put_iconFileOf(icon, path); }
+    FQ_SYS_ICON_FILE(warningFile, MB_ICONEXCLAMATION)
+    FQ_SYS_ICON_FILE(stopFile, MB_ICONHAND)
+    FQ_SYS_ICON_FILE(questionFile, MB_ICONQUESTION)
+    FQ_SYS_ICON_FILE(inforFile, MB_ICONASTERISK)
+#undef FQ_SYS_ICON_FILE
 
     // The caption key of a button name ("" for an unknown name).
     static LPCWSTR CaptionKeyOf(LPCWSTR name);

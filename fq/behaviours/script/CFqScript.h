@@ -23,6 +23,10 @@ public:
     HRESULT ParseAttributes(IJvData *node) override;
 
     HRESULT put_language(BSTR language);
+    HRESULT ReservedScriptOperation(LONG_PTR) { return E_NOTIMPL; }
+    // Declared for scripts; publishing the value is left out on purpose (it would hand scripts objects
+    // the markup never named).
+    HRESULT AddObject(BSTR, VARIANT) { return S_OK; }
     HRESULT LoadCodeFile(BSTR path);
     HRESULT LoadCode(BSTR code);
     HRESULT get_bin(VARIANT *value);

@@ -5,15 +5,19 @@
 #include "elements/controls/CFqCoControl.h"
 #include "runtime/FqComClass.h"
 #include "CFqCheckButton.h"
+#include "FqCheckButtonForward.h"
+#include "FqCheckableForward.h"
 
 class CFqCoCheckButton : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                          public atl::CComCoClass<CFqCoCheckButton>,
-                         public CFqScriptableT<IFqControlImpl<CFqCoCheckButton, IFqCheckButton, &IID_IFqCheckButton>>,
+                         public CFqScriptableT<FqForwardIFqCheckButton<CFqCoCheckButton,
+                             IFqControlImpl<CFqCoCheckButton, IFqCheckButton, &IID_IFqCheckButton>>>,
                          public IFqMsgHookSupporterImpl<CFqCoCheckButton>,
                          public IFqFrameMsgHandlerImpl<CFqCoCheckButton>,
                          public IFqCalcSizeSupporterImpl<CFqCoCheckButton>,
                          public IFqEventSupporterImpl<CFqCoCheckButton>,
-                         public atl::IDispatchImpl<IFqCheckable, &IID_IFqCheckable, &LIBID_FqProxyLib>,
+                         public FqForwardIFqCheckable<CFqCoCheckButton,
+                             atl::IDispatchImpl<IFqCheckable, &IID_IFqCheckable, &LIBID_FqProxyLib>>,
                          public CFqProvideClassInfoImpl<FqClass_CFqCoCheckButton> {
 public:
     BEGIN_COM_MAP(CFqCoCheckButton)
@@ -59,33 +63,7 @@ public:
         return m_impl.CalcSize(widthHint, heightHint, size);
     }
 
-#define FQ_CO_CHECK_TEXTURE(name)                                                                                   \
-    STDMETHOD(get_##name)(BSTR * file) override { return m_impl.get_##name(file); }                                 \
-    STDMETHOD(put_##name)(BSTR file) override { return m_impl.put_##name(file); }
-    FQ_CO_CHECK_TEXTURE(uncheckedNormalTexture)
-    FQ_CO_CHECK_TEXTURE(uncheckedHighlightTexture)
-    FQ_CO_CHECK_TEXTURE(uncheckedPushedTexture)
-    FQ_CO_CHECK_TEXTURE(checkedNormalTexture)
-    FQ_CO_CHECK_TEXTURE(checkedHighlightTexture)
-    FQ_CO_CHECK_TEXTURE(checkedPushedTexture)
-    FQ_CO_CHECK_TEXTURE(halfcheckedNormalTexture)
-    FQ_CO_CHECK_TEXTURE(halfcheckedHighlightTexture)
-    FQ_CO_CHECK_TEXTURE(halfcheckedPushedTexture)
-#undef FQ_CO_CHECK_TEXTURE
-    STDMETHOD(get_radio)(BOOL *v) override { return m_impl.get_radio(v); }
-    STDMETHOD(put_radio)(BOOL v) override { return m_impl.put_radio(v); }
-    STDMETHOD(get_threeState)(BOOL *v) override { return m_impl.get_threeState(v); }
-    STDMETHOD(put_threeState)(BOOL v) override { return m_impl.put_threeState(v); }
-    STDMETHOD(get_clrText)(DWORD *v) override { return m_impl.get_clrText(v); }
-    STDMETHOD(put_clrText)(DWORD v) override { return m_impl.put_clrText(v); }
-    STDMETHOD(get_font)(IFqFont **v) override { return m_impl.get_font(v); }
-    STDMETHOD(put_font)(IFqFont *v) override { return m_impl.put_font(v); }
-    STDMETHOD(get_state)(BYTE *v) override { return m_impl.get_state(v); }
-    STDMETHOD(put_state)(int v) override { return m_impl.put_state(v); }
     // One slot pair serves IFqCheckButton and IFqCheckable: the check value set, then a repaint.
     STDMETHOD(get_check)(int *v) override { return m_impl.GetCheckable(v); }
     STDMETHOD(put_check)(int v) override { return m_impl.PutCheckable(v); }
-    STDMETHOD(get_text)(BSTR *v) override { return m_impl.get_text(v); }
-    STDMETHOD(put_text)(BSTR v) override { return m_impl.put_text(v); }
-    STDMETHOD(SetCheckGroup)(IFqMutexLogic *group) override { return m_impl.SetCheckGroup(group); }
 };

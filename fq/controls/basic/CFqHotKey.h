@@ -36,6 +36,7 @@ public:
                            BOOL *continueRoute);
 
     HRESULT put_font(IFqFont *font);
+    HRESULT Reserved() { return E_NOTIMPL; }
     HRESULT GetHotKey(WORD *virtualKey, WORD *modifiers);
     HRESULT SetHotKey(WORD virtualKey, WORD modifiers);
     HRESULT SetRules(WORD invalid, WORD defaultModifiers);

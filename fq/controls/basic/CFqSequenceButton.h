@@ -39,6 +39,12 @@ public:
     HRESULT put_text(BSTR text);
     HRESULT GetColor(int state, DWORD *color);
     HRESULT PutColor(int state, DWORD color);
+    HRESULT get_normalColor(DWORD *color) { return GetColor(FQSEQ_NORMAL, color); }
+    HRESULT put_normalColor(DWORD color) { return PutColor(FQSEQ_NORMAL, color); }
+    HRESULT get_highlightColor(DWORD *color) { return GetColor(FQSEQ_HIGHLIGHT, color); }
+    HRESULT put_highlightColor(DWORD color) { return PutColor(FQSEQ_HIGHLIGHT, color); }
+    HRESULT get_pushedColor(DWORD *color) { return GetColor(FQSEQ_PUSHED, color); }
+    HRESULT put_pushedColor(DWORD color) { return PutColor(FQSEQ_PUSHED, color); }
     HRESULT get_textHidden(BOOL *hidden);
     HRESULT put_textHidden(BOOL hidden);
     HRESULT get_textInching(int *x, int *y);
@@ -54,6 +60,14 @@ public:
     HRESULT GetExpression(int sequence, BSTR *expression);
     HRESULT PutCount(int sequence, int count);
     HRESULT GetCount(int sequence, int *count);
+    HRESULT put_highlightBackdropImageExpression(BSTR expression) { return PutExpression(0, expression); }
+    HRESULT get_highlightBackdropImageExpression(BSTR *expression) { return GetExpression(0, expression); }
+    HRESULT put_highlightBackdropSequenceCount(int count) { return PutCount(0, count); }
+    HRESULT get_highlightBackdropSequenceCount(int *count) { return GetCount(0, count); }
+    HRESULT put_pushedBackdropImageExpression(BSTR expression) { return PutExpression(1, expression); }
+    HRESULT get_pushedBackdropImageExpression(BSTR *expression) { return GetExpression(1, expression); }
+    HRESULT put_pushedBackdropSequenceCount(int count) { return PutCount(1, count); }
+    HRESULT get_pushedBackdropSequenceCount(int *count) { return GetCount(1, count); }
     HRESULT get_state(BYTE *state);
     using CFqControl::get_state; // the control's state word, beside the visual state byte
     HRESULT put_state(int state);
@@ -62,6 +76,7 @@ public:
     HRESULT get_horizontalAlignment(int *alignment);
     HRESULT put_horizontalAlignment(int alignment);
     HRESULT put_defaultButton(BOOL value);
+    HRESULT get_defaultButton(BOOL *) { return E_NOTIMPL; } // write-only
     HRESULT get_prefix(BOOL *prefix);
     HRESULT put_prefix(BOOL prefix);
 

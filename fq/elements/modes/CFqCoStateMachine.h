@@ -6,10 +6,12 @@
 
 #include "CFqStateMachine.h"
 #include "elements/base/FqCoElementT.h"
+#include "FqElementForward.h"
 
 class CFqCoStateMachine : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                           public atl::CComCoClass<CFqCoStateMachine>,
-                          public IFqElementImpl<CFqCoStateMachine, IFqStateMachine, &IID_IFqStateMachine>,
+                          public FqForwardIFqStateMachine<CFqCoStateMachine,
+                              IFqElementImpl<CFqCoStateMachine, IFqStateMachine, &IID_IFqStateMachine>>,
                           public CFqProvideClassInfoImpl<FqClass_CFqCoStateMachine> {
 public:
     BEGIN_COM_MAP(CFqCoStateMachine)
@@ -22,15 +24,6 @@ public:
     CFqCoStateMachine() { m_impl.SetOwner(static_cast<IFqStateMachine *>(this)); }
 
     CFqStateMachine &GetImpl() { return m_impl; }
-
-    STDMETHOD(ReservedStateOperation)(LONG_PTR) override { return E_NOTIMPL; }
-    STDMETHOD(SetArcList)(IJvArray *arcs) override { return m_impl.SetArcList(arcs); }
-    STDMETHOD(get_initialState)(BSTR *state) override { return m_impl.get_initialState(state); }
-    STDMETHOD(GetNextState)(int action, BSTR state, BSTR *nextState) override
-    {
-        return m_impl.GetNextState(action, state, nextState);
-    }
-    STDMETHOD(AddArc)(BSTR from, BSTR to, int action) override { return m_impl.AddArc(from, to, action); }
 
 private:
     CFqStateMachine m_impl;

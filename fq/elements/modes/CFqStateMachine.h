@@ -13,6 +13,7 @@ public:
 
     // Replaces every transition; loading stops at the first arc that lacks a field (the arcs read so
     // far stay). The first arc's "from" becomes the initial state. S_OK.
+    HRESULT ReservedStateOperation(LONG_PTR) { return E_NOTIMPL; }
     HRESULT SetArcList(IJvArray *arcs);
     HRESULT get_initialState(BSTR *state);
     // E_FAIL, nothing written, when (state, action) has no transition.

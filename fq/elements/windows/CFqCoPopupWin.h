@@ -4,32 +4,19 @@
 
 #include "CFqCoWin.h"
 #include "CFqPopupWin.h"
+#include "FqPopupWinForward.h"
 
 // IFqPopupWin's own methods over a popup implementation; derived popups reuse it with their primary
 // interface.
 template <class T, class Itf, const IID *piid>
-class IFqPopupWinImpl : public IFqWinImpl<T, Itf, piid> {
+class IFqPopupWinImpl : public FqForwardIFqPopupWin<T, IFqWinImpl<T, Itf, piid>> {
 public:
     STDMETHOD(Destroy)() override
     {
-        if (HWND hwnd = P().GetLiveHwnd())
+        if (HWND hwnd = static_cast<T *>(this)->GetImpl().GetLiveHwnd())
             ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
         return S_OK;
     }
-    STDMETHOD(get_layered)(BOOL *v) override { return P().get_layered(v); }
-    STDMETHOD(put_layered)(BOOL v) override { return P().put_layered(v); }
-    STDMETHOD(get_layeredKey)(DWORD *v) override { return P().get_layeredKey(v); }
-    STDMETHOD(put_layeredKey)(DWORD v) override { return P().put_layeredKey(v); }
-    STDMETHOD(CreatePopup)(HWND parent, DWORD style, DWORD exStyle, LPCWSTR name, int x, int y, int cx, int cy,
-                           void *createParam) override
-    {
-        return P().CreatePopup(parent, style, exStyle, name, x, y, cx, cy, createParam);
-    }
-    STDMETHOD(DoModal)(HWND owner, BOOL center) override { return P().DoModal(owner, center); }
-    STDMETHOD(PopupReserved)(void *p) override { return P().PopupReserved(p); }
-
-private:
-    decltype(auto) P() { return static_cast<T *>(this)->GetImpl(); }
 };
 
 class CFqCoPopupWin : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,

@@ -4,19 +4,13 @@
 
 #include "elements/controls/CFqCoControl.h"
 #include "CFqWin.h"
+#include "FqControlForward.h"
+#include "FqWinForward.h"
 
+// IFqWinFocus over the window implementation.
 template <class T>
-class IFqWinFocusImpl : public atl::IDispatchImpl<IFqWinFocus, &IID_IFqWinFocus, &LIBID_FqProxyLib> {
-public:
-    STDMETHOD(SetFocusFrame)(IFqControl *frame) override { return Win().SetFocusFrame(frame); }
-    STDMETHOD(GetFocusFrame)(IFqControl **frame) override { return Win().GetFocusFrame(frame); }
-    STDMETHOD(SetDefaultFrame)(IFqControl *frame) override { return Win().SetDefaultFrame(frame); }
-    STDMETHOD(GetDefaultFrame)(IFqControl **frame) override { return Win().GetDefaultFrame(frame); }
-    STDMETHOD(PutFocusFrame)(IFqControl *frame) override { return Win().PutFocusFrame(frame); }
-
-private:
-    decltype(auto) Win() { return static_cast<T *>(this)->GetImpl(); }
-};
+using IFqWinFocusImpl =
+    FqForwardIFqWinFocus<T, atl::IDispatchImpl<IFqWinFocus, &IID_IFqWinFocus, &LIBID_FqProxyLib>>;
 
 template <class T>
 class IFqWinDropTargetImpl : public IDropTarget {
@@ -39,58 +33,7 @@ private:
 // IFqWin's own methods over a window implementation; derived windows reuse it with their primary
 // interface.
 template <class T, class Itf, const IID *piid>
-class IFqWinImpl : public IFqControlImpl<T, Itf, piid> {
-public:
-    STDMETHOD(CreateWin)(HWND parent, DWORD style, DWORD exStyle, LPCWSTR name, int x, int y, int cx, int cy,
-                         HMENU menuOrId, void *createParam) override
-    {
-        return W().CreateWin(parent, style, exStyle, name, x, y, cx, cy, menuOrId, createParam);
-    }
-    STDMETHOD(SetWindowRect)(RECT rect) override { return W().SetWindowRect(rect); }
-    STDMETHOD(ProcessWindowMessage)(UINT m, WPARAM w, LPARAM l) override { return W().ProcessWindowMessage(m, w, l); }
-    STDMETHOD(get_ownerDraw)(BOOL *v) override { return W().get_ownerDraw(v); }
-    STDMETHOD(put_ownerDraw)(BOOL v) override { return W().put_ownerDraw(v); }
-    STDMETHOD(get_minSize)(int *cx, int *cy) override { return W().get_minSize(cx, cy); }
-    STDMETHOD(put_minSize)(int cx, int cy) override { return W().put_minSize(cx, cy); }
-    STDMETHOD(get_fixSize)(BOOL *v) override { return W().get_fixSize(v); }
-    STDMETHOD(put_fixSize)(BOOL v) override { return W().put_fixSize(v); }
-    STDMETHOD(get_fixPosition)(BOOL *v) override { return W().get_fixPosition(v); }
-    STDMETHOD(put_fixPosition)(BOOL v) override { return W().put_fixPosition(v); }
-    STDMETHOD(get_border)(int *l, int *t, int *r, int *b) override { return W().get_border(l, t, r, b); }
-    STDMETHOD(put_border)(int l, int t, int r, int b) override { return W().put_border(l, t, r, b); }
-    STDMETHOD(get_topmost)(BOOL *v) override { return W().get_topmost(v); }
-    STDMETHOD(put_topmost)(BOOL v) override { return W().put_topmost(v); }
-    STDMETHOD(get_toolWindow)(BOOL *v) override { return W().get_toolWindow(v); }
-    STDMETHOD(put_toolWindow)(BOOL v) override { return W().put_toolWindow(v); }
-    STDMETHOD(get_fastRgn)(BOOL *v) override { return W().get_fastRgn(v); }
-    STDMETHOD(put_fastRgn)(BOOL v) override { return W().put_fastRgn(v); }
-    STDMETHOD(Reserved)(void *p) override { return W().Reserved(p); }
-    STDMETHOD(CenterIf)(BOOL c) override { return W().CenterIf(c); }
-    STDMETHOD(get_backgroundColor)(DWORD *v) override { return W().get_backgroundColor(v); }
-    STDMETHOD(put_backgroundColor)(DWORD v) override { return W().put_backgroundColor(v); }
-    STDMETHOD(IsOwnWindow)(BOOL *own) override { return W().IsOwnWindow(own); }
-    STDMETHOD(ModifyReflect)(UINT m, BOOL add) override { return W().ModifyReflect(m, add); }
-    STDMETHOD(ModifyStyle)(DWORD r, DWORD a, UINT f) override { return W().ModifyStyle(r, a, f); }
-    STDMETHOD(ModifyStyleEx)(DWORD r, DWORD a, UINT f) override { return W().ModifyStyleEx(r, a, f); }
-    STDMETHOD(SubclassWindow)(HWND hwnd) override { return W().SubclassWindow(hwnd); }
-    STDMETHOD(SetIcon)(WPARAM kind, HICON icon) override { return W().SetIcon(kind, icon); }
-    STDMETHOD(SetWindowText)(BSTR text) override { return W().SetWindowText(text); }
-    STDMETHOD(SetWindowRgn)(HRGN region) override { return W().SetWindowRgn(region); }
-    STDMETHOD(AnimateWindow)(DWORD time, DWORD flags) override { return W().AnimateWindow(time, flags); }
-    STDMETHOD(AddShortcut)(BSTR text, IFqControl *control) override { return W().AddShortcut(text, control); }
-    STDMETHOD(RemoveShortcut)(IFqControl *control) override { return W().RemoveShortcut(control); }
-    STDMETHOD(FindShortcut)(WORD vk, IFqControl **control) override { return W().FindShortcut(vk, control); }
-    STDMETHOD(CenterWindow)() override { return W().CenterWindow(); }
-    STDMETHOD(BringWindowToTop)() override { return W().BringWindowToTop(); }
-    STDMETHOD(ClearMouseFrame)() override { return W().ClearMouseFrame(); }
-    STDMETHOD(ProcessWindowMessageEx)(UINT m, WPARAM w, LPARAM l, LRESULT *result, BOOL *handled) override
-    {
-        return W().ProcessWindowMessageEx(m, w, l, result, handled);
-    }
-
-private:
-    decltype(auto) W() { return static_cast<T *>(this)->GetImpl(); }
-};
+using IFqWinImpl = FqForwardIFqWin<T, IFqControlImpl<T, Itf, piid>>;
 
 // The interface map of a window coclass below its own leading entries: IFqWin, the control chain, the
 // supporters, drag and drop, the window focus, the class information and the implementation query.

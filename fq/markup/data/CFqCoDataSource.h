@@ -7,10 +7,12 @@
 #include "elements/base/FqCoElementT.h"
 #include "CFqDataSource.h"
 #include "FqData.h"
+#include "FqDataForward.h"
 
 class CFqCoDataSource : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                         public atl::CComCoClass<CFqCoDataSource>,
-                        public IFqElementImpl<CFqCoDataSource, IFqDataSource, &IID_IFqDataSource>,
+                        public FqForwardIFqDataSource<CFqCoDataSource,
+                            IFqElementImpl<CFqCoDataSource, IFqDataSource, &IID_IFqDataSource>>,
                         public atl::IDispatchImpl<IFqDataProvider, &IID_IFqDataProvider, &LIBID_FqProxyLib>,
                         public CFqProvideClassInfoImpl<FqClass_CFqCoDataSource> {
 public:
@@ -25,11 +27,6 @@ public:
     CFqCoDataSource() { m_impl.SetOwner(static_cast<IFqDataSource *>(this)); }
 
     CFqDataSource &GetImpl() { return m_impl; }
-
-    STDMETHOD(get_source)(BSTR *) override { return E_NOTIMPL; }
-    STDMETHOD(put_source)(BSTR type) override { return m_impl.put_source(type); }
-    STDMETHOD(get_param)(IJvData **) override { return E_NOTIMPL; }
-    STDMETHOD(put_param)(IJvData *param) override { return m_impl.put_param(param); }
 
     // IFqDataProvider: passed to the connected provider; E_FAIL without one.
     STDMETHOD(ProviderOperation1)(LONG_PTR argument) override;

@@ -50,10 +50,12 @@ public:
     HRESULT RemoveAttached(IFqElement *element) override;
 
     HRESULT put_configData(IJvArray *entries);
+    HRESULT get_configData(IJvArray **) { return E_NOTIMPL; } // written only
     HRESULT SetSource(BSTR name, IFqDataProvider *provider);
     HRESULT SetConfigData(BSTR field, BSTR value, long format);
     // A provider's data changed: computes without handing out the listener, then pushes.
     HRESULT OnDataChanged();
+    HRESULT OnDataChanged(LONG_PTR) { return OnDataChanged(); } // the listener's form
 
     // The values last computed (shared).
     IJvData *Values() { return m_values; }

@@ -17,6 +17,9 @@ public:
 
     HRESULT put_source(BSTR type);
     HRESULT put_param(IJvData *param);
+    // Both are written only.
+    HRESULT get_source(BSTR *) { return E_NOTIMPL; }
+    HRESULT get_param(IJvData **) { return E_NOTIMPL; }
 
     // The connected provider, or null.
     atl::CComPtr<IFqDataProvider> Provider();
