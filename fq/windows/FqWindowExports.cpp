@@ -82,7 +82,7 @@ void ClosePopupWindows()
     ::EnumThreadWindows(::GetCurrentThreadId(), &ClosePopupWindow, 0);
 }
 
-void PopupMenu(IFqMenu *menu, IFqFrame *anchor)
+void PopupMenu(IFqMenuEx *menu, IFqFrame *anchor)
 {
     if (!menu || !anchor)
         return;
@@ -92,9 +92,9 @@ void PopupMenu(IFqMenu *menu, IFqFrame *anchor)
     anchor->GetRootFrame(&root);
     atl::CComQIPtr<IFqMenuWindow> menuWindow(root.p);
     if (menuWindow)
-        menu->TrackPopup(anchor, rect.right, rect.top);
+        menu->Popup(anchor, rect.right, rect.top);
     else
-        menu->TrackPopup(anchor, rect.left, rect.bottom);
+        menu->Popup(anchor, rect.left, rect.bottom);
 }
 
 HRESULT MessageBoxW(IFqFrame *owner, IFqSysMessageBox **box, CJvStringW text, CJvStringW caption, int type)

@@ -103,6 +103,22 @@ enum FQ_RICHSTATIC_EVENT {
     FQEVT_RICHSTATICEX_ITEMRBUTTONDOWN = 707,
 };
 
+// Events of the popup menu, fired on the menu itself (besides FQEVT_COMMAND: "name", "frame" of the
+// chosen item; a listener may put "closeMenu" 0 to keep the menus open).
+enum FQ_MENUEX_EVENT {
+    FQEVT_MENUEX_ITEMDELETED = 544, // an item's delete button was clicked, the item is detached: "name", "frame"
+    FQEVT_MENUEX_DESTROYED = 545,   // the menu is torn down, its items detached; no bag
+    FQEVT_MENUEX_CLOSED = 546,      // a close hid the menu instead of destroying it; no bag
+};
+
+// Events of the popup menu item, fired on the item itself.
+enum FQ_MENUITEMEX_EVENT {
+    FQEVT_MENUITEMEX_HOVER = 101,   // the pointer entered the item or one of its children; no bag
+    FQEVT_MENUITEMEX_CHOSEN = 102,  // fired by the menu when the item is chosen: the menu's command bag
+    FQEVT_MENUITEMEX_DELETE = 103,  // the delete button was clicked: "name", "frame"
+    FQEVT_MENUITEMEX_SUBMENU = 104, // the sub-menu opens (or stays open): "frame"
+};
+
 // Events of the hot-key control, fired on the control itself.
 enum FQ_HOTKEY_EVENT {
     FQEVT_HOTKEYINPUT = 1024, // a key or system key went down in the control; no bag

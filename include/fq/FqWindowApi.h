@@ -8,7 +8,6 @@
 
 #include "fq/FqApi.h"
 #include "FqFrame.h"
-#include "FqMenu.h"
 #include "FqMenuEx.h"
 #include "FqMessageBox.h"
 #include "FqWin.h"
@@ -30,7 +29,7 @@ FQ_API void ImmAssociateContext(IFqWin *window, HIMC context);
 FQ_API void ClosePopupWindows();
 // Shows the menu at the anchor's bottom-left corner, or at its top-right corner when the anchor is an
 // item of an open menu. Nothing when either is null.
-FQ_API void PopupMenu(IFqMenu *menu, IFqFrame *anchor);
+FQ_API void PopupMenu(IFqMenuEx *menu, IFqFrame *anchor);
 // Runs a system message box modally for the owner and answers its dialog result (0 when it wrote
 // none). box, when given, receives the box with a reference before it runs.
 FQ_API HRESULT MessageBoxW(IFqFrame *owner, IFqSysMessageBox **box, CJvStringW text, CJvStringW caption,

@@ -507,7 +507,8 @@ void CFqMenu::DrawEntry(const DRAWITEMSTRUCT *draw)
         const int left = 2 + (m_imageScaling.cx - side) / 2;
         RECT icon = {left, top, left + side, top + side};
         atl::CComPtr<IFqTexture> texture;
-        if (CreateCoreTexture(&texture) && texture) {
+        if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture))) &&
+            texture) {
             if (ownImage) {
                 if (selected)
                     OffsetRect(&icon, -1, -1);

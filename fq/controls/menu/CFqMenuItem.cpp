@@ -87,13 +87,7 @@ HRESULT CFqMenuItem::put_texture(BSTR file)
     return S_OK;
 }
 
-HRESULT CFqMenuItem::get_subMenu(IFqMenu **menu)
-{
-    if (!menu)
-        return E_POINTER;
-    *menu = nullptr;
-    return m_subMenu ? m_subMenu.CopyTo(menu) : E_FAIL;
-}
+HRESULT CFqMenuItem::get_subMenu(IFqMenu **menu) { return FqGetRequired(m_subMenu, menu); }
 
 HRESULT CFqMenuItem::put_subMenu(IFqMenu *menu) { return FqPutRequired(m_subMenu, menu); }
 

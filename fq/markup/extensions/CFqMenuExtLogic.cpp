@@ -6,6 +6,7 @@
 #include "FqExtPeerViews.h"
 #include "FqLayout.h"
 #include "FqMenu.h"
+#include "FqMenuEx.h"
 #include "jv/JvUtil.h"
 
 namespace {
@@ -71,13 +72,12 @@ atl::CComPtr<IFqElement> CFqMenuExtLogic::NewPopupEntry(IFqElement *menu, LPCWST
 {
     atl::CComPtr<IFqElement> entry;
     if (menu) {
-        atl::CComPtr<IUnknown> hold;
-        FqMenuExView *popup = FqPeerView<FqMenuExView>(menu, kIidFqMenuEx, hold);
-        IFqElement *made = nullptr;
-        if (popup && SUCCEEDED(popup->CreateMenuItem(&made)) && made)
-            entry.Attach(made);
+        atl::CComQIPtr<IFqMenuEx> popup(menu);
+        atl::CComPtr<IFqMenuItemEx> made;
+        if (popup && made.KeepIfSucceeded(popup->CreateItem(&made)) == S_OK && made)
+            entry = atl::CComQIPtr<IFqElement>(made.p);
     } else {
-        entry = Create(kIidFqMenuItemEx);
+        entry = Create(IID_IFqMenuItemEx);
     }
     if (!entry)
         return nullptr;
@@ -102,7 +102,7 @@ HRESULT CFqMenuExtLogic::CreateItem(IJvExtensionAgent *agent, IFqElement *owner,
     atl::CComPtr<IFqElement> entry;
     bool native = false;
     atl::CComQIPtr<IFqStackPanel> stack(owner);
-    atl::CComPtr<IUnknown> popupOwner;
+    atl::CComQIPtr<IFqMenuEx> popupOwner(owner);
     if (stack) {
         entry = NewPopupEntry(nullptr, name);
         if (!entry)
@@ -113,7 +113,7 @@ HRESULT CFqMenuExtLogic::CreateItem(IJvExtensionAgent *agent, IFqElement *owner,
         atl::CComQIPtr<IFqFrame> frame(entry);
         if (frame)
             stack->InsertChild(frame, nullptr);
-        Listen(entry, FQEVT_PEER_MENUITEMEX_CHOSEN);
+        Listen(entry, FQEVT_MENUITEMEX_CHOSEN);
     } else if (!m_notNativeMenu) {
         entry = Create(IID_IFqMenuItem);
         if (!entry)
@@ -124,18 +124,18 @@ HRESULT CFqMenuExtLogic::CreateItem(IJvExtensionAgent *agent, IFqElement *owner,
         entry->AttachTo(owner, nullptr);
         Listen(entry, FQEVT_COMMAND);
         native = true;
-    } else if (SUCCEEDED(popupOwner.QueryFrom(owner, kIidFqMenuEx))) {
+    } else if (popupOwner) {
         entry = NewPopupEntry(owner, name);
         if (!entry)
             return S_OK;
         if (!m_itemConfig.IsEmpty())
             entry->put_config(CJvBSTR(m_itemConfig));
         entry->put_name(name);
-        atl::CComPtr<IUnknown> hold;
-        FqMenuExView *popup = FqPeerView<FqMenuExView>(owner, kIidFqMenuEx, hold);
-        if (popup)
-            popup->AddMenuItem(entry);
-        Listen(entry, FQEVT_PEER_MENUITEMEX_CHOSEN);
+        atl::CComQIPtr<IFqMenuEx> popup(owner);
+        atl::CComQIPtr<IFqMenuItemEx> listed(entry.p);
+        if (popup && listed)
+            popup->AddItem(listed);
+        Listen(entry, FQEVT_MENUITEMEX_CHOSEN);
     } else {
         return S_OK;
     }
@@ -191,21 +191,19 @@ void CFqMenuExtLogic::BuildPopupSubmenu(IFqElement *entry, IJvData *subMenu)
     subMenu->GetData(kPropertiesField, &menuProperties);
     if (ChildCount(children) == 0)
         return;
-    atl::CComPtr<IFqElement> menu = Create(kIidFqMenuEx);
+    atl::CComPtr<IFqElement> menu = Create(IID_IFqMenuEx);
     if (!menu)
         return;
     menu->AttachTo(nullptr, nullptr);
     if (menuProperties)
         menu->ParseAttributes(menuProperties);
-    atl::CComPtr<IUnknown> hold;
-    FqMenuItemExView *item = FqPeerView<FqMenuItemExView>(entry, kIidFqMenuItemEx, hold);
-    if (!item)
+    atl::CComQIPtr<IFqMenuItemEx> item(entry);
+    atl::CComQIPtr<IFqMenuEx> popup(menu.p);
+    if (!item || !popup)
         return;
-    item->put_subMenu(menu);
+    item->put_subMenu(popup);
     CJvBSTR entryName;
     entry->get_name(&entryName);
-    atl::CComPtr<IUnknown> menuHold;
-    FqMenuExView *popup = FqPeerView<FqMenuExView>(menu, kIidFqMenuEx, menuHold);
     const int count = children->GetCount();
     for (int i = 0; i < count; ++i) {
         LPCWSTR keyRef = nullptr;
@@ -219,9 +217,10 @@ void CFqMenuExtLogic::BuildPopupSubmenu(IFqElement *entry, IJvData *subMenu)
         atl::CComPtr<IFqElement> childEntry = NewPopupEntry(menu, entryName);
         if (!childEntry)
             continue;
-        Listen(childEntry, FQEVT_PEER_MENUITEMEX_CHOSEN);
-        if (popup)
-            popup->AddMenuItem(childEntry);
+        Listen(childEntry, FQEVT_MENUITEMEX_CHOSEN);
+        atl::CComQIPtr<IFqMenuItemEx> listed(childEntry.p);
+        if (listed)
+            popup->AddItem(listed);
         atl::CComPtr<IJvData> childSub = TakeSubMenu(props);
         props->Remove(kNameField, JVDT_STRING);
         childEntry->ParseAttributes(props);

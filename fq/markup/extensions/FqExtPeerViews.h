@@ -1,4 +1,4 @@
-// The slots of the menu, popup-menu and tab elements that the extension logics call, as views over
+// The slots of the tab elements that the extension logics call, as views over
 // the interface each continues: those element families are built elsewhere, and these views name only
 // the slots used (the numbers are the positions in the virtual table) and pad the rest. Every padded
 // slot answers E_NOTIMPL, so a double need only override the named ones. When an interface is
@@ -11,7 +11,6 @@
 #include "FqControl.h"
 #include "FqDraw.h"
 #include "FqExtensions.h"
-#include "FqMenu.h"
 
 template <class Base, int N>
 struct FqPadTag {};
@@ -27,17 +26,6 @@ struct FqSlotPad<Base, 0> : Base {};
 
 // The last slot of IFqControl.
 const int kFqLastControlSlot = 180;
-
-// The popup menu (continues the control chain): 248 creates an entry attached to it, 249 adds one.
-struct FqMenuExView : FqSlotPad<IFqControl, 248 - (kFqLastControlSlot + 1)> {
-    virtual HRESULT STDMETHODCALLTYPE CreateMenuItem(IFqElement **entry) { return E_NOTIMPL; } // 248
-    virtual HRESULT STDMETHODCALLTYPE AddMenuItem(IFqElement *entry) { return E_NOTIMPL; }     // 249
-};
-
-// The popup menu entry: 201 put_subMenu (a popup menu).
-struct FqMenuItemExView : FqSlotPad<IFqControl, 201 - (kFqLastControlSlot + 1)> {
-    virtual HRESULT STDMETHODCALLTYPE put_subMenu(IFqElement *menu) { return E_NOTIMPL; } // 201
-};
 
 // The tab control: 182 removes a tab button, 217 the element holding the pages, 223/224 the page
 // creator.

@@ -18,6 +18,7 @@
 #include "PumpMessages.h"
 
 using atl::CComPtr;
+using atl::CComQIPtr;
 
 namespace {
 
@@ -119,92 +120,6 @@ TEST(WindowExportsTest, ClosePopupWindowsClosesInnerPopupsFirst)
     PumpMessages();
 }
 
-// A menu that records where it was asked to open: a plain control answering IFqMenu, every menu
-// operation but TrackPopup unused.
-class RecordingMenu : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
-                      public atl::CComCoClass<RecordingMenu>,
-                      public IFqControlImpl<RecordingMenu, IFqMenu, &IID_IFqMenu> {
-public:
-    BEGIN_COM_MAP(RecordingMenu)
-        COM_INTERFACE_ENTRY(IFqMenu)
-        COM_INTERFACE_ENTRY2(IFqControl, IFqMenu)
-        COM_INTERFACE_ENTRY2(IFqFrame, IFqMenu)
-        COM_INTERFACE_ENTRY2(IFqElement, IFqMenu)
-        COM_INTERFACE_ENTRY2(IDispatch, IFqMenu)
-    END_COM_MAP()
-    RecordingMenu() { m_impl.SetOwner(static_cast<IFqMenu *>(this)); }
-    CFqControl &GetImpl() { return m_impl; }
-
-    STDMETHOD(TrackPopup)(IFqFrame *owner, int x, int y) override
-    {
-        anchor = owner;
-        at = {x, y};
-        ++calls;
-        return S_OK;
-    }
-    IFqFrame *anchor = nullptr; // borrowed, compared only
-    POINT at = {0, 0};
-    int calls = 0;
-
-#define UNUSED override { return E_NOTIMPL; }
-    STDMETHOD(CreateMenu)() UNUSED
-    STDMETHOD(CreatePopupMenu)() UNUSED
-    STDMETHOD(CreateMenuItem)(IFqElement **) UNUSED
-    STDMETHOD(AddItem)(IFqElement *) UNUSED
-    STDMETHOD(Reserved)(IFqElement *, void *) UNUSED
-    STDMETHOD(FindItem)(UINT, IFqElement **) UNUSED
-    STDMETHOD(GetMenuItemID)(int, UINT *) UNUSED
-    STDMETHOD(DeleteMenu)(UINT) UNUSED
-    STDMETHOD(GetMenuItemCount)(int *) UNUSED
-    STDMETHOD(GetSubMenu)(int, IFqFrame **) UNUSED
-    STDMETHOD(BuildMenu)() UNUSED
-    STDMETHOD(AddCommandListener)(IUnknown *) UNUSED
-    STDMETHOD(UpdateItem)(UINT, IJvData *) UNUSED
-    STDMETHOD(get_popupMenu)(BOOL *) UNUSED
-    STDMETHOD(put_popupMenu)(BOOL) UNUSED
-    STDMETHOD(get_textScalingBkColor)(DWORD *) UNUSED
-    STDMETHOD(put_textScalingBkColor)(DWORD) UNUSED
-    STDMETHOD(get_imageScalingBkColor)(DWORD *) UNUSED
-    STDMETHOD(put_imageScalingBkColor)(DWORD) UNUSED
-    STDMETHOD(GetImageScalingSize)(int *, int *) UNUSED
-    STDMETHOD(SetImageScalingSize)(int, int) UNUSED
-    STDMETHOD(get_heightColor)(DWORD *) UNUSED
-    STDMETHOD(put_heightColor)(DWORD) UNUSED
-    STDMETHOD(get_arrowTexture)(BSTR *) UNUSED
-    STDMETHOD(put_arrowTexture)(BSTR) UNUSED
-    STDMETHOD(get_checkTexture)(BSTR *) UNUSED
-    STDMETHOD(put_checkTexture)(BSTR) UNUSED
-    STDMETHOD(put_selectedBackground)(IFqDraw *) UNUSED
-    STDMETHOD(put_seperator)(IFqDraw *) UNUSED
-    STDMETHOD(GetHMENU)(HMENU *) UNUSED
-    STDMETHOD(get_menuRaiseEvent)(BOOL *) UNUSED
-    STDMETHOD(put_menuRaiseEvent)(BOOL) UNUSED
-    STDMETHOD(get_trackFlags)(UINT *) UNUSED
-    STDMETHOD(put_trackFlags)(UINT) UNUSED
-    STDMETHOD(get_menuWidth)(int *) UNUSED
-    STDMETHOD(put_menuWidth)(int) UNUSED
-#undef UNUSED
-
-private:
-    CFqControl m_impl;
-};
-
-// The root frame of an open menu's window: a frame that also answers the menu-window id.
-class MenuWindowFrame : public CFqCoFrame {
-public:
-    BEGIN_COM_MAP(MenuWindowFrame)
-        COM_INTERFACE_ENTRY_FUNC(IID_IFqMenuWindow, 0, &MenuWindowFrame::AnswerSelf)
-        COM_INTERFACE_ENTRY_CHAIN(CFqCoFrame)
-    END_COM_MAP()
-    static HRESULT WINAPI AnswerSelf(void *self, REFIID, void **out, DWORD_PTR)
-    {
-        auto *frame = static_cast<IFqFrame *>(static_cast<MenuWindowFrame *>(self));
-        frame->AddRef();
-        *out = frame;
-        return S_OK;
-    }
-};
-
 template <class T>
 CComPtr<T> NewObjectOf()
 {
@@ -213,9 +128,20 @@ CComPtr<T> NewObjectOf()
     return CComPtr<T>(object);
 }
 
+// The real popup menu, placed where asked (no monitor adjustment): below a frame of a plain tree, beside
+// a frame inside an open menu.
 TEST(WindowExportsTest, PopupMenuOpensBelowAButtonAndBesideAnOpenMenusItem)
 {
-    CComPtr<RecordingMenu> menu = NewObjectOf<RecordingMenu>();
+    auto newMenu = [] {
+        CComPtr<IFqMenuEx> menu;
+        Util::Fq::CreateObject(IID_IFqMenuEx, IID_IFqMenuEx, reinterpret_cast<void **>(&menu));
+        if (menu) {
+            menu->AttachTo(nullptr, nullptr);
+            menu->put_blockMode(FALSE);
+            menu->put_disableAdjustPos(TRUE);
+        }
+        return menu;
+    };
     struct Case {
         bool inOpenMenu;
         bool right;
@@ -224,9 +150,10 @@ TEST(WindowExportsTest, PopupMenuOpensBelowAButtonAndBesideAnOpenMenusItem)
         SCOPED_TRACE(c.inOpenMenu);
         CComPtr<IFqFrame> root;
         if (c.inOpenMenu)
-            root = NewObjectOf<MenuWindowFrame>();
+            root = CComQIPtr<IFqFrame>(newMenu().p);
         else
             Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&root));
+        ASSERT_TRUE(root);
         root->put_rect(RECT{0, 0, 200, 200});
         CComPtr<IFqFrame> anchor;
         Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&anchor));
@@ -234,19 +161,25 @@ TEST(WindowExportsTest, PopupMenuOpensBelowAButtonAndBesideAnOpenMenusItem)
         anchor->AttachTo(root, nullptr);
         RECT screen = {0, 0, 0, 0};
         anchor->GetScreenRect(&screen);
-        menu->calls = 0;
+        CComPtr<IFqMenuEx> menu = newMenu();
+        ASSERT_TRUE(menu);
         Util::Fq::PopupMenu(menu, anchor);
-        ASSERT_EQ(1, menu->calls);
-        EXPECT_TRUE(atl::IsSameObject(menu->anchor, anchor));
-        EXPECT_EQ(c.right ? screen.right : screen.left, menu->at.x);
-        EXPECT_EQ(c.right ? screen.top : screen.bottom, menu->at.y);
+        RECT shown = {0, 0, 0, 0};
+        menu->GetScreenRect(&shown);
+        EXPECT_EQ(c.right ? screen.right : screen.left, shown.left);
+        EXPECT_EQ(c.right ? screen.top : screen.bottom, shown.top);
+        menu->Detach();
         anchor->Detach();
         root->Detach();
     }
-    menu->calls = 0;
+    CComPtr<IFqMenuEx> menu = newMenu();
     Util::Fq::PopupMenu(nullptr, nullptr);
     Util::Fq::PopupMenu(menu, nullptr);
-    EXPECT_EQ(0, menu->calls);
+    BOOL visible = TRUE;
+    menu->IsVisible(&visible);
+    EXPECT_FALSE(visible) << "nothing without an anchor";
+    menu->Detach();
+    PumpMessages();
 }
 
 TEST(WindowExportsTest, ClearMousePointerLooksAboveTheFrameOnly)

@@ -138,3 +138,49 @@ inline COLORREF ScreenPixel(int x, int y)
     ReleaseDC(nullptr, dc);
     return c;
 }
+
+// Timers a test ticks by hand, per callback and id, in place of the layout family's timer service.
+#include <map>
+#include <utility>
+
+#include "layout/FqLayoutTimers.h"
+
+class HandTimers : public FqTimerService {
+public:
+    HandTimers() { FqSetLayoutTimers(this); }
+    ~HandTimers() { FqSetLayoutTimers(nullptr); }
+    int SetInterval(UINT ms, IJvTimerCallback *callback, UINT id) override
+    {
+        running[Key(callback, id)] = ms;
+        return 1;
+    }
+    int Erase(IJvTimerCallback *callback, UINT id) override
+    {
+        for (auto it = running.begin(); it != running.end();)
+            it = (it->first.first == callback && (id == 0 || it->first.second == id)) ? running.erase(it) : std::next(it);
+        return 1;
+    }
+    // The interval of the timer of that id (any callback), 0 when none runs.
+    UINT Interval(UINT id) const
+    {
+        for (const auto &entry : running)
+            if (entry.first.second == id)
+                return entry.second;
+        return 0;
+    }
+    // Ticks every running timer of the id once (a tick may set or erase timers).
+    void Tick(UINT id)
+    {
+        std::vector<IJvTimerCallback *> due;
+        for (const auto &entry : running)
+            if (entry.first.second == id)
+                due.push_back(entry.first.first);
+        for (IJvTimerCallback *callback : due)
+            if (running.count(Key(callback, id)))
+                callback->OnTimer(id);
+    }
+
+private:
+    typedef std::pair<IJvTimerCallback *, UINT> Key;
+    std::map<Key, UINT> running; // borrowed callbacks: their owners outlive the test's ticks
+};

@@ -1,6 +1,5 @@
-// The menu kind: entries and submenu trees in a native menu (the real menu and items) and in a popup
-// menu and a stack panel (doubles of the popup menu family), item configs, and choices reaching the
-// agents as event 0.
+// The menu kind over the real menu families: entries and submenu trees in a native menu, a popup menu
+// and a stack panel, item configs, and choices reaching the agents as event 0.
 #include <gtest/gtest.h>
 
 #include "fq/FqEventIds.h"
@@ -8,9 +7,9 @@
 #include "jv/JvUtil.h"
 #include "FqLayout.h"
 #include "FqMenu.h"
+#include "FqMenuEx.h"
 
 #include "ExtensionTestSupport.h"
-#include "MenuDoubles.h"
 
 namespace {
 
@@ -49,14 +48,12 @@ protected:
     void SetUp() override
     {
         ExtensionFixture::SetUp();
-        InstallMenuDoubles();
     }
     void TearDown() override
     {
         if (logic)
             logic->Detach();
         logic = nullptr;
-        RemoveMenuDoubles();
         ExtensionFixture::TearDown();
     }
     void Build(IFqElement *menuOwner, LPCWSTR itemConfig = nullptr)
@@ -157,18 +154,25 @@ TEST_F(MenuExtLogic, PopupMenuEntriesSendTheChosenName)
     menuProps->PutString(L"config", L"popupSub");
     sub->PutData(L"properties", menuProps);
     ExtensionOf(3)->props->PutData(L"subMenu", sub);
-    TestMenuEx *popup = nullptr;
-    Build(NewDouble<TestMenuEx, IFqElement>(&popup));
+    atl::CComPtr<IFqMenuEx> popup;
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqMenuEx, IID_IFqMenuEx, reinterpret_cast<void **>(&popup)));
+    popup->AttachTo(nullptr, nullptr);
+    Build(atl::CComQIPtr<IFqElement>(popup.p));
 
-    ASSERT_EQ(1u, popup->entries.size());
-    IFqElement *entry = popup->entries[0];
+    int count = 0;
+    popup->GetItemCount(&count);
+    ASSERT_EQ(1, count);
+    atl::CComPtr<IFqMenuItemEx> entry;
+    popup->GetItem(0, &entry);
     EXPECT_EQ(Guid(3), NameOf(entry));
-    auto *entryView = static_cast<TestMenuItemEx *>(static_cast<FqMenuItemExView *>(entry));
-    ASSERT_TRUE(entryView->subMenu);
-    EXPECT_EQ(L"popupSub", ConfigOf(entryView->subMenu)) << "the submenu's own properties";
-    auto *subMenu = static_cast<TestMenuEx *>(static_cast<FqMenuExView *>(entryView->subMenu.p));
-    ASSERT_EQ(2u, subMenu->entries.size());
-    IFqElement *leaf = subMenu->entries[0], *branch = subMenu->entries[1];
+    atl::CComPtr<IFqMenuEx> subMenu;
+    ASSERT_EQ(S_OK, entry->get_subMenu(&subMenu));
+    EXPECT_EQ(L"popupSub", ConfigOf(subMenu)) << "the submenu's own properties";
+    subMenu->GetItemCount(&count);
+    ASSERT_EQ(2, count);
+    atl::CComPtr<IFqMenuItemEx> leaf, branch;
+    subMenu->GetItem(0, &leaf);
+    subMenu->GetItem(1, &branch);
     EXPECT_EQ(L"open", NameOf(leaf)) << "a leaf is named by its key";
     EXPECT_EQ(Guid(3), NameOf(branch)) << "an entry opening a submenu by the extension id";
     atl::CComPtr<IJvData> itemData;
@@ -181,12 +185,15 @@ TEST_F(MenuExtLogic, PopupMenuEntriesSendTheChosenName)
     atl::CComPtr<IJvData> args = Node();
     args->PutString(L"name", L"open");
     args->PutInt(L"other", 1);
-    Fire(leaf, FQEVT_PEER_MENUITEMEX_CHOSEN, args);
+    Fire(leaf, FQEVT_MENUITEMEX_CHOSEN, args);
     ASSERT_EQ(1u, ExtensionOf(3)->events.size());
     CJvBSTR chosen;
     ExtensionOf(3)->lastArgs->GetString(L"name", &chosen);
     EXPECT_STREQ(L"open", chosen.GetString());
     EXPECT_EQ(1, ExtensionOf(3)->lastArgs->GetCount());
+    logic->Detach();
+    logic = nullptr;
+    popup->Detach();
 }
 
 TEST_F(MenuExtLogic, StackPanelOwnersGetPopupEntriesAndOtherOwnersNothing)
@@ -200,7 +207,7 @@ TEST_F(MenuExtLogic, StackPanelOwnersGetPopupEntriesAndOtherOwnersNothing)
     EXPECT_EQ(Guid(4), NameOf(item));
     EXPECT_EQ(L"stackItem", ConfigOf(item));
     atl::CComPtr<IUnknown> isEntry;
-    EXPECT_EQ(S_OK, item->QueryInterface(kIidFqMenuItemEx, reinterpret_cast<void **>(&isEntry)));
+    EXPECT_EQ(S_OK, item->QueryInterface(IID_IFqMenuItemEx, reinterpret_cast<void **>(&isEntry)));
     logic->Detach();
     logic = nullptr;
     stack->Detach();

@@ -10,7 +10,9 @@
 #include "FqDraw.h"
 
 #include "ExtensionTestSupport.h"
-#include "MenuDoubles.h"
+#include "ExtensionDoubles.h"
+#include "markup/extensions/FqExtPeerIds.h"
+#include "markup/extensions/FqExtPeerViews.h"
 
 namespace {
 

@@ -1,0 +1,3 @@
+#include "CFqCoMenuEx.h"
+
+FQ_COM_CLASS(CFqCoMenuEx, IFqMenuEx);

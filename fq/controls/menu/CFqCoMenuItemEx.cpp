@@ -1,0 +1,3 @@
+#include "CFqCoMenuItemEx.h"
+
+FQ_COM_CLASS(CFqCoMenuItemEx, IFqMenuItemEx);

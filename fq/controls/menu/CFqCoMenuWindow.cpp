@@ -1,0 +1,3 @@
+#include "CFqCoMenuWindow.h"
+
+FQ_COM_CLASS(CFqCoMenuWindow, IFqMenuWindow);
