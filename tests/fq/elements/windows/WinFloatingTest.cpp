@@ -7,6 +7,7 @@
 
 #include "elements/windows/CFqCoFloatingWnd.h"
 #include "elements/windows/CFqFloatingWnd.h"
+#include "fq/FqObjectApi.h"
 #include "FqRichToolTip.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqMetadataApi.h"
@@ -49,80 +50,6 @@ public:
     int beforeHide = 0, hidden = 0;
     BOOL cancel = FALSE;
     std::function<void()> onHidden;
-};
-
-// A rich tooltip of the test's own: a floating window that answers IFqRichToolTip and tracks a target
-// frame, as the tooltips of the combo box and menu family do; only the target is kept.
-class TestRichToolTip : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
-                        public atl::CComCoClass<TestRichToolTip>,
-                        public IFqPopupWinImpl<TestRichToolTip, IFqRichToolTip, &IID_IFqRichToolTip>,
-                        public IFqMsgHookSupporterImpl<TestRichToolTip>,
-                        public IFqFrameMsgHandlerImpl<TestRichToolTip>,
-                        public IFqCalcSizeSupporterImpl<TestRichToolTip>,
-                        public IFqEventSupporterImpl<TestRichToolTip>,
-                        public IFqWinFocusImpl<TestRichToolTip> {
-public:
-    BEGIN_COM_MAP(TestRichToolTip)
-        COM_INTERFACE_ENTRY(IFqRichToolTip)
-        COM_INTERFACE_ENTRY2(IFqFloatingWnd, IFqRichToolTip)
-        COM_INTERFACE_ENTRY2(IFqPopupWin, IFqRichToolTip)
-        COM_INTERFACE_ENTRY2(IFqWin, IFqRichToolTip)
-        COM_INTERFACE_ENTRY2(IFqControl, IFqRichToolTip)
-        COM_INTERFACE_ENTRY2(IFqFrame, IFqRichToolTip)
-        COM_INTERFACE_ENTRY2(IFqElement, IFqRichToolTip)
-        COM_INTERFACE_ENTRY2(IDispatch, IFqRichToolTip)
-        COM_INTERFACE_ENTRY(IFqMsgHookSupporter)
-        COM_INTERFACE_ENTRY(IFqFrameMsgHandler)
-        COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)
-        COM_INTERFACE_ENTRY(IFqEventSupporter)
-        COM_INTERFACE_ENTRY(IFqWinFocus)
-        COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &TestRichToolTip::QueryImplementation)
-    END_COM_MAP()
-
-    TestRichToolTip() { m_impl.SetOwner(static_cast<IFqFloatingWnd *>(this)); }
-
-    STDMETHOD(get_hookKeyboard)(BOOL *v) override { return m_impl.get_hookKeyboard(v); }
-    STDMETHOD(put_hookKeyboard)(BOOL v) override { return m_impl.put_hookKeyboard(v); }
-    STDMETHOD(ShowFloating)(BOOL show, BOOL force) override { return m_impl.ShowFloating(show, force); }
-    STDMETHOD(AddExemptWindow)(HWND hwnd) override { return CFqFloatingWnd::AddExemptWindow(hwnd); }
-    STDMETHOD(RemoveExemptWindow)(HWND hwnd) override { return CFqFloatingWnd::RemoveExemptWindow(hwnd); }
-
-    STDMETHOD(get_initialTime)(UINT *) override { return E_NOTIMPL; }
-    STDMETHOD(put_initialTime)(UINT) override { return E_NOTIMPL; }
-    STDMETHOD(get_showTime)(UINT *) override { return E_NOTIMPL; }
-    STDMETHOD(put_showTime)(UINT) override { return E_NOTIMPL; }
-    STDMETHOD(get_offset)(int *, int *) override { return E_NOTIMPL; }
-    STDMETHOD(put_offset)(int, int) override { return E_NOTIMPL; }
-    STDMETHOD(get_autoSize)(BOOL *) override { return E_NOTIMPL; }
-    STDMETHOD(put_autoSize)(BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(get_toolRect)(RECT *) override { return E_NOTIMPL; }
-    STDMETHOD(put_toolRect)(int, int, int, int) override { return E_NOTIMPL; }
-    STDMETHOD(Popup)() override { return E_NOTIMPL; }
-    STDMETHOD(put_target)(IFqFrame *frame) override
-    {
-        m_target = frame;
-        return S_OK;
-    }
-    STDMETHOD(get_target)(IFqFrame **frame) override
-    {
-        if (frame && m_target)
-            m_target.CopyTo(frame);
-        return S_OK;
-    }
-
-    CFqFloatingWnd &GetImpl() { return m_impl; }
-    CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }
-    CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
-    static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
-    {
-        *out = static_cast<CFqFrame *>(&static_cast<TestRichToolTip *>(self)->m_impl);
-        return S_OK;
-    }
-    void FinalRelease() { m_target = nullptr; }
-
-private:
-    CFqFloatingWnd m_impl;
-    atl::CComPtr<IFqFrame> m_target;
 };
 
 class WinFloatingTest : public ::testing::Test {
@@ -356,8 +283,8 @@ TEST_F(WinFloatingTest, MovesOverARichToolTipsTargetAreNotSwallowed)
 {
     IFqFloatingWnd *list = NewFloating({60, 60, 160, 200});
     ASSERT_TRUE(list);
-    IFqRichToolTip *tip = nullptr;
-    ASSERT_EQ(S_OK, TestRichToolTip::CreateInstance(&tip));
+    IFqRichToolTip *tip = nullptr; // the real tooltip
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqRichToolTip, IID_IFqRichToolTip, reinterpret_cast<void **>(&tip)));
     m_floating.push_back(tip); // its one reference, released by the fixture
     ASSERT_EQ(S_OK, tip->AttachTo(m_owner, nullptr));
     tip->put_rect({200, 60, 300, 100});

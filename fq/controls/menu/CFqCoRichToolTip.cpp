@@ -1,0 +1,3 @@
+#include "CFqCoRichToolTip.h"
+
+FQ_COM_CLASS(CFqCoRichToolTip, IFqRichToolTip);
