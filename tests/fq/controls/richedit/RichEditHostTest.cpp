@@ -226,6 +226,22 @@ TEST_F(RichEditHost, PaintsTextIntoAMemoryBitmapWithinItsBounds)
     EXPECT_EQ(0, hidden.NonWhite(kOwnerRect, true));
 }
 
+TEST_F(RichEditHost, SelectionChangesThePaintedText)
+{
+    host->SetText(L"WWWW MMMM");
+    LRESULT result = 0;
+    host->OnFocus(TRUE, &result);
+    MemoryCanvas plain(300, 160);
+    host->Draw(plain.dc(), kOwnerRect, nullptr);
+    host->SendMessage(EM_SETSEL, 0, 4, &result);
+    MemoryCanvas selected(300, 160);
+    host->Draw(selected.dc(), kOwnerRect, nullptr);
+    const DWORD highlight = GetSysColor(COLOR_HIGHLIGHT);
+    const DWORD highlightRgb = ((highlight & 0xFF) << 16) | (highlight & 0xFF00) | ((highlight >> 16) & 0xFF);
+    EXPECT_EQ(0, plain.OfColour(kOwnerRect, highlightRgb));
+    EXPECT_GT(selected.OfColour(kOwnerRect, highlightRgb), 40) << "the selected words on the highlight colour";
+}
+
 // Wine's text services read the back style and the window colour once, when they are created, so what
 // the host answers is checked here, not the painted background.
 TEST_F(RichEditHost, BackgroundAnswers)
