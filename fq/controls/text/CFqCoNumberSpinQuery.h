@@ -4,11 +4,13 @@
 #include "elements/base/FqCoElementT.h"
 #include "runtime/FqComClass.h"
 #include "CFqNumberSpinQuery.h"
+#include "FqSpinForward.h"
 
 class CFqCoNumberSpinQuery
     : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
       public atl::CComCoClass<CFqCoNumberSpinQuery>,
-      public IFqElementImpl<CFqCoNumberSpinQuery, IFqNumberSpinQuery, &IID_IFqNumberSpinQuery>,
+      public FqForwardIFqNumberSpinQuery<CFqCoNumberSpinQuery,
+          IFqElementImpl<CFqCoNumberSpinQuery, IFqNumberSpinQuery, &IID_IFqNumberSpinQuery>>,
       public IFqSpinQuery,
       public CFqProvideClassInfoImpl<FqClass_CFqCoNumberSpinQuery> {
 public:
@@ -23,11 +25,6 @@ public:
     CFqCoNumberSpinQuery() { m_impl.SetOwner(static_cast<IFqNumberSpinQuery *>(this)); }
 
     CFqNumberSpinQuery &GetImpl() { return m_impl; }
-
-    STDMETHOD(get_step)(double *v) override { return m_impl.get_step(v); }
-    STDMETHOD(put_step)(double v) override { return m_impl.put_step(v); }
-    STDMETHOD(get_baseNumber)(double *v) override { return m_impl.get_baseNumber(v); }
-    STDMETHOD(put_baseNumber)(double v) override { return m_impl.put_baseNumber(v); }
 
     // IFqSpinQuery: its dispatch members are the primary interface's.
     STDMETHOD(GetTypeInfoCount)(UINT *count) override

@@ -67,6 +67,15 @@ public:
     HRESULT AddStyle(DWORD style);
     HRESULT get_style(DWORD *style);
     HRESULT put_font(IFqFont *font);
+    // Set from markup or code only: these read back nothing.
+    HRESULT get_multiLine(BOOL *) { return E_NOTIMPL; }
+    HRESULT get_readOnly(BOOL *) { return E_NOTIMPL; }
+    HRESULT get_number(BOOL *) { return E_NOTIMPL; }
+    HRESULT get_vertScroll(BOOL *) { return E_NOTIMPL; }
+    HRESULT get_staticBkColor(DWORD *) { return E_NOTIMPL; }
+    HRESULT get_editBkColor(DWORD *) { return E_NOTIMPL; }
+    HRESULT get_editTextColor(DWORD *) { return E_NOTIMPL; }
+    HRESULT get_font(IFqFont **) { return E_NOTIMPL; }
 
     // Frame message 1001 and the native focus: the window shown when it must be, then focused.
     HRESULT OnSetFocusMsg();
