@@ -407,6 +407,25 @@ TEST_F(RichEditHost, OptionsAndReadOnly)
     EXPECT_FALSE(host->IsReadOnly());
 }
 
+// A format handed in with a size larger than the kept one is copied only as far as the kept one holds.
+TEST_F(RichEditHost, FormatChangesAreBoundedByTheKeptFormat)
+{
+    struct Oversized {
+        CHARFORMAT2W format;
+        BYTE tail[64];
+    } given = {};
+    given.format.cbSize = sizeof(given);
+    given.format.dwMask = CFM_FACE;
+    lstrcpynW(given.format.szFaceName, L"Courier New", LF_FACESIZE);
+    memset(given.tail, 0xCC, sizeof(given.tail));
+    EXPECT_EQ(S_OK, host->OnTxCharFormatChange(reinterpret_cast<const CHARFORMATW *>(&given)));
+    const CHARFORMATW *kept = nullptr;
+    host->TxGetCharFormat(&kept);
+    ASSERT_NE(nullptr, kept);
+    EXPECT_EQ(sizeof(CHARFORMAT2W), kept->cbSize);
+    EXPECT_STREQ(L"Courier New", kept->szFaceName);
+}
+
 TEST_F(RichEditHost, EventMaskIsKeptByTheHost)
 {
     LRESULT result = 0;
