@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string>
 
+#include "runtime/CFqDCStateKeeper.h"
+
 namespace {
 
 const UINT kSimplifiedChinese = 936;
@@ -118,14 +120,15 @@ public:
 
 // The fonts one DrawText selects into its DC: a font already selected is not selected again, and the
 // DC's own font goes back once, at the end (selecting a font is the dearest GDI call of a layout and
-// used to happen around every piece). What is selected is read from the DC, so a call in between that
+// used to happen around every piece), except on the canvas of a paint pass. What is selected is read from the DC, so a call in between that
 // selects something else (a font link's mapping) is noticed.
 class CFqTextLayout::FontSelection {
 public:
     explicit FontSelection(HDC dc) : m_dc(dc) {}
     ~FontSelection()
     {
-        if (m_changed && GetCurrentObject(m_dc, OBJ_FONT) != m_original)
+        // A paint pass's canvas keeps the font for the next text (the pass restores its own at the end).
+        if (m_changed && Util::Fq::GetSharedFontDC() != m_dc && GetCurrentObject(m_dc, OBJ_FONT) != m_original)
             SelectObject(m_dc, m_original);
     }
     FontSelection(const FontSelection &) = delete;

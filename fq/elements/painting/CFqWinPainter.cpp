@@ -8,6 +8,7 @@
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
+#include "runtime/CFqDCStateKeeper.h"
 #include "runtime/FqDrawSupport.h"
 #include "runtime/FqModeApi.h"
 #include "runtime/FqGuid.h"
@@ -50,6 +51,31 @@ void SendPaintMsg(IFqFrame *frame, DWORD id, HPCANVAS canvas, const RECT &rect, 
     LRESULT result = 0;
     Util::Fq::DispatchFrameMsg(frame, FqBaseArg(&arg), handled, &result, TRUE);
 }
+
+// One paint pass over a canvas of its own: its text draws leave their font selected for the next one
+// (the frames of a window mostly share one font), and the canvas gets its own font back at the end.
+class SharedFontPass {
+public:
+    explicit SharedFontPass(HPCANVAS canvas)
+        : m_dc(GetCanvasHandle(canvas)), m_font(m_dc ? GetCurrentObject(m_dc, OBJ_FONT) : nullptr),
+          m_outer(Util::Fq::GetSharedFontDC())
+    {
+        Util::Fq::SetSharedFontDC(m_dc);
+    }
+    ~SharedFontPass()
+    {
+        Util::Fq::SetSharedFontDC(m_outer);
+        if (m_font && GetCurrentObject(m_dc, OBJ_FONT) != m_font)
+            SelectObject(m_dc, m_font);
+    }
+    SharedFontPass(const SharedFontPass &) = delete;
+    SharedFontPass &operator=(const SharedFontPass &) = delete;
+
+private:
+    HDC m_dc;
+    HGDIOBJ m_font;
+    HDC m_outer;
+};
 
 void SendPaintMessages(IFqFrame *frame, HPCANVAS canvas, const RECT &rect, BOOL *handled)
 {
@@ -268,7 +294,7 @@ void CFqWinPainter::PaintFrameItem(double inherited, IFqFrame *frame, const RECT
     if (!dc)
         return;
 
-    CFqDCClipGuard clip(dc, rect);
+    CFqDCStateKeeper kept(dc, rect);
     RECT window = {0, 0, 0, 0};
     frame->GetWindowRect(&window);
     POINT oldOrigin = {0, 0};
@@ -387,7 +413,10 @@ HRESULT CFqWinPainter::OnPaint(IFqFrame *root, BOOL *handled)
             if (canvas) {
                 SetCanvasFilter(canvas, PX_FILTER_ALPHA);
                 SetCanvasWindow(canvas, hwnd);
-                PaintItems(root, paintRect, canvas, handled);
+                {
+                    SharedFontPass fonts(canvas);
+                    PaintItems(root, paintRect, canvas, handled);
+                }
                 UpdateLayered(hwnd, paintDC, GetCanvasHandle(canvas), rootRect);
                 DeleteCanvas(canvas);
             }
@@ -402,6 +431,7 @@ HRESULT CFqWinPainter::OnPaint(IFqFrame *root, BOOL *handled)
                     SetCanvasWindow(canvas, hwnd);
                     SetViewportOrg(canvas, -paintRect.left, -paintRect.top, nullptr);
                     // Invalidations during the notices may have widened the area.
+                    SharedFontPass fonts(canvas);
                     if (reusable && EqualRect(&paintRect, &update))
                         PaintList(noticed, canvas, handled);
                     else

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TextTestSupport.h"
+#include "runtime/CFqDCStateKeeper.h"
 
 namespace {
 
@@ -307,4 +308,23 @@ TEST_F(TextLayout, LeavesTheDcsFontAsItFoundIt)
             }
         }
     }
+}
+
+// On the canvas of a paint pass a text draw leaves its font selected for the next text; elsewhere it
+// puts the DC's own font back.
+TEST_F(TextLayout, OnAPaintPassCanvasTheFontStaysForTheNextText)
+{
+    HGDIOBJ start = GetStockObject(SYSTEM_FONT);
+    SelectObject(surface.dc, start);
+    Util::Fq::SetSharedFontDC(surface.dc);
+    RECT r = {0, 0, 300, 100};
+    layout.DrawText(surface.dc, L"plain", L"", 0, r, DT_SINGLELINE, 0, 0);
+    Util::Fq::SetSharedFontDC(nullptr);
+    ASSERT_FALSE(layout.GetRuns().empty());
+    ASSERT_FALSE(layout.GetRuns().front().segments.empty());
+    EXPECT_EQ(static_cast<HGDIOBJ>(layout.GetRuns().front().segments.begin()->second),
+              GetCurrentObject(surface.dc, OBJ_FONT));
+    SelectObject(surface.dc, start);
+    layout.DrawText(surface.dc, L"plain", L"", 0, r, DT_SINGLELINE, 0, 0);
+    EXPECT_EQ(start, GetCurrentObject(surface.dc, OBJ_FONT));
 }

@@ -1,0 +1,170 @@
+// The device-context state kept around a frame's paint: what the paint changed is put back as
+// RestoreDC would put it back (compared with SaveDC/RestoreDC on a twin DC), the clip inside the scope
+// is the rectangle within the caller's clip, and the selected font stays as the paint left it.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/CFqDCStateKeeper.h"
+
+namespace {
+
+class MemoryDc {
+public:
+    MemoryDc()
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), 40, -30, 1, 32, BI_RGB};
+        void *bits = nullptr;
+        dc = CreateCompatibleDC(nullptr);
+        m_bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_old = SelectObject(dc, m_bitmap);
+    }
+    ~MemoryDc()
+    {
+        SelectObject(dc, m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(dc);
+    }
+    HGDIOBJ Bitmap() const { return m_bitmap; }
+    HDC dc;
+
+private:
+    HBITMAP m_bitmap;
+    HGDIOBJ m_old;
+};
+
+// Every kept attribute by name (own: the DC's own bitmap), and the clip region's box.
+std::vector<std::pair<std::string, long long>> StateOf(HDC dc, HGDIOBJ own)
+{
+    POINT vp, wo, bo, pos;
+    SIZE ve, we;
+    GetViewportOrgEx(dc, &vp);
+    GetWindowOrgEx(dc, &wo);
+    GetBrushOrgEx(dc, &bo);
+    GetCurrentPositionEx(dc, &pos);
+    GetViewportExtEx(dc, &ve);
+    GetWindowExtEx(dc, &we);
+    XFORM x = {};
+    GetWorldTransform(dc, &x);
+    std::vector<std::pair<std::string, long long>> state = {
+        {"text colour", GetTextColor(dc)}, {"back colour", GetBkColor(dc)}, {"back mode", GetBkMode(dc)},
+        {"rop2", GetROP2(dc)}, {"stretch", GetStretchBltMode(dc)}, {"fill", GetPolyFillMode(dc)},
+        {"map mode", GetMapMode(dc)}, {"graphics mode", GetGraphicsMode(dc)}, {"arc", GetArcDirection(dc)},
+        {"char extra", GetTextCharacterExtra(dc)}, {"align", GetTextAlign(dc)}, {"layout", GetLayout(dc)},
+        {"viewport x", vp.x}, {"viewport y", vp.y}, {"window x", wo.x}, {"window y", wo.y},
+        {"viewport cx", ve.cx}, {"window cx", we.cx}, {"brush x", bo.x}, {"position x", pos.x},
+        {"position y", pos.y}, {"transform eM11", static_cast<long long>(x.eM11 * 1000)},
+        {"brush", reinterpret_cast<long long>(GetCurrentObject(dc, OBJ_BRUSH))},
+        {"pen", reinterpret_cast<long long>(GetCurrentObject(dc, OBJ_PEN))},
+        {"own bitmap", GetCurrentObject(dc, OBJ_BITMAP) == own}};
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    const int kind = GetClipRgn(dc, clip);
+    state.push_back({"clip kind", kind});
+    if (kind == 1) {
+        RECT box = {};
+        GetRgnBox(clip, &box);
+        state.push_back({"clip left", box.left});
+        state.push_back({"clip top", box.top});
+        state.push_back({"clip right", box.right});
+        state.push_back({"clip bottom", box.bottom});
+    }
+    DeleteObject(clip);
+    return state;
+}
+
+// A paint that changes everything the keeper keeps.
+void UntidyPaint(HDC dc, HBITMAP other)
+{
+    SetTextColor(dc, RGB(1, 2, 3));
+    SetBkColor(dc, RGB(4, 5, 6));
+    SetBkMode(dc, OPAQUE);
+    SetROP2(dc, R2_XORPEN);
+    SetStretchBltMode(dc, HALFTONE);
+    SetPolyFillMode(dc, WINDING);
+    SetArcDirection(dc, AD_CLOCKWISE);
+    SetTextCharacterExtra(dc, 4);
+    SetTextAlign(dc, TA_BOTTOM | TA_RIGHT);
+    SetBrushOrgEx(dc, 3, 2, nullptr);
+    MoveToEx(dc, 17, 11, nullptr);
+    SelectObject(dc, GetStockObject(GRAY_BRUSH));
+    SelectObject(dc, GetStockObject(WHITE_PEN));
+    SelectObject(dc, other);
+    SetWindowOrgEx(dc, -7, -9, nullptr);
+    SetViewportOrgEx(dc, 1, 1, nullptr);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 10, 10, nullptr);
+    SetViewportExtEx(dc, 20, 20, nullptr);
+    SetGraphicsMode(dc, GM_ADVANCED);
+    const XFORM twice = {2, 0, 0, 2, 0, 0};
+    SetWorldTransform(dc, &twice);
+    SetLayout(dc, LAYOUT_RTL);
+    HRGN clip = CreateRectRgn(1, 1, 3, 3);
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
+}
+
+} // namespace
+
+TEST(DCStateKeeper, PutsBackWhatThePaintChangedAsRestoreDCDoes)
+{
+    for (bool callerClip : {false, true}) {
+        MemoryDc kept, reference;
+        HBITMAP other = CreateBitmap(4, 4, 1, 32, nullptr);
+        for (HDC dc : {kept.dc, reference.dc}) {
+            SetViewportOrgEx(dc, 5, 3, nullptr);
+            if (callerClip) {
+                HRGN clip = CreateRectRgn(2, 2, 30, 20);
+                SelectClipRgn(dc, clip);
+                DeleteObject(clip);
+            }
+        }
+        {
+            CFqDCStateKeeper keeper(kept.dc, RECT{0, 0, 10, 10});
+            UntidyPaint(kept.dc, other);
+        }
+        const int saved = SaveDC(reference.dc);
+        UntidyPaint(reference.dc, other);
+        RestoreDC(reference.dc, saved);
+        const auto expected = StateOf(reference.dc, reference.Bitmap()), actual = StateOf(kept.dc, kept.Bitmap());
+        ASSERT_EQ(expected.size(), actual.size()) << "caller clip " << callerClip;
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(expected[i].second, actual[i].second) << expected[i].first << ", caller clip " << callerClip;
+        DeleteObject(other);
+    }
+}
+
+// Inside the scope the clip is the rectangle (logical coordinates) within the caller's clip; a paint
+// that leaves a font selected keeps it (text draws of one pass share their font).
+TEST(DCStateKeeper, ClipsToTheRectangleWithinTheCallersClipAndLeavesTheFont)
+{
+    const struct {
+        bool callerClip;
+        RECT inside; // the clip box inside the scope, logical
+    } cases[] = {{false, {0, 0, 5, 5}}, {true, {2, 1, 5, 5}}};
+    for (const auto &c : cases) {
+        MemoryDc memory;
+        SetViewportOrgEx(memory.dc, 10, 0, nullptr); // logical x = device x - 10
+        if (c.callerClip) {
+            HRGN clip = CreateRectRgn(12, 1, 30, 20);
+            SelectClipRgn(memory.dc, clip);
+            DeleteObject(clip);
+        }
+        HGDIOBJ font = GetStockObject(ANSI_VAR_FONT);
+        {
+            CFqDCStateKeeper keeper(memory.dc, RECT{0, 0, 5, 5});
+            RECT box = {};
+            GetClipBox(memory.dc, &box);
+            EXPECT_TRUE(EqualRect(&box, &c.inside)) << box.left << "," << box.top << "," << box.right << ","
+                                                    << box.bottom;
+            SelectObject(memory.dc, font);
+        }
+        EXPECT_EQ(font, GetCurrentObject(memory.dc, OBJ_FONT));
+        HRGN after = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(c.callerClip ? 1 : 0, GetClipRgn(memory.dc, after));
+        DeleteObject(after);
+    }
+}
