@@ -51,6 +51,8 @@ public:
     HRESULT SetOwner(IUnknown *owner);
     HRESULT GetOwner(IUnknown **owner);
     HRESULT get_config(BSTR *config);
+    // No dump text: S_OK and nothing handed out.
+    HRESULT GetDumpInfo(BSTR *, LONG_PTR) { return S_OK; }
 
     // The owner queried for IFqElement, borrowed; null when it does not answer.
     IFqElement *GetSelfElement();

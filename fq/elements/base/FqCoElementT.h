@@ -20,59 +20,14 @@
 
 #include "FqProxyLib.h"
 #include "FqElement.h"
+#include "FqElementForward.h"
 #include "FqScriptProxy.h"
 #include "runtime/FqClassTable.h"
 #include "runtime/FqModule.h"
 
 // IFqElement's methods of an interface Itf of the chain (IFqElement or one derived from it).
 template <class T, class Itf, const IID *piid>
-class IFqElementImpl : public atl::IDispatchImpl<Itf, piid, &LIBID_FqProxyLib> {
-public:
-    STDMETHOD(AttachTo)(IFqElement *host, IJvData *metadata) override { return Impl().AttachTo(host, metadata); }
-    STDMETHOD(Init)() override { return Impl().Init(); }
-    STDMETHOD(Detach)() override { return Impl().Detach(); }
-    STDMETHOD(Uninit)() override { return Impl().Uninit(); }
-    STDMETHOD(IsValid)(BOOL *valid) override { return Impl().IsValid(valid); }
-    STDMETHOD(SetOwner)(IUnknown *owner) override { return Impl().SetOwner(owner); }
-    STDMETHOD(GetOwner)(IUnknown **owner) override { return Impl().GetOwner(owner); }
-    STDMETHOD(ParseAttributes)(IJvData *attributes) override { return Impl().ParseAttributes(attributes); }
-    STDMETHOD(ReservedOperation)(LONG_PTR reserved) override { return Impl().ReservedOperation(reserved); }
-    STDMETHOD(Lock)() override { return Impl().Lock(); }
-    STDMETHOD(Unlock)() override { return Impl().Unlock(); }
-    STDMETHOD(IsLocked)(BOOL *locked) override { return Impl().IsLocked(locked); }
-    STDMETHOD(AddAttached)(IFqElement *element, IJvData *attachParam) override
-    {
-        return Impl().AddAttached(element, attachParam);
-    }
-    STDMETHOD(RemoveAttached)(IFqElement *element) override { return Impl().RemoveAttached(element); }
-    STDMETHOD(GetAttached)(int index, IFqElement **element) override { return Impl().GetAttached(index, element); }
-    STDMETHOD(FindElementByName)(BSTR name, IFqElement **element) override
-    {
-        return Impl().FindElementByName(name, element);
-    }
-    STDMETHOD(GetAttachedCount)(int *count) override { return Impl().GetAttachedCount(count); }
-    STDMETHOD(GetHost)(IFqElement **host) override { return Impl().GetHost(host); }
-    STDMETHOD(AddDetachListener)(IFqDestroyListener *listener) override { return Impl().AddDetachListener(listener); }
-    STDMETHOD(RemoveDetachListener)(IFqDestroyListener *listener) override
-    {
-        return Impl().RemoveDetachListener(listener);
-    }
-    STDMETHOD(OnAttachedAdded)(IFqElement *element) override { return Impl().OnAttachedAdded(element); }
-    STDMETHOD(OnAttachedRemoved)(IFqElement *element) override { return Impl().OnAttachedRemoved(element); }
-    STDMETHOD(AddAttachListener)(IFqAttachListener *listener) override { return Impl().AddAttachListener(listener); }
-    STDMETHOD(RemoveAttachListener)(IFqAttachListener *listener) override
-    {
-        return Impl().RemoveAttachListener(listener);
-    }
-    STDMETHOD(get_name)(BSTR *name) override { return Impl().get_name(name); }
-    STDMETHOD(put_name)(BSTR name) override { return Impl().put_name(name); }
-    STDMETHOD(get_config)(BSTR *config) override { return Impl().get_config(config); }
-    STDMETHOD(put_config)(BSTR config) override { return Impl().put_config(config); }
-    STDMETHOD(put_itemData)(IJvData *data) override { return Impl().put_itemData(data); }
-    STDMETHOD(get_itemData)(IJvData **data) override { return Impl().get_itemData(data); }
-    STDMETHOD(GetScriptObject)(IDispatch **script) override { return Impl().GetScriptObject(script); }
-    STDMETHOD(GetDumpInfo)(BSTR *, LONG_PTR) override { return S_OK; }
-
+class IFqElementImpl : public FqForwardIFqElement<T, atl::IDispatchImpl<Itf, piid, &LIBID_FqProxyLib>> {
 protected:
     decltype(auto) Impl() { return static_cast<T *>(this)->GetImpl(); }
 };

@@ -60,6 +60,11 @@ public:
     HRESULT put_normalBackground(IFqDraw *draw);
     HRESULT put_highlightBackground(IFqDraw *draw);
     HRESULT put_pushedBackground(IFqDraw *draw);
+    // The three state backgrounds are written only: their getters answer S_OK and hand nothing out.
+    HRESULT get_normalBackground(IFqDraw **) { return S_OK; }
+    HRESULT get_highlightBackground(IFqDraw **) { return S_OK; }
+    HRESULT get_pushedBackground(IFqDraw **) { return S_OK; }
+    HRESULT ReservedControlOperation(LONG_PTR) { return E_FAIL; }
     HRESULT get_animate(BOOL *animate);
     HRESULT put_animate(BOOL animate);
     HRESULT SetFocusNavigator(IFqFocusNavigator *navigator);
