@@ -161,7 +161,7 @@ CFqFrame::CFqFrame()
     : m_parent(nullptr), m_hidden(FALSE), m_shown(TRUE), m_enable(TRUE), m_parentEnable(TRUE),
       m_oleDrag(FALSE), m_oleDrop(FALSE), m_dragMove(FALSE), m_fillPaddingDraw(FALSE), m_dragSizing(FALSE),
       m_transparent(FALSE), m_auxFlag(FALSE), m_clipChild(4), m_layoutSuspended(FALSE), m_ncHitTest(2),
-      m_doubleClick(FALSE), m_windowFrame(nullptr), m_windowFrameStamp(0), m_windowFrameIsWindow(false),
+      m_doubleClick(FALSE), m_windowFrame(nullptr), m_windowFrameStamp(0), m_windowFrameIsWindow(false), m_answersBelow(false),
       m_hwndCache(nullptr), m_winHwndCache(nullptr), m_zOrder(10), m_cursor(nullptr),
       m_background(nullptr), m_notifyWindowRect(FALSE), m_toolTipInitialTime(500), m_toolTipAutoPopTime(10000),
       m_layoutGuard(FALSE), m_client(FALSE), m_colorizeBackground(TRUE), m_autoSizePending(TRUE),
@@ -190,7 +190,7 @@ CFqFrame::~CFqFrame()
     m_background = nullptr;
     ReleaseChildren();
     if (m_parent)
-        TouchParentLinks();
+        ParentLinkChanged();
     m_parent = nullptr;
 }
 
@@ -223,7 +223,7 @@ HRESULT CFqFrame::Uninit()
         parent->RemoveAttached(GetSelfElement());
         // RemoveChild cleared the link through SetParent; a parent of another kind may not have.
         if (m_parent)
-            TouchParentLinks();
+            ParentLinkChanged();
         m_parent = nullptr;
     }
     return CFqElement::Uninit();
@@ -404,7 +404,7 @@ HRESULT CFqFrame::SetParent(IFqFrame *parent)
     if (m_parent && parent)
         return E_FAIL;
     if (m_parent != parent)
-        TouchParentLinks();
+        ParentLinkChanged();
     m_parent = parent;
     m_host = parent;
 
@@ -679,6 +679,16 @@ HRESULT CFqFrame::Invalidate(const RECT *rect)
 
 // ---- native window look-up
 
+void CFqFrame::ParentLinkChanged()
+{
+    // Building a tree from the top inserts frames that nothing below asked through yet: only their own
+    // answer goes.
+    if (m_answersBelow)
+        TouchParentLinks();
+    else
+        m_windowFrameStamp = 0;
+}
+
 atl::CComPtr<IFqFrame> CFqFrame::AnsweringFrame(bool *isWindow)
 {
     *isWindow = false;
@@ -705,6 +715,7 @@ atl::CComPtr<IFqFrame> CFqFrame::AnsweringFrame(bool *isWindow)
         if (!impl) {
             keep = false;
         } else if (keep && impl->m_windowFrameStamp == g_parentLinkGeneration) {
+            impl->m_answersBelow = true;
             if (impl->m_windowFrame) {
                 found = impl->m_windowFrame;
                 *isWindow = impl->m_windowFrameIsWindow;
@@ -721,6 +732,8 @@ atl::CComPtr<IFqFrame> CFqFrame::AnsweringFrame(bool *isWindow)
         // The topmost frame, when it answers for the others, has nobody to ask itself.
         CFqFrame *top = found ? FqFrameImpl(found) : nullptr;
         for (CFqFrame *frame : path) {
+            if (frame != this)
+                frame->m_answersBelow = true;
             frame->m_windowFrame = frame == top ? nullptr : found.p;
             frame->m_windowFrameIsWindow = frame != top && *isWindow;
             frame->m_windowFrameStamp = g_parentLinkGeneration;

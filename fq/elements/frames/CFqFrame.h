@@ -260,6 +260,10 @@ protected:
     IFqFrame *m_windowFrame;
     unsigned long long m_windowFrameStamp;
     bool m_windowFrameIsWindow; // the kept frame is a window frame (not the topmost frame)
+    // A frame below has kept an answer found through this frame: a change of this frame's parent must
+    // make every kept answer stale. Until then it makes only this frame's own one stale.
+    bool m_answersBelow;
+    void ParentLinkChanged();
     HWND m_hwndCache;    // the last answers of window frames to GetHwnd
     HWND m_winHwndCache; // and to GetWinHwnd
     CFqFrameAnchorHelper m_anchor;
