@@ -137,10 +137,8 @@ HRESULT CFqMenu::MakeNativeMenu(bool popup)
     if (m_registered && m_menu)
         map->erase(m_menu); // the earlier handle stays made; only the newest is routed here
     m_menu = made;
-    IFqFrame *self = GetSelfFrame();
+    IFqFrame *self = GetSelfFrame(); // borrowed; the map takes its own reference
     if (self) {
-        if (!m_registered)
-            self->AddRef();
         (*map)[m_menu] = self;
         m_registered = true;
     }
@@ -248,7 +246,7 @@ HRESULT CFqMenu::GetSubMenu(int position, IFqFrame **frame)
     HMENU sub = ::GetSubMenu(m_menu, position);
     if (!sub || !::IsMenu(sub))
         return E_FAIL;
-    *frame = FqReflect::FindMenuFrame(sub);
+    *frame = FqReflect::FindMenuFrame(sub).Detach();
     return *frame ? S_OK : E_FAIL;
 }
 
@@ -565,14 +563,14 @@ HRESULT CFqMenu::Uninit()
     if (m_registered) {
         FqReflect::MenuFrameMap *map = FqReflect::GetMenuFrameMap();
         auto found = map->find(m_menu);
-        IFqFrame *self = nullptr;
+        // The map's reference goes only after the entry is out, so a release that ends this
+        // element finds the map consistent.
+        atl::CComPtr<IFqFrame> self;
         if (found != map->end()) {
-            self = found->second;
+            self.Attach(found->second.Detach());
             map->erase(found);
         }
         m_registered = false;
-        if (self)
-            self->Release(); // the map's reference, taken when the handle was registered
     }
     std::map<HMENU, atl::CComPtr<IFqMenu>> subMenus;
     subMenus.swap(m_subMenus);

@@ -219,14 +219,14 @@ MenuFrameMap *GetMenuFrameMap()
     return &map;
 }
 
-IFqFrame *FindMenuFrame(HMENU menu)
+atl::CComPtr<IFqFrame> FindMenuFrame(HMENU menu)
 {
-    return MenuFrameOf(menu).Detach();
+    return MenuFrameOf(menu);
 }
 
-IFqFrame *FindMenuItemFrame(HMENU menu, UINT itemId)
+atl::CComPtr<IFqFrame> FindMenuItemFrame(HMENU menu, UINT itemId)
 {
-    return FindItemFrame(menu, itemId, 0).Detach();
+    return FindItemFrame(menu, itemId, 0);
 }
 
 void PushPopupMenu(HMENU menu)

@@ -8,14 +8,15 @@
 #include <map>
 
 #include "FqFrame.h"
+#include "atl/ComPtr.h"
 
 struct IFqMenu;
 
 namespace FqReflect {
 
-// Native menu handle -> the menu element that owns it, one reference each. The menu element inserts
-// itself when it creates its menu and erases its entry when it is torn down.
-typedef std::map<HMENU, IFqFrame *> MenuFrameMap;
+// Native menu handle -> the menu element that owns it (the map holds a reference). The menu element
+// inserts itself when it creates its menu and erases its entry when it is torn down.
+typedef std::map<HMENU, atl::CComPtr<IFqFrame>> MenuFrameMap;
 
 // Registers (add) or unregisters one (child, message) pair. E_FAIL for a null or dead window, a message
 // that cannot be reflected, a duplicate add or a missing remove; nothing changes then.
@@ -26,11 +27,11 @@ int RemoveReflectWindow(HWND child);
 bool IsReflectRegistered(HWND child, UINT msg);
 
 MenuFrameMap *GetMenuFrameMap();
-// The element registered for the menu, with a reference, or null.
-IFqFrame *FindMenuFrame(HMENU menu);
+// The element registered for the menu, or null.
+atl::CComPtr<IFqFrame> FindMenuFrame(HMENU menu);
 // The element that measures the item (a command id, or a submenu handle for a popup item) of the
-// menu or of its submenus, with a reference, or null.
-IFqFrame *FindMenuItemFrame(HMENU menu, UINT itemId);
+// menu or of its submenus, or null.
+atl::CComPtr<IFqFrame> FindMenuItemFrame(HMENU menu, UINT itemId);
 
 // The open popup menus of every framework window, the most recent last. Popping an empty stack does
 // nothing; Top gives null when empty.

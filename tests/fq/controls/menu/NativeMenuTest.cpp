@@ -284,8 +284,7 @@ TEST_F(NativeMenuWindow, RealClickChoosesAnEntryDrawnByTheMenu)
     EXPECT_STREQ(L"save", name.GetString());
     EXPECT_EQ(0, onMenu->Count(FQEVT_COMMAND));
     EXPECT_EQ(1, onMenu->Count(FQEVT_DETACHED)) << "the menu is filled for one popup";
-    CComPtr<IFqFrame> registered;
-    registered.Attach(FqReflect::FindMenuFrame(handle));
+    CComPtr<IFqFrame> registered = FqReflect::FindMenuFrame(handle);
     EXPECT_FALSE(registered) << "its handle left the map";
 }
 

@@ -321,7 +321,6 @@ TEST_F(WinReflectTest, OwnerDrawnMenuItemsGoToTheMenuElement)
     ASSERT_EQ(S_OK, element->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hooks)));
     RecordingHook hook;
     ASSERT_EQ(S_OK, hooks->AddMsgHook(&hook));
-    element->AddRef();
     (*FqReflect::GetMenuFrameMap())[popup] = element;
 
     DRAWITEMSTRUCT dis = {};
@@ -363,7 +362,6 @@ TEST_F(WinReflectTest, OwnerDrawnMenuItemsGoToTheMenuElement)
     SendMessageW(m_hwnd, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
 
     FqReflect::GetMenuFrameMap()->erase(popup);
-    element->Release();
     hooks->DelMsgHook(&hook);
     hooks->Release();
     element->Release();
@@ -385,10 +383,8 @@ TEST_F(WinReflectTest, MenuItemsAreMeasuredByTheElementThatHoldsThem)
     FakeMenuAddItem(sub, 0, deep);
     FakeMenuAddItem(deep, 8, nullptr);
     FqReflect::MenuFrameMap &map = *FqReflect::GetMenuFrameMap();
-    for (auto entry : {std::make_pair(topHandle, top), std::make_pair(subHandle, sub), std::make_pair(deepHandle, deep)}) {
-        entry.second->AddRef();
+    for (auto entry : {std::make_pair(topHandle, top), std::make_pair(subHandle, sub), std::make_pair(deepHandle, deep)})
         map[entry.first] = entry.second;
-    }
 
     struct Case {
         UINT itemId;
@@ -402,10 +398,8 @@ TEST_F(WinReflectTest, MenuItemsAreMeasuredByTheElementThatHoldsThem)
         {99, nullptr},
     };
     for (const Case &c : cases) {
-        IFqFrame *found = FqReflect::FindMenuItemFrame(topHandle, c.itemId);
-        EXPECT_EQ(c.expected, found) << c.itemId;
-        if (found)
-            found->Release();
+        atl::CComPtr<IFqFrame> found = FqReflect::FindMenuItemFrame(topHandle, c.itemId);
+        EXPECT_EQ(c.expected, found.p) << c.itemId;
     }
     HMENU unregistered = CreatePopupMenu();
     EXPECT_EQ(nullptr, FqReflect::FindMenuItemFrame(unregistered, 3));
@@ -433,7 +427,6 @@ TEST_F(WinReflectTest, MenuItemsAreMeasuredByTheElementThatHoldsThem)
     SendMessageW(m_hwnd, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(topHandle), 0);
 
     for (HMENU handle : {topHandle, subHandle, deepHandle}) {
-        map[handle]->Release();
         map.erase(handle);
         DestroyMenu(handle);
     }
