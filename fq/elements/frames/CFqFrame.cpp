@@ -677,6 +677,28 @@ HRESULT CFqFrame::Invalidate(const RECT *rect)
     return S_OK;
 }
 
+HRESULT CFqFrame::Destroy()
+{
+    IFqElement *self = GetSelfElement(); // borrowed
+    return self ? self->Detach() : Detach();
+}
+
+HRESULT CFqFrame::get_clientRect(RECT *rect)
+{
+    if (!rect)
+        return E_FAIL;
+    *rect = GetClientRect();
+    return S_OK;
+}
+
+HRESULT CFqFrame::get_localRect(RECT *rect)
+{
+    if (!rect)
+        return E_FAIL;
+    *rect = GetLocalRect();
+    return S_OK;
+}
+
 // ---- native window look-up
 
 void CFqFrame::ParentLinkChanged()

@@ -164,6 +164,13 @@ public:
     HRESULT put_drawCacheFlag(BOOL cached);
     HRESULT get_drawCacheFlag(BOOL *cached);
     HRESULT put_cursor(BSTR name);
+    HRESULT SetCursorByName(BSTR name) { return put_cursor(name); }
+    // Through the COM Detach, so that a coclass that keeps a script proxy lets go of it.
+    HRESULT Destroy();
+    HRESULT get_clientRect(RECT *rect);
+    HRESULT get_localRect(RECT *rect);
+    HRESULT GetRect(RECT *rect) { return get_rect(rect); }
+    HRESULT ReservedFrameQuery(LONG_PTR) { return E_NOTIMPL; }
     HRESULT RectToScreen(RECT *rect);
     // The padded measuring behind IFqCalcSizeSupporter::CalcSize of the COM object.
     HRESULT CalcSizeWithPadding(int widthHint, int heightHint, SIZE *size);
