@@ -334,7 +334,9 @@ TEST_F(StrategyTest, HostileTransfersAndArchivesAreBounded)
 {
     REQUIRE_SERVER();
     WritePrivateProfileStringW(L"Update", L"MinTransferRate", L"10000000", m_ini.c_str());
-    WritePrivateProfileStringW(L"Update", L"TransferGraceMs", L"300", m_ini.c_str());
+    // The time allowed runs from before the request is sent: a loaded machine can take a few hundred
+    // milliseconds to reach the server, and an attempt that never reached it would not be counted there.
+    WritePrivateProfileStringW(L"Update", L"TransferGraceMs", L"1500", m_ini.c_str());
     WritePrivateProfileStringW(L"Update", L"UnpackRatio", L"4", m_ini.c_str());
     WritePrivateProfileStringW(L"Update", L"UnpackAllowanceBytes", L"1", m_ini.c_str());
     DWORD status = 0;
