@@ -17,7 +17,11 @@
 // clicks the body's "ok" button (its command is printed as " clicked:ok"), clicks into the text box and
 // types into it, presses the spin control's up button twice (both printed: " typed:hello fq spin:2"),
 // clicks the "greet" button, whose click the window's script handles by changing the status text
-// (printed: " script:Ready->Greeted"), then the close button.
+// (printed: ' script:"Ready help"->"Greeted help"'), then runs the steps of the controls
+// (WindowControls.h): clicks the status line's link (" link:help"), right-clicks the frame "menuArea"
+// and chooses "Paste" of the menu that opens (" menu:paste"; --menushot saves the window with the open
+// menu), opens the combo box's list and chooses "Cherry" (" combo:Cherry"; --comboshot saves the window
+// with the open list), then clicks the close button.
 //
 // --msgbox shows a system message box over the window (Util::Fq::MessageBoxW, OK and Cancel), saves its
 // picture, clicks its OK button with real input and prints the box's answer and that the window was
@@ -64,10 +68,12 @@
 #include "FqEdit.h"
 #include "FqMessageBox.h"
 #include "FqProgress.h"
+#include "FqRichStatic.h"
 #include "FqStatic.h"
 #include "FqWin.h"
 #include "fq/FqDiagnostics.h"
 #include "fq/FqElementApi.h"
+#include "fq/FqEventIds.h"
 #include "fq/FqFrameworkApi.h"
 #include "fq/FqObjectApi.h"
 #include "fq/FqSkinApi.h"
@@ -77,6 +83,7 @@
 
 #include "PngFile.h"
 #include "WindowAnimate.h"
+#include "WindowControls.h"
 #include "WindowDrive.h"
 #include "SampleWindow.h"
 
@@ -89,7 +96,7 @@ const wchar_t kDefaultXtml[] = L"markup_window\\main.xtml|main";
 // The frames the program reports, each by the centre of its rectangle in the window.
 const wchar_t *const kReported[] = {L"panel",   L"bar",     L"swatch1", L"swatch3", L"list",  L"row1",  L"body",
                                      L"red",     L"outlined", L"picture", L"glass",   L"accent", L"badge", L"close",
-                                     L"progress", L"ok",     L"status"};
+                                     L"progress", L"ok",     L"status",  L"more",    L"fruit",  L"menuArea"};
 // The theme value the "accent" frame shows, through its config agent.
 const wchar_t kThemeValue[] = L"sample.colours.accent";
 const DWORD kPaintMs = 300;
@@ -107,7 +114,7 @@ const int kSpinSteps = 2;
 // The button the window's script listens to, the status text it changes and the text it gives.
 const wchar_t kGreetButton[] = L"greet";
 const wchar_t kStatusText[] = L"status";
-const wchar_t kGreetedStatus[] = L"Greeted";
+const wchar_t kGreetedStatus[] = L"Greeted help";
 const UINT kProgressRangeMax = 100, kProgressShown = 40;
 const int kDragX = 40, kDragY = 30;
 
@@ -134,6 +141,8 @@ struct Options {
     const wchar_t *animate = nullptr;
     const wchar_t *tour = nullptr;
     const wchar_t *skin2 = nullptr;
+    const wchar_t *menuShot = nullptr;
+    const wchar_t *comboShot = nullptr;
 };
 
 // "hue,saturation,lightness", each a number.
@@ -170,6 +179,10 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
                 return FALSE;
         } else if (wcscmp(argv[i], L"--msgbox") == 0 && i + 1 < argc) {
             options->msgbox = argv[++i];
+        } else if (wcscmp(argv[i], L"--menushot") == 0 && i + 1 < argc) {
+            options->menuShot = argv[++i];
+        } else if (wcscmp(argv[i], L"--comboshot") == 0 && i + 1 < argc) {
+            options->comboShot = argv[++i];
         } else if (wcscmp(argv[i], L"--animate") == 0 && i + 1 < argc) {
             options->animate = argv[++i];
         } else if (wcscmp(argv[i], L"--drive") == 0) {
@@ -182,7 +195,7 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
             fprintf(stderr, "usage: FqMarkupWindow [--shot out.png] [--stay seconds] [--xtml markup-name] "
                             "[--theme theme-document] [--skin skin-folder] [--colorize h,s,l] [--shot2 out.png] "
                             "[--drive] [--msgbox out.png] [--tour folder --skin skin-folder --skin2 skin-folder] "
-                            "[--animate out.png]\n");
+                            "[--animate out.png] [--menushot out.png] [--comboshot out.png]\n");
             return FALSE;
         }
     }
@@ -191,32 +204,6 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
         return FALSE;
     }
     return TRUE;
-}
-
-// The window's client pixels (0x00RRGGBB rows, top first); empty when they cannot be read.
-std::vector<DWORD> Capture(HWND hwnd, int *width, int *height)
-{
-    RECT client = {};
-    GetClientRect(hwnd, &client);
-    *width = client.right;
-    *height = client.bottom;
-    std::vector<DWORD> pixels(static_cast<size_t>(*width > 0 ? *width : 1) * (*height > 0 ? *height : 1));
-    if (*width <= 0 || *height <= 0 || !CaptureClient(hwnd, *width, *height, pixels.data()))
-        pixels.clear();
-    return pixels;
-}
-
-// The frame's rectangle in window coordinates; FALSE when the tree has no frame of that name.
-BOOL FrameRect(IFqElement *root, const wchar_t *name, RECT *rect)
-{
-    atl::CComPtr<IFqElement> found;
-    atl::CComPtr<IFqFrame> frame;
-    BSTR text = SysAllocString(name);
-    HRESULT hr = root->FindElementByName(text, &found);
-    SysFreeString(text);
-    if (FAILED(hr) || !found || FAILED(frame.QueryFrom(found)))
-        return FALSE;
-    return SUCCEEDED(frame->GetWindowRect(rect));
 }
 
 // Prints each reported frame's rectangle and the colour at its centre; FALSE when nothing painted.
@@ -238,17 +225,8 @@ bool ReportFrames(IFqElement *root, const std::vector<DWORD> &pixels, int width,
     return painted;
 }
 
-// The screen point at the centre of the named frame; FALSE when there is no such frame.
-BOOL FrameCentreOnScreen(IFqElement *root, HWND hwnd, const wchar_t *name, POINT *point)
-{
-    RECT r = {};
-    if (!FrameRect(root, name, &r))
-        return FALSE;
-    *point = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    return ClientToScreen(hwnd, point);
-}
-
-// The text an element of the window holds now (a text box's native text, a static's text), or "".
+// The text an element of the window holds now (a text box's native text, a static's text, the text a
+// markup rich static shows: its content without the markup), or "".
 std::wstring TextOfElement(IFqElement *root, const wchar_t *name)
 {
     atl::CComQIPtr<IFqWin> win(root);
@@ -257,10 +235,22 @@ std::wstring TextOfElement(IFqElement *root, const wchar_t *name)
         win->FindElementByName(CJvBSTR(name), &found);
     atl::CComQIPtr<IFqEdit> edit(found);
     atl::CComQIPtr<IFqStatic> text(found);
+    atl::CComQIPtr<IFqRichStaticEx> rich(found);
     CJvBSTR value;
-    if (edit ? FAILED(edit->get_text(&value)) : !text || FAILED(text->get_text(&value)))
+    const HRESULT hr = edit   ? edit->get_text(&value)
+                       : text ? text->get_text(&value)
+                       : rich ? rich->get_content(&value)
+                              : E_NOINTERFACE;
+    if (FAILED(hr))
         return L"";
-    return value.GetString();
+    std::wstring shown;
+    bool inTag = false;
+    for (const wchar_t *c = value.GetString(); rich && *c; ++c) {
+        inTag = *c == L'<' || (inTag && *c != L'>');
+        if (!inTag && *c != L'>')
+            shown += *c;
+    }
+    return rich ? shown : value.GetString();
 }
 
 // A click into the text box and typing, then presses of the spin control's up button; both print what
@@ -292,21 +282,23 @@ BOOL DriveScript(IFqElement *root, HWND hwnd)
     if (!FrameCentreOnScreen(root, hwnd, kGreetButton, &greet) || !ClickAt(greet))
         return FALSE;
     const std::wstring after = TextOfElement(root, kStatusText);
-    printf(" script:%ls->%ls", before.c_str(), after.c_str());
+    printf(" script:\"%ls\"->\"%ls\"", before.c_str(), after.c_str());
     return before != after && after == kGreetedStatus;
 }
 
-// The caption dragged, the ok button clicked, the text controls typed into, the script's button and
-// the close button clicked with real input; the window is gone afterwards.
-BOOL DriveWindow(IFqElement *root, HWND hwnd, const CloseListener &listener, const ClickReporter &ok)
+// The caption dragged, the ok button clicked, the text controls typed into, the script's button
+// clicked, the controls' steps (WindowControls.h) and the close button clicked with real input; the
+// window is gone afterwards.
+BOOL DriveWindow(IFqElement *root, HWND hwnd, const CloseListener &listener, const EventReporter &ok,
+                 ControlsDrive &controls)
 {
     POINT caption = {}, button = {}, okButton = {};
     if (!FrameCentreOnScreen(root, hwnd, kCaptionFrame, &caption) || !DragCaption(hwnd, caption, kDragX, kDragY))
         return FALSE;
-    const int clicks = ok.clicks;
-    if (!FrameCentreOnScreen(root, hwnd, kOkButton, &okButton) || !ClickAt(okButton) || ok.clicks != clicks + 1)
+    const int clicks = ok.count;
+    if (!FrameCentreOnScreen(root, hwnd, kOkButton, &okButton) || !ClickAt(okButton) || ok.count != clicks + 1)
         return FALSE;
-    if (!DriveTextControls(root, hwnd) || !DriveScript(root, hwnd))
+    if (!DriveTextControls(root, hwnd) || !DriveScript(root, hwnd) || !DriveControls(controls))
         return FALSE;
     if (!FrameCentreOnScreen(root, hwnd, kCloseButton, &button) || !ClickUntilGone(hwnd, button))
         return FALSE;
@@ -454,7 +446,7 @@ bool TourStep(TourRun &run, const wchar_t *name, const wchar_t *file, const wcha
 }
 
 // The steps of --tour after the plain picture; FALSE when one of them failed.
-bool RunTour(TourRun &run, IFqFrame *rootFrame, const ClickReporter &ok)
+bool RunTour(TourRun &run, IFqFrame *rootFrame, const EventReporter &ok)
 {
     const Options &options = *run.options;
     run.parts = FindSkinParts(run.root, run.width, run.height);
@@ -465,10 +457,10 @@ bool RunTour(TourRun &run, IFqFrame *rootFrame, const ClickReporter &ok)
     if (!TourStep(run, L"plain", L"1-plain.png", nullptr) || !Util::Fq::ChangeSkin(options.skin) ||
         !TourStep(run, L"skinned", L"2-skinned.png", options.skin))
         return false;
-    const int clicks = ok.clicks;
+    const int clicks = ok.count;
     if (!HoverAt(button) || !TourStep(run, L"hot", L"3-skinned-hot.png", options.skin) || !PressAt(button) ||
         !TourStep(run, L"pressed", L"4-skinned-pressed.png", options.skin) || !ReleaseLeftButton() ||
-        ok.clicks != clicks + 1 || !HoverAt(rest))
+        ok.count != clicks + 1 || !HoverAt(rest))
         return false;
     const std::wstring box = std::wstring(options.tour) + L"\\5-message-box.png";
     const int answer = ShowMessageBox(rootFrame, box.c_str());
@@ -546,7 +538,8 @@ int Run(const Options &options)
     auto live = [baseline] { return GetFqElementCount() - baseline; };
     unsigned int before = live();
     CloseListener listener; // outlives the elements it hears
-    ClickReporter okReporter;
+    EventReporter okReporter;
+    WindowControls controls;
     {
         atl::CComPtr<IUnknown> typedefs;
         HRESULT hr = FqCreateTypedefMgr(&typedefs);
@@ -617,7 +610,8 @@ int Run(const Options &options)
             }
             found = nullptr;
             root->FindElementByName(atl::CComBSTR(kOkButton), &found);
-            okReporter.Attach(found, kOkButton);
+            okReporter.Attach(found, FQEVT_COMMAND, L"clicked", kOkButton);
+            controls.Attach(root);
         }
         win->SetShowState(SW_SHOW);
         SetForegroundWindow(hwnd);
@@ -665,6 +659,7 @@ int Run(const Options &options)
             printf(toured ? " tour done" : " tour failed");
             if (!toured) {
                 okReporter.Detach();
+                controls.Detach();
                 win->Destroy();
                 return Fail(13, "a step of the skin tour failed: a skin did not load, a picture was not saved, the ok "
                                 "button heard no click or the message box did not answer OK");
@@ -707,19 +702,22 @@ int Run(const Options &options)
         if (options.stay > 0)
             PumpMessages(static_cast<DWORD>(options.stay) * 1000);
         fflush(stdout);
-        if (options.drive && !DriveWindow(root, hwnd, listener, okReporter)) {
+        ControlsDrive drive = {root, hwnd, &controls, options.menuShot, options.comboShot};
+        if (options.drive && !DriveWindow(root, hwnd, listener, okReporter, drive)) {
             listener.Detach();
             okReporter.Detach();
+            controls.Detach();
             win->Destroy();
             PumpMessages(50);
             return Fail(11, "the caption did not drag the window, the ok button heard no click, the text box or "
-                            "the spin control did not take the input, the script did not change the status text or the close "
-                            "button did not close it");
+                            "the spin control did not take the input, the script did not change the status text, a "
+                            "control's step failed or the close button did not close it");
         }
         win->Destroy();
         PumpMessages(50);
         listener.Detach();
         okReporter.Detach();
+        controls.Detach();
         printf(" elements %u->%u", before, built);
     }
     // What the framework keeps for the next window goes first, so that what is left is what the window

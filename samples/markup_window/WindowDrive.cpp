@@ -2,7 +2,11 @@
 
 #include <stdio.h>
 
+#include "atl/ComBSTR.h"
 #include "fq/FqEventIds.h"
+#include "fq/FqMetadataApi.h"
+#include "PngFile.h"
+#include "SampleWindow.h"
 
 namespace {
 
@@ -18,6 +22,7 @@ enum DriveKind {
     kHover,   // the pointer only moves there
     kPress,   // the pointer moves there and the button goes down (and stays down)
     kRelease, // the button comes up
+    kRightClick, // a press and a release of the right button
 };
 
 struct Drive {
@@ -46,6 +51,13 @@ DWORD WINAPI DriveThread(void *param)
     }
     if (drive.kind == kHover)
         return 0;
+    if (drive.kind == kRightClick) {
+        Button(MOUSEEVENTF_RIGHTDOWN);
+        Sleep(kStepMs);
+        Button(MOUSEEVENTF_RIGHTUP);
+        Sleep(kStepMs);
+        return 0;
+    }
     if (drive.kind != kRelease) {
         Button(MOUSEEVENTF_LEFTDOWN);
         Sleep(kStepMs);
@@ -116,7 +128,7 @@ atl::CComPtr<IFqEventSupporter> EventsOf(IUnknown *element)
 
 } // namespace
 
-STDMETHODIMP CloseListener::QueryInterface(REFIID iid, void **out)
+STDMETHODIMP StackListener::QueryInterface(REFIID iid, void **out)
 {
     if (!out)
         return E_POINTER;
@@ -181,6 +193,8 @@ BOOL DragCaption(HWND hwnd, POINT from, int dx, int dy)
 
 BOOL ClickAt(POINT at) { return RunDrive(Drive{at, 0, 0, kClick}); }
 
+BOOL RightClickAt(POINT at) { return RunDrive(Drive{at, 0, 0, kRightClick}); }
+
 BOOL HoverAt(POINT at) { return RunDrive(Drive{at, 0, 0, kHover}); }
 
 BOOL PressAt(POINT at) { return RunDrive(Drive{at, 0, 0, kPress}); }
@@ -189,39 +203,43 @@ BOOL ReleaseLeftButton() { return RunDrive(Drive{POINT{0, 0}, 0, 0, kRelease}); 
 
 BOOL ClickAndType(POINT at, const wchar_t *text) { return RunDrive(Drive{at, 0, 0, kClick, text}); }
 
-STDMETHODIMP ClickReporter::QueryInterface(REFIID iid, void **out)
+STDMETHODIMP EventReporter::OnEvent(int id, IFqEventSupporter *, IJvData *args)
 {
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IFqEventListener) {
-        *out = static_cast<IFqEventListener *>(this);
+    if (id != m_eventId)
         return S_OK;
+    if (m_field) {
+        wchar_t *value = nullptr;
+        if (!args || FAILED(Util::Metadata::Get(args, m_field, &value)) || !value)
+            return S_OK;
+        last = value;
+        Util::Metadata::FreeData(value);
+        if (last.empty()) // not one of those the host listens for
+            return S_OK;
+    } else {
+        last = m_name;
     }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP ClickReporter::OnEvent(int id, IFqEventSupporter *, IJvData *)
-{
-    if (id == FQEVT_COMMAND) {
-        ++clicks;
-        printf(" clicked:%ls", m_name);
-    }
+    ++count;
+    printf(" %ls:%ls", m_label, last.c_str());
     return S_OK;
 }
 
-void ClickReporter::Attach(IFqElement *button, const wchar_t *name)
+void EventReporter::Attach(IUnknown *element, int eventId, const wchar_t *label, const wchar_t *name,
+                           const wchar_t *field)
 {
+    Detach();
+    m_eventId = eventId;
+    m_label = label;
     m_name = name;
-    m_events = EventsOf(button);
+    m_field = field;
+    m_events = EventsOf(element);
     if (m_events)
-        m_events->AddEventListener(FQEVT_COMMAND, this);
+        m_events->AddEventListener(eventId, this);
 }
 
-void ClickReporter::Detach()
+void EventReporter::Detach()
 {
     if (m_events)
-        m_events->DelEventListener(FQEVT_COMMAND, this);
+        m_events->DelEventListener(m_eventId, this);
     m_events = nullptr;
 }
 
@@ -239,4 +257,59 @@ BOOL ClickUntilGone(HWND hwnd, POINT at)
         }
     }
     return !IsWindow(hwnd);
+}
+
+BOOL FrameRect(IFqElement *root, const wchar_t *name, RECT *rect)
+{
+    atl::CComPtr<IFqElement> found;
+    atl::CComPtr<IFqFrame> frame;
+    if (!root || FAILED(root->FindElementByName(atl::CComBSTR(name), &found)) || !found ||
+        FAILED(frame.QueryFrom(found)))
+        return FALSE;
+    return SUCCEEDED(frame->GetWindowRect(rect));
+}
+
+BOOL FrameCentreOnScreen(IFqElement *root, HWND hwnd, const wchar_t *name, POINT *point)
+{
+    RECT r = {};
+    if (!FrameRect(root, name, &r))
+        return FALSE;
+    *point = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return ClientToScreen(hwnd, point);
+}
+
+std::vector<DWORD> Capture(HWND hwnd, int *width, int *height)
+{
+    RECT client = {};
+    GetClientRect(hwnd, &client);
+    *width = client.right;
+    *height = client.bottom;
+    std::vector<DWORD> pixels(static_cast<size_t>(*width > 0 ? *width : 1) * (*height > 0 ? *height : 1));
+    if (*width <= 0 || *height <= 0 || !CaptureClient(hwnd, *width, *height, pixels.data()))
+        pixels.clear();
+    return pixels;
+}
+
+BOOL SaveWithPopup(HWND window, HWND popup, const wchar_t *file)
+{
+    HWND parts[] = {window, popup}; // the popup lies over the window
+    RECT screen[2] = {}, all = {};
+    std::vector<DWORD> pixels[2];
+    int widths[2] = {}, heights[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        POINT origin = {0, 0};
+        pixels[i] = Capture(parts[i], &widths[i], &heights[i]);
+        if (pixels[i].empty() || !ClientToScreen(parts[i], &origin))
+            return FALSE;
+        screen[i] = RECT{origin.x, origin.y, origin.x + widths[i], origin.y + heights[i]};
+        UnionRect(&all, &all, &screen[i]);
+    }
+    const int width = all.right - all.left, height = all.bottom - all.top;
+    std::vector<DWORD> picture(static_cast<size_t>(width) * height, 0xFF000000); // black where neither lies
+    for (int i = 0; i < 2; ++i)
+        for (int y = 0; y < heights[i]; ++y)
+            for (int x = 0; x < widths[i]; ++x)
+                picture[(screen[i].top - all.top + y) * width + screen[i].left - all.left + x] =
+                    pixels[i][y * widths[i] + x];
+    return WritePng(file, width, height, picture.data());
 }

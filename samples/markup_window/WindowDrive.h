@@ -1,17 +1,21 @@
 // What the markup window's host does with its popup besides showing it: it hears the popup's close
 // events and its close button, and (with --drive) moves real input over the window the way a user
-// would: a drag of the caption, then a click on the close button.
+// would: a drag of the caption, then a click on the close button. Also the look-ups of frames by name
+// and the pictures of the window that the drives share.
 #pragma once
 
 #include <windows.h>
+
+#include <string>
+#include <vector>
 
 #include "atl/ComPtr.h"
 #include "FqFrame.h"
 #include "FqPopupWin.h"
 
-// Hears 288 and 289 of the popup (printed as they come) and the command of the close button, which
-// closes the popup. Lives on the host's stack: it must outlive the elements it listens to.
-class CloseListener : public IFqEventListener {
+// An event listener that lives on the host's stack (it must outlive the elements it listens to): no
+// reference counting, no dispatch.
+class StackListener : public IFqEventListener {
 public:
     STDMETHOD(QueryInterface)(REFIID iid, void **out) override;
     STDMETHOD_(ULONG, AddRef)() override { return 2; }
@@ -23,6 +27,12 @@ public:
     {
         return E_NOTIMPL;
     }
+};
+
+// Hears 288 and 289 of the popup (printed as they come) and the command of the close button, which
+// closes the popup.
+class CloseListener : public StackListener {
+public:
     STDMETHOD(OnEvent)(int id, IFqEventSupporter *sender, IJvData *args) override;
 
     // Listens to the popup's close events and to the command of the element named closeButton.
@@ -39,33 +49,32 @@ private:
     atl::CComPtr<IFqEventSupporter> m_buttonEvents;
 };
 
-// Hears the command of a button and says so (" clicked:NAME"); lives on the host's stack.
-class ClickReporter : public IFqEventListener {
+// Hears one event of an element and says so: " LABEL:VALUE", the value the bag's string field when a
+// field is named (an event without it, or with it empty, is not reported), else the name given. count
+// and last (the value) tell the host what it heard.
+class EventReporter : public StackListener {
 public:
-    STDMETHOD(QueryInterface)(REFIID iid, void **out) override;
-    STDMETHOD_(ULONG, AddRef)() override { return 2; }
-    STDMETHOD_(ULONG, Release)() override { return 1; }
-    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return E_NOTIMPL;
-    }
     STDMETHOD(OnEvent)(int id, IFqEventSupporter *sender, IJvData *args) override;
 
-    void Attach(IFqElement *button, const wchar_t *name);
+    void Attach(IUnknown *element, int eventId, const wchar_t *label, const wchar_t *name,
+                const wchar_t *field = nullptr);
     void Detach();
 
-    int clicks = 0;
+    int count = 0;
+    std::wstring last;
 
 private:
+    int m_eventId = 0;
+    const wchar_t *m_label = L"";
     const wchar_t *m_name = L"";
+    const wchar_t *m_field = nullptr;
     atl::CComPtr<IFqEventSupporter> m_events;
 };
 
 // Clicks the screen point with real input and runs the message loop meanwhile; TRUE when the input went.
 BOOL ClickAt(POINT at);
+// The same with the right button.
+BOOL RightClickAt(POINT at);
 // The pointer moved to the screen point (a hover), the left button pressed there and left down, and
 // released where the pointer is, each with real input while the message loop runs.
 BOOL HoverAt(POINT at);
@@ -79,3 +88,14 @@ BOOL DragCaption(HWND hwnd, POINT from, int dx, int dy);
 // Clicks the screen point with real input and runs the message loop until the window is gone or
 // about two seconds passed; TRUE when it is gone.
 BOOL ClickUntilGone(HWND hwnd, POINT at);
+
+// The frame's rectangle in window coordinates; FALSE when the tree has no frame of that name.
+BOOL FrameRect(IFqElement *root, const wchar_t *name, RECT *rect);
+// The screen point at the centre of the named frame; FALSE when there is no such frame.
+BOOL FrameCentreOnScreen(IFqElement *root, HWND hwnd, const wchar_t *name, POINT *point);
+// The window's client pixels (0x00RRGGBB rows, top first); empty when they cannot be read.
+std::vector<DWORD> Capture(HWND hwnd, int *width, int *height);
+// A picture of the window with a popup over it (a menu, a drop-down list): the client pixels of both
+// where they lie on the screen, in the rectangle that holds them; FALSE when one could not be read or
+// the file not written.
+BOOL SaveWithPopup(HWND window, HWND popup, const wchar_t *file);

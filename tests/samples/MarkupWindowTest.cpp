@@ -56,6 +56,16 @@ bool ReadPng(const std::wstring &path, Picture *picture)
 
 int Channel(DWORD p, int shift) { return (p >> shift) & 0xFF; }
 
+// The pixels of the rectangle that pass the test.
+template <class Test> int Count(const Picture &picture, const RECT &r, Test test)
+{
+    int n = 0;
+    for (int y = r.top; y < r.bottom && y < picture.height; ++y)
+        for (int x = r.left; x < r.right && x < picture.width; ++x)
+            n += test(picture.At(x, y)) ? 1 : 0;
+    return n;
+}
+
 class MarkupWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -103,18 +113,19 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
 {
     ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--shot \"" + Shot() + L"\"");
     ASSERT_EQ(0u, run.code) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("320x314")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("560x314")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("->0 shot")) << "every element gone after closing: " << run.output;
-    EXPECT_NE(std::string::npos, run.output.find(" theme sample.colours.accent=#8040C0 agents 10 ")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" theme sample.colours.accent=#8040C0 agents 11 ")) << run.output;
 
     Picture picture;
     ASSERT_TRUE(ReadPng(Shot(), &picture));
-    ASSERT_EQ(320, picture.width);
+    ASSERT_EQ(560, picture.width);
     ASSERT_EQ(314, picture.height);
 
-    // Rectangles and colours as main.xtml gives them: below the 24-pixel caption band the stack panel's
-    // swatches side by side at the top of the client area, the scroll view's rows at the bottom, and the
-    // fill frame (window y 54 to 254) with the rest.
+    // Rectangles and colours as main.xtml gives them: below the 24-pixel caption band the column of
+    // controls on the right (x 320 to 560), left of it the stack panel's swatches side by side at the top
+    // of the client area, the scroll view's rows at the bottom, and the fill frame (window y 54 to 254)
+    // with the rest.
     const int body = 54;
     struct Case {
         const char *what;
@@ -148,9 +159,22 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
         {"text box: its edit window's background right of the hint", 125, body + 190, 0xFFFFFF},
         {"greet button's own normal background", 259, body + 186, 0xC8E0C8},
         {"between the spin control and the greet button", 203, body + 190, 0x2B5797},
+        {"the column of controls below its last one", 440, 250, 0xDDE3EA},
+        {"the column's margin left of the combo box", 330, 47, 0xDDE3EA},
+        {"the combo box's face right of its default text", 500, 54, 0xFFFFFF},
+        {"the combo box's drop button at its right end", 524, 40, 0x9AA8BC},
+        {"the right-click frame", 345, 105, 0x5A7FA8},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.rgb, picture.At(c.x, c.y)) << c.what << " at (" << c.x << "," << c.y << ")";
+    // The status line: its text in white and its link in the link config's yellow.
+    const RECT status = {238, body + 101, 318, body + 116};
+    struct Ink {
+        const char *what;
+        DWORD rgb;
+    } const inks[] = {{"the status text", 0xFFFFFF}, {"the link", 0xF0C020}};
+    for (const Ink &ink : inks)
+        EXPECT_GT(Count(picture, status, [&](DWORD p) { return p == ink.rgb; }), 0) << ink.what;
     // The caption band: the window's own background behind its title and system buttons.
     EXPECT_EQ(0x1B3A66u, picture.At(160, 20)) << "caption band";
 
@@ -165,15 +189,22 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
 
 // The window is a framework standard window (a popup): real input drags it by its caption (the swatch bar), a click on
 // the body's ok button reports its command, the text box and the spin control take typing and clicks, a click on
-// the greet button runs the markup's script, which changes the status text, and a click on its close button closes
-// it, with the close events in order and nothing left alive.
+// the greet button runs the markup's script, which changes the status line, a click on the status line's link is
+// reported, a right click opens the menu whose clicked item is reported, the combo box's list opens and a click
+// chooses an item, and a click on its close button closes it, with the close events in order and nothing left
+// alive. The pictures of the open menu and the open list show them over the window.
 TEST_F(MarkupWindowTest, TheCaptionDragsThePopupAndItsCloseButtonClosesIt)
 {
-    ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--drive");
+    const std::wstring menuShot = m_dir + L"\\menu.png", comboShot = m_dir + L"\\combo.png";
+    m_files.push_back(menuShot);
+    m_files.push_back(comboShot);
+    ChildRun run =
+        RunSample(L"FqMarkupWindow.exe", L"--drive --menushot \"" + menuShot + L"\" --comboshot \"" + comboShot + L"\"");
     ASSERT_EQ(0u, run.code) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" close[180,24,210,54](195,39)=#B03030 ")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" dragged (100,100)->(140,130) clicked:ok ")) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find(" clicked:ok typed:hello fq spin:2 script:Ready->Greeted "))
+    EXPECT_NE(std::string::npos, run.output.find(" clicked:ok typed:hello fq spin:2 script:\"Ready help\"->\"Greeted help\" "
+                                                 "link:help menu:paste combo:Cherry "))
         << run.output;
     const size_t counts =
         run.output.find(" close button close event 288 (closing) close event 289 (closed) elements 0->");
@@ -181,6 +212,29 @@ TEST_F(MarkupWindowTest, TheCaptionDragsThePopupAndItsCloseButtonClosesIt)
     // "elements 0->built->left": every element gone after closing.
     const size_t line = run.output.find_first_of("\r\n", counts);
     EXPECT_EQ("->0", run.output.substr(line - 3, 3)) << run.output;
+
+    // Both pictures start at the window's client area; the menu and the list lie where they opened.
+    struct Shot {
+        const std::wstring *file;
+        const char *what;
+        RECT popup;      // where the popup lies in the picture, roughly: inside the part that must show it
+        DWORD hot, paper; // the pointer's item and the popup's background
+    } const shots[] = {
+        {&menuShot, "the menu at the pointer over the right-click frame", {440, 96, 560, 150}, 0xCDE4F7, 0xFFFFFF},
+        {&comboShot, "the list below the combo box", {342, 62, 538, 156}, 0x3875C0, 0xFFFFFF},
+    };
+    for (const Shot &shot : shots) {
+        Picture picture;
+        ASSERT_TRUE(ReadPng(*shot.file, &picture)) << shot.what;
+        ASSERT_GE(picture.width, 560) << shot.what;
+        ASSERT_GE(picture.height, 290) << shot.what;
+        EXPECT_EQ(0xD03030u, picture.At(80, 114)) << shot.what << ": the window under it";
+        const int area = (shot.popup.right - shot.popup.left) * (shot.popup.bottom - shot.popup.top);
+        const int hot = Count(picture, shot.popup, [&](DWORD p) { return p == shot.hot; });
+        EXPECT_GT(hot, area / 20) << shot.what << ": the item under the pointer lit";
+        EXPECT_GT(Count(picture, shot.popup, [&](DWORD p) { return p == shot.paper; }), area / 5)
+            << shot.what << ": its background";
+    }
 }
 
 // The animated window on the real timers: the panel slides in to its place (the picture saved halfway
@@ -230,7 +284,7 @@ TEST_F(MarkupWindowTest, AnotherThemeDocumentRecoloursTheFrameThatTakesTheThemeV
     EXPECT_NE(std::string::npos, run.output.find("->0 shot")) << run.output;
     Picture picture;
     ASSERT_TRUE(ReadPng(Shot(), &picture));
-    ASSERT_EQ(320, picture.width);
+    ASSERT_EQ(560, picture.width);
     EXPECT_EQ(0x20C080u, picture.At(275, 187)) << "the accent frame took the new value";
     EXPECT_EQ(0xD03030u, picture.At(80, 114)) << "a frame without the configuration kept its colour";
 
@@ -320,12 +374,12 @@ struct Part {
     RECT r;
 };
 const Part kSkinParts[] = {
-    {"caption band", {0, 0, 320, 24}},
+    {"caption band", {0, 0, 560, 24}},
     {"ok button", {172, 155, 232, 170}},
     {"stop button (disabled)", {116, 155, 166, 170}},
     {"scroll bar", {305, 254, 320, 314}},
 };
-const RECT kSystemButtons = {236, 0, 320, 24};
+const RECT kSystemButtons = {476, 0, 560, 24};
 
 int Differing(const Picture &a, const Picture &b, const RECT &r)
 {

@@ -176,14 +176,16 @@ HRESULT CFqRichStaticEx::ApplyConfig(CFqRSItem &item, BSTR configs)
     atl::CComPtr<IFqConfigAgentMgr> agents;
     if (!Util::Fq::GetConfigAgentMgr(&agents) || !agents)
         return E_FAIL;
+    // The agents merge their values into the tree's "properties" node: it must be there beforehand.
     atl::CComPtr<IJvData> tree, properties;
-    if (FAILED(tree.KeepIfSucceeded(Util::Data::CreateJvData(&tree))) || !tree)
+    if (FAILED(tree.KeepIfSucceeded(Util::Data::CreateJvData(&tree))) || !tree ||
+        FAILED(properties.KeepIfSucceeded(Util::Data::CreateJvData(&properties))) || !properties ||
+        FAILED(tree->PutData(L"properties", properties)))
         return E_FAIL;
     HRESULT hr = agents->PrepareMetadata(configs, tree);
     if (FAILED(hr))
         return hr;
-    if (SUCCEEDED(properties.KeepIfSucceeded(tree->GetData(L"properties", &properties))) && properties)
-        item.ParseAttributes(properties);
+    item.ParseAttributes(properties);
     return S_OK;
 }
 

@@ -14,6 +14,8 @@
 #include "controls/text/CFqRSImageItem.h"
 #include "controls/text/CFqRSLinkItemEx.h"
 #include "fq/FqEventIds.h"
+#include "fq/FqElementApi.h"
+#include "FqMarkupServices.h"
 #include "FqRichStatic.h"
 #include "../basic/ControlsTestSupport.h"
 #include "RichStaticTestSupport.h"
@@ -177,6 +179,50 @@ TEST_F(RichStaticExFixture, ItemsAnswerRealPointerInput)
     for (size_t i = before; i < log->events.size(); ++i)
         EXPECT_FALSE(log->events[i].id >= FQEVT_RICHSTATICEX_ITEMCLICK &&
                      log->events[i].id <= FQEVT_RICHSTATICEX_ITEMRBUTTONDOWN);
+}
+
+// Items take their style from named config agents: a content link's "config", the control's item config
+// for the nodes without one, and the configs given to AddLinkItem; a later name of a list wins.
+TEST_F(RichStaticExFixture, LinksTakeTheirColoursFromNamedConfigs)
+{
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring file = std::wstring(folder) + L"fq_rsx_configs.xml";
+    const std::string configs =
+        "<?xml version='1.0'?><config>"
+        "<ConfigAgent name='rsx.blue' configType='Button'><configProp normalColor='#0000F0'/></ConfigAgent>"
+        "<ConfigAgent name='rsx.green' configType='Button'><configProp normalColor='#00A000'/></ConfigAgent>"
+        "</config>";
+    HANDLE out = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(out, configs.data(), static_cast<DWORD>(configs.size()), &written, nullptr);
+    CloseHandle(out);
+    CComPtr<IFqConfigAgentMgr> agents;
+    ASSERT_TRUE(Util::Fq::GetConfigAgentMgr(&agents) && agents);
+    ASSERT_EQ(S_OK, agents->LoadBaseConfig(CJvBSTR(file.c_str()), CJvBSTR(L"")));
+
+    ASSERT_NO_FATAL_FAILURE(OpenControl("", "10,10,390,40"));
+    m_control->put_itemConfig(CJvBSTR(L"rsx.green"));
+    SetContent(L"<link config='rsx.blue'>first</link> <link>second</link> <link config='rsx.blue, rsx.green'>third</link>");
+    ASSERT_EQ(S_OK, m_control->AddLinkItem(CJvBSTR(L" fourth"), CJvBSTR(L"rsx.blue"), CJvBSTR(L"")));
+    Repaint();
+    struct Case {
+        const char *what;
+        int item;
+        bool (*colour)(COLORREF);
+    } const cases[] = {
+        {"a link's own config", 0, &IsBluish},
+        {"the item config for a link without one", 2, &IsGreenish},
+        {"the later of two names", 4, &IsGreenish},
+        {"the configs given to AddLinkItem", 5, &IsBluish},
+    };
+    for (const Case &c : cases) {
+        const RECT r = ClientRectOf(PlacementsOf(c.item).front().rect);
+        EXPECT_GT(CountWhere(m_hwnd, r, c.colour), 0) << c.what;
+    }
+    for (const wchar_t *name : {L"rsx.blue", L"rsx.green"})
+        agents->RemoveAgent(CJvBSTR(name));
+    DeleteFileW(file.c_str());
 }
 
 TEST_F(RichStaticExFixture, ItemsFlowIntoRows)

@@ -1,0 +1,241 @@
+#include "WindowControls.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "atl/ComBSTR.h"
+#include "fq/FqElementApi.h"
+#include "fq/FqEventIds.h"
+#include "FqComboBox.h"
+#include "FqFrame.h"
+#include "jv/JvString.h"
+#include "SampleWindow.h"
+
+namespace {
+
+// The frames of main.xtml and menu.xtml the steps use, and what they choose.
+const wchar_t kStatusLine[] = L"status";
+const wchar_t kMenuArea[] = L"menuArea";
+const wchar_t kMenuMarkup[] = L"markup_window\\menu.xtml|demoMenu";
+const wchar_t kMenuChoice[] = L"paste";
+const wchar_t kComboBox[] = L"fruit";
+const wchar_t kComboChoice[] = L"Cherry";
+// The link's colour in main.xtml (0xRRGGBB) and how far a pixel of its smoothed glyphs may be from it.
+const DWORD kLinkColour = 0xF0C020;
+const int kLinkTolerance = 90;
+// The combo box's drop button: the right end of the box.
+const int kDropButtonInset = 9;
+const DWORD kSettleMs = 200;
+
+int Distance(DWORD a, DWORD b)
+{
+    int d = 0;
+    for (int shift : {0, 8, 16})
+        d += abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+    return d;
+}
+
+HWND WindowOf(IUnknown *element)
+{
+    atl::CComQIPtr<IFqFrame> frame(element);
+    HWND hwnd = nullptr;
+    if (frame)
+        frame->GetWinHwnd(&hwnd);
+    return hwnd;
+}
+
+BOOL ScreenCentre(IUnknown *element, POINT *point)
+{
+    atl::CComQIPtr<IFqFrame> frame(element);
+    RECT r = {};
+    if (!frame || FAILED(frame->GetScreenRect(&r)) || IsRectEmpty(&r))
+        return FALSE;
+    *point = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return TRUE;
+}
+
+template <class T> atl::CComPtr<T> Find(IFqElement *root, const wchar_t *name)
+{
+    atl::CComPtr<IFqElement> found;
+    atl::CComPtr<T> typed;
+    if (root && SUCCEEDED(root->FindElementByName(atl::CComBSTR(name), &found)) && found)
+        typed.QueryFrom(found);
+    return typed;
+}
+
+// The link is where the status line shows its colour: a click on the middle of those pixels, the way
+// a user aims at it. TRUE when the click was reported with the link's text.
+BOOL DriveStatusLink(ControlsDrive &run)
+{
+    RECT status = {};
+    int width = 0, height = 0;
+    std::vector<DWORD> pixels = Capture(run.hwnd, &width, &height);
+    if (pixels.empty() || !FrameRect(run.root, kStatusLine, &status))
+        return FALSE;
+    RECT link = {status.right, status.bottom, status.left, status.top};
+    for (int y = status.top; y < status.bottom && y < height; ++y)
+        for (int x = status.left; x < status.right && x < width; ++x)
+            if (Distance(pixels[y * width + x] & 0xFFFFFF, kLinkColour) <= kLinkTolerance) {
+                link.left = x < link.left ? x : link.left;
+                link.right = x + 1 > link.right ? x + 1 : link.right;
+                link.top = y < link.top ? y : link.top;
+                link.bottom = y + 1 > link.bottom ? y + 1 : link.bottom;
+            }
+    if (IsRectEmpty(&link))
+        return FALSE;
+    POINT at = {(link.left + link.right) / 2, (link.top + link.bottom) / 2};
+    const int clicks = run.controls->link.count;
+    return ClientToScreen(run.hwnd, &at) && ClickAt(at) && run.controls->link.count == clicks + 1 &&
+           run.controls->link.last == L"help";
+}
+
+// A right click on the menu frame opens the menu at the pointer; its picture over the window is saved,
+// then a click on an item chooses it and the menu closes.
+BOOL DriveContextMenu(ControlsDrive &run)
+{
+    ContextMenu &menu = run.controls->menu;
+    POINT area = {}, item = {};
+    const int opened = menu.opened;
+    if (!FrameCentreOnScreen(run.root, run.hwnd, kMenuArea, &area) || !RightClickAt(area) ||
+        menu.opened != opened + 1 || !menu.Menu())
+        return FALSE;
+    PumpMessages(kSettleMs);
+    const HWND window = WindowOf(menu.Menu());
+    atl::CComPtr<IFqMenuItemEx> choice;
+    if (!IsWindowVisible(window) || FAILED(menu.Menu()->FindItem(atl::CComBSTR(kMenuChoice), &choice)) || !choice ||
+        !ScreenCentre(choice, &item) || !HoverAt(item))
+        return FALSE;
+    PumpMessages(kSettleMs);
+    if (run.menuShot && !SaveWithPopup(run.hwnd, window, run.menuShot))
+        return FALSE;
+    const int chosen = menu.chosen.count;
+    return ClickAt(item) && menu.chosen.count == chosen + 1 && menu.chosen.last == kMenuChoice &&
+           !IsWindowVisible(window);
+}
+
+// A click on the combo box's drop button opens its list; the pointer rests on an item (lit) while the
+// picture is saved, then a click chooses it and the list closes. Prints the box's text.
+BOOL DriveCombo(ControlsDrive &run)
+{
+    atl::CComPtr<IFqComboBox> box = Find<IFqComboBox>(run.root, kComboBox);
+    atl::CComPtr<IFqComboBoxList> list;
+    RECT r = {};
+    if (!box || FAILED(box->GetList(&list)) || !list || !FrameRect(run.root, kComboBox, &r))
+        return FALSE;
+    POINT button = {r.right - kDropButtonInset, (r.top + r.bottom) / 2};
+    if (!ClientToScreen(run.hwnd, &button) || !ClickAt(button))
+        return FALSE;
+    PumpMessages(kSettleMs);
+    const HWND window = WindowOf(list);
+    int count = 0;
+    list->GetItemCount(&count);
+    atl::CComPtr<IFqComboBoxItem> choice;
+    for (int i = 0; i < count && !choice; ++i) {
+        atl::CComPtr<IFqComboBoxItem> item;
+        CJvBSTR text;
+        if (SUCCEEDED(list->GetItem(i, &item)) && item && SUCCEEDED(item->get_text(&text)) &&
+            text.GetString() == std::wstring(kComboChoice))
+            choice = item;
+    }
+    POINT at = {};
+    if (!IsWindowVisible(window) || !choice || !ScreenCentre(choice, &at) || !HoverAt(at))
+        return FALSE;
+    PumpMessages(kSettleMs);
+    if (run.comboShot && !SaveWithPopup(run.hwnd, window, run.comboShot))
+        return FALSE;
+    if (!ClickAt(at))
+        return FALSE;
+    PumpMessages(kSettleMs);
+    CJvBSTR text;
+    box->get_text(&text);
+    printf(" combo:%ls", text.GetString());
+    return text.GetString() == std::wstring(kComboChoice) && !IsWindowVisible(window);
+}
+
+struct ControlStep {
+    const char *what;
+    BOOL (*drive)(ControlsDrive &run);
+};
+// The steps of --drive for the controls, in their order.
+const ControlStep kControlSteps[] = {
+    {"the status line's link", &DriveStatusLink},
+    {"the right-click menu", &DriveContextMenu},
+    {"the combo box", &DriveCombo},
+};
+
+} // namespace
+
+STDMETHODIMP ContextMenu::OnEvent(int id, IFqEventSupporter *, IJvData *)
+{
+    if (id != FQEVT_RCLICK)
+        return S_OK;
+    Close();
+    atl::CComPtr<IFqElement> built;
+    POINT at = {};
+    if (FAILED(Util::Fq::RawCreateFqElementByXtml(m_markup, &built, nullptr, L"")) || !built ||
+        FAILED(m_menu.QueryFrom(built)) || !GetCursorPos(&at)) {
+        fprintf(stderr, "FqMarkupWindow: the menu %ls could not be built\n", m_markup);
+        if (built)
+            built->Detach();
+        m_menu = nullptr;
+        return S_OK;
+    }
+    chosen.Attach(m_menu, FQEVT_COMMAND, L"menu", L"", L"name");
+    ++opened;
+    m_menu->Popup(nullptr, at.x, at.y);
+    return S_OK;
+}
+
+void ContextMenu::Attach(IFqElement *area, const wchar_t *markup)
+{
+    m_markup = markup;
+    m_areaEvents = nullptr;
+    if (area && SUCCEEDED(m_areaEvents.QueryFrom(area)))
+        m_areaEvents->AddEventListener(FQEVT_RCLICK, this);
+}
+
+void ContextMenu::Close()
+{
+    chosen.Detach();
+    if (m_menu) {
+        m_menu->CloseAllMenus();
+        m_menu->Detach();
+    }
+    m_menu = nullptr;
+}
+
+void ContextMenu::Detach()
+{
+    Close();
+    if (m_areaEvents)
+        m_areaEvents->DelEventListener(FQEVT_RCLICK, this);
+    m_areaEvents = nullptr;
+}
+
+void WindowControls::Attach(IFqElement *root)
+{
+    atl::CComPtr<IFqElement> status, area;
+    root->FindElementByName(atl::CComBSTR(kStatusLine), &status);
+    // Every item's click comes as 704; only the link has a label.
+    link.Attach(status, FQEVT_RICHSTATICEX_ITEMCLICK, L"link", L"", L"strLabel");
+    root->FindElementByName(atl::CComBSTR(kMenuArea), &area);
+    menu.Attach(area, kMenuMarkup);
+}
+
+void WindowControls::Detach()
+{
+    link.Detach();
+    menu.Detach();
+}
+
+BOOL DriveControls(ControlsDrive &run)
+{
+    for (const ControlStep &step : kControlSteps)
+        if (!step.drive(run)) {
+            fprintf(stderr, "FqMarkupWindow: --drive: %s did not do what it should\n", step.what);
+            return FALSE;
+        }
+    return TRUE;
+}
