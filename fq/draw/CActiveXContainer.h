@@ -10,12 +10,9 @@
 
 class CActiveXContainer : public atl::CComObjectRootEx<atl::CComSingleThreadModel>,
                           public atl::CComCoClass<CActiveXContainer>,
-                          public CActiveXTemplate<CActiveXContainer>,
-                          public IActiveXContainer,
+                          public CActiveXContainerImpl<CActiveXContainer>,
                           public CFqProvideClassInfoImpl<FqClass_CActiveXContainer> {
 public:
-    static const int kHimetricPerInch = 2540;
-
     BEGIN_COM_MAP(CActiveXContainer)
         COM_INTERFACE_ENTRY(IActiveXContainer)
         COM_INTERFACE_ENTRY(IOleClientSite)
@@ -33,18 +30,4 @@ public:
     END_COM_MAP()
 
     void FinalRelease();
-
-    STDMETHOD(CreateObj)(HWND host, RECT position, REFCLSID clsid, IUnknown **control) override;
-    STDMETHOD(SetHost)(IActiveXHost *host) override;
-    STDMETHOD(GetHost)(IActiveXHost **host) override;
-    STDMETHOD(Active)() override;
-    STDMETHOD(GetObject)(IUnknown **control) override;
-    STDMETHOD(GetControlWin)(HWND *window) override;
-    STDMETHOD(Resize)(RECT position) override;
-    STDMETHOD(Close)() override;
-    STDMETHOD(SetInvalidateReady)(BOOL ready) override;
-    STDMETHOD(SetInvalidateOnce)(BOOL once) override;
-
-    // Pixels to HIMETRIC at the host window's resolution (a reported 0 counts as 1).
-    static SIZEL PixelsToHimetric(HWND host, const RECT &position);
 };

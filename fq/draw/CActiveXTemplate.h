@@ -4,6 +4,8 @@
 // at most one per owner paint when the owner asks for that. Single-threaded apartment, no lock.
 //
 // T is the final COM class (with the COM map); it reaches the site's state through these members.
+// CActiveXContainerImpl adds the container's own interface over the same state: the windowless site
+// and the browser container are both made of it.
 #pragma once
 
 #include <windows.h>
@@ -212,4 +214,127 @@ protected:
     int m_invalidateReady;
     int m_invalidateOnce;
     bool m_askedForWindow;
+};
+
+template <class T>
+class CActiveXContainerImpl : public CActiveXTemplate<T>, public IActiveXContainer {
+public:
+    static const int kHimetricPerInch = 2540;
+
+    // Pixels to HIMETRIC at the host window's resolution (a reported 0 counts as 1).
+    static SIZEL PixelsToHimetric(HWND host, const RECT &position)
+    {
+        HDC dc = ::GetDC(host);
+        int dpiX = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 0;
+        int dpiY = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
+        if (dc)
+            ::ReleaseDC(host, dc);
+        if (dpiX == 0)
+            dpiX = 1;
+        if (dpiY == 0)
+            dpiY = 1;
+        SIZEL extent;
+        extent.cx = (position.right - position.left) * kHimetricPerInch / dpiX;
+        extent.cy = (position.bottom - position.top) * kHimetricPerInch / dpiY;
+        return extent;
+    }
+
+    STDMETHOD(CreateObj)(HWND host, RECT position, REFCLSID clsid, IUnknown **control) override
+    {
+        this->m_position = position;
+        this->m_hostWindow = host;
+        if (!IsWindow(host))
+            return E_INVALIDARG;
+        if (this->m_control)
+            return E_UNEXPECTED;
+        atl::CComPtr<IOleObject> created;
+        created.CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER);
+        if (!created)
+            return E_FAIL;
+        atl::CComPtr<IProvideClassInfo2> classInfo;
+        if (FAILED(classInfo.QueryFrom(created)) || !classInfo)
+            return E_FAIL;
+        this->m_control = created;
+        this->m_askedForWindow = false;
+        this->m_control->SetClientSite(static_cast<IOleClientSite *>(this));
+        SIZEL extent = PixelsToHimetric(host, position);
+        this->m_control->SetExtent(DVASPECT_CONTENT, &extent);
+        return GetObject(control);
+    }
+    STDMETHOD(SetHost)(IActiveXHost *host) override
+    {
+        this->m_host = host;
+        return S_OK;
+    }
+    STDMETHOD(GetHost)(IActiveXHost **host) override
+    {
+        if (!host)
+            return E_POINTER;
+        *host = nullptr;
+        if (!this->m_host)
+            return E_NOINTERFACE;
+        return this->m_host.CopyTo(host);
+    }
+    STDMETHOD(Active)() override
+    {
+        if (!this->m_control)
+            return E_NOINTERFACE;
+        return this->m_control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite *>(this), -1,
+                                       this->m_hostWindow, &this->m_position);
+    }
+    STDMETHOD(GetObject)(IUnknown **control) override
+    {
+        if (!control)
+            return E_INVALIDARG;
+        *control = nullptr;
+        if (!this->m_control)
+            return E_UNEXPECTED;
+        *control = this->m_control;
+        (*control)->AddRef();
+        return S_OK;
+    }
+    STDMETHOD(GetControlWin)(HWND *window) override
+    {
+        if (!window)
+            return E_POINTER;
+        *window = this->m_controlWindow;
+        return this->m_controlWindow ? S_OK : E_FAIL;
+    }
+    STDMETHOD(Resize)(RECT position) override
+    {
+        atl::CComPtr<IOleInPlaceObject> inPlace;
+        if (this->m_control)
+            inPlace.QueryFrom(this->m_control);
+        this->m_position = position;
+        if (inPlace) {
+            if (position.right > position.left && position.bottom > position.top)
+                return inPlace->SetObjectRects(&this->m_position, &this->m_position);
+            return S_FALSE;
+        }
+        if (this->m_controlWindow)
+            SetWindowPos(this->m_controlWindow, nullptr, position.left, position.top, position.right - position.left,
+                         position.bottom - position.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return S_OK;
+    }
+    STDMETHOD(Close)() override
+    {
+        if (this->m_control) {
+            // The control keeps the site as its client site; withdrawing it lets both go.
+            atl::CComPtr<IOleObject> control = this->m_control;
+            this->m_control = nullptr;
+            control->Close(OLECLOSE_NOSAVE);
+            control->SetClientSite(nullptr);
+        }
+        return S_OK;
+    }
+    STDMETHOD(SetInvalidateReady)(BOOL ready) override
+    {
+        this->m_invalidateReady = ready;
+        return S_OK;
+    }
+    STDMETHOD(SetInvalidateOnce)(BOOL once) override
+    {
+        this->m_invalidateOnce = once;
+        return S_OK;
+    }
 };
