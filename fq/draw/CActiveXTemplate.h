@@ -247,14 +247,13 @@ public:
             return E_INVALIDARG;
         if (this->m_control)
             return E_UNEXPECTED;
-        atl::CComPtr<IOleObject> created;
-        created.CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER);
-        if (!created)
+        // A control that does not describe itself is refused but held until Close.
+        this->m_control.KeepIfSucceeded(this->m_control.CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER));
+        if (!this->m_control)
             return E_FAIL;
         atl::CComPtr<IProvideClassInfo2> classInfo;
-        if (FAILED(classInfo.QueryFrom(created)) || !classInfo)
+        if (FAILED(classInfo.QueryFrom(this->m_control)) || !classInfo)
             return E_FAIL;
-        this->m_control = created;
         this->m_askedForWindow = false;
         this->m_control->SetClientSite(static_cast<IOleClientSite *>(this));
         SIZEL extent = PixelsToHimetric(host, position);

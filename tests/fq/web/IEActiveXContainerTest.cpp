@@ -160,8 +160,12 @@ TEST_F(IEContainer, CreationErrorsAndTheControlsLife)
     gone.hwnd = nullptr;
     const RECT rect = {10, 20, 210, 120};
     EXPECT_EQ(E_INVALIDARG, container->CreateObj(goneWindow, rect, CLSID_TestWindowedControl, &control.p));
-    EXPECT_EQ(E_FAIL, container->CreateObj(host.hwnd, rect, CLSID_TestNoClassInfoControl, &control.p));
     EXPECT_EQ(E_FAIL, container->CreateObj(host.hwnd, rect, kPageControl, &control.p)) << "no such class";
+    // A control without class information is refused, and held until Close.
+    EXPECT_EQ(E_FAIL, container->CreateObj(host.hwnd, rect, CLSID_TestNoClassInfoControl, &control.p));
+    EXPECT_FALSE(control);
+    EXPECT_EQ(E_UNEXPECTED, container->CreateObj(host.hwnd, rect, CLSID_TestWindowedControl, &control.p));
+    EXPECT_EQ(S_OK, container->Close());
 
     CreateBrowser(rect);
     TestControl *browser = TestControl::last;
