@@ -8,10 +8,10 @@
 #include <vector>
 
 struct RealInputStep {
-    enum Kind { kMoveTo, kLeftDown, kLeftUp, kKey, kRightDown, kRightUp };
+    enum Kind { kMoveTo, kLeftDown, kLeftUp, kKey, kRightDown, kRightUp, kKeyDown, kKeyUp };
     Kind kind;
     int x, y;   // kMoveTo: screen point
-    WORD key;   // kKey: virtual key, pressed and released
+    WORD key;   // kKey: virtual key, pressed and released; kKeyDown, kKeyUp: held down, let go
     DWORD wait; // ms after the step, for the window's thread to take it in
 };
 
@@ -51,6 +51,12 @@ inline DWORD WINAPI Play(void *param)
             break;
         case RealInputStep::kKey:
             Send(INPUT_KEYBOARD, 0, step.key);
+            Send(INPUT_KEYBOARD, KEYEVENTF_KEYUP, step.key);
+            break;
+        case RealInputStep::kKeyDown:
+            Send(INPUT_KEYBOARD, 0, step.key);
+            break;
+        case RealInputStep::kKeyUp:
             Send(INPUT_KEYBOARD, KEYEVENTF_KEYUP, step.key);
             break;
         }

@@ -132,3 +132,43 @@ enum FQ_CALENDAR_EVENT {
     FQEVT_CALENDARMONTHCHANGED = 611, // a month button moved the month; no bag
     FQEVT_CALENDARDROPDOWN = 612,     // the month calendar, before it shows its hidden drop view; no bag
 };
+
+// Events of the tree control, fired on the control itself with a new bag; listeners cannot veto them.
+// Points are client coordinates of the native tree window; item handles are DWORDs.
+enum FQ_TREE_EVENT {
+    FQEVT_TREE_BEGINLABELEDIT = 928, // no fields
+    FQEVT_TREE_ENDLABELEDIT = 929,   // "strText": the edited text, empty when cancelled; the label stays
+    FQEVT_TREE_LBUTTONDOWN = 930,    // "x", "y", after the click selection
+    FQEVT_TREE_CLICK = 931,          // "x", "y"
+    FQEVT_TREE_RBUTTONDOWN = 932,    // "x", "y", after the right-click selection
+    FQEVT_TREE_RCLICK = 933,         // "x", "y"
+    FQEVT_TREE_SETFOCUS = 934,
+    FQEVT_TREE_KILLFOCUS = 935,
+    FQEVT_TREE_SELCHANGING = 936,    // "dwItemOld", "dwItemNew"
+    FQEVT_TREE_SELCHANGED = 937,     // "dwItemOld", "dwItemNew"
+    FQEVT_TREE_ITEMSELECTED = 938,   // "dwItemNew"
+    FQEVT_TREE_LDBLCLICK = 939,      // "x", "y"
+    FQEVT_TREE_ITEMEXPANDING = 940,  // "itemOld", "itemNew", "itemOldState", "itemNewState"
+    FQEVT_TREE_ITEMEXPANDED = 941,   // the same
+    FQEVT_TREE_BEGINDRAG = 942,      // "x", "y": the drag point
+    FQEVT_TREE_MOUSEMOVE = 943,      // "x", "y"
+    FQEVT_TREE_KEYDOWN = 944,        // "uKey", "nRepeat", "uFlag"
+};
+
+// Events of the list control, fired on the control itself. Points are client coordinates of the
+// native list (the header's for 0).
+enum FQ_LIST_EVENT {
+    FQEVT_LIST_HEADERCLICK = 0,    // "nIndex" (-1 off the items), "nX", "nY"
+    FQEVT_LIST_KILLFOCUS = 512,
+    FQEVT_LIST_SETFOCUS = 513,
+    FQEVT_LIST_LBUTTONDOWN = 514,
+    FQEVT_LIST_CLICK = 515,
+    FQEVT_LIST_ITEMCHANGED = 516,
+    FQEVT_LIST_RCLICK = 517,       // "nX", "nY"
+    FQEVT_LIST_DBLCLICK = 518,
+    FQEVT_LIST_KEYDOWN = 519,      // "key"
+    FQEVT_LIST_KEYUP = 520,        // "key"
+    FQEVT_LIST_CHAR = 521,         // "key": the character
+    FQEVT_LIST_ITEMEDITED = 522,   // "Item", "SubItem", "Value"
+    FQEVT_LIST_CHECKCHANGED = 523, // "nItem", "nSubItem"
+};

@@ -42,15 +42,6 @@ CFqHotKey::~CFqHotKey()
     m_native.Forwarder().Detach();
 }
 
-HWND CFqHotKey::HostWindow()
-{
-    HWND hwnd = nullptr;
-    atl::CComPtr<IFqFrame> parent;
-    if (SUCCEEDED(GetParent(&parent)) && parent)
-        parent->GetHwnd(&hwnd);
-    return hwnd;
-}
-
 HRESULT CFqHotKey::AttachTo(IFqElement *host, IJvData *metadata)
 {
     atl::CComQIPtr<IFqFrame> hostFrame(host);
@@ -70,7 +61,7 @@ HRESULT CFqHotKey::AttachTo(IFqElement *host, IJvData *metadata)
     put_ncHitTest(HTCLIENT);
     SetNotifyWindowRect(TRUE);
     HRESULT hr = CFqControl::AttachTo(host, metadata);
-    if (SUCCEEDED(hr) && FqAdoptNativeChild(m_native.m_hWnd, HostWindow(), &m_nativeParent))
+    if (SUCCEEDED(hr) && FqAdoptNativeChild(m_native.m_hWnd, FqHostWindowOf(*this), &m_nativeParent))
         Place();
     return hr;
 }
@@ -95,27 +86,17 @@ HRESULT CFqHotKey::ParseAttributes(IJvData *node)
 
 void CFqHotKey::Place()
 {
-    FqAdoptNativeChild(m_native.m_hWnd, HostWindow(), &m_nativeParent);
-    FqPlaceNativeChild(m_native.m_hWnd, GetWindowRectInternal(), GetPaddingRect());
+    FqPlaceNativeChildOf(*this, m_native.m_hWnd, &m_nativeParent);
 }
 
 void CFqHotKey::SyncVisible()
 {
-    if (!m_native.m_hWnd)
-        return;
-    if (FqAdoptNativeChild(m_native.m_hWnd, HostWindow(), &m_nativeParent))
-        Place();
-    BOOL visible = FALSE;
-    IsVisible(&visible);
-    ::ShowWindow(m_native.m_hWnd, visible ? SW_SHOWNA : SW_HIDE);
+    FqSyncNativeWindowVisible(*this, m_native.m_hWnd, &m_nativeParent);
 }
 
 void CFqHotKey::SyncEnabled()
 {
-    BOOL enabled = FALSE;
-    IsEnabled(&enabled);
-    if (m_native.m_hWnd)
-        ::EnableWindow(m_native.m_hWnd, enabled);
+    FqSyncNativeWindowEnabled(*this, m_native.m_hWnd);
 }
 
 HRESULT CFqHotKey::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,

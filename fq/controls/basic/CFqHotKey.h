@@ -47,7 +47,6 @@ private:
     void Place();
     void SyncVisible();
     void SyncEnabled();
-    HWND HostWindow();
 
     CFqHotKeyWnd m_native;
     HWND m_nativeParent;

@@ -1,5 +1,7 @@
 #include "FqNativeChild.h"
 
+#include "atl/ComPtr.h"
+#include "elements/frames/CFqFrame.h"
 #include "elements/windows/FqMsgReflect.h"
 #include "fq/FqFrameMsg.h"
 
@@ -90,4 +92,38 @@ void FqPlaceNativeChild(HWND child, RECT windowRect, RECT inset)
         return;
     const RECT r = FqNativeChildRect(::GetParent(child), windowRect, inset);
     ::SetWindowPos(child, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
+HWND FqHostWindowOf(CFqFrame &element)
+{
+    HWND hwnd = nullptr;
+    atl::CComPtr<IFqFrame> parent;
+    if (SUCCEEDED(element.GetParent(&parent)) && parent)
+        parent->GetHwnd(&hwnd);
+    return hwnd;
+}
+
+void FqPlaceNativeChildOf(CFqFrame &element, HWND child, HWND *parent)
+{
+    FqAdoptNativeChild(child, FqHostWindowOf(element), parent);
+    FqPlaceNativeChild(child, element.GetWindowRectInternal(), element.GetPaddingRect());
+}
+
+void FqSyncNativeWindowVisible(CFqFrame &element, HWND child, HWND *parent)
+{
+    if (!child)
+        return;
+    if (FqAdoptNativeChild(child, FqHostWindowOf(element), parent))
+        FqPlaceNativeChildOf(element, child, parent);
+    BOOL visible = FALSE;
+    element.IsVisible(&visible);
+    ::ShowWindow(child, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void FqSyncNativeWindowEnabled(CFqFrame &element, HWND child)
+{
+    BOOL enabled = FALSE;
+    element.IsEnabled(&enabled);
+    if (child)
+        ::EnableWindow(child, enabled);
 }

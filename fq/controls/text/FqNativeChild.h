@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+class CFqFrame;
+
 // The thread's window, made on first use; null when it cannot be made.
 HWND FqNotifyParentWindow();
 
@@ -22,3 +24,12 @@ void FqPlaceNativeChild(HWND child, RECT windowRect, RECT inset);
 bool FqNativeChildSwallows(DWORD frameMsgId);
 // The rectangle such a child takes in its parent's client coordinates.
 RECT FqNativeChildRect(HWND parent, RECT windowRect, RECT inset);
+
+// The element side of such a child, shared by the elements that host one (text boxes, the hot key, the
+// tree): the window of the element's parent frame (null without one); the child moved into it when it
+// is not there yet and placed over the element less its padding; the child shown (SW_SHOWNA) or hidden
+// as the element is visible; the child enabled as the element is.
+HWND FqHostWindowOf(CFqFrame &element);
+void FqPlaceNativeChildOf(CFqFrame &element, HWND child, HWND *parent);
+void FqSyncNativeWindowVisible(CFqFrame &element, HWND child, HWND *parent);
+void FqSyncNativeWindowEnabled(CFqFrame &element, HWND child);

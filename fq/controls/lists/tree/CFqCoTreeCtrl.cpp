@@ -1,0 +1,3 @@
+#include "CFqCoTreeCtrl.h"
+
+FQ_COM_CLASS(CFqCoTreeCtrl, IFqTreeCtrl);

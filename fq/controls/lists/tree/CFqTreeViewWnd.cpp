@@ -1,0 +1,692 @@
+#include "CFqTreeViewWnd.h"
+
+#include <vector>
+
+#include "elements/windows/FqMsgReflect.h"
+#include "fq/FqEventIds.h"
+#include "fq/FqObjectApi.h"
+#include "layout/CJvWinSBService.h"
+
+namespace {
+
+const UINT kReflected[] = {WM_NOTIFY, WM_DRAWITEM};
+const DWORD kDefaultStyle = WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+const size_t kFirstTextBuffer = 256;
+
+HTREEITEM H(DWORD item)
+{
+    return reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(item));
+}
+
+DWORD D(HTREEITEM item)
+{
+    return static_cast<DWORD>(reinterpret_cast<UINT_PTR>(item));
+}
+
+void RegisterTreeClass()
+{
+    static bool done = false;
+    if (done)
+        return;
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_TREEVIEW_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    done = true;
+}
+
+atl::CComPtr<IJvData> NewBag()
+{
+    atl::CComPtr<IJvData> bag;
+    Util::Data::CreateJvData(&bag);
+    return bag;
+}
+
+// What a sort hands the comparer: two item objects of the tree, bound again for every comparison.
+struct SortContext {
+    CFqTreeViewWnd *wnd;
+    atl::CComPtr<IFqElementSort> comparer;
+    atl::CComPtr<IFqTreeItem> first, second;
+    atl::CComPtr<IFqTreeItemBinding> firstBinding, secondBinding;
+};
+
+int CALLBACK CompareItems(LPARAM left, LPARAM right, LPARAM context)
+{
+    SortContext *sort = reinterpret_cast<SortContext *>(context);
+    const DWORD a = static_cast<DWORD>(left), b = static_cast<DWORD>(right);
+    // Items without data are equal to every item.
+    if (!sort || !sort->comparer || !sort->wnd->Stores().HasData(a) || !sort->wnd->Stores().HasData(b))
+        return 0;
+    atl::CComPtr<IFqElementSort> comparer(sort->comparer);
+    sort->firstBinding->SetHandle(a);
+    sort->secondBinding->SetHandle(b);
+    BOOL before = FALSE;
+    if (SUCCEEDED(comparer->Compare(sort->first, sort->second, &before)) && before)
+        return -1;
+    before = FALSE;
+    if (SUCCEEDED(comparer->Compare(sort->second, sort->first, &before)) && before)
+        return 1;
+    return 0;
+}
+
+} // namespace
+
+CFqTreeViewWnd::CFqTreeViewWnd()
+    : m_owner(nullptr), m_imageList(nullptr), m_imageOn(FALSE), m_imageWidth(16), m_imageHeight(16), m_multi(FALSE),
+      m_anchor(0), m_pending(0), m_pendingOn(false), m_paramsSynced(false)
+{
+}
+
+CFqTreeViewWnd::~CFqTreeViewWnd()
+{
+    if (m_hWnd && ::IsWindow(m_hWnd))
+        DestroyWindow();
+    m_forwarder.Detach();
+    if (m_imageList)
+        ImageList_Destroy(m_imageList);
+    m_painter.Release();
+    m_stores.Clear();
+}
+
+HWND CFqTreeViewWnd::CreateTree(HWND parent, DWORD style, DWORD exStyle)
+{
+    RegisterTreeClass();
+    RECT empty = {0, 0, 0, 0};
+    return Create(parent, &empty, nullptr, style ? style : kDefaultStyle, exStyle);
+}
+
+void CFqTreeViewWnd::Fire(int eventId, IJvData *bag)
+{
+    if (!m_owner)
+        return;
+    atl::CComPtr<IJvData> fresh(bag);
+    if (!fresh)
+        fresh = NewBag();
+    m_owner->FireTreeEvent(eventId, fresh);
+}
+
+void CFqTreeViewWnd::FirePoint(int eventId, int x, int y)
+{
+    if (!m_owner)
+        return;
+    atl::CComPtr<IJvData> bag = NewBag();
+    if (bag) {
+        bag->PutInt(L"x", x);
+        bag->PutInt(L"y", y);
+    }
+    Fire(eventId, bag);
+}
+
+void CFqTreeViewWnd::FireCursorPoint(int eventId)
+{
+    if (!m_owner)
+        return;
+    POINT p = {0, 0};
+    ::GetCursorPos(&p);
+    ::ScreenToClient(m_hWnd, &p);
+    FirePoint(eventId, p.x, p.y);
+}
+
+void CFqTreeViewWnd::FireSelChanged(DWORD oldItem, DWORD newItem)
+{
+    if (!m_owner)
+        return;
+    atl::CComPtr<IJvData> bag = NewBag();
+    if (bag) {
+        bag->PutDWORD(L"dwItemOld", oldItem);
+        bag->PutDWORD(L"dwItemNew", newItem);
+    }
+    Fire(FQEVT_TREE_SELCHANGED, bag);
+}
+
+void CFqTreeViewWnd::FireExpand(int eventId, const NMTREEVIEWW *record)
+{
+    if (!m_owner)
+        return;
+    atl::CComPtr<IJvData> bag = NewBag();
+    if (bag) {
+        bag->PutDWORD(L"itemOld", D(record->itemOld.hItem));
+        bag->PutDWORD(L"itemNew", D(record->itemNew.hItem));
+        bag->PutBOOL(L"itemOldState", (record->itemOld.state & TVIS_EXPANDED) != 0);
+        bag->PutBOOL(L"itemNewState", (record->itemNew.state & TVIS_EXPANDED) != 0);
+    }
+    Fire(eventId, bag);
+}
+
+BOOL CFqTreeViewWnd::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result, DWORD)
+{
+    result = 0;
+    BOOL handled = TRUE;
+    switch (message) {
+    case WM_CREATE:
+        for (UINT reflected : kReflected)
+            FqReflect::ModifyReflectMsg(m_hWnd, reflected, TRUE);
+        handled = FALSE;
+        break;
+    case WM_DESTROY: {
+        atl::CComPtr<IJvWinSBService> scrollBars;
+        if (Util::Fq::GetWinSBService(&scrollBars) && scrollBars)
+            scrollBars->RemoveWindow(m_hWnd);
+        for (UINT reflected : kReflected)
+            FqReflect::ModifyReflectMsg(m_hWnd, reflected, FALSE);
+        DefWindowProc(TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+        if (m_imageList)
+            ImageList_Destroy(m_imageList);
+        m_imageList = nullptr;
+        handled = FALSE;
+        break;
+    }
+    case WM_SETFOCUS:
+        Fire(FQEVT_TREE_SETFOCUS);
+        handled = FALSE;
+        break;
+    case WM_KILLFOCUS:
+        Fire(FQEVT_TREE_KILLFOCUS);
+        handled = FALSE;
+        break;
+    case WM_PAINT:
+        m_painter.Paint(*this);
+        break;
+    case WM_ERASEBKGND:
+        result = 1;
+        break;
+    case WM_KEYDOWN: {
+        if (wParam == VK_UP || wParam == VK_DOWN)
+            ClearSelection();
+        atl::CComPtr<IJvData> bag = m_owner ? NewBag() : nullptr;
+        if (bag) {
+            bag->PutDWORD(L"uKey", static_cast<DWORD>(wParam));
+            bag->PutInt(L"nRepeat", LOWORD(lParam));
+            bag->PutDWORD(L"uFlag", HIWORD(lParam));
+        }
+        Fire(FQEVT_TREE_KEYDOWN, bag);
+        handled = FALSE;
+        break;
+    }
+    case WM_HSCROLL:
+        if (::GetWindowLongW(m_hWnd, GWL_STYLE) & TVS_FULLROWSELECT)
+            InvalidateSelectedStrips();
+        handled = FALSE;
+        break;
+    case WM_MOUSEMOVE:
+        FirePoint(FQEVT_TREE_MOUSEMOVE, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        handled = FALSE;
+        break;
+    case WM_LBUTTONDOWN: {
+        POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ClickSelect(HitTestClient(p), wParam, true);
+        FirePoint(FQEVT_TREE_LBUTTONDOWN, p.x, p.y);
+        handled = FALSE;
+        break;
+    }
+    case WM_LBUTTONDBLCLK:
+        FirePoint(FQEVT_TREE_LDBLCLICK, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        handled = FALSE;
+        break;
+    case WM_RBUTTONDOWN: {
+        POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        RightClickSelect(HitTestClient(p));
+        FirePoint(FQEVT_TREE_RBUTTONDOWN, p.x, p.y);
+        handled = FALSE;
+        break;
+    }
+    case OCM_NOTIFY:
+        result = OnNotify(reinterpret_cast<NMHDR *>(lParam), handled);
+        break;
+    default:
+        handled = FALSE;
+        break;
+    }
+    if (handled)
+        return TRUE;
+    if (message >= OCM__BASE && message <= OCM__BASE + 0x1FFF)
+        return DefaultReflectionHandler(m_hWnd, message, wParam, lParam, result);
+    m_forwarder.ForwardMessage(message, wParam, lParam, &handled);
+    return handled;
+}
+
+LRESULT CFqTreeViewWnd::OnNotify(NMHDR *header, BOOL &handled)
+{
+    handled = FALSE;
+    if (!header)
+        return 0;
+    switch (header->code) {
+    case TVN_BEGINLABELEDITW:
+        Fire(FQEVT_TREE_BEGINLABELEDIT);
+        handled = TRUE;
+        return 0;
+    case TVN_ENDLABELEDITW: {
+        const NMTVDISPINFOW *info = reinterpret_cast<const NMTVDISPINFOW *>(header);
+        atl::CComPtr<IJvData> bag = m_owner ? NewBag() : nullptr;
+        if (bag)
+            bag->PutString(L"strText", info->item.pszText ? info->item.pszText : L"");
+        Fire(FQEVT_TREE_ENDLABELEDIT, bag);
+        handled = TRUE;
+        return 0; // the label stays: a listener sets the text it wants
+    }
+    case TVN_BEGINDRAGW: {
+        const NMTREEVIEWW *record = reinterpret_cast<const NMTREEVIEWW *>(header);
+        FirePoint(FQEVT_TREE_BEGINDRAG, record->ptDrag.x, record->ptDrag.y);
+        handled = TRUE;
+        return 0;
+    }
+    case TVN_ITEMEXPANDINGW:
+        FireExpand(FQEVT_TREE_ITEMEXPANDING, reinterpret_cast<const NMTREEVIEWW *>(header));
+        DefWindowProc(WM_SETREDRAW, FALSE, 0);
+        return 0;
+    case TVN_ITEMEXPANDEDW:
+        FireExpand(FQEVT_TREE_ITEMEXPANDED, reinterpret_cast<const NMTREEVIEWW *>(header));
+        DefWindowProc(WM_SETREDRAW, TRUE, 0);
+        return 0;
+    case TVN_SELCHANGINGW:
+    case TVN_SELCHANGEDW: {
+        const NMTREEVIEWW *record = reinterpret_cast<const NMTREEVIEWW *>(header);
+        if (header->code == TVN_SELCHANGEDW) {
+            FireSelChanged(D(record->itemOld.hItem), D(record->itemNew.hItem));
+        } else if (m_owner) {
+            atl::CComPtr<IJvData> bag = NewBag();
+            if (bag) {
+                bag->PutDWORD(L"dwItemOld", D(record->itemOld.hItem));
+                bag->PutDWORD(L"dwItemNew", D(record->itemNew.hItem));
+            }
+            Fire(FQEVT_TREE_SELCHANGING, bag);
+        }
+        return 0;
+    }
+    case NM_CUSTOMDRAW:
+        handled = TRUE;
+        return m_painter.CustomDraw(*this, reinterpret_cast<NMTVCUSTOMDRAW *>(header));
+    case NM_CLICK:
+        FireCursorPoint(FQEVT_TREE_CLICK);
+        return 0;
+    case NM_RCLICK:
+        FireCursorPoint(FQEVT_TREE_RCLICK);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+DWORD CFqTreeViewWnd::HitTestClient(POINT p, UINT *flags) const
+{
+    TVHITTESTINFO info = {};
+    info.pt = p;
+    HTREEITEM hit = m_hWnd ? reinterpret_cast<HTREEITEM>(::SendMessageW(m_hWnd, TVM_HITTEST, 0,
+                                                                         reinterpret_cast<LPARAM>(&info)))
+                           : nullptr;
+    if (flags)
+        *flags = info.flags;
+    return D(hit);
+}
+
+DWORD CFqTreeViewWnd::Next(DWORD item, UINT code) const
+{
+    if (!m_hWnd)
+        return 0;
+    return static_cast<DWORD>(::SendMessageW(m_hWnd, TVM_GETNEXTITEM, code, static_cast<LPARAM>(item)));
+}
+
+UINT CFqTreeViewWnd::ItemState(DWORD item, UINT mask) const
+{
+    if (!m_hWnd || !item)
+        return 0;
+    return static_cast<UINT>(::SendMessageW(m_hWnd, TVM_GETITEMSTATE, item, mask));
+}
+
+BOOL CFqTreeViewWnd::SetItemState(DWORD item, UINT state, UINT mask)
+{
+    if (!m_hWnd)
+        return FALSE;
+    TVITEMW tv = {};
+    tv.mask = TVIF_STATE;
+    tv.hItem = H(item);
+    tv.state = state;
+    tv.stateMask = mask;
+    return ::SendMessageW(m_hWnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv)) != 0;
+}
+
+DWORD CFqTreeViewWnd::InsertItemEx(BSTR text, IFqDraw *image, IFqDraw *imageSel, DWORD parent, DWORD insertAfter)
+{
+    if (!m_hWnd)
+        return 0;
+    TVINSERTSTRUCTW insert = {};
+    insert.hParent = H(parent);
+    insert.hInsertAfter = H(insertAfter);
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    insert.item.pszText = const_cast<LPWSTR>(text ? text : L"");
+    const DWORD item = static_cast<DWORD>(
+        ::SendMessageW(m_hWnd, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    if (item) {
+        m_stores.PutDraw(CFqTreeStores::kImage, item, image);
+        m_stores.PutDraw(CFqTreeStores::kSelImage, item, imageSel);
+        m_paramsSynced = false; // its lParam is not yet its handle
+    }
+    return item;
+}
+
+void CFqTreeViewWnd::ForgetSubtree(DWORD item)
+{
+    for (DWORD child = Next(item, TVGN_CHILD); child; child = Next(child, TVGN_NEXT))
+        ForgetSubtree(child);
+    m_stores.Erase(item);
+    if (m_anchor == item)
+        m_anchor = 0;
+    if (m_pending == item)
+        m_pending = 0;
+}
+
+void CFqTreeViewWnd::DeleteItem(DWORD item)
+{
+    if (!m_hWnd)
+        return;
+    if (item == kRoot) {
+        DeleteAllItems();
+        return;
+    }
+    if (!m_stores.Empty() || m_anchor || m_pending)
+        ForgetSubtree(item);
+    ::SendMessageW(m_hWnd, TVM_DELETEITEM, 0, static_cast<LPARAM>(item));
+}
+
+void CFqTreeViewWnd::DeleteAllItems()
+{
+    // Every item lies under the root: the stores empty whole.
+    m_stores.Clear();
+    m_anchor = m_pending = 0;
+    m_pendingOn = false;
+    if (m_hWnd)
+        ::SendMessageW(m_hWnd, TVM_DELETEITEM, 0, static_cast<LPARAM>(kRoot));
+}
+
+CJvStringW CFqTreeViewWnd::ItemText(DWORD item) const
+{
+    if (!m_hWnd || !item)
+        return CJvStringW();
+    std::vector<wchar_t> buffer(kFirstTextBuffer);
+    for (;;) {
+        TVITEMW tv = {};
+        tv.mask = TVIF_TEXT;
+        tv.hItem = H(item);
+        tv.pszText = buffer.data();
+        tv.cchTextMax = static_cast<int>(buffer.size());
+        buffer[0] = 0;
+        if (!::SendMessageW(m_hWnd, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv)))
+            return CJvStringW();
+        const size_t length = wcsnlen(buffer.data(), buffer.size());
+        if (length < buffer.size() - 1)
+            return CJvStringW(buffer.data());
+        buffer.assign(buffer.size() * 2, 0);
+    }
+}
+
+void CFqTreeViewWnd::SyncParams()
+{
+    if (m_paramsSynced || !m_hWnd)
+        return;
+    m_paramsSynced = true;
+    // Each item's lParam becomes its own handle, which the compare callback reads.
+    std::vector<DWORD> stack;
+    for (DWORD item = Next(0, TVGN_ROOT); item; item = Next(item, TVGN_NEXT))
+        stack.push_back(item);
+    while (!stack.empty()) {
+        const DWORD item = stack.back();
+        stack.pop_back();
+        TVITEMW tv = {};
+        tv.mask = TVIF_PARAM;
+        tv.hItem = H(item);
+        tv.lParam = static_cast<LPARAM>(item);
+        ::SendMessageW(m_hWnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+        for (DWORD child = Next(item, TVGN_CHILD); child; child = Next(child, TVGN_NEXT))
+            stack.push_back(child);
+    }
+}
+
+HRESULT CFqTreeViewWnd::SortChildren(DWORD parent, BOOL recurse, IFqElementSort *comparer)
+{
+    if (!m_hWnd)
+        return E_FAIL;
+    SyncParams();
+    SortContext sort;
+    sort.wnd = this;
+    sort.comparer = comparer;
+    if (comparer && m_owner) {
+        Util::Fq::CreateObject(IID_IFqTreeItem, IID_IFqTreeItem, reinterpret_cast<void **>(&sort.first));
+        Util::Fq::CreateObject(IID_IFqTreeItem, IID_IFqTreeItem, reinterpret_cast<void **>(&sort.second));
+        sort.firstBinding.QueryFrom(sort.first);
+        sort.secondBinding.QueryFrom(sort.second);
+        if (!sort.firstBinding || !sort.secondBinding)
+            return E_FAIL;
+        sort.firstBinding->SetTree(m_owner->TreeObject());
+        sort.secondBinding->SetTree(m_owner->TreeObject());
+    } else {
+        sort.comparer = nullptr;
+    }
+    TVSORTCB cb = {};
+    cb.hParent = H(parent);
+    cb.lpfnCompare = CompareItems;
+    cb.lParam = reinterpret_cast<LPARAM>(&sort);
+    const LRESULT done = ::SendMessageW(m_hWnd, TVM_SORTCHILDRENCB, recurse, reinterpret_cast<LPARAM>(&cb));
+    if (sort.firstBinding)
+        sort.firstBinding->SetTree(nullptr);
+    if (sort.secondBinding)
+        sort.secondBinding->SetTree(nullptr);
+    return done ? S_OK : E_FAIL;
+}
+
+void CFqTreeViewWnd::InstallImageList()
+{
+    HIMAGELIST made = m_imageOn ? ImageList_Create(m_imageWidth, m_imageWidth, ILC_COLORDDB, 1, 1) : nullptr;
+    if (m_hWnd)
+        ::SendMessageW(m_hWnd, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(made));
+    if (m_imageList)
+        ImageList_Destroy(m_imageList);
+    m_imageList = made;
+}
+
+void CFqTreeViewWnd::EnableImage(BOOL on)
+{
+    m_imageOn = on ? TRUE : FALSE;
+    InstallImageList();
+}
+
+HRESULT CFqTreeViewWnd::SetImageSize(int width, int height)
+{
+    if (width < 1 || height < 1)
+        return E_INVALIDARG;
+    m_imageWidth = width;
+    m_imageHeight = height;
+    if (m_imageOn)
+        InstallImageList();
+    return S_OK;
+}
+
+void CFqTreeViewWnd::SetSelectedBit(DWORD item, bool selected)
+{
+    if (item)
+        SetItemState(item, selected ? TVIS_SELECTED : 0, TVIS_SELECTED);
+}
+
+void CFqTreeViewWnd::MakeCaret(DWORD item)
+{
+    if (m_hWnd)
+        ::SendMessageW(m_hWnd, TVM_SELECTITEM, TVGN_CARET, static_cast<LPARAM>(item));
+}
+
+DWORD CFqTreeViewWnd::FirstSelected()
+{
+    for (DWORD item = Next(0, TVGN_ROOT); item; item = Next(item, TVGN_NEXTVISIBLE))
+        if (IsSelected(item))
+            return item;
+    return 0;
+}
+
+DWORD CFqTreeViewWnd::NextSelected(DWORD item)
+{
+    for (DWORD next = Next(item, TVGN_NEXTVISIBLE); next; next = Next(next, TVGN_NEXTVISIBLE))
+        if (IsSelected(next))
+            return next;
+    if (m_pendingOn && m_pending) {
+        m_pendingOn = false;
+        return m_pending;
+    }
+    return 0;
+}
+
+DWORD CFqTreeViewWnd::PrevSelected(DWORD item)
+{
+    for (DWORD prev = Next(item, TVGN_PREVIOUSVISIBLE); prev; prev = Next(prev, TVGN_PREVIOUSVISIBLE))
+        if (IsSelected(prev) || (m_pendingOn && prev == m_pending))
+            return prev;
+    if (m_pendingOn && m_pending) {
+        m_pendingOn = false;
+        return m_pending;
+    }
+    return 0;
+}
+
+void CFqTreeViewWnd::ClearSelection()
+{
+    for (DWORD item = Next(0, TVGN_ROOT); item; item = Next(item, TVGN_NEXTVISIBLE))
+        if (IsSelected(item))
+            SetSelectedBit(item, false);
+    m_anchor = 0;
+    m_pending = 0;
+}
+
+void CFqTreeViewWnd::Deselect(DWORD item)
+{
+    if (IsSelected(item))
+        SetSelectedBit(item, false);
+}
+
+void CFqTreeViewWnd::SelectRange(DWORD anchor, DWORD target)
+{
+    const DWORD root = Next(0, TVGN_ROOT);
+    DWORD item = root;
+    while (item && item != anchor && item != target) {
+        item = Next(item, TVGN_NEXTVISIBLE);
+        if (item && item != anchor && item != target)
+            SetSelectedBit(item, false);
+    }
+    if (!item)
+        return;
+    const DWORD otherEnd = item == anchor ? target : anchor;
+    MakeCaret(target);
+    bool inside = true;
+    for (; item; item = Next(item, TVGN_NEXTVISIBLE)) {
+        SetSelectedBit(item, inside);
+        if (item == otherEnd)
+            inside = false;
+    }
+}
+
+void CFqTreeViewWnd::ClickSelect(DWORD item, WPARAM keys, bool itemSelectedEvent)
+{
+    const DWORD root = Next(0, TVGN_ROOT);
+    if (!m_multi) {
+        if (item) {
+            MakeCaret(item);
+            if (itemSelectedEvent && m_owner) {
+                atl::CComPtr<IJvData> bag = NewBag();
+                if (bag)
+                    bag->PutDWORD(L"dwItemNew", item);
+                Fire(FQEVT_TREE_ITEMSELECTED, bag);
+            }
+        }
+        return;
+    }
+    if (keys & MK_CONTROL) {
+        m_anchor = item;
+        if (!item || item == root)
+            return;
+        const bool wasSelected = IsSelected(item);
+        const DWORD caret = Next(0, TVGN_CARET);
+        const bool caretSelected = caret && IsSelected(caret);
+        std::vector<DWORD> others;
+        for (DWORD s = FirstSelected(); s; s = NextSelected(s))
+            if (s != item && s != caret)
+                others.push_back(s);
+        m_pendingOn = true;
+        m_pending = item == caret ? 0 : item;
+        MakeCaret(item);
+        SetSelectedBit(item, !wasSelected);
+        if (caret && caret != item)
+            SetSelectedBit(caret, caretSelected);
+        for (DWORD other : others)
+            SetSelectedBit(other, true);
+        FireSelChanged(caret, item);
+        m_pendingOn = false;
+        return;
+    }
+    if (!(keys & MK_SHIFT)) {
+        const DWORD caret = Next(0, TVGN_CARET);
+        const bool caretSelected = caret && IsSelected(caret);
+        ClearSelection();
+        MakeCaret(item);
+        SetSelectedBit(item, true);
+        if (itemSelectedEvent && item && m_owner) {
+            atl::CComPtr<IJvData> bag = NewBag();
+            if (bag)
+                bag->PutDWORD(L"dwItemNew", item);
+            Fire(FQEVT_TREE_ITEMSELECTED, bag);
+        }
+        if (caretSelected && item == caret)
+            FireSelChanged(caret, item); // the control reports no change then
+        m_anchor = item;
+        return;
+    }
+    if (item == root)
+        return;
+    const DWORD caret = Next(0, TVGN_CARET);
+    if (!m_anchor)
+        m_anchor = caret;
+    m_pendingOn = true;
+    m_pending = item;
+    MakeCaret(item);
+    m_pendingOn = false;
+    if (m_anchor) {
+        SelectRange(m_anchor, item);
+        FireSelChanged(caret, item);
+    }
+}
+
+void CFqTreeViewWnd::RightClickSelect(DWORD item)
+{
+    if (!m_multi) {
+        if (item)
+            MakeCaret(item);
+        return;
+    }
+    if (!item) {
+        ClearSelection();
+        MakeCaret(0);
+        return;
+    }
+    if (IsSelected(item)) {
+        const DWORD caret = Next(0, TVGN_CARET);
+        const bool caretSelected = caret && IsSelected(caret);
+        MakeCaret(item);
+        SetSelectedBit(item, true);
+        if (caret && caret != item)
+            SetSelectedBit(caret, caretSelected);
+        return;
+    }
+    ClearSelection();
+    MakeCaret(item);
+    SetSelectedBit(item, true);
+    m_anchor = 0;
+}
+
+void CFqTreeViewWnd::InvalidateSelectedStrips()
+{
+    RECT client = {0, 0, 0, 0};
+    ::GetClientRect(m_hWnd, &client);
+    for (DWORD item = FirstSelected(); item; item = NextSelected(item)) {
+        RECT row = {};
+        *reinterpret_cast<HTREEITEM *>(&row) = H(item);
+        if (!::SendMessageW(m_hWnd, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&row)))
+            continue;
+        RECT left = {client.left, row.top, client.left + 2, row.bottom};
+        RECT right = {client.right - 2, row.top, client.right, row.bottom};
+        ::InvalidateRect(m_hWnd, &left, FALSE);
+        ::InvalidateRect(m_hWnd, &right, FALSE);
+    }
+}

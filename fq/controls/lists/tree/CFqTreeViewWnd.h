@@ -1,0 +1,109 @@
+// The native window behind the tree control: a superclass of the system's tree view whose messages and
+// reflected notifications become the tree's events, with the per-item stores, the image column and a
+// multi-selection emulated over the control's single caret (the set of items whose TVIS_SELECTED bit
+// is set). Painting is CFqTreePainter's. What the map leaves goes to the forwarder, then to the tree
+// view itself.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "atl/ComPtr.h"
+#include "atl/WindowImpl.h"
+#include "runtime/CFqChildWndMsgForwarder.h"
+#include "CFqTreePainter.h"
+#include "CFqTreeStores.h"
+#include "jv/JvString.h"
+#include "FqLayout.h"
+#include "FqTree.h"
+
+// The element behind the window: it fires the tree's events and is the COM tree the sort binds items to.
+class FqTreeWndOwner {
+public:
+    virtual void FireTreeEvent(int eventId, IJvData *bag) = 0;
+    virtual IFqTreeCtrl *TreeObject() = 0; // borrowed
+protected:
+    ~FqTreeWndOwner() = default;
+};
+
+class CFqTreeViewWnd : public atl::CWindowImpl<CFqTreeViewWnd> {
+public:
+    DECLARE_WND_SUPERCLASS(L"FqTreeView", WC_TREEVIEWW)
+
+    static const DWORD kRoot = 0xFFFF0000u; // TVI_ROOT
+
+    CFqTreeViewWnd();
+    ~CFqTreeViewWnd() override;
+
+    // Style 0 gives WS_CLIPSIBLINGS | WS_CLIPCHILDREN.
+    HWND CreateTree(HWND parent, DWORD style, DWORD exStyle);
+    BOOL ProcessWindowMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result,
+                              DWORD mapId = 0) override;
+
+    // Events fire only while an owner is set.
+    void SetOwner(FqTreeWndOwner *owner) { m_owner = owner; }
+    CFqChildWndMsgForwarder &Forwarder() { return m_forwarder; }
+    CFqTreeStores &Stores() { return m_stores; }
+    CFqTreePainter &Painter() { return m_painter; }
+
+    // Item operations.
+    DWORD InsertItemEx(BSTR text, IFqDraw *image, IFqDraw *imageSel, DWORD parent, DWORD insertAfter);
+    void DeleteItem(DWORD item);
+    void DeleteAllItems();
+    CJvStringW ItemText(DWORD item) const;
+    UINT ItemState(DWORD item, UINT mask) const;
+    BOOL SetItemState(DWORD item, UINT state, UINT mask);
+    DWORD Next(DWORD item, UINT code) const;
+    HRESULT SortChildren(DWORD parent, BOOL recurse, IFqElementSort *comparer);
+    void DataChanged() { m_paramsSynced = false; }
+
+    // The image column: an empty image list that makes the control leave room for the images.
+    BOOL ImageEnabled() const { return m_imageOn; }
+    void EnableImage(BOOL on);
+    SIZE ImageSize() const { return SIZE{m_imageWidth, m_imageHeight}; }
+    // E_INVALIDARG for a side below 1 (the size stays).
+    HRESULT SetImageSize(int width, int height);
+
+    // The selection.
+    BOOL MultiSelect() const { return m_multi; }
+    void SetMultiSelect(BOOL on) { m_multi = on; }
+    DWORD FirstSelected();
+    DWORD NextSelected(DWORD item);
+    DWORD PrevSelected(DWORD item);
+    void ClearSelection();
+    void Deselect(DWORD item);
+    // The click rule; key flags MK_CONTROL / MK_SHIFT.
+    void ClickSelect(DWORD item, WPARAM keys, bool itemSelectedEvent);
+    void RightClickSelect(DWORD item);
+    bool IsSelected(DWORD item) const { return (ItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0; }
+
+    DWORD HitTestClient(POINT p, UINT *flags = nullptr) const;
+
+private:
+    LRESULT OnNotify(NMHDR *header, BOOL &handled);
+    void Fire(int eventId, IJvData *bag = nullptr);
+    void FirePoint(int eventId, int x, int y);
+    void FireCursorPoint(int eventId);
+    void FireSelChanged(DWORD oldItem, DWORD newItem);
+    void FireExpand(int eventId, const NMTREEVIEWW *record);
+    void SetSelectedBit(DWORD item, bool selected);
+    void MakeCaret(DWORD item);
+    void SelectRange(DWORD anchor, DWORD target);
+    void ForgetSubtree(DWORD item);
+    void SyncParams();
+    void InstallImageList();
+    void InvalidateSelectedStrips();
+
+    FqTreeWndOwner *m_owner; // borrowed: the element sets and clears it
+    CFqChildWndMsgForwarder m_forwarder;
+    CFqTreeStores m_stores;
+    CFqTreePainter m_painter;
+    HIMAGELIST m_imageList;
+    BOOL m_imageOn;
+    int m_imageWidth, m_imageHeight;
+    BOOL m_multi;
+    DWORD m_anchor;
+    DWORD m_pending;
+    bool m_pendingOn;
+    bool m_paramsSynced;
+};
