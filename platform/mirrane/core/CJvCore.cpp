@@ -1,5 +1,8 @@
 #include "CJvCore.h"
 
+#include "atl/ComPtr.h"
+#include "mirrane/JvOPCall.h"
+
 #include <new>
 #include <vector>
 
@@ -77,6 +80,11 @@ HRESULT STDMETHODCALLTYPE CJvCore::CreateObject(REFCLSID clsid, REFIID riid, voi
     }
     if (creator) return creator(riid, ppv);
     if (IsEqualCLSID(clsid, CLSID_JvData)) return Util::Data::CreateJvObject(clsid, riid, ppv);
+    if (IsEqualCLSID(clsid, CLSID_JvOPCallChannel)) {
+        atl::CComPtr<IOPCallChannel> channel;
+        HRESULT hr = UtilOPCall::CreateChannel(&channel);
+        return SUCCEEDED(hr) ? channel->QueryInterface(riid, ppv) : hr;
+    }
     PFN_JvCreateObjectFactory factory = Util::CoreCenter::GetCreateObjectFactory();
     if (factory) return factory(clsid, riid, ppv);
     return REGDB_E_CLASSNOTREG;

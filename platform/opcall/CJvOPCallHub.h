@@ -1,0 +1,106 @@
+// The call service of this process: its client id, its server pipe, the connections to peers, the
+// table of registered objects, the object factories and the calls in flight.
+//
+// Everything but Post runs on the service's thread (the thread that first used the service). Reader
+// threads Post what they read; the service's thread takes it from the inbox either in its message loop
+// (a message to the service's window) or while it waits in a call, which is how nested calls are served.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "atl/ComPtr.h"
+#include "mirrane/JvOPCall.h"
+
+class CJvOPConnection;
+class CJvOPWireReader;
+
+class CJvOPCallHub {
+public:
+    enum PostKind { kAccepted, kFrame, kClosed };
+
+    static CJvOPCallHub& Instance();
+
+    // Starts the service on the calling thread when it has not started; false on any other thread.
+    bool OnServiceThread();
+
+    BOOL Init(DWORD clientId);
+    DWORD ClientId() const { return m_clientId; }
+    BOOL AddFactory(IJvOPObjectFactory* factory);
+    BOOL CreateRemote(DWORD peer, LPCWSTR clsidText, IJvOPCallObject* proxy);
+    BOOL Register(IJvOPCallObject* object);
+    void ExpectPeer(DWORD peer, LPCWSTR imagePath, DWORD pid);
+    bool IsConnected(DWORD peer);
+
+    // The connection to peer, opened when there is none and peer is a server. Null on failure (logged).
+    std::shared_ptr<CJvOPConnection> Connection(DWORD peer, HRESULT* hr);
+    // A call to the object id of peer; waits, serving what peers send meanwhile.
+    HRESULT Call(DWORD peer, DWORD target, LPCWSTR name, int count, VARIANT* args);
+    // The one-way "Release" of a proxy's last reference.
+    void SendRelease(DWORD peer, DWORD target);
+    // The client id of the call being served now (0 when none).
+    DWORD ServingPeer() const { return m_serving.empty() ? 0 : m_serving.back(); }
+
+    // From reader threads.
+    void Post(const std::shared_ptr<CJvOPConnection>& conn, PostKind kind, std::vector<BYTE> body);
+
+private:
+    struct Incoming {
+        std::shared_ptr<CJvOPConnection> conn;
+        PostKind kind;
+        std::vector<BYTE> body;
+    };
+    struct Entry {
+        atl::CComPtr<IJvOPCallObject> object;
+        DWORD peer;  // 0: any peer
+    };
+    struct Expected {
+        std::wstring image;
+        DWORD pid;
+    };
+
+    CJvOPCallHub();
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static DWORD WINAPI ListenThread(void* self);
+    void Listen(HANDLE first);
+    HANDLE MakePipeInstance(bool first);
+    std::wstring PipeName(DWORD clientId) const;
+    std::shared_ptr<CJvOPConnection> Open(DWORD peer, HRESULT* hr);
+    bool CheckServer(DWORD peer, HANDLE pipe, DWORD* pid);
+
+    // Takes what is in the inbox and handles it (reentrant).
+    void Drain();
+    void Handle(Incoming& item);
+    void ServeCall(const std::shared_ptr<CJvOPConnection>& conn, CJvOPWireReader& r);
+    void ServeCreate(const std::shared_ptr<CJvOPConnection>& conn, CJvOPWireReader& r);
+    void ServeRelease(const std::shared_ptr<CJvOPConnection>& conn, CJvOPWireReader& r);
+    void ReleaseObject(DWORD id);
+    void Dropped(const std::shared_ptr<CJvOPConnection>& conn);
+    // The registered object of that id that answers this peer; null (logged) otherwise.
+    IJvOPCallObject* Lookup(DWORD id, DWORD peer);  // borrowed from the table
+    HRESULT WaitFor(const std::shared_ptr<CJvOPConnection>& conn, DWORD seq, std::vector<BYTE>* reply);
+
+    DWORD m_threadId = 0;
+    HWND m_hwnd = nullptr;
+    DWORD m_clientId;
+    bool m_initialised = false;
+    HANDLE m_nameMutex = nullptr;
+    DWORD m_session;
+
+    CRITICAL_SECTION m_lock;  // guards m_inbox only
+    HANDLE m_inboxEvent;
+    std::deque<Incoming> m_inbox;
+
+    std::map<DWORD, std::shared_ptr<CJvOPConnection>> m_conns;
+    std::map<DWORD, Entry> m_objects;
+    std::vector<atl::CComPtr<IJvOPObjectFactory>> m_factories;
+    std::map<DWORD, Expected> m_expected;
+    std::map<DWORD, std::vector<BYTE>> m_replies;  // answers that arrived, by sequence number
+    std::vector<DWORD> m_serving;
+    DWORD m_nextSeq = 1;
+};

@@ -1,0 +1,283 @@
+#include "OPCallPeer.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+#include "atl/ComPtr.h"
+#include "mirrane/JvLog.h"
+#include "mirrane/JvOPCall.h"
+#include "mirrane/JvOPCallObject.h"
+
+const wchar_t kEchoClassText[] = L"5A0D7E21-94C3-4B8F-A61E-2C3D4E5F6071";
+
+namespace {
+
+LONG g_live = 0;
+
+// The served test object. Its operations show what the channel must carry.
+class CEcho : public CJvOPCallObjectBase {
+public:
+    CEcho() : CJvOPCallObjectBase(false) { InterlockedIncrement(&g_live); }
+    ~CEcho() override { InterlockedDecrement(&g_live); }
+
+    STDMETHODIMP OnCall(LPCWSTR name, int count, VARIANT* args) override
+    {
+        static const JvOPCallRow<CEcho> rows[] = {
+            {L"Add", 3, &CEcho::Add},
+            {L"Reverse", 2, &CEcho::Reverse},
+            {L"Retype", 1, &CEcho::Retype},
+            {L"Live", 1, &CEcho::Live},
+            {L"MyId", 1, &CEcho::MyId},
+            {L"WhoCalls", 1, &CEcho::WhoCalls},
+            {L"Bounce", 2, &CEcho::Bounce},
+            {L"LogHas", 2, &CEcho::LogHas},
+            {L"Release", 0, &CEcho::Dropped},
+        };
+        return JvOPDispatch(this, rows, name, count, args);
+    }
+
+private:
+    // a + b into the by-reference third argument.
+    HRESULT Add(VARIANT* a)
+    {
+        if (a[0].vt != VT_I4 || a[1].vt != VT_I4 || a[2].vt != (VT_BYREF | VT_I4)) return E_INVALIDARG;
+        *a[2].plVal = a[0].lVal + a[1].lVal;
+        return S_OK;
+    }
+    // The text reversed, as a string in the by-reference VARIANT.
+    HRESULT Reverse(VARIANT* a)
+    {
+        if (a[0].vt != VT_BSTR || a[1].vt != (VT_BYREF | VT_VARIANT)) return E_INVALIDARG;
+        std::wstring s(a[0].bstrVal, SysStringLen(a[0].bstrVal));
+        std::reverse(s.begin(), s.end());
+        VariantClear(a[1].pvarVal);
+        a[1].pvarVal->vt = VT_BSTR;
+        a[1].pvarVal->bstrVal = SysAllocStringLen(s.data(), UINT(s.size()));
+        return S_FALSE;
+    }
+    // Writes 4242 as a by-reference VT_I4, whatever the argument was.
+    HRESULT Retype(VARIANT* a)
+    {
+        a[0].vt = VT_BYREF | VT_I4;
+        *a[0].plVal = 4242;
+        return S_OK;
+    }
+    HRESULT Live(VARIANT* a)
+    {
+        *a[0].plVal = g_live;
+        return S_OK;
+    }
+    HRESULT MyId(VARIANT* a)
+    {
+        *a[0].pulVal = Id();
+        return S_OK;
+    }
+    HRESULT WhoCalls(VARIANT* a)
+    {
+        *a[0].pulVal = PeerClientId();
+        return S_OK;
+    }
+    // Calls "Inc" on the caller's object (argument 1) and adds what it wrote to argument 2.
+    HRESULT Bounce(VARIANT* a)
+    {
+        atl::CComPtr<CJvOPCallObjectBase> back(new CJvOPCallObjectBase(true));
+        HRESULT hr = back->BindTo(PeerClientId(), a[0].ulVal);
+        if (FAILED(hr)) return hr;
+        VARIANT n;
+        n.vt = VT_BYREF | VT_I4;
+        LONG value = 1;
+        n.plVal = &value;
+        hr = back->Send(L"Inc", 1, &n);
+        *a[1].plVal += value;
+        return hr;
+    }
+    // Whether this process's log holds the text.
+    HRESULT LogHas(VARIANT* a)
+    {
+        std::wstring path(JvLog::GetLogFilePath());
+        JvLog::Close();
+        std::ifstream in(path.c_str(), std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::wstring w(a[0].bstrVal);
+        std::string want(w.begin(), w.end());  // the texts asked for are ASCII
+        *a[1].pboolVal = all.find(want) != std::string::npos ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT Dropped(VARIANT*)
+    {
+        DropChannel();
+        return S_OK;
+    }
+};
+
+class CEchoFactory : public IJvOPObjectFactory {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IJvOPObjectFactory)) {
+            *ppv = static_cast<IJvOPObjectFactory*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP CreateObject(GUID clsid, IJvOPCallObject** ppObject) override
+    {
+        GUID echo;
+        CLSIDFromString(const_cast<LPWSTR>((std::wstring(L"{") + kEchoClassText + L"}").c_str()), &echo);
+        if (!ppObject || !IsEqualGUID(clsid, echo)) return E_FAIL;
+        *ppObject = new CEcho();
+        (*ppObject)->AddRef();
+        return S_OK;
+    }
+};
+
+int RunServer(DWORD clientId, DWORD parentPid)
+{
+    HANDLE parent = OpenProcess(SYNCHRONIZE, FALSE, parentPid);
+    if (!parent) return 3;
+    static CEchoFactory factory;
+    if (!UtilOPCall::Init(clientId) || !UtilOPCall::AddObjectFactory(&factory)) return 2;
+    for (;;) {
+        DWORD w = MsgWaitForMultipleObjects(1, &parent, FALSE, INFINITE, QS_ALLINPUT);
+        if (w == WAIT_OBJECT_0) break;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    return 0;
+}
+
+// Raw frames, written the way the channel lays them out.
+struct Raw {
+    std::vector<BYTE> b;
+    explicit Raw(DWORD kind) { U32(0); U32(kind); }
+    Raw& U32(DWORD v)
+    {
+        for (int i = 0; i < 4; ++i) b.push_back(BYTE(v >> (8 * i)));
+        return *this;
+    }
+    Raw& Text(const wchar_t* s)
+    {
+        U32(DWORD(wcslen(s)));
+        for (; *s; ++s) b.push_back(BYTE(*s)), b.push_back(BYTE(*s >> 8));
+        return *this;
+    }
+    std::vector<BYTE>& Done()
+    {
+        DWORD n = DWORD(b.size() - 4);
+        memcpy(b.data(), &n, 4);
+        return b;
+    }
+};
+
+bool Write(HANDLE pipe, const std::vector<BYTE>& bytes)
+{
+    DWORD put = 0;
+    return WriteFile(pipe, bytes.data(), DWORD(bytes.size()), &put, nullptr) && put == bytes.size();
+}
+
+// The next frame's body; false when the server closed the connection.
+bool ReadBody(HANDLE pipe, std::vector<BYTE>* body)
+{
+    DWORD length = 0, got = 0;
+    if (!ReadFile(pipe, &length, 4, &got, nullptr) || got != 4 || length > 65536) return false;
+    body->resize(length);
+    DWORD at = 0;
+    while (at < length) {
+        if (!ReadFile(pipe, body->data() + at, length - at, &got, nullptr) || got == 0) return false;
+        at += got;
+    }
+    return true;
+}
+
+DWORD Field(const std::vector<BYTE>& body, size_t index)
+{
+    DWORD v = 0;
+    if (body.size() >= 4 * (index + 1)) memcpy(&v, body.data() + 4 * index, 4);
+    return v;
+}
+
+const DWORD kHello = 0x4F4C4548;
+const DWORD kCall = 1;
+const DWORD kCreate = 3;
+
+int RunHostile(DWORD serverId, const char* what, DWORD objectId)
+{
+    DWORD session = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &session);
+    wchar_t name[96];
+    swprintf(name, 96, L"\\\\.\\pipe\\JvOPCall.%lu.%lu", (unsigned long)session, (unsigned long)serverId);
+    HANDLE pipe = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) return 10;
+    std::string c(what);
+    DWORD me = JV_OPCALL_CLIENT_ID_BASE + GetCurrentProcessId();
+    std::vector<BYTE> body;
+    if (c == "claim") {
+        // Another process's id: no answer, the connection ends.
+        Write(pipe, Raw(kHello).U32(1).U32(me + 4).Done());
+        return ReadBody(pipe, &body) ? 11 : 0;
+    }
+    Write(pipe, Raw(kHello).U32(1).U32(me).Done());
+    if (!ReadBody(pipe, &body)) return 12;
+    if (c == "oversize") {
+        DWORD huge = 16u * 1024u * 1024u;
+        std::vector<BYTE> head(8);
+        memcpy(head.data(), &huge, 4);
+        Write(pipe, head);
+        return ReadBody(pipe, &body) ? 13 : 0;
+    }
+    if (c == "badid" || c == "otherobject") {
+        DWORD target = c == "badid" ? 0x13572468u : objectId;
+        Write(pipe, Raw(kCall).U32(7).U32(target).Text(L"Live").U32(0).Done());
+        if (!ReadBody(pipe, &body)) return 14;
+        return Field(body, 0) == 2 && Field(body, 1) == 7 && HRESULT(Field(body, 2)) == E_FAIL ? 0 : 15;
+    }
+    if (c == "shortstring") {
+        // A name that claims more characters than the frame holds.
+        Raw r(kCall);
+        r.U32(8).U32(objectId).U32(1000000).U32(0x41414141);
+        Write(pipe, r.Done());
+        return ReadBody(pipe, &body) ? 16 : 0;
+    }
+    if (c == "create") {
+        // A creation of an unknown class answers a failure, and the connection stays usable.
+        GUID g = {};
+        Raw r(kCreate);
+        r.U32(9);
+        r.b.insert(r.b.end(), reinterpret_cast<BYTE*>(&g), reinterpret_cast<BYTE*>(&g) + 16);
+        Write(pipe, r.Done());
+        if (!ReadBody(pipe, &body) || Field(body, 0) != 4 || SUCCEEDED(HRESULT(Field(body, 2)))) return 17;
+        Write(pipe, Raw(kCall).U32(10).U32(0x2468ACE0u).Text(L"Live").U32(0).Done());
+        return ReadBody(pipe, &body) && HRESULT(Field(body, 2)) == E_FAIL ? 0 : 18;
+    }
+    return 19;
+}
+
+} // namespace
+
+int RunPeer(int argc, char** argv)
+{
+    if (argc >= 5 && strcmp(argv[2], "server") == 0)
+        return RunServer(DWORD(strtoul(argv[3], nullptr, 10)), DWORD(strtoul(argv[4], nullptr, 10)));
+    if (argc >= 5 && strcmp(argv[2], "hostile") == 0)
+        return RunHostile(DWORD(strtoul(argv[3], nullptr, 10)), argv[4],
+                          argc >= 6 ? DWORD(strtoul(argv[5], nullptr, 10)) : 0);
+    return 1;
+}
+
+bool StartPeer(const std::wstring& args, PROCESS_INFORMATION* pi)
+{
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(exe) + L"\" --peer " + args;
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    return CreateProcessW(exe, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, pi) != 0;
+}

@@ -1,0 +1,383 @@
+// The call channel between two real processes: this test program and a peer it starts.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "OPCallPeer.h"
+#include "atl/ComPtr.h"
+#include "mirrane/JvCore.h"
+#include "mirrane/JvLog.h"
+#include "mirrane/JvOPCall.h"
+#include "mirrane/JvOPCallObject.h"
+
+namespace {
+
+DWORD g_nextServer = 0;
+
+// A peer process this test started; stopped by its own handle.
+struct CPeerProcess {
+    PROCESS_INFORMATION pi = {};
+    bool Start(const std::wstring& args) { return StartPeer(args, &pi); }
+    bool StartServer(DWORD id)
+    {
+        return Start(L"server " + std::to_wstring(id) + L" " + std::to_wstring(GetCurrentProcessId()));
+    }
+    void Stop()
+    {
+        if (!pi.hProcess) return;
+        TerminateProcess(pi.hProcess, 0);
+        WaitForSingleObject(pi.hProcess, 5000);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        pi = {};
+    }
+    ~CPeerProcess() { Stop(); }
+};
+
+DWORD NewServerId() { return 0x20000000u + (GetCurrentProcessId() << 6) + (++g_nextServer); }
+
+// A proxy bound to a new echo object of the server; the server may still be starting.
+atl::CComPtr<CJvOPCallObjectBase> NewEcho(DWORD serverId, HANDLE server)
+{
+    atl::CComPtr<CJvOPCallObjectBase> proxy(new CJvOPCallObjectBase(true));
+    for (int i = 0; i < 250; ++i) {
+        if (UtilOPCall::JvCreateObject(serverId, kEchoClassText, proxy)) return proxy;
+        if (WaitForSingleObject(server, 20) == WAIT_OBJECT_0) break;
+    }
+    return nullptr;
+}
+
+bool OwnLogHas(const char* text)
+{
+    std::wstring path(JvLog::GetLogFilePath());
+    JvLog::Close();  // so what was written is on disk; the next line opens the file again
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return all.find(text) != std::string::npos;
+}
+
+// A served object of this process that the peer calls back: "Inc" adds 10 to its by-reference
+// argument after asking the peer (nested) to add 5 through the echo proxy.
+class CCounter : public CJvOPCallObjectBase {
+public:
+    explicit CCounter(CJvOPCallObjectBase* echo) : CJvOPCallObjectBase(false), m_echo(echo) {}
+    STDMETHODIMP OnCall(LPCWSTR name, int count, VARIANT* args) override
+    {
+        static const JvOPCallRow<CCounter> rows[] = {
+            {L"Inc", 1, &CCounter::Inc},
+            {L"Release", 0, &CCounter::Dropped},
+        };
+        return JvOPDispatch(this, rows, name, count, args);
+    }
+    bool released = false;
+    HRESULT nestedResult = E_PENDING;
+
+private:
+    HRESULT Inc(VARIANT* a)
+    {
+        VARIANT add[3];
+        add[0].vt = VT_I4;
+        add[0].lVal = *a[0].plVal;
+        add[1].vt = VT_I4;
+        add[1].lVal = 5;
+        LONG sum = 0;
+        add[2].vt = VT_BYREF | VT_I4;
+        add[2].plVal = &sum;
+        nestedResult = m_echo->Send(L"Add", 3, add);
+        *a[0].plVal = sum + 10;
+        return S_OK;
+    }
+    HRESULT Dropped(VARIANT*)
+    {
+        released = true;
+        DropChannel();
+        return S_OK;
+    }
+    CJvOPCallObjectBase* m_echo;  // borrowed: the test holds it
+};
+
+class OPCallTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_serverId = NewServerId();
+        ASSERT_TRUE(m_server.StartServer(m_serverId));
+        m_echo = NewEcho();
+        ASSERT_TRUE(m_echo);
+    }
+    void TearDown() override
+    {
+        m_echo.Release();
+        m_server.Stop();
+    }
+
+    atl::CComPtr<CJvOPCallObjectBase> NewEcho() { return ::NewEcho(m_serverId, m_server.pi.hProcess); }
+
+    LONG Live()
+    {
+        LONG live = -1;
+        VARIANT a;
+        a.vt = VT_BYREF | VT_I4;
+        a.plVal = &live;
+        EXPECT_EQ(S_OK, m_echo->Send(L"Live", 1, &a));
+        return live;
+    }
+
+    int RunHostile(const std::string& what, DWORD objectId = 0)
+    {
+        std::wstring args = L"hostile " + std::to_wstring(m_serverId) + L" " + std::wstring(what.begin(), what.end());
+        if (objectId) args += L" " + std::to_wstring(objectId);
+        CPeerProcess hostile;
+        if (!hostile.Start(args)) return -1;
+        // The server answers on its own; this process only waits.
+        DWORD code = 99;
+        if (WaitForSingleObject(hostile.pi.hProcess, 20000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(hostile.pi.hProcess, &code);
+        return int(code);
+    }
+
+    bool ServerLogged(const wchar_t* text)
+    {
+        VARIANT a[2];
+        a[0].vt = VT_BSTR;
+        a[0].bstrVal = SysAllocString(text);
+        VARIANT_BOOL found = VARIANT_FALSE;
+        a[1].vt = VT_BYREF | VT_BOOL;
+        a[1].pboolVal = &found;
+        HRESULT hr = m_echo->Send(L"LogHas", 2, a);
+        SysFreeString(a[0].bstrVal);
+        return hr == S_OK && found == VARIANT_TRUE;
+    }
+
+    DWORD m_serverId = 0;
+    CPeerProcess m_server;
+    atl::CComPtr<CJvOPCallObjectBase> m_echo;
+};
+
+TEST_F(OPCallTest, ByReferenceResultsComeBackWithTheirTypeAndTheHandlersResult)
+{
+    VARIANT add[3];
+    add[0].vt = VT_I4;
+    add[0].lVal = 40;
+    add[1].vt = VT_I4;
+    add[1].lVal = 2;
+    LONG sum = 0;
+    add[2].vt = VT_BYREF | VT_I4;
+    add[2].plVal = &sum;
+    EXPECT_EQ(S_OK, m_echo->Send(L"Add", 3, add));
+    EXPECT_EQ(42, sum);
+
+    // A string written into a by-reference VARIANT belongs to the caller; the handler's S_FALSE arrives.
+    VARIANT rev[2];
+    rev[0].vt = VT_BSTR;
+    rev[0].bstrVal = SysAllocString(L"abc\x4E2D");
+    VARIANT out;
+    VariantInit(&out);
+    rev[1].vt = VT_BYREF | VT_VARIANT;
+    rev[1].pvarVal = &out;
+    EXPECT_EQ(S_FALSE, m_echo->Send(L"Reverse", 2, rev));
+    ASSERT_EQ(VT_BSTR, out.vt);
+    EXPECT_STREQ(L"\x4E2D" L"cba", out.bstrVal);
+    EXPECT_STREQ(L"abc\x4E2D", rev[0].bstrVal);  // the caller's own string is untouched
+    SysFreeString(rev[0].bstrVal);
+    VariantClear(&out);
+}
+
+TEST_F(OPCallTest, ATypeChangedByTheHandlerComesBackOnlyWhereItFits)
+{
+    struct Case {
+        VARTYPE sent;
+        HRESULT result;
+        VARTYPE after;
+        LONG value;
+    };
+    const Case cases[] = {
+        {VT_BYREF | VT_UI4, S_OK, VT_BYREF | VT_I4, 4242},              // same size: taken with its type
+        {VT_BYREF | VT_INT, S_OK, VT_BYREF | VT_I4, 4242},
+        {VT_BYREF | VT_BOOL, DISP_E_TYPEMISMATCH, VT_BYREF | VT_BOOL, 7}, // 4 bytes do not fit in 2
+        {VT_BYREF | VT_VARIANT, DISP_E_TYPEMISMATCH, VT_BYREF | VT_VARIANT, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.sent);
+        VARIANT storage;
+        VariantInit(&storage);
+        storage.lVal = 7;
+        VARIANT a;
+        a.vt = c.sent;
+        if (c.sent == (VT_BYREF | VT_VARIANT)) {
+            storage.vt = VT_I4;
+            a.pvarVal = &storage;
+        } else {
+            a.byref = &storage.lVal;
+        }
+        EXPECT_EQ(c.result, m_echo->Send(L"Retype", 1, &a));
+        EXPECT_EQ(c.after, a.vt);
+        if (c.sent == (VT_BYREF | VT_BOOL)) EXPECT_EQ(7, storage.iVal);
+        else EXPECT_EQ(c.value, storage.lVal);
+    }
+}
+
+TEST_F(OPCallTest, BadNamesCountsAndArgumentsFailWithoutEffect)
+{
+    LONG sum = -1;
+    VARIANT add[3];
+    add[0].vt = VT_I4;
+    add[0].lVal = 1;
+    add[1].vt = VT_I4;
+    add[1].lVal = 2;
+    add[2].vt = VT_BYREF | VT_I4;
+    add[2].plVal = &sum;
+    EXPECT_EQ(E_FAIL, m_echo->Send(L"add", 3, add));  // names are exact
+    EXPECT_EQ(E_FAIL, m_echo->Send(L"Nothing", 3, add));
+    EXPECT_EQ(E_FAIL, m_echo->Send(L"Add", 2, add));
+    EXPECT_EQ(-1, sum);
+
+    // What cannot travel is refused before anything is sent.
+    VARIANT bad;
+    bad.vt = VT_UNKNOWN;
+    bad.punkVal = m_echo;
+    EXPECT_EQ(E_INVALIDARG, m_echo->Send(L"Live", 1, &bad));
+    VARIANT big;
+    big.vt = VT_BSTR;
+    big.bstrVal = SysAllocStringLen(nullptr, JV_OPCALL_MAX_FRAME / 2 + 16);
+    EXPECT_EQ(E_INVALIDARG, m_echo->Send(L"Live", 1, &big));
+    SysFreeString(big.bstrVal);
+    // The connection is still good.
+    EXPECT_EQ(1, Live());
+}
+
+TEST_F(OPCallTest, NestedCallsAreServedBothWaysWhileACallWaits)
+{
+    atl::CComPtr<CCounter> counter(new CCounter(m_echo));
+    ASSERT_TRUE(UtilOPCall::JvRegisterObjcet(counter));
+    VARIANT a[2];
+    a[0].vt = VT_UI4;
+    a[0].ulVal = counter->Id();
+    LONG total = 100;
+    a[1].vt = VT_BYREF | VT_I4;
+    a[1].plVal = &total;
+    // Bounce calls our Inc (with 1), which calls the server's Add (1 + 5) and answers 16.
+    EXPECT_EQ(S_OK, m_echo->Send(L"Bounce", 2, a));
+    EXPECT_EQ(S_OK, counter->nestedResult);
+    EXPECT_EQ(116, total);
+    // The server's proxy of the counter went at the end of Bounce: the counter heard "Release".
+    EXPECT_TRUE(counter->released);
+}
+
+TEST_F(OPCallTest, TheServedSideLearnsTheCallersIdFromTheChannel)
+{
+    DWORD who = 0;
+    VARIANT a;
+    a.vt = VT_BYREF | VT_UI4;
+    a.pulVal = &who;
+    EXPECT_EQ(S_OK, m_echo->Send(L"WhoCalls", 1, &a));
+    EXPECT_EQ(UtilOPCall::GetClientId(), who);
+    EXPECT_EQ(JV_OPCALL_CLIENT_ID_BASE + GetCurrentProcessId(), who);
+}
+
+TEST_F(OPCallTest, TheLastReferenceOfAProxyReleasesTheRemoteObject)
+{
+    atl::CComPtr<CJvOPCallObjectBase> second = NewEcho();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(2, Live());
+    second.Release();
+    EXPECT_EQ(1, Live());
+    // A proxy that lets go of its channel sends nothing more.
+    atl::CComPtr<CJvOPCallObjectBase> third = NewEcho();
+    third->DropChannel();
+    EXPECT_EQ(E_FAIL, third->Send(L"Live", 0, nullptr));
+    EXPECT_EQ(1, Live());
+}
+
+TEST_F(OPCallTest, ACallToAPeerThatHasGoneAnswersTheChannelFailure)
+{
+    m_server.Stop();
+    LONG live = -1;
+    VARIANT a;
+    a.vt = VT_BYREF | VT_I4;
+    a.plVal = &live;
+    EXPECT_EQ(JV_E_OPCALL_DISCONNECTED, m_echo->Send(L"Live", 1, &a));
+    EXPECT_EQ(-1, live);
+    EXPECT_FALSE(UtilOPCall::IsConnected(m_serverId));
+}
+
+TEST(OPCallService, AServerThatIsNotTheExpectedProcessIsRefused)
+{
+    DWORD id = NewServerId();
+    UtilOPCall::ExpectPeer(id, L"C:\\nowhere\\Velkin.exe", 0);
+    CPeerProcess server;
+    ASSERT_TRUE(server.StartServer(id));
+    atl::CComPtr<CJvOPCallObjectBase> proxy(new CJvOPCallObjectBase(true));
+    // Until the server is up the creation fails for want of it; then for the check, which logs.
+    bool refused = false, made = false;
+    for (int i = 0; i < 250 && !refused && !made; ++i) {
+        made = UtilOPCall::JvCreateObject(id, kEchoClassText, proxy) != FALSE;
+        refused = OwnLogHas("not the expected one; refused");
+        if (!refused) Sleep(20);
+    }
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(UtilOPCall::IsConnected(id));
+    // The process this test started, named by its id, is taken.
+    UtilOPCall::ExpectPeer(id, nullptr, server.pi.dwProcessId);
+    EXPECT_TRUE(UtilOPCall::JvCreateObject(id, kEchoClassText, proxy));
+    UtilOPCall::ExpectPeer(id, nullptr, 0);
+}
+
+TEST_F(OPCallTest, HostilePeersAreRefusedWithALogLine)
+{
+    DWORD myEcho = 0;
+    VARIANT a;
+    a.vt = VT_BYREF | VT_UI4;
+    a.pulVal = &myEcho;
+    ASSERT_EQ(S_OK, m_echo->Send(L"MyId", 1, &a));
+    struct Case {
+        const char* what;
+        const wchar_t* logged;
+    };
+    const Case cases[] = {
+        {"claim", L"claimed client id"},
+        {"oversize", L"frame of 16777216 bytes"},
+        {"badid", L"named object 13572468, which it was never given"},
+        {"otherobject", L"which it was never given"},  // this test's echo answers only this test
+        {"shortstring", L"a malformed call"},
+        {"create", L"named object 2468ace0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(0, RunHostile(c.what, myEcho));
+        EXPECT_TRUE(ServerLogged(c.logged));
+    }
+    // The server serves on.
+    EXPECT_EQ(1, Live());
+}
+
+TEST(OPCallService, AServerNameHeldByAnotherProcessCannotBeTaken)
+{
+    DWORD id = NewServerId();
+    CPeerProcess server;
+    ASSERT_TRUE(server.StartServer(id));
+    EXPECT_TRUE(NewEcho(id, server.pi.hProcess));  // it is up and holds the name
+    DWORD before = UtilOPCall::GetClientId();
+    EXPECT_FALSE(UtilOPCall::Init(id));
+    EXPECT_EQ(before, UtilOPCall::GetClientId());
+    EXPECT_TRUE(OwnLogHas("another process holds it"));
+}
+
+TEST(OPCallService, AChannelIsMadeByThePlatformCoreToo)
+{
+    atl::CComPtr<IJvCore> core;
+    ASSERT_EQ(S_OK, Util::Core::GetPlatformCore(&core));
+    atl::CComPtr<IOPCallChannel> channel;
+    ASSERT_EQ(S_OK, core->CreateObject(CLSID_JvOPCallChannel, IID_PPV_ARGS(&channel)));
+    DWORD peer = 5;
+    EXPECT_EQ(E_FAIL, channel->GetPeerClientId(0, &peer));  // not bound, not serving
+    EXPECT_EQ(E_FAIL, channel->Call(L"Live", 0, nullptr, 1));  // not a bound proxy
+    EXPECT_EQ(E_INVALIDARG, channel->Connect(UtilOPCall::GetClientId() + 1, 7));
+}
+
+} // namespace
