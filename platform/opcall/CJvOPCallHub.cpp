@@ -553,7 +553,13 @@ HRESULT CJvOPCallHub::WaitFor(const std::shared_ptr<CJvOPConnection>& conn, DWOR
             if (it == m_replies.end()) return JV_E_OPCALL_DISCONNECTED;
             continue;
         }
-        WaitForSingleObject(m_inboxEvent, 1000);
+        // Messages other threads send to this one's windows are handled meanwhile (a peer that makes a
+        // child of one of them waits for that); posted messages wait for the message loop.
+        DWORD woke = MsgWaitForMultipleObjectsEx(1, &m_inboxEvent, 1000, QS_SENDMESSAGE, 0);
+        if (woke == WAIT_OBJECT_0 + 1) {
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
     }
 }
 

@@ -1,0 +1,266 @@
+// The named calls of the served container and browser, this test program playing Fq against the real
+// Velkin.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "VelkinTestSupport.h"
+#include "jv/JvUtil.h"
+#include "mirrane/JvOPCall.h"
+#include "velkin/VelkinProtocol.h"
+
+namespace {
+
+const wchar_t kBrowserText[] = L"{8856F961-340A-11D0-A96B-00C04FD705A2}";
+
+// Fq's browser-event receiver: what arrived, by name, with the URL argument.
+class CEventLog : public CJvOPCallObjectBase {
+public:
+    CEventLog() : CJvOPCallObjectBase(false) {}
+    STDMETHODIMP OnCall(LPCWSTR name, int count, VARIANT* args) override
+    {
+        std::wstring n(name ? name : L"");
+        if (n == L"Release") {
+            DropChannel();
+            return S_OK;
+        }
+        std::wstring url;
+        if (count >= 2 && args[1].vt == VT_BSTR && args[1].bstrVal) url = args[1].bstrVal;
+        events.push_back(n + L" " + url);
+        if (n == L"BeforeNavigate2" && count == 6 && args[5].vt == (VT_BYREF | VT_BOOL) &&
+            url.find(L"cancel-me") != std::wstring::npos)
+            *args[5].pboolVal = VARIANT_TRUE;
+        return S_OK;
+    }
+    bool Has(const std::wstring& prefix) const
+    {
+        for (const std::wstring& e : events)
+            if (e.compare(0, prefix.size(), prefix) == 0) return true;
+        return false;
+    }
+    std::vector<std::wstring> events;
+};
+
+class VelkinServed : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0, ProcessesNamed(VELKIN_PROGRAM_FILE));
+        ASSERT_TRUE(m_velkin.StartVelkin());
+        ASSERT_TRUE(WaitForMutex(VELKIN_HOST_READY_MUTEX, 15000));
+        // Only the Velkin this test started is talked to.
+        UtilOPCall::ExpectPeer(VELKIN_CLIENT_ID, VelkinPath().c_str(), m_velkin.pi.dwProcessId);
+        m_window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 320, 200, nullptr, nullptr, nullptr, nullptr);
+        m_container = new CJvOPCallObjectBase(true);
+        ASSERT_TRUE(UtilOPCall::JvCreateObject(VELKIN_CLIENT_ID, VELKIN_CONTAINER_CLASS_TEXT, m_container));
+    }
+    void TearDown() override
+    {
+        m_browser.Release();
+        m_container.Release();
+        if (m_window) DestroyWindow(m_window);
+        m_alive.Release();
+        EXPECT_EQ(0, m_velkin.WaitExit(6000));
+        UtilOPCall::ExpectPeer(VELKIN_CLIENT_ID, nullptr, 0);
+    }
+
+    HRESULT CreateObj(HWND parent, LPCWSTR classText)
+    {
+        VARIANT a[6];
+        for (VARIANT& v : a) {
+            v.vt = VT_I4;
+            v.lVal = 0;
+        }
+        a[0].lVal = LONG(reinterpret_cast<UINT_PTR>(parent));
+        a[3].lVal = 320;
+        a[4].lVal = 200;
+        a[5].vt = VT_BSTR;
+        a[5].bstrVal = SysAllocString(classText);
+        HRESULT hr = m_container->Send(L"CreateObj", 6, a);
+        SysFreeString(a[5].bstrVal);
+        return hr;
+    }
+
+    HRESULT GetObject(LPCWSTR text, DWORD* id, int count = 2)
+    {
+        VARIANT a[3];
+        a[0].vt = VT_BSTR;
+        a[0].bstrVal = SysAllocString(text);
+        LONG value = 0;
+        a[1].vt = VT_BYREF | VT_I4;
+        a[1].plVal = &value;
+        a[2].vt = VT_I4;
+        a[2].lVal = 0;
+        HRESULT hr = m_container->Send(L"GetObject", count, a);
+        SysFreeString(a[0].bstrVal);
+        *id = DWORD(value);
+        return hr;
+    }
+
+    HRESULT OneOut(CJvOPCallObjectBase* proxy, LPCWSTR name, VARTYPE type, LONG* value)
+    {
+        VARIANT a;
+        a.vt = VT_BYREF | type;
+        a.plVal = value;
+        return proxy->Send(name, 1, &a);
+    }
+
+    // Creates, activates and reaches the browser.
+    void OpenBrowser()
+    {
+        ASSERT_EQ(S_OK, CreateObj(m_window, kBrowserText));
+        EXPECT_EQ(S_OK, m_container->Send(L"Active", 0, nullptr));
+        DWORD id = 0;
+        ASSERT_EQ(S_OK, GetObject(kBrowserText, &id));
+        m_browser = new CJvOPCallObjectBase(true);
+        ASSERT_EQ(S_OK, m_browser->BindTo(VELKIN_CLIENT_ID, id));
+    }
+
+    CClientAlive m_alive;
+    CStartedProcess m_velkin;
+    HWND m_window = nullptr;
+    atl::CComPtr<CJvOPCallObjectBase> m_container;
+    atl::CComPtr<CJvOPCallObjectBase> m_browser;
+};
+
+TEST_F(VelkinServed, TheContainerMakesOnlyTheBrowserAndOnlyInTheCallersWindow)
+{
+    struct Case {
+        const char* what;
+        HWND parent;
+        LPCWSTR classText;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"another class", m_window, L"{0002DF01-0000-0000-C000-000000000046}", E_ACCESSDENIED},
+        {"a window of another process", GetDesktopWindow(), kBrowserText, E_ACCESSDENIED},
+        {"no window", nullptr, kBrowserText, E_ACCESSDENIED},
+        {"a bad class text", m_window, L"browser", E_INVALIDARG},
+        {"the browser in the caller's window", m_window, kBrowserText, S_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.result, CreateObj(c.parent, c.classText));
+    }
+    EXPECT_EQ(S_OK, m_container->Send(L"Active", 0, nullptr));
+    LONG control = 0;
+    EXPECT_EQ(S_OK, OneOut(m_container, L"GetControlWin", VT_I4, &control));
+    HWND controlWindow = reinterpret_cast<HWND>(INT_PTR(control));
+    EXPECT_TRUE(IsWindow(controlWindow));
+    EXPECT_EQ(m_window, GetAncestor(controlWindow, GA_ROOT));
+    EXPECT_EQ(S_OK, CallWithNumbers(m_container, L"Resize", {0, 0, 160, 100}));
+}
+
+TEST_F(VelkinServed, GetObjectAnswersOneBrowserForTheExactClassTextOnly)
+{
+    ASSERT_EQ(S_OK, CreateObj(m_window, kBrowserText));
+    DWORD id = 0, again = 0;
+    std::wstring lower(kBrowserText);
+    for (wchar_t& ch : lower) ch = wchar_t(towlower(ch));
+    struct Case {
+        std::wstring text;
+        int count;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {lower, 2, E_FAIL},
+        {L"8856F961-340A-11D0-A96B-00C04FD705A2", 2, E_FAIL},
+        {kBrowserText, 1, E_FAIL},
+        {kBrowserText, 3, E_FAIL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count);
+        EXPECT_EQ(c.result, GetObject(c.text.c_str(), &id, c.count));
+    }
+    ASSERT_EQ(S_OK, GetObject(kBrowserText, &id));
+    EXPECT_NE(0u, id);
+    ASSERT_EQ(S_OK, GetObject(kBrowserText, &again));
+    EXPECT_EQ(id, again);
+    EXPECT_EQ(E_FAIL, m_container->Send(L"getobject", 0, nullptr));
+    EXPECT_EQ(E_FAIL, CallWithNumbers(m_container, L"Active", {1}));
+}
+
+TEST_F(VelkinServed, BrowserCallsReachTheControl)
+{
+    OpenBrowser();
+    VARIANT silent;
+    silent.vt = VT_BOOL;
+    silent.boolVal = VARIANT_TRUE;
+    EXPECT_EQ(S_OK, m_browser->Send(L"put_Silent", 1, &silent));
+    VARIANT_BOOL value = VARIANT_FALSE;
+    VARIANT out;
+    out.vt = VT_BYREF | VT_BOOL;
+    out.pboolVal = &value;
+    EXPECT_EQ(S_OK, m_browser->Send(L"get_Silent", 1, &out));
+    EXPECT_EQ(VARIANT_TRUE, value);
+    LONG state = -1;
+    EXPECT_EQ(S_OK, OneOut(m_browser, L"get_ReadyState", VT_UI4, &state));
+    EXPECT_GE(state, 0);
+    // Wrong types are refused before anything is followed.
+    EXPECT_EQ(E_FAIL, m_browser->Send(L"get_Silent", 1, &silent));
+    EXPECT_EQ(E_INVALIDARG, CallWithNumbers(m_browser, L"Navigate2", {1, 2, 3, 4, 5}));
+    // Unsubscribing before any subscription is fine.
+    EXPECT_EQ(S_OK, CallWithNumbers(m_browser, L"SetWebBrowserEvents", {0}));
+    // There is no page here: no document, no page window.
+    LONG document = 0;
+    EXPECT_EQ(E_FAIL, OneOut(m_browser, L"get_Document", VT_I4, &document));
+    EXPECT_EQ(S_FALSE, CallWithNumbers(m_container, L"SubClassIEWnd", {1234}));
+}
+
+TEST_F(VelkinServed, BrowserEventsComeBackAndACancelReachesTheBrowser)
+{
+    OpenBrowser();
+    atl::CComPtr<CEventLog> log(new CEventLog());
+    ASSERT_TRUE(UtilOPCall::JvRegisterObjcet(log));
+    ASSERT_EQ(S_OK, CallWithNumbers(m_browser, L"SetWebBrowserEvents", {LONG(log->Id())}));
+
+    auto navigate = [&](LPCWSTR url) {
+        VARIANT target[5];
+        VARIANT args[5];
+        for (int i = 0; i < 5; ++i) {
+            VariantInit(&target[i]);
+            args[i].vt = VT_BYREF | VT_VARIANT;
+            args[i].pvarVal = &target[i];
+        }
+        target[0].vt = VT_BSTR;
+        target[0].bstrVal = SysAllocString(url);
+        HRESULT hr = m_browser->Send(L"Navigate2", 5, args);
+        for (VARIANT& v : target) VariantClear(&v);
+        return hr;
+    };
+    EXPECT_EQ(S_OK, navigate(L"http://127.0.0.1:9/nothing-here"));
+    EXPECT_TRUE(PumpUntil([&] { return log->Has(L"NavigateError http://127.0.0.1:9/nothing-here"); }, 15000));
+    EXPECT_TRUE(log->Has(L"BeforeNavigate2 http://127.0.0.1:9/nothing-here"));
+
+    // Cancelled in BeforeNavigate2: the navigation never starts, so it never fails.
+    log->events.clear();
+    EXPECT_EQ(S_OK, navigate(L"http://127.0.0.1:9/cancel-me"));
+    EXPECT_TRUE(PumpUntil([&] { return log->Has(L"BeforeNavigate2 http://127.0.0.1:9/cancel-me"); }, 15000));
+    PumpUntil([] { return false; }, 1500);
+    EXPECT_FALSE(log->Has(L"NavigateError"));
+
+    // The end of the subscription: Velkin's proxy lets go, the receiver hears "Release".
+    EXPECT_EQ(S_OK, CallWithNumbers(m_browser, L"SetWebBrowserEvents", {0}));
+    EXPECT_FALSE(log->HasChannel());
+}
+
+TEST_F(VelkinServed, TheStopSequenceReleasesTheServedObjects)
+{
+    OpenBrowser();
+    EXPECT_EQ(S_OK, m_container->Send(L"UnsubclassWindow", 0, nullptr));
+    EXPECT_EQ(S_OK, CallWithNumbers(m_browser, L"SetWebBrowserEvents", {0}));
+    EXPECT_EQ(S_OK, m_browser->Send(L"Stop", 0, nullptr));
+    m_browser->Send(L"Quit", 0, nullptr);
+    EXPECT_EQ(S_OK, m_container->Send(L"Close", 0, nullptr));
+    m_browser.Release();
+    m_container.Release();
+    // Velkin still serves: a new container can be made.
+    atl::CComPtr<CJvOPCallObjectBase> next(new CJvOPCallObjectBase(true));
+    EXPECT_TRUE(UtilOPCall::JvCreateObject(VELKIN_CLIENT_ID, VELKIN_CONTAINER_CLASS_TEXT, next));
+    EXPECT_EQ(S_FALSE, next->Send(L"Close", 0, nullptr));  // it holds no control yet
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#include "VelkinTestSupport.h"
+
+#include <tlhelp32.h>
+#include <shellapi.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "mirrane/JvOPCall.h"
+#include "velkin/VelkinProtocol.h"
+
+std::wstring BinFolder()
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring s(path);
+    return s.substr(0, s.find_last_of(L'\\'));
+}
+
+std::wstring VelkinPath() { return BinFolder() + L"\\" VELKIN_PROGRAM_FILE; }
+
+bool CStartedProcess::Start(const std::wstring& program, const std::wstring& args)
+{
+    Stop();
+    std::wstring line = L"\"" + program + L"\"" + (args.empty() ? L"" : L" " + args);
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    return CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != 0;
+}
+
+bool CStartedProcess::StartHelper(const std::wstring& args)
+{
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    return Start(exe, L"--helper " + args);
+}
+
+long CStartedProcess::WaitExit(DWORD ms)
+{
+    if (!pi.hProcess || WaitForSingleObject(pi.hProcess, ms) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    return long(code);
+}
+
+void CStartedProcess::Stop()
+{
+    if (!pi.hProcess) return;
+    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(pi.hProcess, 1);
+        WaitForSingleObject(pi.hProcess, 5000);
+    }
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    pi = {};
+}
+
+bool MutexExists(LPCWSTR name) { return VelkinMutexExists(name) == kVelkinMutexPresent; }
+
+bool WaitForMutex(LPCWSTR name, DWORD ms)
+{
+    DWORD start = GetTickCount();
+    while (!MutexExists(name)) {
+        if (GetTickCount() - start > ms) return false;
+        Sleep(100);
+    }
+    return true;
+}
+
+int ProcessesNamed(LPCWSTR exeName)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    int count = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        const wchar_t* name = wcsrchr(entry.szExeFile, L'\\');
+        if (_wcsicmp(name ? name + 1 : entry.szExeFile, exeName) == 0) ++count;
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD ms)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms) return done();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return true;
+}
+
+CClientAlive::CClientAlive() { handle = CreateMutexW(nullptr, TRUE, VELKIN_CLIENT_ALIVE_MUTEX); }
+
+void CClientAlive::Release()
+{
+    if (handle) CloseHandle(handle);
+    handle = nullptr;
+}
+
+HRESULT CallWithNumbers(CJvOPCallObjectBase* proxy, LPCWSTR name, std::initializer_list<LONG> numbers)
+{
+    std::vector<VARIANT> args;
+    for (LONG n : numbers) {
+        VARIANT v;
+        v.vt = VT_I4;
+        v.lVal = n;
+        args.push_back(v);
+    }
+    return proxy->Send(name, int(args.size()), args.empty() ? nullptr : args.data());
+}
+
+namespace {
+
+// A client that starts Velkin the way Fq does, makes a container with a browser in its own window and
+// then ends without any teardown.
+int AbruptClient()
+{
+    HANDLE alive = CreateMutexW(nullptr, TRUE, VELKIN_CLIENT_ALIVE_MUTEX);
+    if (!alive) return 2;
+    if (!MutexExists(VELKIN_HOST_INSTANCE_MUTEX)) {
+        std::wstring folder = BinFolder();
+        if (reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", VELKIN_PROGRAM_FILE, L"", folder.c_str(),
+                                                    SW_HIDE)) <= 32)
+            return 3;
+    }
+    if (!WaitForMutex(VELKIN_HOST_READY_MUTEX, 15000)) return 4;
+    atl::CComPtr<CJvOPCallObjectBase> container(new CJvOPCallObjectBase(true));
+    if (!UtilOPCall::JvCreateObject(VELKIN_CLIENT_ID, VELKIN_CONTAINER_CLASS_TEXT, container)) return 5;
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    VARIANT a[6];
+    for (int i = 0; i < 5; ++i) {
+        a[i].vt = VT_I4;
+        a[i].lVal = 0;
+    }
+    a[0].lVal = LONG(reinterpret_cast<UINT_PTR>(window));
+    a[5].vt = VT_BSTR;
+    a[5].bstrVal = SysAllocString(L"{8856F961-340A-11D0-A96B-00C04FD705A2}");
+    if (FAILED(container->Send(L"CreateObj", 6, a))) return 6;
+    ExitProcess(0);  // no teardown: handles and the connection go with the process
+}
+
+// Holds Velkin's channel name until its parent ends.
+int SquatChannel(DWORD parentPid)
+{
+    HANDLE parent = OpenProcess(SYNCHRONIZE, FALSE, parentPid);
+    if (!parent || !UtilOPCall::Init(VELKIN_CLIENT_ID)) return 2;
+    for (;;) {
+        if (MsgWaitForMultipleObjects(1, &parent, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0) return 0;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+}
+
+} // namespace
+
+int RunHelper(int argc, char** argv)
+{
+    if (argc >= 3 && strcmp(argv[2], "abrupt") == 0) return AbruptClient();
+    if (argc >= 4 && strcmp(argv[2], "squat") == 0) return SquatChannel(DWORD(strtoul(argv[3], nullptr, 10)));
+    return 1;
+}

@@ -1,0 +1,33 @@
+// The host program: single instance, a hidden dialog on the only thread, the object factory on the
+// call channel as client 1000, the ready mutex, and the end once no client is alive.
+#pragma once
+
+#include <windows.h>
+
+#include "atl/ComPtr.h"
+#include "mirrane/JvCore.h"
+
+class CVelkinApp {
+public:
+    // The whole run; the process's exit code.
+    int Run();
+
+    static const UINT_PTR kLivenessTimer = 1;
+    static const UINT kLivenessIntervalMs = 2000;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+    INT_PTR OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    void LoadPlatform();
+    bool CreateHostDialog();
+    // On WM_INITDIALOG. When serving cannot start, the process ends rather than stay hidden for ever.
+    void StartServing();
+    void CheckLiveness();
+    int MessageLoop();
+
+    HANDLE m_instance = nullptr;
+    HANDLE m_ready = nullptr;
+    HWND m_dialog = nullptr;
+    atl::CComPtr<IJvCore> m_core;
+    HMODULE m_mirrane = nullptr;
+};
