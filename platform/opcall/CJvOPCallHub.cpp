@@ -108,6 +108,20 @@ LRESULT CALLBACK CJvOPCallHub::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+std::wstring CJvOPCallHub::NameMutex(DWORD clientId)
+{
+    wchar_t name[64];
+    swprintf(name, ARRAYSIZE(name), L"Local\\JvOPCall.%lu", (unsigned long)clientId);
+    return name;
+}
+
+bool CJvOPCallHub::ServerRuns(DWORD clientId)
+{
+    HANDLE held = OpenMutexW(SYNCHRONIZE, FALSE, NameMutex(clientId).c_str());
+    if (held) CloseHandle(held);
+    return held != nullptr;
+}
+
 std::wstring CJvOPCallHub::PipeName(DWORD clientId) const
 {
     wchar_t name[96];
@@ -140,9 +154,7 @@ BOOL CJvOPCallHub::Init(DWORD clientId)
     // that name exists; the pipe is then made as its first instance. Any of these taken: a stranger
     // (or a second server) holds the name, and this process does not serve under it.
     std::wstring name = PipeName(clientId);
-    wchar_t mutexName[64];
-    swprintf(mutexName, ARRAYSIZE(mutexName), L"Local\\JvOPCall.%lu", (unsigned long)clientId);
-    HANDLE owner = CreateMutexW(nullptr, TRUE, mutexName);
+    HANDLE owner = CreateMutexW(nullptr, TRUE, NameMutex(clientId).c_str());
     DWORD err = GetLastError();
     bool pipeExists = WaitNamedPipeW(name.c_str(), 1) || GetLastError() != ERROR_FILE_NOT_FOUND;
     HANDLE first = INVALID_HANDLE_VALUE;
@@ -486,12 +498,20 @@ std::shared_ptr<CJvOPConnection> CJvOPCallHub::Open(DWORD peer, HRESULT* hr)
 {
     std::wstring name = PipeName(peer);
     HANDLE pipe = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 3 && pipe == INVALID_HANDLE_VALUE; ++attempt) {
+    DWORD start = GetTickCount();
+    for (int attempt = 0; pipe == INVALID_HANDLE_VALUE; ++attempt) {
         pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
-        if (pipe == INVALID_HANDLE_VALUE) {
-            if (GetLastError() != ERROR_PIPE_BUSY) break;
+        if (pipe != INVALID_HANDLE_VALUE) break;
+        DWORD err = GetLastError();
+        if (err == ERROR_PIPE_BUSY && attempt < 3) {
             WaitNamedPipeW(name.c_str(), kPipeBusyWaitMs);
+        } else if (err == ERROR_FILE_NOT_FOUND && ServerRuns(peer) && GetTickCount() - start < kPipeBusyWaitMs) {
+            // The server is up but between two instances of its pipe (it makes the next one after a
+            // client took the last).
+            Sleep(5);
+        } else {
+            break;
         }
     }
     if (pipe == INVALID_HANDLE_VALUE) {

@@ -70,6 +70,9 @@ private:
     void Listen(HANDLE first);
     HANDLE MakePipeInstance(bool first);
     std::wstring PipeName(DWORD clientId) const;
+    // The per-session mutex a server holds for its id.
+    static std::wstring NameMutex(DWORD clientId);
+    static bool ServerRuns(DWORD clientId);
     std::shared_ptr<CJvOPConnection> Open(DWORD peer, HRESULT* hr);
     bool CheckServer(DWORD peer, HANDLE pipe, DWORD* pid);
 
