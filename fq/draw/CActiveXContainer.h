@@ -14,19 +14,7 @@ class CActiveXContainer : public atl::CComObjectRootEx<atl::CComSingleThreadMode
                           public CFqProvideClassInfoImpl<FqClass_CActiveXContainer> {
 public:
     BEGIN_COM_MAP(CActiveXContainer)
-        COM_INTERFACE_ENTRY(IActiveXContainer)
-        COM_INTERFACE_ENTRY(IOleClientSite)
-        COM_INTERFACE_ENTRY(IOleContainer)
-        COM_INTERFACE_ENTRY(IParseDisplayName)
-        COM_INTERFACE_ENTRY(IOleInPlaceFrame)
-        COM_INTERFACE_ENTRY(IOleInPlaceUIWindow)
-        COM_INTERFACE_ENTRY(IOleCommandTarget)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(IOleInPlaceSiteWindowless)
-        COM_INTERFACE_ENTRY(IOleInPlaceSiteEx)
-        COM_INTERFACE_ENTRY(IOleInPlaceSite)
-        COM_INTERFACE_ENTRY2(IOleWindow, IOleInPlaceSiteWindowless)
-        COM_INTERFACE_ENTRY(IProvideClassInfo)
+        FQ_ACTIVEX_SITE_COM_ENTRIES()
     END_COM_MAP()
 
     void FinalRelease();

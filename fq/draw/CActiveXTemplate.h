@@ -216,6 +216,22 @@ protected:
     bool m_askedForWindow;
 };
 
+// The interface map of a windowless site made of CActiveXContainerImpl.
+#define FQ_ACTIVEX_SITE_COM_ENTRIES()                        \
+    COM_INTERFACE_ENTRY(IActiveXContainer)                   \
+    COM_INTERFACE_ENTRY(IOleClientSite)                      \
+    COM_INTERFACE_ENTRY(IOleContainer)                       \
+    COM_INTERFACE_ENTRY(IParseDisplayName)                   \
+    COM_INTERFACE_ENTRY(IOleInPlaceFrame)                    \
+    COM_INTERFACE_ENTRY(IOleInPlaceUIWindow)                 \
+    COM_INTERFACE_ENTRY(IOleCommandTarget)                   \
+    COM_INTERFACE_ENTRY(IDispatch)                           \
+    COM_INTERFACE_ENTRY(IOleInPlaceSiteWindowless)           \
+    COM_INTERFACE_ENTRY(IOleInPlaceSiteEx)                   \
+    COM_INTERFACE_ENTRY(IOleInPlaceSite)                     \
+    COM_INTERFACE_ENTRY2(IOleWindow, IOleInPlaceSiteWindowless) \
+    COM_INTERFACE_ENTRY(IProvideClassInfo)
+
 template <class T>
 class CActiveXContainerImpl : public CActiveXTemplate<T>, public IActiveXContainer {
 public:

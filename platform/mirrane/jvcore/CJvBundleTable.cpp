@@ -27,6 +27,8 @@ const struct {
     {L"SYS_MESSAGEBOX_CONTINUE", L"Continue"},
     {L"SYS_MESSAGEBOX_HELP", L"Help"},
     {L"LoginPanel_CapslockOpen", L"Caps Lock is on"},
+    {L"IE_RetryText", L"The page could not be shown. %REFRESH%"},
+    {L"IE_Refresh", L"Try again"},
 };
 
 LPCWSTR PlatformDefault(const std::wstring& bundle, LPCWSTR key)

@@ -12,7 +12,7 @@ const IID DIID_TestControlEvents = {0x5C0E7A11, 0x2B44, 0x4F61, {0x9D, 0x3A, 0x7
 namespace {
 const IID kFlashInterface = {0xD27CDB6C, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 const DWORD kSinkCookie = 1;
-enum FlashMember : DISPID { WMode = 1, Movie = 2, Play = 3 };
+enum FlashMember : DISPID { WMode = 1, Movie = 2, Play = 3, BackgroundColor = 4, SetVariable = 5, TCallFrame = 6 };
 } // namespace
 
 TestControl *TestControl::last = nullptr;
@@ -330,7 +330,12 @@ STDMETHODIMP TestControl::GetIDsOfNames(REFIID, LPOLESTR *names, UINT count, LCI
     static const struct {
         const wchar_t *name;
         DISPID id;
-    } members[] = {{L"WMode", WMode}, {L"Movie", Movie}, {L"Play", Play}};
+    } members[] = {{L"WMode", WMode},
+                   {L"Movie", Movie},
+                   {L"Play", Play},
+                   {L"BackgroundColor", BackgroundColor},
+                   {L"SetVariable", SetVariable},
+                   {L"TCallFrame", TCallFrame}};
     for (const auto &member : members)
         if (_wcsicmp(member.name, names[0]) == 0) {
             ids[0] = member.id;
@@ -340,17 +345,45 @@ STDMETHODIMP TestControl::GetIDsOfNames(REFIID, LPOLESTR *names, UINT count, LCI
     return DISP_E_UNKNOWNNAME;
 }
 
-STDMETHODIMP TestControl::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS *params, VARIANT *, EXCEPINFO *,
-                                 UINT *)
+STDMETHODIMP TestControl::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS *params, VARIANT *result,
+                                 EXCEPINFO *, UINT *)
 {
     bool put = (flags & DISPATCH_PROPERTYPUT) && params && params->cArgs == 1 && params->rgvarg[0].vt == VT_BSTR;
+    bool get = (flags & DISPATCH_PROPERTYGET) && result;
+    bool twoArgs = (flags & DISPATCH_METHOD) && params && params->cArgs == 2; // reversed
     switch (member) {
+    case BackgroundColor:
+        if (get) {
+            V_VT(result) = VT_I4;
+            V_I4(result) = backgroundColor;
+            return S_OK;
+        }
+        if ((flags & DISPATCH_PROPERTYPUT) && params && params->cArgs == 1 && params->rgvarg[0].vt == VT_I4) {
+            backgroundColor = params->rgvarg[0].lVal;
+            return S_OK;
+        }
+        return DISP_E_TYPEMISMATCH;
+    case SetVariable:
+        if (!twoArgs || params->rgvarg[0].vt != VT_BSTR || params->rgvarg[1].vt != VT_BSTR)
+            return DISP_E_TYPEMISMATCH;
+        variables.push_back(std::wstring(params->rgvarg[1].bstrVal) + L"=" + params->rgvarg[0].bstrVal);
+        return S_OK;
+    case TCallFrame:
+        if (!twoArgs || params->rgvarg[1].vt != VT_BSTR || params->rgvarg[0].vt != VT_I4)
+            return DISP_E_TYPEMISMATCH;
+        frameCalls.push_back(std::wstring(params->rgvarg[1].bstrVal) + L":" + std::to_wstring(params->rgvarg[0].lVal));
+        return S_OK;
     case WMode:
         if (!put)
             return DISP_E_TYPEMISMATCH;
         wmode = params->rgvarg[0].bstrVal ? params->rgvarg[0].bstrVal : L"";
         return S_OK;
     case Movie:
+        if (get) {
+            V_VT(result) = VT_BSTR;
+            V_BSTR(result) = SysAllocString(movie.c_str());
+            return S_OK;
+        }
         if (!put)
             return DISP_E_TYPEMISMATCH;
         movie = params->rgvarg[0].bstrVal ? params->rgvarg[0].bstrVal : L"";

@@ -2,7 +2,8 @@
 // it draws a solid colour (its ambient back colour when the site's host answers one), takes input
 // through its windowless in-place object, fires a Clicked(x, y) event to its connection point and asks
 // its site for repaints. As a fourth class it answers the Flash control's interface by member name
-// (WMode, Movie, Play), standing in for the Flash control that these machines lack.
+// (WMode, Movie, Play, BackgroundColor, SetVariable, TCallFrame), standing in for the Flash control
+// that these machines lack.
 #pragma once
 
 #include <windows.h>
@@ -54,6 +55,9 @@ public:
     std::vector<UINT> messages;
     std::wstring wmode, movie;
     int plays = 0;
+    long backgroundColor = 0x00FFFFFF;
+    std::vector<std::wstring> variables; // "name=value" per SetVariable
+    std::vector<std::wstring> frameCalls; // "target:frame" per TCallFrame
     // Asks the site for a repaint, as a control whose picture changed does.
     void RequestRepaint();
     // Reads the ambient back colour from the site.

@@ -1,0 +1,3 @@
+#include "CFqCoFlash.h"
+
+FQ_COM_CLASS(CFqCoFlash, IFqFlash);
