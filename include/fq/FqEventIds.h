@@ -88,6 +88,16 @@ enum FQ_EDIT_EVENT {
     FQEVT_EDIT_MOUSEWHEEL = 456,  // "bUp" (wheel turned away from the user), "wDistance"
 };
 
+// Events of the rich edit, fired on the element itself.
+enum FQ_RICHEDIT_EVENT {
+    FQEVT_RICHEDIT_NOTIFY = 672,        // "dwNotify": the text services' code, "dwParam": its structure (valid during the call)
+    FQEVT_RICHEDIT_LINKMSG = 673,       // "dwMsg": the mouse message, "guidLink", "dwCookie", "pIDataInfo" (when the link has data)
+    FQEVT_RICHEDIT_OBJECTMSG = 674,     // "pIOleInterface": the embedded object, "pIOLEMsgID": the frame message it took
+    FQEVT_RICHEDIT_SCROLLBARSHOW = 675, // "bShow", "nScrollType" (1 vertical, 0 horizontal), before the change
+    FQEVT_RICHEDIT_ZOOM = 676,          // "wParam", "lParam": numerator and denominator
+    FQEVT_RICHEDIT_LINKCLICK = 677,     // the bag of the 673 it follows
+};
+
 // Events of the spin control, fired on the spin control itself (besides its edit window's FQ_EDIT_EVENT).
 enum FQ_SPIN_EVENT {
     FQEVT_SPINPOSCHANGED = 800, // "nCurPos": the new position, "bsText": the text now shown

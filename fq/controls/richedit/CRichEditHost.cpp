@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <richole.h>
+
 #include "controls/richedit/FqTextServices.h"
 #include "mirrane/JvTimer.h"
 
@@ -197,8 +199,10 @@ HRESULT CRichEditHost::SendMessage(UINT message, WPARAM wParam, LPARAM lParam, L
         if (FAILED(hr))
             return hr;
         DWORD length = lParam ? static_cast<DWORD>(lstrlenW(reinterpret_cast<LPCWSTR>(lParam))) : 0;
-        if (length > m_maxLength)
+        if (length > m_maxLength) {
             m_maxLength = length;
+            Forward(EM_EXLIMITTEXT, 0, static_cast<LPARAM>(m_maxLength), nullptr);
+        }
         out = 1;
         return hr;
     }
@@ -236,7 +240,12 @@ HRESULT CRichEditHost::SendMessage(UINT message, WPARAM wParam, LPARAM lParam, L
     case EM_EXLIMITTEXT:
         m_maxLength = lParam ? static_cast<DWORD>(lParam) : kExLimitDefault;
         Raise(TXTBIT_MAXLENGTHCHANGE, TXTBIT_MAXLENGTHCHANGE);
+        // The services read the limit from the host only once, when made: they are told it too.
+        Forward(EM_EXLIMITTEXT, 0, static_cast<LPARAM>(m_maxLength), nullptr);
         return S_OK;
+    case EM_GETLIMITTEXT:
+        out = static_cast<LRESULT>(m_maxLength);
+        return m_services ? S_OK : E_NOINTERFACE;
     case EM_GETEVENTMASK:
         out = m_eventMask;
         return S_OK;
@@ -393,9 +402,43 @@ HRESULT CRichEditHost::OnLButtonUp(WPARAM wParam, LPARAM lParam, LRESULT *result
     return Forward(WM_LBUTTONUP, wParam, lParam, result);
 }
 
+atl::CComPtr<IRichEditOle> CRichEditHost::OleInterface()
+{
+    IRichEditOle *given = nullptr; // the message hands over a reference
+    atl::CComPtr<IRichEditOle> ole;
+    if (SUCCEEDED(Forward(EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(&given), nullptr)))
+        ole.Attach(given);
+    return ole;
+}
+
 HRESULT CRichEditHost::OnLButtonDblClk(WPARAM wParam, LPARAM lParam, LRESULT *result)
 {
-    // Opening a selected embedded object on double click comes with the embedded objects.
+    // A double click on a selected embedded object opens it instead of selecting a word.
+    LRESULT type = 0;
+    if (m_services && SUCCEEDED(Forward(EM_SELECTIONTYPE, 0, 0, &type)) && type == SEL_OBJECT) {
+        atl::CComPtr<IRichEditOle> ole = OleInterface();
+        if (ole) {
+            REOBJECT object = {};
+            object.cbStruct = sizeof(object);
+            if (SUCCEEDED(ole->GetObject(REO_IOB_SELECTION, &object, REO_GETOBJ_ALL_INTERFACES))) {
+                atl::CComPtr<IOleObject> oleObject;
+                atl::CComPtr<IOleClientSite> site;
+                atl::CComPtr<IStorage> storage;
+                oleObject.Attach(object.poleobj);
+                site.Attach(object.polesite);
+                storage.Attach(object.pstg);
+                if (oleObject) {
+                    HRESULT hr = oleObject->DoVerb(OLEIVERB_OPEN, nullptr, site, -1,
+                                                   m_owner ? m_owner->OwnerWindow() : nullptr, nullptr);
+                    if (SUCCEEDED(hr)) {
+                        if (result)
+                            *result = 0;
+                        return hr;
+                    }
+                }
+            }
+        }
+    }
     return Forward(WM_LBUTTONDBLCLK, wParam, lParam, result);
 }
 
@@ -584,9 +627,12 @@ void CRichEditHost::OnBlink(UINT)
 
 HDC CRichEditHost::TxGetDC()
 {
-    HWND window = m_owner ? m_owner->OwnerWindow() : nullptr;
-    if (!window)
+    if (!m_owner)
         return nullptr;
+    // Markup attaches elements before their window exists: the services measure on the screen then.
+    HWND window = m_owner->OwnerWindow();
+    if (!window)
+        return GetDC(nullptr);
     HDC dc = GetDC(window);
     if (dc) {
         RECT r = m_owner->OwnerRect();
@@ -658,14 +704,22 @@ WINBOOL CRichEditHost::TxSetScrollPos(INT bar, INT position, WINBOOL redraw)
     if (!m_keepPosition)
         return m_notify->SetScrollPos(bar, position, redraw);
     const BOOL atBottom = m_holdPosition ? FALSE : m_notify->IsAtBottom();
-    if (position + page > mx) {
-        const BOOL userScroll = m_userScroll;
-        m_userScroll = TRUE;
-        m_notify->SetScrollRange(bar, mn, mx, page, redraw);
-        position = mx - page;
-        SendMessage(scrollMessage, MAKEWPARAM(SB_THUMBPOSITION, position), 0, nullptr);
-        m_userScroll = userScroll;
-        readBar();
+    // A position past the end is brought back to the last one, never before the first (a page larger
+    // than the range has nowhere to scroll). The services answer the scroll by setting the position
+    // again: that nested call takes the position as it comes.
+    if (position + page > mx && !m_clampingScroll) {
+        const int end = mx - page > mn ? static_cast<int>(mx - page) : static_cast<int>(mn);
+        if (position != end) {
+            const BOOL userScroll = m_userScroll;
+            m_userScroll = TRUE;
+            m_clampingScroll = true;
+            m_notify->SetScrollRange(bar, mn, mx, page, redraw);
+            SendMessage(scrollMessage, MAKEWPARAM(SB_THUMBPOSITION, end), 0, nullptr);
+            m_clampingScroll = false;
+            m_userScroll = userScroll;
+            readBar();
+        }
+        position = end;
     }
     if (bar != SB_VERT) {
         m_notify->SetScrollPos(bar, position, redraw);
@@ -688,9 +742,12 @@ WINBOOL CRichEditHost::TxSetScrollPos(INT bar, INT position, WINBOOL redraw)
         m_lastVPos = bottom;
         return TRUE;
     }
-    // Not at the bottom: the services' own move is undone, the reader's place is kept.
+    // Not at the bottom: the services' own move is undone, the reader's place is kept. Without a move
+    // there is nothing to undo (a scroll sent then would only repaint, and the repaint set the position
+    // again).
     m_userScroll = TRUE;
-    SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, m_lastVPos), 0, nullptr);
+    if (position != m_lastVPos)
+        SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, m_lastVPos), 0, nullptr);
     m_notify->SetScrollPos(SB_VERT, m_lastVPos, redraw);
     m_userScroll = FALSE;
     return TRUE;

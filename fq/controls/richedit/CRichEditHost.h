@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <richedit.h>
 #include <textserv.h>
+#include <richole.h>
 
 #include "atl/ComPtr.h"
 #include "runtime/FqTimerSink.h"
@@ -67,6 +68,8 @@ public:
     HRESULT GetText(BSTR *text);
     HRESULT SetText(LPCWSTR text);
     HRESULT GetTextServices(IUnknown **services);
+    // The services' OLE interface (EM_GETOLEINTERFACE), null without one.
+    atl::CComPtr<IRichEditOle> OleInterface();
     BOOL IsReadOnly() const { return (m_style & ES_READONLY) != 0; }
     int OnSize();
 
@@ -172,6 +175,7 @@ private:
     BOOL m_keepPosition = FALSE;
     BOOL m_holdPosition = FALSE;
     BOOL m_userScroll = FALSE;
+    bool m_clampingScroll = false; // a past-the-end position is being brought back
     int m_lastVPos = 0;
     bool m_focused = false;
     bool m_inPlaceActive = false;

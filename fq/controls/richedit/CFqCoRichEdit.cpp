@@ -1,0 +1,3 @@
+#include "CFqCoRichEdit.h"
+
+FQ_COM_CLASS(CFqCoRichEdit, IFqRichEdit);
