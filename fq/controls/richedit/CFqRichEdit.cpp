@@ -98,15 +98,6 @@ DWORD CALLBACK ReadBoundedStream(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, L
     return 0;
 }
 
-RECT Shrink(RECT r, const RECT &by)
-{
-    r.left += by.left;
-    r.top += by.top;
-    r.right -= by.right;
-    r.bottom -= by.bottom;
-    return r;
-}
-
 } // namespace
 
 CFqRichEdit::CFqRichEdit()
@@ -217,7 +208,7 @@ RECT CFqRichEdit::OwnerRect() { return GetWindowRectInternal(); }
 
 RECT CFqRichEdit::OwnerPadding() { return GetPaddingRect(); }
 
-RECT CFqRichEdit::TextArea() { return Shrink(Shrink(GetWindowRectInternal(), GetPaddingRect()), m_viewInset); }
+RECT CFqRichEdit::TextArea() { return FqRectLess(FqRectLess(GetWindowRectInternal(), GetPaddingRect()), m_viewInset); }
 
 void CFqRichEdit::OnViewInset(const RECT &insetPixels)
 {
@@ -741,30 +732,27 @@ HRESULT CFqRichEdit::get_storedCharFormat(CHARFORMATW *format)
 
 // ---- host properties
 
-HRESULT CFqRichEdit::IsReadOnly(BOOL *readOnly)
-{
-    if (!readOnly)
-        return E_POINTER;
-    if (!m_host)
-        return E_NOINTERFACE;
-    *readOnly = m_host->IsReadOnly();
-    return S_OK;
-}
+#define FQ_RICHEDIT_HOST_GET(Method, Type, hostCall) \
+    HRESULT CFqRichEdit::Method(Type *value)          \
+    {                                                 \
+        if (!value)                                   \
+            return E_POINTER;                         \
+        if (!m_host)                                  \
+            return E_NOINTERFACE;                     \
+        *value = m_host->hostCall();                  \
+        return S_OK;                                  \
+    }
+
+FQ_RICHEDIT_HOST_GET(IsReadOnly, BOOL, IsReadOnly)
+FQ_RICHEDIT_HOST_GET(get_transBackground, BOOL, get_transBackground)
+FQ_RICHEDIT_HOST_GET(get_showCaret, BOOL, get_showCaret)
+FQ_RICHEDIT_HOST_GET(get_style, DWORD, get_style)
+#undef FQ_RICHEDIT_HOST_GET
 
 HRESULT CFqRichEdit::put_readOnly(BOOL value)
 {
     put_oleDrop(value ? FALSE : TRUE);
     return HostMessage(EM_SETREADONLY, value, 0);
-}
-
-HRESULT CFqRichEdit::get_transBackground(BOOL *value)
-{
-    if (!value)
-        return E_POINTER;
-    if (!m_host)
-        return E_NOINTERFACE;
-    *value = m_host->get_transBackground();
-    return S_OK;
 }
 
 #define FQ_RICHEDIT_HOST_PUT(Method, hostCall)    \
@@ -791,26 +779,6 @@ HRESULT CFqRichEdit::put_holdPosition(BOOL value)
     if (!value)
         m_atBottom = !HasContentBelow();
     m_host->put_holdPosition(value);
-    return S_OK;
-}
-
-HRESULT CFqRichEdit::get_showCaret(BOOL *value)
-{
-    if (!value)
-        return E_POINTER;
-    if (!m_host)
-        return E_NOINTERFACE;
-    *value = m_host->get_showCaret();
-    return S_OK;
-}
-
-HRESULT CFqRichEdit::get_style(DWORD *value)
-{
-    if (!value)
-        return E_POINTER;
-    if (!m_host)
-        return E_NOINTERFACE;
-    *value = m_host->get_style();
     return S_OK;
 }
 
@@ -1333,7 +1301,7 @@ HRESULT CFqRichEdit::OnPaintMsg(const tagPaintArg *record)
         return S_OK;
     // The services lay out and hit-test in window coordinates: the canvas is drawn in them too.
     const RECT window = GetWindowRectInternal();
-    const RECT bounds = Shrink(window, GetPaddingRect());
+    const RECT bounds = FqRectLess(window, GetPaddingRect());
     auto drawInto = [&](HDC dc, int dx, int dy) {
         POINT old = {};
         GetViewportOrgEx(dc, &old);

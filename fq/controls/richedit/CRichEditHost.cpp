@@ -35,15 +35,6 @@ bool IsEmptyArea(const RECT &r)
     return r.right <= r.left || r.bottom <= r.top;
 }
 
-RECT LessPadding(RECT r, const RECT &padding)
-{
-    r.left += padding.left;
-    r.top += padding.top;
-    r.right -= padding.right;
-    r.bottom -= padding.bottom;
-    return r;
-}
-
 } // namespace
 
 CRichEditHost::CRichEditHost() : m_bits(kDefaultBits)
@@ -100,7 +91,7 @@ RECT CRichEditHost::TextArea() const
 {
     if (!m_owner)
         return RECT{};
-    return LessPadding(m_owner->OwnerRect(), m_owner->OwnerPadding());
+    return FqRectLess(m_owner->OwnerRect(), m_owner->OwnerPadding());
 }
 
 HRESULT CRichEditHost::Init(HDC dc)

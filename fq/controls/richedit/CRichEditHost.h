@@ -12,6 +12,16 @@
 #include "atl/ComPtr.h"
 #include "runtime/FqTimerSink.h"
 
+// r with each side moved in by the matching side of by (a padding, a view inset).
+inline RECT FqRectLess(RECT r, const RECT &by)
+{
+    r.left += by.left;
+    r.top += by.top;
+    r.right -= by.right;
+    r.bottom -= by.bottom;
+    return r;
+}
+
 // Where the host lives: the owner's window and its rectangle in that window's client coordinates.
 class IRichEditHostOwner {
 public:
