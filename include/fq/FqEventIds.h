@@ -56,6 +56,29 @@ enum FQ_COMBOBOX_EVENT {
     FQEVT_COMBOEDIT_MODECHANGE = 992,   // no bag
 };
 
+// Events of the pearl combo box, fired on the box itself.
+enum FQ_PEARLCOMBO_EVENT {
+    FQEVT_PEARLCOMBO_SELCHANGE = 416,    // the selection was set or cleared; no bag
+    FQEVT_PEARLCOMBO_EDITCHANGE = 417,   // the edit's text changed; no bag
+    FQEVT_PEARLCOMBO_KEYDOWN = 418,      // "key": the virtual key, before the box handles it
+    FQEVT_PEARLCOMBO_ITEMREMOVING = 419, // "bCancel" (listeners may set it), "pItem"
+    FQEVT_PEARLCOMBO_ITEMREMOVED = 420,  // the same bag, once the item is gone
+    FQEVT_PEARLCOMBO_SETFOCUS = 421,     // no bag
+};
+
+// Events of the third combo box, fired on the box itself.
+enum FQ_COMBO2_EVENT {
+    FQEVT_COMBO2_SELCHANGE = 384,  // the selected index changed; no bag
+    FQEVT_COMBO2_EDITCHANGE = 385, // the editable part's text changed; no bag
+    FQEVT_COMBO2_DELETING = 386,   // "nItem", "bCancel" (listeners may set it)
+    FQEVT_COMBO2_DELETED = 387,    // the same bag, once the item is gone
+};
+
+// Events of the second message box, fired on the box itself.
+enum FQ_MSGBOX2_EVENT {
+    FQEVT_MSGBOX2_LINK = 576, // a link of the message or link text was clicked: "strLink", its label
+};
+
 // Events of the extension-logic elements, fired on the element itself.
 enum FQEVT_EXT_ID {
     FQEVT_EXTPROPERTIES = 0,  // "strType", "guidExtId", "pProperties" (listeners may change them)

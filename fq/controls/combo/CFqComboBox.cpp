@@ -15,6 +15,7 @@
 #include "CFqComboBoxItem.h"
 #include "CFqComboEditPart.h"
 #include "CFqComboTextPart.h"
+#include "FqComboShared.h"
 
 namespace {
 
@@ -25,18 +26,6 @@ const int kEmptyFilteredHeight = 2;
 const int kImageGap = 3;
 const UINT kEditKeys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN};
 
-struct StateArc {
-    BYTE from, to;
-    DWORD input;
-};
-const StateArc kArcs[] = {
-    {FQCOMBOBOX_NORMAL, FQCOMBOBOX_HIGHLIGHT, FQMSG_MOUSEENTER},
-    {FQCOMBOBOX_HIGHLIGHT, FQCOMBOBOX_NORMAL, FQMSG_MOUSELEAVE},
-    {FQCOMBOBOX_HIGHLIGHT, FQCOMBOBOX_PUSHED, FQMSG_LBUTTONDOWN},
-    {FQCOMBOBOX_PUSHED, FQCOMBOBOX_HIGHLIGHT, FQMSG_LBUTTONDOWN},
-};
-
-bool InRect(const RECT &r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 // "UTF16" 3, "UTF8" 2, anything else GBK 1.
 int LimitTypeOf(BSTR text)
@@ -91,16 +80,7 @@ HRESULT CFqComboBox::AttachTo(IFqElement *host, IJvData *metadata)
     m_textPart->Create(hostFrame);
     m_buttonPart.reset(new CFqComboButtonPart());
 
-    BYTE previous = FQCOMBOBOX_NORMAL;
-    atl::CComPtr<IFqFiniteStateMachine> machine;
-    if (SUCCEEDED(RenewStateMachine(m_machine, &previous, &machine))) {
-        for (BYTE state = FQCOMBOBOX_NORMAL; state <= FQCOMBOBOX_PUSHED; ++state)
-            machine->AddState(state);
-        for (const StateArc &arc : kArcs)
-            machine->AddTransition(arc.from, arc.to, static_cast<BYTE>(arc.input));
-        machine->put_state(FQCOMBOBOX_NORMAL);
-        m_machine = machine;
-    }
+    FqMakeComboStateMachine(m_machine);
 
     atl::CComPtr<IFqComboBoxList> list;
     if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqComboBoxList, IID_IFqComboBoxList, reinterpret_cast<void **>(&list))) &&
@@ -616,7 +596,6 @@ HRESULT CFqComboBox::PlaceList()
         return E_FAIL;
     RECT box = {0, 0, 0, 0};
     GetScreenRect(&box);
-    const int top = box.bottom;
     int height = m_listHeight;
     if (FilterOn()) {
         int visible = 0;
@@ -638,21 +617,7 @@ HRESULT CFqComboBox::PlaceList()
         if (count && measure && SUCCEEDED(measure->CalcSize(-1, -1, &measured)))
             height = std::min(static_cast<int>(measured.cy), m_listHeight);
     }
-    // Below the box on the work area of its monitor, else above it; kept inside the work area sideways.
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof(monitor);
-    POINT at = {box.left, top};
-    if (::GetMonitorInfoW(::MonitorFromRect(&box, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        const RECT &work = monitor.rcWork;
-        if (top + height > work.bottom)
-            at.y = box.top - height;
-        const int width = box.right - box.left;
-        if (at.x + width > work.right)
-            at.x = work.right - width;
-        if (at.x < work.left)
-            at.x = work.left;
-    }
-    m_list->put_location(at);
+    m_list->put_location(FqComboListPlace(box, box.right - box.left, height));
     m_list->put_size(SIZE{box.right - box.left, height});
     return S_OK;
 }
@@ -664,13 +629,13 @@ POINT CFqComboBox::ToLocal(int screenX, int screenY)
     return p;
 }
 
-BOOL CFqComboBox::InButton(POINT local) const { return InRect(m_buttonRect, local); }
+BOOL CFqComboBox::InButton(POINT local) const { return FqComboInRect(m_buttonRect, local); }
 
 BOOL CFqComboBox::InBoxOnScreen(int x, int y)
 {
     RECT box = {0, 0, 0, 0};
     GetScreenRect(&box);
-    return InRect(box, POINT{x, y});
+    return FqComboInRect(box, POINT{x, y});
 }
 
 HRESULT CFqComboBox::OnListEvent(int eventId, IFqEventSupporter *, IJvData *args)
@@ -814,9 +779,8 @@ HRESULT CFqComboBox::SelectString(BSTR text)
 
 BOOL CFqComboBox::FeedState(DWORD input)
 {
-    BOOL exists = FALSE;
     BYTE next = 0;
-    if (!m_machine || FAILED(m_machine->QueryTransition(static_cast<BYTE>(input), &exists, &next)) || !exists)
+    if (!FqComboStateArc(m_machine, input, &next))
         return FALSE;
     SetState(next);
     return TRUE;
@@ -891,12 +855,7 @@ void CFqComboBox::OnWheel(int delta)
     if (!count)
         return;
     GetCurSelIndex(&index);
-    int next = delta > 0 ? index - 1 : index + 1;
-    // Nothing selected and turned away from the user: the last item.
-    if (index < 0 && delta > 0)
-        next = count - 1;
-    next = ((next % count) + count) % count;
-    SetCurSelIndex(next);
+    SetCurSelIndex(FqComboWheelIndex(count, index, delta));
 }
 
 void CFqComboBox::SyncTextPartShown()
@@ -1012,30 +971,11 @@ HRESULT CFqComboBox::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *
 
 // ---- the editable part's window
 
-void CFqComboBox::OnEditKillFocus(HWND gaining)
-{
-    tagFocusWindowArg record;
-    InitBaseArg40(reinterpret_cast<tagBaseArg40 *>(&record));
-    record.dwMsgId = FQMSG_KILLFOCUS;
-    record.hwndOther = gaining;
-    BOOL handled = FALSE;
-    LRESULT result = 0;
-    Util::Fq::DispatchFrameMsg(GetSelfFrame(), reinterpret_cast<tagBaseArg *>(&record), &handled, &result, FALSE);
-}
+void CFqComboBox::OnEditKillFocus(HWND gaining) { FqComboSendKillFocus(GetSelfFrame(), gaining); }
 
 BOOL CFqComboBox::OnEditArrowKey(UINT key, int repeat, UINT flags)
 {
-    tagKeyArg record;
-    InitBaseArg(reinterpret_cast<tagBaseArg *>(&record));
-    record.dwMsgId = FQMSG_KEYDOWN;
-    record.dwVirtualKey = key;
-    record.dwDown = 1;
-    record.nRepeat = repeat;
-    record.dwFlags = flags;
-    BOOL handled = FALSE;
-    LRESULT result = 0;
-    Util::Fq::DispatchFrameMsg(GetSelfFrame(), reinterpret_cast<tagBaseArg *>(&record), &handled, &result, FALSE);
-    return handled;
+    return FqComboSendKeyDown(GetSelfFrame(), key, repeat, flags);
 }
 
 void CFqComboBox::OnEditKeyUp()
@@ -1045,18 +985,7 @@ void CFqComboBox::OnEditKeyUp()
         FilterItems(text);
 }
 
-void CFqComboBox::OnEditButtonDown(POINT screen, DWORD keys)
-{
-    tagMouseButtonDownArg record;
-    InitBaseArg(reinterpret_cast<tagBaseArg *>(&record));
-    record.dwMsgId = FQMSG_LBUTTONDOWN;
-    record.x = screen.x;
-    record.y = screen.y;
-    record.dwKeyState = keys;
-    BOOL handled = FALSE;
-    LRESULT result = 0;
-    Util::Fq::DispatchFrameMsg(GetSelfFrame(), reinterpret_cast<tagBaseArg *>(&record), &handled, &result, FALSE);
-}
+void CFqComboBox::OnEditButtonDown(POINT screen, DWORD keys) { FqComboSendButtonDown(GetSelfFrame(), screen, keys); }
 
 void CFqComboBox::OnEditNotify(int eventId) { FireEvent(eventId, nullptr); }
 

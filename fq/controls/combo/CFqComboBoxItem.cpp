@@ -10,6 +10,7 @@
 #include "fq/FqElementApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
+#include "FqComboShared.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ const int kTextAfterImage = 6;
 const int kTextWithoutImage = 3;
 // The erase button keeps this much more than the right margin from the right edge.
 const int kEraseButtonGap = 6;
-const double kMultipleTolerance = 0.001;
 
 } // namespace
 
@@ -180,7 +180,7 @@ HRESULT CFqComboBoxItem::SetState(int state)
     // A magnified hot item changes the rows' heights.
     if (atl::CComPtr<IFqComboBoxList> list = List()) {
         double multiple = 1.0;
-        if (SUCCEEDED(list->get_multiple(&multiple)) && std::fabs(multiple - 1.0) > kMultipleTolerance)
+        if (SUCCEEDED(list->get_multiple(&multiple)) && FqComboMagnified(multiple))
             list->UpdateLayout(0);
     }
     if (m_eraseButton)

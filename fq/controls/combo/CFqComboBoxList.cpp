@@ -9,15 +9,10 @@
 #include "fq/FqElementApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
+#include "FqComboShared.h"
 
 namespace {
 
-const double kMultipleTolerance = 0.001;
-// Heights of the magnified rows: the hot row is multiple times the item height, its neighbours three
-// quarters of that; the area counts the hot row and two neighbours.
-const double kNeighbourShare = 0.75;
-const double kTwoRows = 1.75;
-const double kThreeRows = 2.5;
 const wchar_t kListViewName[] = L"ComboBoxListView";
 
 CJvBSTR TextOf(IFqComboBoxItem *item)
@@ -38,7 +33,7 @@ CFqComboBoxList::CFqComboBoxList()
 
 CFqComboBoxList::~CFqComboBoxList() {}
 
-bool CFqComboBoxList::Magnified() const { return std::fabs(m_multiple - 1.0) > kMultipleTolerance; }
+bool CFqComboBoxList::Magnified() const { return FqComboMagnified(m_multiple); }
 
 bool CFqComboBoxList::IsHidden(IFqComboBoxItem *item)
 {
@@ -150,19 +145,7 @@ int CFqComboBoxList::ItemAreaHeight(bool allItems)
             shown += allItems || !IsHidden(item);
         return h * shown;
     }
-    const double r = m_multiple;
-    switch (n) {
-    case 0:
-        return 0;
-    case 1:
-        return static_cast<int>(r * h);
-    case 2:
-        return static_cast<int>(kTwoRows * r * h);
-    case 3:
-        return static_cast<int>(kThreeRows * r * h);
-    default:
-        return static_cast<int>(kThreeRows * r * h) + (n - 3) * h;
-    }
+    return FqComboRowsHeight(n, h, m_multiple);
 }
 
 HRESULT CFqComboBoxList::CalcSize(int, int, SIZE *size)
@@ -213,10 +196,7 @@ HRESULT CFqComboBoxList::UpdateLayout(int)
                 int state = 0;
                 return SUCCEEDED(m_items[at]->GetState(&state)) && state == 1;
             };
-            if (lit(i))
-                bottom = top + static_cast<int>(h * m_multiple);
-            else if ((i > 0 && lit(i - 1)) || (i + 1 < n && lit(i + 1)))
-                bottom = top + static_cast<int>(kNeighbourShare * h * m_multiple);
+            bottom = FqComboRowBottom(top, h, m_multiple, lit(i), (i > 0 && lit(i - 1)) || (i + 1 < n && lit(i + 1)));
         }
         item->put_rect(RECT{margin.left, top, newWidth - margin.right, bottom});
         y = bottom + margin.bottom;
@@ -407,20 +387,9 @@ HRESULT CFqComboBoxList::EnsureItemVisible(IFqComboBoxItem *item)
 {
     if (!item || !m_view || !m_content)
         return E_FAIL;
-    RECT r = {0, 0, 0, 0}, content = {0, 0, 0, 0}, view = {0, 0, 0, 0};
-    POINT scrolled = {0, 0};
+    RECT r = {0, 0, 0, 0};
     item->get_rect(&r);
-    m_content->get_rect(&content);
-    m_view->GetScrollOffset(&scrolled);
-    m_view->GetViewRect(&view);
-    const int top = r.top + content.top - scrolled.y;
-    const int bottom = r.bottom + content.top - scrolled.y;
-    const int viewHeight = view.bottom - view.top;
-    if (top < 0)
-        return ScrollBy(0, -top);
-    if (bottom > viewHeight)
-        return ScrollBy(0, viewHeight - bottom);
-    return S_OK;
+    return FqComboScrollIntoView(m_view, m_content, r);
 }
 
 HRESULT CFqComboBoxList::put_autoSort(BOOL value)

@@ -1,0 +1,62 @@
+// What the combo box families share: the box's three visual states and the machine that steps them,
+// where a drop-down list opens on the screen, the wheel's wrapping step over a closed box, and the
+// records an editable part's native window reports to its box.
+#pragma once
+
+#include <windows.h>
+
+#include "atl/ComPtr.h"
+#include "FqElement.h"
+#include "FqFrame.h"
+#include "FqDraw.h"
+
+enum FQ_COMBO_VISUAL_STATE {
+    FQCOMBO_STATE_NORMAL = 0,
+    FQCOMBO_STATE_HIGHLIGHT = 1,
+    FQCOMBO_STATE_PUSHED = 2, // the list is open
+};
+
+// A machine with the three states and the box's arcs: enter 0 to 1, leave 1 to 0, press 1 to 2 and 2 to 1;
+// in state 0. The held one (if any) is let go; its creation's failure, *machine untouched.
+HRESULT FqMakeComboStateMachine(atl::CComPtr<IFqFiniteStateMachine> &machine);
+// TRUE and the target state when the machine has an arc for the input from its current state.
+BOOL FqComboStateArc(IFqFiniteStateMachine *machine, DWORD input, BYTE *next);
+
+// The top left corner of a list of that size opened under the box (screen rectangle): below the box on
+// the work area of the box's monitor, above it when it does not fit below; kept inside the work area
+// sideways.
+POINT FqComboListPlace(const RECT &box, int width, int height);
+
+// The index a wheel step selects over a closed box of count items with index selected (-1 none): the
+// next item for a delta of 0 or less, the previous one for a positive delta, wrapping at both ends;
+// nothing selected and a positive delta gives the last item. -1 when there are no items.
+int FqComboWheelIndex(int count, int index, int delta);
+
+bool FqComboInRect(const RECT &rect, POINT point);
+
+// The records the box gets from its edit window, routed to the box; TRUE when a handler took them.
+BOOL FqComboSendKeyDown(IFqFrame *box, UINT key, int repeat, UINT flags);
+BOOL FqComboSendButtonDown(IFqFrame *box, POINT screen, DWORD keys);
+BOOL FqComboSendKillFocus(IFqFrame *box, HWND gaining);
+
+struct IFqScrollView;
+
+// A magnification other than 1 (beyond 0.001 either way) lets the hot row grow.
+bool FqComboMagnified(double multiple);
+// The height of n rows of height h with one of them magnified (the hot row multiple times h, its two
+// neighbours three quarters of that), or of n plain rows.
+int FqComboRowsHeight(int n, int h, double multiple);
+// The bottom of a row from its top: the hot row and its neighbours grow when magnified.
+int FqComboRowBottom(int top, int h, double multiple, bool hot, bool besideHot);
+// Scrolls the view so that the item (a rectangle in the content frame) is in it: an item above the view
+// comes to its top, one below to its bottom; a visible one does not move.
+HRESULT FqComboScrollIntoView(IFqScrollView *view, IFqFrame *content, RECT item);
+
+class CFqFrame;
+
+// The pressed look an open list keeps: the "mouseDownDraw" of the first padding effect attached to the
+// box, when it differs from the box's padding draw (null otherwise).
+atl::CComPtr<IFqDraw> FqComboPressedPadding(CFqFrame &box);
+
+// Moves an edit window over a rectangle of the box (box coordinates) in the window it sits in.
+void FqComboPlaceEdit(HWND edit, IFqFrame *box, const RECT &rect);

@@ -1,0 +1,3 @@
+#include "CFqCoComboBoxPearl.h"
+
+FQ_COM_CLASS(CFqCoComboBoxPearl, IFqComboBoxPearl);

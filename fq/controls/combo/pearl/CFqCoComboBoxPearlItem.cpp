@@ -1,0 +1,3 @@
+#include "CFqCoComboBoxPearlItem.h"
+
+FQ_COM_CLASS(CFqCoComboBoxPearlItem, IFqComboBoxPearlItem);

@@ -1,0 +1,3 @@
+#include "CFqCoComboBoxPearlList.h"
+
+FQ_COM_CLASS(CFqCoComboBoxPearlList, IFqComboBoxPearlList);
