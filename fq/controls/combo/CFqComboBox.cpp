@@ -532,13 +532,7 @@ HRESULT CFqComboBox::put_limitType(BSTR value)
 
 // ---- the list
 
-BOOL CFqComboBox::ListShown()
-{
-    HWND hwnd = nullptr;
-    if (m_list)
-        m_list->GetWinHwnd(&hwnd);
-    return hwnd && ::IsWindowVisible(hwnd);
-}
+BOOL CFqComboBox::ListShown() { return FqComboWindowShown(m_list) ? TRUE : FALSE; }
 
 bool CFqComboBox::IsVisibleItem(IFqComboBoxItem *item)
 {
@@ -622,21 +616,11 @@ HRESULT CFqComboBox::PlaceList()
     return S_OK;
 }
 
-POINT CFqComboBox::ToLocal(int screenX, int screenY)
-{
-    POINT p = {screenX, screenY};
-    Util::Fq::ScreenPoint2ClientPoint(GetSelfFrame(), p);
-    return p;
-}
+POINT CFqComboBox::ToLocal(int screenX, int screenY) { return FqComboToLocal(GetSelfFrame(), screenX, screenY); }
 
 BOOL CFqComboBox::InButton(POINT local) const { return FqComboInRect(m_buttonRect, local); }
 
-BOOL CFqComboBox::InBoxOnScreen(int x, int y)
-{
-    RECT box = {0, 0, 0, 0};
-    GetScreenRect(&box);
-    return FqComboInRect(box, POINT{x, y});
-}
+BOOL CFqComboBox::InBoxOnScreen(int x, int y) { return FqComboOnFrame(GetSelfFrame(), x, y) ? TRUE : FALSE; }
 
 HRESULT CFqComboBox::OnListEvent(int eventId, IFqEventSupporter *, IJvData *args)
 {

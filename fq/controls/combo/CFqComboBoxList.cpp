@@ -50,27 +50,8 @@ HRESULT CFqComboBoxList::AttachTo(IFqElement *host, IJvData *metadata)
         win->put_fixSize(TRUE);
     put_autoWidth(TRUE);
 
-    atl::CComPtr<IFqScrollView> view;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqScrollView, IID_IFqScrollView, reinterpret_cast<void **>(&view))) ||
-        !view)
+    if (FAILED(FqComboMakeListView(self, m_listMargin, kListViewName, m_view, m_content)))
         return E_FAIL;
-    view->AttachTo(self, nullptr);
-    view->put_margin(m_listMargin);
-    view->put_sizeAsParent(TRUE);
-    view->put_enableVert(TRUE);
-    view->put_autoHideVert(TRUE);
-    view->put_tabStop(FALSE);
-    view->put_name(CJvBSTR(kListViewName));
-    view->put_ncHitTest(HTCLIENT);
-    view->put_unitScroll(TRUE);
-    m_view = view;
-
-    atl::CComPtr<IFqFrame> content;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&content))) || !content)
-        return E_FAIL;
-    m_content = content;
-    content->AttachTo(view, nullptr);
-    content->put_ncHitTest(HTCLIENT);
 
     put_ncHitTest(HTCLIENT);
     if (win)
@@ -117,22 +98,16 @@ HRESULT CFqComboBoxList::InsertChild(IFqFrame *child, IJvData *attachParam)
 {
     if (!child)
         return E_FAIL;
-    if (!m_view || atl::IsSameObject(child, m_view))
-        return CFqFloatingWnd::InsertChild(child, attachParam);
-    if (!m_content || atl::IsSameObject(child, m_content))
-        return m_view->InsertChild(child, attachParam);
-    return m_content->InsertChild(child, attachParam);
+    IFqFrame *home = FqComboListChildHome(child, m_view, m_content); // borrowed
+    return home ? home->InsertChild(child, attachParam) : CFqFloatingWnd::InsertChild(child, attachParam);
 }
 
 HRESULT CFqComboBoxList::RemoveChild(IFqFrame *child)
 {
     if (!child)
         return E_FAIL;
-    if (!m_view || atl::IsSameObject(child, m_view))
-        return CFqFloatingWnd::RemoveChild(child);
-    if (!m_content || atl::IsSameObject(child, m_content))
-        return m_view->RemoveChild(child);
-    return m_content->RemoveChild(child);
+    IFqFrame *home = FqComboListChildHome(child, m_view, m_content); // borrowed
+    return home ? home->RemoveChild(child) : CFqFloatingWnd::RemoveChild(child);
 }
 
 int CFqComboBoxList::ItemAreaHeight(bool allItems)
@@ -488,13 +463,7 @@ HRESULT CFqComboBoxList::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BO
 HRESULT CFqComboBoxList::PreviewFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
                                          BOOL *continueRoute)
 {
-    // The whole popup is client area.
-    if (record && record->dwMsgId == FQMSG_NCHITTEST && handled && result) {
-        *result = HTCLIENT;
-        *handled = TRUE;
-        if (continueRoute)
-            *continueRoute = FALSE;
+    if (FqComboListHitTest(record, handled, result, continueRoute))
         return S_OK;
-    }
     return CFqFloatingWnd::PreviewFrameMsg(target, record, handled, result, continueRoute);
 }

@@ -3,7 +3,9 @@
 #include "elements/controls/FqControlSupport.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqFrameApi.h"
+#include "fq/FqFileApi.h"
 #include "fq/FqFrameMsg.h"
+#include "fq/FqObjectApi.h"
 #include "FqLayout.h"
 #include "FqAnimation.h"
 #include "elements/frames/CFqFrame.h"
@@ -203,4 +205,75 @@ void FqComboPlaceEdit(HWND edit, IFqFrame *box, const RECT &rect)
     box->GetWindowRect(&at);
     ::SetWindowPos(edit, nullptr, at.left + rect.left, at.top + rect.top, rect.right - rect.left, rect.bottom - rect.top,
                    SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
+HRESULT FqComboMakeListView(IFqFrame *list, const RECT &margin, LPCWSTR name, atl::CComPtr<IFqScrollView> &view,
+                            atl::CComPtr<IFqFrame> &content)
+{
+    atl::CComPtr<IFqScrollView> madeView;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqScrollView, IID_IFqScrollView, reinterpret_cast<void **>(&madeView))) ||
+        !madeView)
+        return E_FAIL;
+    madeView->AttachTo(list, nullptr);
+    madeView->put_margin(margin);
+    madeView->put_sizeAsParent(TRUE);
+    madeView->put_enableVert(TRUE);
+    madeView->put_autoHideVert(TRUE);
+    madeView->put_tabStop(FALSE);
+    if (name)
+        madeView->put_name(CJvBSTR(name));
+    madeView->put_ncHitTest(HTCLIENT);
+    madeView->put_unitScroll(TRUE);
+    view = madeView;
+    atl::CComPtr<IFqFrame> madeContent;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&madeContent))) ||
+        !madeContent)
+        return E_FAIL;
+    content = madeContent;
+    madeContent->AttachTo(madeView, nullptr);
+    madeContent->put_ncHitTest(HTCLIENT);
+    return S_OK;
+}
+
+IFqFrame *FqComboListChildHome(IFqFrame *child, IFqScrollView *view, IFqFrame *content)
+{
+    if (!view || atl::IsSameObject(child, view))
+        return nullptr;
+    if (!content || atl::IsSameObject(child, content))
+        return view;
+    return content;
+}
+
+BOOL FqComboListHitTest(tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL *continueRoute)
+{
+    if (!record || record->dwMsgId != FQMSG_NCHITTEST || !handled || !result)
+        return FALSE;
+    *result = HTCLIENT;
+    *handled = TRUE;
+    if (continueRoute)
+        *continueRoute = FALSE;
+    return TRUE;
+}
+
+bool FqComboWindowShown(IFqFrame *win)
+{
+    HWND hwnd = nullptr;
+    if (win)
+        win->GetWinHwnd(&hwnd);
+    return hwnd && ::IsWindowVisible(hwnd);
+}
+
+POINT FqComboToLocal(IFqFrame *frame, int screenX, int screenY)
+{
+    POINT p = {screenX, screenY};
+    Util::Fq::ScreenPoint2ClientPoint(frame, p);
+    return p;
+}
+
+bool FqComboOnFrame(IFqFrame *frame, int screenX, int screenY)
+{
+    RECT r = {0, 0, 0, 0};
+    if (frame)
+        frame->GetScreenRect(&r);
+    return FqComboInRect(r, POINT{screenX, screenY});
 }

@@ -9,6 +9,7 @@
 #include "FqElement.h"
 #include "FqFrame.h"
 #include "FqDraw.h"
+#include "fq/FqFrameMsg.h"
 
 enum FQ_COMBO_VISUAL_STATE {
     FQCOMBO_STATE_NORMAL = 0,
@@ -60,3 +61,19 @@ atl::CComPtr<IFqDraw> FqComboPressedPadding(CFqFrame &box);
 
 // Moves an edit window over a rectangle of the box (box coordinates) in the window it sits in.
 void FqComboPlaceEdit(HWND edit, IFqFrame *box, const RECT &rect);
+
+// A list's scroll view, attached to the list as every combo list has it (margin, sized as the list,
+// vertical bar shown when needed, no tab stop, whole rows per step; named when a name is given), and
+// the plain content frame inside it.
+HRESULT FqComboMakeListView(IFqFrame *list, const RECT &margin, LPCWSTR name, atl::CComPtr<IFqScrollView> &view,
+                            atl::CComPtr<IFqFrame> &content);
+// Where a child inserted into (or removed from) a list belongs: the view to the list itself (null), the
+// content frame to the view, anything else to the content frame. Borrowed.
+IFqFrame *FqComboListChildHome(IFqFrame *child, IFqScrollView *view, IFqFrame *content);
+// The whole list popup is client area: answers FQMSG_NCHITTEST and ends its route; TRUE when it did.
+BOOL FqComboListHitTest(tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL *continueRoute);
+// The popup's window exists and shows.
+bool FqComboWindowShown(IFqFrame *win);
+// A screen point in the frame's own coordinates, and whether it lies on the frame's screen rectangle.
+POINT FqComboToLocal(IFqFrame *frame, int screenX, int screenY);
+bool FqComboOnFrame(IFqFrame *frame, int screenX, int screenY);

@@ -7,14 +7,14 @@
 #include "FqComboBoxPearlForward.h"
 
 class CFqCoComboBoxPearlItem : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
-                           public atl::CComCoClass<CFqCoComboBoxPearlItem>,
-                           public CFqScriptableT<FqForwardIFqComboBoxPearlItem<CFqCoComboBoxPearlItem,
-                               IFqControlImpl<CFqCoComboBoxPearlItem, IFqComboBoxPearlItem, &IID_IFqComboBoxPearlItem>>>,
-                           public IFqMsgHookSupporterImpl<CFqCoComboBoxPearlItem>,
-                           public IFqFrameMsgHandlerImpl<CFqCoComboBoxPearlItem>,
-                           public IFqCalcSizeSupporterImpl<CFqCoComboBoxPearlItem>,
-                           public IFqEventSupporterImpl<CFqCoComboBoxPearlItem>,
-                           public CFqProvideClassInfoImpl<FqClass_CFqCoComboBoxPearlItem> {
+                               public atl::CComCoClass<CFqCoComboBoxPearlItem>,
+                               public CFqScriptableT<FqForwardIFqComboBoxPearlItem<CFqCoComboBoxPearlItem,
+                                   IFqControlImpl<CFqCoComboBoxPearlItem, IFqComboBoxPearlItem, &IID_IFqComboBoxPearlItem>>>,
+                               public IFqMsgHookSupporterImpl<CFqCoComboBoxPearlItem>,
+                               public IFqFrameMsgHandlerImpl<CFqCoComboBoxPearlItem>,
+                               public IFqCalcSizeSupporterImpl<CFqCoComboBoxPearlItem>,
+                               public IFqEventSupporterImpl<CFqCoComboBoxPearlItem>,
+                               public CFqProvideClassInfoImpl<FqClass_CFqCoComboBoxPearlItem> {
 public:
     BEGIN_COM_MAP(CFqCoComboBoxPearlItem)
         FQ_CONTROL_COM_ENTRIES(CFqCoComboBoxPearlItem, IFqComboBoxPearlItem)

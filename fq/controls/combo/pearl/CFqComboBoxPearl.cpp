@@ -634,13 +634,7 @@ HRESULT CFqComboBoxPearl::ClearSelection()
 
 // ---- the list
 
-bool CFqComboBoxPearl::ListShown()
-{
-    HWND hwnd = nullptr;
-    if (m_list)
-        m_list->GetWinHwnd(&hwnd);
-    return hwnd && ::IsWindowVisible(hwnd);
-}
+bool CFqComboBoxPearl::ListShown() { return FqComboWindowShown(m_list); }
 
 void CFqComboBoxPearl::ScrollIntoView(IFqComboBoxPearlItem *item)
 {
@@ -690,19 +684,9 @@ void CFqComboBoxPearl::SetVisualState(int state)
     Invalidate(nullptr);
 }
 
-POINT CFqComboBoxPearl::ToLocal(int screenX, int screenY)
-{
-    POINT p = {screenX, screenY};
-    Util::Fq::ScreenPoint2ClientPoint(GetSelfFrame(), p);
-    return p;
-}
+POINT CFqComboBoxPearl::ToLocal(int screenX, int screenY) { return FqComboToLocal(GetSelfFrame(), screenX, screenY); }
 
-bool CFqComboBoxPearl::InBoxOnScreen(int x, int y)
-{
-    RECT box = {0, 0, 0, 0};
-    GetScreenRect(&box);
-    return FqComboInRect(box, POINT{x, y});
-}
+bool CFqComboBoxPearl::InBoxOnScreen(int x, int y) { return FqComboOnFrame(GetSelfFrame(), x, y); }
 
 HRESULT CFqComboBoxPearl::OnListEvent(int eventId, IFqEventSupporter *, IJvData *args)
 {

@@ -46,29 +46,10 @@ HRESULT CFqComboBoxPearlList::AttachTo(IFqElement *host, IJvData *metadata)
     if (FAILED(hr))
         return hr;
     IFqFrame *self = GetSelfFrame(); // borrowed
-    atl::CComPtr<IFqScrollView> view;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqScrollView, IID_IFqScrollView, reinterpret_cast<void **>(&view))) ||
-        !view)
+    // The content has no anchor: with the view's own sizing an anchored content re-lays itself without
+    // end; the layout gives it the view's width.
+    if (FAILED(FqComboMakeListView(self, m_border, kViewName, m_view, m_content)))
         return E_FAIL;
-    view->AttachTo(self, nullptr);
-    view->put_margin(m_border);
-    view->put_sizeAsParent(TRUE);
-    view->put_enableVert(TRUE);
-    view->put_autoHideVert(TRUE);
-    view->put_tabStop(FALSE);
-    view->put_name(CJvBSTR(kViewName));
-    view->put_ncHitTest(HTCLIENT);
-    view->put_unitScroll(TRUE);
-    m_view = view;
-
-    atl::CComPtr<IFqFrame> content;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&content))) || !content)
-        return E_FAIL;
-    m_content = content;
-    content->AttachTo(view, nullptr);
-    content->put_ncHitTest(HTCLIENT);
-    // No anchor: with the view's own sizing an anchored content re-lays itself without end; the layout
-    // gives it the view's width.
 
     atl::CComQIPtr<IFqWin> win(self);
     if (win) {
@@ -112,22 +93,16 @@ HRESULT CFqComboBoxPearlList::InsertChild(IFqFrame *child, IJvData *attachParam)
 {
     if (!child)
         return E_INVALIDARG;
-    if (!m_view || atl::IsSameObject(child, m_view))
-        return CFqFloatingWnd::InsertChild(child, attachParam);
-    if (!m_content || atl::IsSameObject(child, m_content))
-        return m_view->InsertChild(child, attachParam);
-    return m_content->InsertChild(child, attachParam);
+    IFqFrame *home = FqComboListChildHome(child, m_view, m_content); // borrowed
+    return home ? home->InsertChild(child, attachParam) : CFqFloatingWnd::InsertChild(child, attachParam);
 }
 
 HRESULT CFqComboBoxPearlList::RemoveChild(IFqFrame *child)
 {
     if (!child)
         return E_INVALIDARG;
-    if (!m_view || atl::IsSameObject(child, m_view))
-        return CFqFloatingWnd::RemoveChild(child);
-    if (!m_content || atl::IsSameObject(child, m_content))
-        return m_view->RemoveChild(child);
-    return m_content->RemoveChild(child);
+    IFqFrame *home = FqComboListChildHome(child, m_view, m_content); // borrowed
+    return home ? home->RemoveChild(child) : CFqFloatingWnd::RemoveChild(child);
 }
 
 int CFqComboBoxPearlList::ContentHeight() const
@@ -408,13 +383,7 @@ HRESULT CFqComboBoxPearlList::HandleFrameMsg(IFqFrame *target, tagBaseArg *recor
 HRESULT CFqComboBoxPearlList::PreviewFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
                                               BOOL *continueRoute)
 {
-    // The whole popup is client area.
-    if (record && record->dwMsgId == FQMSG_NCHITTEST && handled && result) {
-        *result = HTCLIENT;
-        *handled = TRUE;
-        if (continueRoute)
-            *continueRoute = FALSE;
+    if (FqComboListHitTest(record, handled, result, continueRoute))
         return S_OK;
-    }
     return CFqFloatingWnd::PreviewFrameMsg(target, record, handled, result, continueRoute);
 }
