@@ -201,9 +201,13 @@ STDMETHODIMP CIEUrlBinding::Start(LPCWSTR url, IInternetProtocolSink *sink, IInt
 STDMETHODIMP CIEUrlBinding::Read(void *buffer, ULONG wanted, ULONG *read)
 {
     ULONG got = 0;
-    HRESULT hr = S_FALSE;
+    HRESULT hr = S_FALSE, outcome = S_OK;
     if (buffer && m_source) {
-        static_cast<IFqUrlSource *>(m_source.p)->Read(buffer, wanted, &got);
+        const HRESULT read = static_cast<IFqUrlSource *>(m_source.p)->Read(buffer, wanted, &got);
+        if (FAILED(read)) {
+            got = 0;
+            outcome = INET_E_DOWNLOAD_FAILURE; // a source that fails midway ends the binding as failed
+        }
         if (got > wanted)
             got = wanted;
         hr = got < wanted ? S_FALSE : S_OK;
@@ -218,6 +222,6 @@ STDMETHODIMP CIEUrlBinding::Read(void *buffer, ULONG wanted, ULONG *read)
     if (read)
         *read = got;
     if (hr == S_FALSE)
-        Finish(S_OK);
+        Finish(outcome);
     return hr;
 }

@@ -215,6 +215,20 @@ TEST_F(FlashElement, PlayerModeDrivesTheStandIn)
     atl::CComPtr<IDispatch> flash;
     EXPECT_EQ(S_OK, m_flash->get_flash(&flash.p));
     EXPECT_TRUE(flash);
+    // Scripts see the element through its proxy, whose "flash" is the player.
+    atl::CComPtr<IDispatch> proxy;
+    ASSERT_EQ(S_OK, m_flash->GetScriptObject(&proxy.p));
+    ASSERT_TRUE(proxy);
+    DISPID id = 0;
+    LPOLESTR name = const_cast<LPOLESTR>(L"flash");
+    ASSERT_EQ(S_OK, proxy->GetIDsOfNames(IID_NULL, &name, 1, 0, &id));
+    VARIANT value;
+    VariantInit(&value);
+    DISPPARAMS none = {};
+    ASSERT_EQ(S_OK, proxy->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr));
+    EXPECT_EQ(VT_DISPATCH, V_VT(&value));
+    EXPECT_TRUE(atl::IsSameObject(V_DISPATCH(&value), flash));
+    VariantClear(&value);
 
     // The player's view painted over the kept background; a click is the player's, not a download.
     EXPECT_EQ(kTestControlColor, Pixel(kFlashLeft + 100, kFlashTop + 75));

@@ -72,7 +72,7 @@ public:
 class TextSource : public IFqUrlSource {
 public:
     std::string text = "<p>from code</p>";
-    bool failOpen = false;
+    bool failOpen = false, failRead = false;
     int opens = 0, closes = 0;
     size_t at = 0;
     STDMETHOD(QueryInterface)(REFIID iid, void **out) override
@@ -94,6 +94,10 @@ public:
     }
     STDMETHOD(Read)(void *buffer, ULONG wanted, ULONG *read) override
     {
+        if (failRead) {
+            *read = 0;
+            return E_FAIL;
+        }
         const size_t n = std::min<size_t>(wanted, text.size() - at);
         memcpy(buffer, text.data() + at, n);
         at += n;
@@ -250,6 +254,7 @@ TEST_F(UrlProtocol, RegisteredSourcesAnswerTheirExactUrlOnly)
         ASSERT_EQ(S_OK, binding->Start(url, &sink, nullptr, 0, 0));
         EXPECT_EQ(L"text/html", sink.MimeType());
         EXPECT_EQ(first.text, ReadAll(binding, 4));
+        EXPECT_EQ(std::vector<HRESULT>{S_OK}, sink.results);
         EXPECT_EQ(1, first.opens);
         EXPECT_EQ(1, first.closes) << "closed when its data ran out";
         EXPECT_EQ(0, second.opens);
@@ -259,6 +264,15 @@ TEST_F(UrlProtocol, RegisteredSourcesAnswerTheirExactUrlOnly)
         atl::CComPtr<IInternetProtocol> binding = NewBinding();
         ASSERT_EQ(S_OK, binding->Start(L"jvfile:WebPkg:\\GENERATED.htm", &sink, nullptr, 0, 0));
         EXPECT_EQ("from the file", ReadAll(binding)) << "another letter case goes to the file system";
+    }
+    {
+        first.failRead = true;
+        RecordingSink sink;
+        atl::CComPtr<IInternetProtocol> binding = NewBinding();
+        ASSERT_EQ(S_OK, binding->Start(url, &sink, nullptr, 0, 0));
+        EXPECT_EQ("", ReadAll(binding));
+        EXPECT_EQ(std::vector<HRESULT>{INET_E_DOWNLOAD_FAILURE}, sink.results) << "a source failing midway fails the binding";
+        first.failRead = false;
     }
     {
         first.failOpen = true;
