@@ -132,6 +132,9 @@ enum FQMSG_ID : DWORD {
     FQMSG_CUT = 1303,
     FQMSG_CLEAR = 1304,
     FQMSG_UNDO = 1305,
+    // Owner-draw request for one item, sent to the sender alone before the item is painted; each
+    // sender defines its payload (48 bytes). Marked handled, it replaces the item's default painting.
+    FQMSG_CUSTOMDRAWITEM = 1401,
 };
 
 // Size in bytes of the record family of an id; 0 for an id that is not assigned.
@@ -144,7 +147,8 @@ inline DWORD FqFrameMsgSize(DWORD id)
         return 32;
     if (id >= 901 && id <= 934 && id != 902 && id != 904)
         return 40;
-    if ((id >= 501 && id <= 503) || (id >= 701 && id <= 704) || (id >= 1101 && id <= 1112 && id != 1105))
+    if ((id >= 501 && id <= 503) || (id >= 701 && id <= 704) || (id >= 1101 && id <= 1112 && id != 1105) ||
+        id == 1401)
         return 48;
     if (id >= 401 && id <= 403)
         return 56;

@@ -1,6 +1,10 @@
 #include "FqNativeChild.h"
 
+#include <olectl.h>
+
 #include "atl/ComPtr.h"
+#include "atl/WindowImplBase.h"
+#include "runtime/CFqChildWndMsgForwarder.h"
 #include "elements/frames/CFqFrame.h"
 #include "elements/windows/FqMsgReflect.h"
 #include "fq/FqFrameMsg.h"
@@ -126,4 +130,51 @@ void FqSyncNativeWindowEnabled(CFqFrame &element, HWND child)
     element.IsEnabled(&enabled);
     if (child)
         ::EnableWindow(child, enabled);
+}
+
+bool FqNativeChildFollowFrameMsg(CFqFrame &element, HWND child, HWND *parent, const tagBaseArg *record)
+{
+    switch (record->dwMsgId) {
+    case FQMSG_PAINT:
+        if (child && *parent == FqNotifyParentWindow())
+            FqPlaceNativeChildOf(element, child, parent);
+        return false;
+    case FQMSG_PARENTCHANGE:
+        if (!child)
+            return true;
+        if (reinterpret_cast<const tagParentChangeArg *>(record)->pParent)
+            FqSyncNativeWindowVisible(element, child, parent);
+        else
+            ::ShowWindow(child, SW_HIDE);
+        return false;
+    case FQMSG_SIZECHANGE:
+    case FQMSG_LOCATIONCHANGE:
+    case FQMSG_WINDOWRECTCHANGE:
+        if (child)
+            FqPlaceNativeChildOf(element, child, parent);
+        return false;
+    case FQMSG_HIDDENCHANGE:
+        FqSyncNativeWindowVisible(element, child, parent);
+        return false;
+    case FQMSG_INHERITEDSHOWCHANGE:
+        if (child)
+            ::ShowWindow(child, reinterpret_cast<const tagStateChangeArg *>(record)->dwValue ? SW_SHOWNA : SW_HIDE);
+        return false;
+    case FQMSG_INHERITEDENABLECHANGE:
+    case FQMSG_ENABLECHANGE:
+        FqSyncNativeWindowEnabled(element, child);
+        return true;
+    default:
+        return false;
+    }
+}
+
+BOOL FqNativeChildLeftOver(HWND child, CFqChildWndMsgForwarder &forwarder, UINT message, WPARAM wParam,
+                           LPARAM lParam, LRESULT &result)
+{
+    if (message >= OCM__BASE && message <= OCM__BASE + 0x1FFF)
+        return atl::CWindowImplBase::DefaultReflectionHandler(child, message, wParam, lParam, result);
+    BOOL handled = FALSE;
+    forwarder.ForwardMessage(message, wParam, lParam, &handled);
+    return handled;
 }

@@ -8,7 +8,9 @@
 
 #include <windows.h>
 
+class CFqChildWndMsgForwarder;
 class CFqFrame;
+struct tagBaseArg;
 
 // The thread's window, made on first use; null when it cannot be made.
 HWND FqNotifyParentWindow();
@@ -33,3 +35,12 @@ HWND FqHostWindowOf(CFqFrame &element);
 void FqPlaceNativeChildOf(CFqFrame &element, HWND child, HWND *parent);
 void FqSyncNativeWindowVisible(CFqFrame &element, HWND child, HWND *parent);
 void FqSyncNativeWindowEnabled(CFqFrame &element, HWND child);
+// The frame messages addressed to such an element that keep its child in step: the first paint (the
+// host's window exists now), a new parent (ignored without a child; none hides it), size and place, its
+// own and its ancestors' visibility, enabling. True when the message ends there (enabling: the control
+// base does not see it), false when the base handles it next.
+bool FqNativeChildFollowFrameMsg(CFqFrame &element, HWND child, HWND *parent, const tagBaseArg *record);
+// What the message map of such a child leaves: reflected messages get the default reflection answer, the
+// rest goes to the forwarder; TRUE when that handled it.
+BOOL FqNativeChildLeftOver(HWND child, CFqChildWndMsgForwarder &forwarder, UINT message, WPARAM wParam,
+                           LPARAM lParam, LRESULT &result);

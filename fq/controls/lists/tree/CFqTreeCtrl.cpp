@@ -1,5 +1,6 @@
 #include "CFqTreeCtrl.h"
 
+#include "controls/lists/FqNativeListKit.h"
 #include "controls/text/FqNativeChild.h"
 #include "elements/kit/FqAttributeReader.h"
 #include "fq/FqElementApi.h"
@@ -14,16 +15,6 @@ const DWORD kNativeStyle = WS_CHILD | WS_VISIBLE;
 const COLORREF kWhite = 0xFFFFFF;
 const UINT kStateImageMask = 0xF000;
 const UINT kStateChecked = 0x2000, kStateUnchecked = 0x1000;
-
-COLORREF ToColorref(DWORD argb)
-{
-    return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-}
-
-DWORD ToArgb(COLORREF c)
-{
-    return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-}
 
 } // namespace
 
@@ -136,42 +127,10 @@ HRESULT CFqTreeCtrl::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *
 {
     if (!record || !target || !atl::IsSameObject(target, GetSelfFrame()))
         return CFqControl::HandleFrameMsg(target, record, handled, result, continueRoute);
-    switch (record->dwMsgId) {
-    case FQMSG_PAINT:
-        // The first paint comes once the host's window exists: the native window moves into it.
-        if (m_nativeParent == FqNotifyParentWindow())
-            Place();
-        break;
-    case FQMSG_PARENTCHANGE:
-        if (!m_wnd.m_hWnd)
-            return S_OK;
-        if (reinterpret_cast<const tagParentChangeArg *>(record)->pParent)
-            FqSyncNativeWindowVisible(*this, m_wnd.m_hWnd, &m_nativeParent);
-        else
-            ::ShowWindow(m_wnd.m_hWnd, SW_HIDE);
-        break;
-    case FQMSG_DEFAULTACTION:
-        SetFocus();
-        break;
-    case FQMSG_SIZECHANGE:
-    case FQMSG_LOCATIONCHANGE:
-    case FQMSG_WINDOWRECTCHANGE:
-        Place();
-        break;
-    case FQMSG_HIDDENCHANGE:
-        FqSyncNativeWindowVisible(*this, m_wnd.m_hWnd, &m_nativeParent);
-        break;
-    case FQMSG_INHERITEDSHOWCHANGE:
-        if (m_wnd.m_hWnd)
-            ::ShowWindow(m_wnd.m_hWnd, reinterpret_cast<const tagStateChangeArg *>(record)->dwValue ? SW_SHOWNA : SW_HIDE);
-        break;
-    case FQMSG_INHERITEDENABLECHANGE:
-    case FQMSG_ENABLECHANGE:
-        FqSyncNativeWindowEnabled(*this, m_wnd.m_hWnd);
+    if (FqNativeChildFollowFrameMsg(*this, m_wnd.m_hWnd, &m_nativeParent, record))
         return S_OK;
-    default:
-        break;
-    }
+    if (record->dwMsgId == FQMSG_DEFAULTACTION)
+        SetFocus();
     return CFqControl::HandleFrameMsg(target, record, handled, result, continueRoute);
 }
 
@@ -469,7 +428,7 @@ HRESULT CFqTreeCtrl::get_style(DWORD *value)
 
 HRESULT CFqTreeCtrl::PutColor(UINT message, DWORD argb)
 {
-    Send(message, 0, static_cast<LPARAM>(ToColorref(argb)));
+    Send(message, 0, static_cast<LPARAM>(FqColorrefFromArgb(argb)));
     return S_OK;
 }
 
@@ -477,7 +436,7 @@ HRESULT CFqTreeCtrl::GetColor(UINT message, DWORD *argb) const
 {
     if (!argb)
         return E_INVALIDARG;
-    *argb = ToArgb(static_cast<COLORREF>(Send(message)));
+    *argb = FqArgbFromColorref(static_cast<COLORREF>(Send(message)));
     return S_OK;
 }
 

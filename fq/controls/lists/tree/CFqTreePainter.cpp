@@ -1,5 +1,6 @@
 #include "CFqTreePainter.h"
 
+#include "controls/lists/FqNativeListKit.h"
 #include "fq/FqObjectApi.h"
 #include "CFqTreeViewWnd.h"
 
@@ -10,11 +11,6 @@ const DWORD kBlackText = 0xFF000000u;
 const int kTextPad = 8;
 const int kImageGap = 2;
 const UINT kLabelFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
-
-DWORD ArgbFromColorref(COLORREF c)
-{
-    return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-}
 
 bool Meets(const RECT &a, const RECT &b)
 {
@@ -73,12 +69,12 @@ void CFqTreePainter::BeginState(CFqTreeViewWnd &wnd, const RECT &paint)
     m_state.paint = paint;
     m_state.focus = ::GetFocus() == wnd.m_hWnd;
     const LRESULT background = ::SendMessageW(wnd.m_hWnd, TVM_GETBKCOLOR, 0, 0);
-    m_state.background = ArgbFromColorref(background == -1 ? ::GetSysColor(COLOR_WINDOW)
+    m_state.background = FqArgbFromColorref(background == -1 ? ::GetSysColor(COLOR_WINDOW)
                                                             : static_cast<COLORREF>(background));
     // Without a band of its own a selected label sits on the system's highlight, which stays readable
     // whatever the tree's background is.
-    m_state.highlight = ArgbFromColorref(::GetSysColor(COLOR_HIGHLIGHT));
-    m_state.highlightText = ArgbFromColorref(::GetSysColor(COLOR_HIGHLIGHTTEXT));
+    m_state.highlight = FqArgbFromColorref(::GetSysColor(COLOR_HIGHLIGHT));
+    m_state.highlightText = FqArgbFromColorref(::GetSysColor(COLOR_HIGHLIGHTTEXT));
     m_painting = true;
     CacheStyle(wnd);
 }

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "controls/lists/FqNativeListKit.h"
+#include "controls/text/FqNativeChild.h"
 #include "elements/windows/FqMsgReflect.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqObjectApi.h"
@@ -23,22 +25,6 @@ DWORD D(HTREEITEM item)
     return static_cast<DWORD>(reinterpret_cast<UINT_PTR>(item));
 }
 
-void RegisterTreeClass()
-{
-    static bool done = false;
-    if (done)
-        return;
-    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_TREEVIEW_CLASSES};
-    ::InitCommonControlsEx(&controls);
-    done = true;
-}
-
-atl::CComPtr<IJvData> NewBag()
-{
-    atl::CComPtr<IJvData> bag;
-    Util::Data::CreateJvData(&bag);
-    return bag;
-}
 
 // What a sort hands the comparer: two item objects of the tree, bound again for every comparison.
 struct SortContext {
@@ -88,7 +74,7 @@ CFqTreeViewWnd::~CFqTreeViewWnd()
 
 HWND CFqTreeViewWnd::CreateTree(HWND parent, DWORD style, DWORD exStyle)
 {
-    RegisterTreeClass();
+    FqRegisterCommonControls(ICC_TREEVIEW_CLASSES);
     RECT empty = {0, 0, 0, 0};
     return Create(parent, &empty, nullptr, style ? style : kDefaultStyle, exStyle);
 }
@@ -99,7 +85,7 @@ void CFqTreeViewWnd::Fire(int eventId, IJvData *bag)
         return;
     atl::CComPtr<IJvData> fresh(bag);
     if (!fresh)
-        fresh = NewBag();
+        fresh = FqNewEventBag();
     m_owner->FireTreeEvent(eventId, fresh);
 }
 
@@ -107,7 +93,7 @@ void CFqTreeViewWnd::FirePoint(int eventId, int x, int y)
 {
     if (!m_owner)
         return;
-    atl::CComPtr<IJvData> bag = NewBag();
+    atl::CComPtr<IJvData> bag = FqNewEventBag();
     if (bag) {
         bag->PutInt(L"x", x);
         bag->PutInt(L"y", y);
@@ -129,7 +115,7 @@ void CFqTreeViewWnd::FireSelChanged(DWORD oldItem, DWORD newItem)
 {
     if (!m_owner)
         return;
-    atl::CComPtr<IJvData> bag = NewBag();
+    atl::CComPtr<IJvData> bag = FqNewEventBag();
     if (bag) {
         bag->PutDWORD(L"dwItemOld", oldItem);
         bag->PutDWORD(L"dwItemNew", newItem);
@@ -141,7 +127,7 @@ void CFqTreeViewWnd::FireExpand(int eventId, const NMTREEVIEWW *record)
 {
     if (!m_owner)
         return;
-    atl::CComPtr<IJvData> bag = NewBag();
+    atl::CComPtr<IJvData> bag = FqNewEventBag();
     if (bag) {
         bag->PutDWORD(L"itemOld", D(record->itemOld.hItem));
         bag->PutDWORD(L"itemNew", D(record->itemNew.hItem));
@@ -191,7 +177,7 @@ BOOL CFqTreeViewWnd::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPA
     case WM_KEYDOWN: {
         if (wParam == VK_UP || wParam == VK_DOWN)
             ClearSelection();
-        atl::CComPtr<IJvData> bag = m_owner ? NewBag() : nullptr;
+        atl::CComPtr<IJvData> bag = m_owner ? FqNewEventBag() : nullptr;
         if (bag) {
             bag->PutDWORD(L"uKey", static_cast<DWORD>(wParam));
             bag->PutInt(L"nRepeat", LOWORD(lParam));
@@ -235,12 +221,7 @@ BOOL CFqTreeViewWnd::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPA
         handled = FALSE;
         break;
     }
-    if (handled)
-        return TRUE;
-    if (message >= OCM__BASE && message <= OCM__BASE + 0x1FFF)
-        return DefaultReflectionHandler(m_hWnd, message, wParam, lParam, result);
-    m_forwarder.ForwardMessage(message, wParam, lParam, &handled);
-    return handled;
+    return handled || FqNativeChildLeftOver(m_hWnd, m_forwarder, message, wParam, lParam, result);
 }
 
 LRESULT CFqTreeViewWnd::OnNotify(NMHDR *header, BOOL &handled)
@@ -255,7 +236,7 @@ LRESULT CFqTreeViewWnd::OnNotify(NMHDR *header, BOOL &handled)
         return 0;
     case TVN_ENDLABELEDITW: {
         const NMTVDISPINFOW *info = reinterpret_cast<const NMTVDISPINFOW *>(header);
-        atl::CComPtr<IJvData> bag = m_owner ? NewBag() : nullptr;
+        atl::CComPtr<IJvData> bag = m_owner ? FqNewEventBag() : nullptr;
         if (bag)
             bag->PutString(L"strText", info->item.pszText ? info->item.pszText : L"");
         Fire(FQEVT_TREE_ENDLABELEDIT, bag);
@@ -282,7 +263,7 @@ LRESULT CFqTreeViewWnd::OnNotify(NMHDR *header, BOOL &handled)
         if (header->code == TVN_SELCHANGEDW) {
             FireSelChanged(D(record->itemOld.hItem), D(record->itemNew.hItem));
         } else if (m_owner) {
-            atl::CComPtr<IJvData> bag = NewBag();
+            atl::CComPtr<IJvData> bag = FqNewEventBag();
             if (bag) {
                 bag->PutDWORD(L"dwItemOld", D(record->itemOld.hItem));
                 bag->PutDWORD(L"dwItemNew", D(record->itemNew.hItem));
@@ -585,7 +566,7 @@ void CFqTreeViewWnd::ClickSelect(DWORD item, WPARAM keys, bool itemSelectedEvent
         if (item) {
             MakeCaret(item);
             if (itemSelectedEvent && m_owner) {
-                atl::CComPtr<IJvData> bag = NewBag();
+                atl::CComPtr<IJvData> bag = FqNewEventBag();
                 if (bag)
                     bag->PutDWORD(L"dwItemNew", item);
                 Fire(FQEVT_TREE_ITEMSELECTED, bag);
@@ -623,7 +604,7 @@ void CFqTreeViewWnd::ClickSelect(DWORD item, WPARAM keys, bool itemSelectedEvent
         MakeCaret(item);
         SetSelectedBit(item, true);
         if (itemSelectedEvent && item && m_owner) {
-            atl::CComPtr<IJvData> bag = NewBag();
+            atl::CComPtr<IJvData> bag = FqNewEventBag();
             if (bag)
                 bag->PutDWORD(L"dwItemNew", item);
             Fire(FQEVT_TREE_ITEMSELECTED, bag);

@@ -1,0 +1,5 @@
+#include "CFqCoListColumn.h"
+
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoListColumn, IFqListColumn);

@@ -1,0 +1,3 @@
+#include "CFqCoListCtrl.h"
+
+FQ_COM_CLASS(CFqCoListCtrl, IFqListCtrl);

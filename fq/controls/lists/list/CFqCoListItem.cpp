@@ -1,0 +1,5 @@
+#include "CFqCoListItem.h"
+
+#include "runtime/FqComClass.h"
+
+FQ_COM_CLASS(CFqCoListItem, IFqListItem);
