@@ -19,14 +19,18 @@ public:
     CImportCallCounter(const CImportCallCounter &) = delete;
     CImportCallCounter &operator=(const CImportCallCounter &) = delete;
 
-    // Patches the imports of dlls (lower-case names) in every module loaded now from the program's
-    // folder; false when nothing could be patched.
-    bool Install(const std::vector<std::string> &dlls)
+    // Patches the imports of dlls (lower-case names), and the single functions picked ("dll!name": a
+    // DLL's data exports must not be patched), in every module loaded now from the program's folder;
+    // false when nothing could be patched.
+    bool Install(const std::vector<std::string> &dlls, const std::vector<std::string> &picked = {})
     {
         if (!m_block)
             m_block = static_cast<BYTE *>(
                 VirtualAlloc(nullptr, kBlockSize, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
-        if (!m_block)
+        if (!m_counters)
+            m_counters = static_cast<volatile LONG *>(
+                VirtualAlloc(nullptr, kSlots * sizeof(LONG), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (!m_block || !m_counters)
             return false;
         const std::wstring folder = ProgramFolder();
         HMODULE modules[512];
@@ -41,7 +45,7 @@ public:
             if (_wcsnicmp(name.c_str(), folder.c_str(), folder.size()) != 0 ||
                 name.find_first_of(L"\\/", folder.size()) != std::wstring::npos)
                 continue;
-            PatchModule(reinterpret_cast<BYTE *>(modules[i]), dlls);
+            PatchModule(reinterpret_cast<BYTE *>(modules[i]), dlls, picked);
         }
         return !m_names.empty();
     }
@@ -70,12 +74,12 @@ public:
         return 0;
     }
 
-    // The most called functions since the last Reset, most first.
-    std::vector<std::pair<std::string, unsigned long>> Top(size_t n) const
+    // The most called functions since the last Reset (of dlls, all when empty), most first.
+    std::vector<std::pair<std::string, unsigned long>> Top(size_t n, const std::vector<std::string> &dlls = {}) const
     {
         std::vector<std::pair<std::string, unsigned long>> all;
         for (size_t i = 0; i < m_names.size(); ++i)
-            if (Counter(i))
+            if (Counter(i) && (dlls.empty() || std::find(dlls.begin(), dlls.end(), m_names[i].first) != dlls.end()))
                 all.emplace_back(m_names[i].second, Counter(i));
         std::sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
         if (all.size() > n)
@@ -84,13 +88,14 @@ public:
     }
 
 private:
-    // Per function: a counter, the real entry, and a thunk "lock inc dword [counter]; jmp [entry]".
+    // Per function: the real entry and a thunk "lock inc dword [counter]; jmp [entry]". The counters
+    // live on pages of their own: a write next to running code stalls the processor on every call.
     struct Slot {
-        volatile LONG counter;
         void *entry;
         BYTE code[16];
     };
     static const size_t kBlockSize = 256 * 1024;
+    static const size_t kSlots = kBlockSize / sizeof(Slot);
 
     static std::wstring ProgramFolder()
     {
@@ -101,7 +106,7 @@ private:
     }
 
     Slot *SlotAt(size_t i) const { return reinterpret_cast<Slot *>(m_block) + i; }
-    volatile LONG &Counter(size_t i) const { return SlotAt(i)->counter; }
+    volatile LONG &Counter(size_t i) const { return m_counters[i]; }
 
     // The thunk of dll!function, made on first sight; null when the block is full.
     void *ThunkFor(const std::string &dll, const std::string &function, void *entry)
@@ -111,13 +116,13 @@ private:
         if (found != m_index.end())
             return SlotAt(found->second)->code;
         const size_t i = m_names.size();
-        if ((i + 1) * sizeof(Slot) > kBlockSize)
+        if (i + 1 > kSlots)
             return nullptr;
         Slot *slot = SlotAt(i);
-        slot->counter = 0;
+        m_counters[i] = 0;
         slot->entry = entry;
         BYTE *c = slot->code;
-        const DWORD counter = reinterpret_cast<DWORD>(&slot->counter);
+        const DWORD counter = reinterpret_cast<DWORD>(&m_counters[i]);
         const DWORD target = reinterpret_cast<DWORD>(&slot->entry);
         c[0] = 0xF0; // lock
         c[1] = 0xFF; // inc dword [counter]
@@ -131,7 +136,7 @@ private:
         return slot->code;
     }
 
-    void PatchModule(BYTE *base, const std::vector<std::string> &dlls)
+    void PatchModule(BYTE *base, const std::vector<std::string> &dlls, const std::vector<std::string> &picked)
     {
         auto *dos = reinterpret_cast<IMAGE_DOS_HEADER *>(base);
         auto *nt = reinterpret_cast<IMAGE_NT_HEADERS32 *>(base + dos->e_lfanew);
@@ -142,7 +147,10 @@ private:
              ++desc) {
             std::string dll = reinterpret_cast<const char *>(base + desc->Name);
             std::transform(dll.begin(), dll.end(), dll.begin(), [](char ch) { return (char)tolower(ch); });
-            if (std::find(dlls.begin(), dlls.end(), dll) == dlls.end() || !desc->OriginalFirstThunk)
+            const bool whole = std::find(dlls.begin(), dlls.end(), dll) != dlls.end();
+            const bool some = std::any_of(picked.begin(), picked.end(),
+                                          [&](const std::string &p) { return p.compare(0, dll.size() + 1, dll + "!") == 0; });
+            if ((!whole && !some) || !desc->OriginalFirstThunk)
                 continue;
             auto *names = reinterpret_cast<IMAGE_THUNK_DATA32 *>(base + desc->OriginalFirstThunk);
             auto *entries = reinterpret_cast<IMAGE_THUNK_DATA32 *>(base + desc->FirstThunk);
@@ -150,6 +158,9 @@ private:
                 if (IMAGE_SNAP_BY_ORDINAL32(names->u1.Ordinal))
                     continue;
                 const auto *byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
+                if (!whole && std::find(picked.begin(), picked.end(),
+                                        dll + "!" + reinterpret_cast<const char *>(byName->Name)) == picked.end())
+                    continue;
                 void *thunk = ThunkFor(dll, reinterpret_cast<const char *>(byName->Name),
                                        reinterpret_cast<void *>(entries->u1.Function));
                 if (!thunk)
@@ -164,6 +175,7 @@ private:
     }
 
     BYTE *m_block = nullptr;
+    volatile LONG *m_counters = nullptr;
     std::vector<std::pair<std::string, std::string>> m_names; // dll, function, by slot
     std::map<std::string, size_t> m_index;
 };

@@ -6,8 +6,9 @@
 // twin, each through a fresh metadata manager), build (the element tree from the twin's tree), window
 // (the native window), layout, first paint (the real WM_PAINT) and free. For each step: the median
 // time of several runs, the user32 and gdi32 calls per leaf made by our modules (counted in their
-// import tables), and the working set over the start. The reference, in the same run: a plain window
-// whose WM_PAINT fills the same rectangles (FillRect) and draws the same texts (DrawTextW).
+// import tables), the heap blocks and strings they make, and the working set over the start. The
+// reference, in the same run: a plain window whose WM_PAINT fills the same rectangles (FillRect) and
+// draws the same texts (DrawTextW). FQ_BENCH_PROFILE=STEP:FILE samples one step (bench/profile_report.py).
 #include <windows.h>
 #include <psapi.h>
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <iterator>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "BenchTiming.h"
 #include "ImportCallCounter.h"
 #include "PumpMessages.h"
+#include "SamplingProfiler.h"
 #include "ShippedTypedefs.h"
 #include "FqFrame.h"
 #include "FqWin.h"
@@ -166,30 +169,48 @@ bool SaveTwin(const std::wstring &file)
 struct Sample {
     double ms[kSteps];
     unsigned long user32[kSteps], gdi32[kSteps];
+    unsigned long blocks[kSteps]; // heap blocks and strings made
     std::vector<std::pair<std::string, unsigned long>> top[kSteps];
     size_t memory; // largest working set over the start, bytes
+    long long after[kSteps]; // working set over the start after each step, bytes
     int wrongCells;
 };
 
 CImportCallCounter g_counter;
+// What makes a heap block or a string.
+const char *const kMakers[] = {"msvcrt.dll!malloc", "msvcrt.dll!calloc", "msvcrt.dll!realloc",
+                               "msvcrt.dll!_wcsdup", "oleaut32.dll!SysAllocString", "oleaut32.dll!SysAllocStringLen",
+                               "oleaut32.dll!SysAllocStringByteLen", "oleaut32.dll!SysReAllocString",
+                               "oleaut32.dll!SysReAllocStringLen", "kernel32.dll!HeapAlloc", "kernel32.dll!HeapReAlloc"};
+// FQ_BENCH_PROFILE=STEP:FILE samples that step of every run (bench/profile_report.py reads FILE).
+CSamplingProfiler g_profiler;
+int g_profiledStep = -1;
 const std::vector<Cell> *g_cells = nullptr; // the picture of the current size
 
 // Timing and counting of one step.
 class StepClock {
 public:
     explicit StepClock(Sample &sample) : m_sample(sample) {}
-    void Start()
+    void Start(Step step)
     {
         g_counter.Reset();
+        if (step == g_profiledStep)
+            g_profiler.Start();
         m_start = NowMs();
     }
     void Stop(Step step)
     {
         m_sample.ms[step] = NowMs() - m_start;
+        if (step == g_profiledStep)
+            g_profiler.Stop();
         m_sample.user32[step] = g_counter.Total("user32.dll");
         m_sample.gdi32[step] = g_counter.Total("gdi32.dll");
-        m_sample.top[step] = g_counter.Top(4);
+        m_sample.top[step] = g_counter.Top(4, {"user32.dll", "gdi32.dll"});
+        m_sample.blocks[step] = 0;
+        for (const char *made : kMakers)
+            m_sample.blocks[step] += g_counter.Calls(strchr(made, '!') + 1);
         const size_t now = WorkingSet();
+        m_sample.after[step] = static_cast<long long>(now) - static_cast<long long>(m_base);
         if (now > m_base && now - m_base > m_sample.memory)
             m_sample.memory = now - m_base;
     }
@@ -234,26 +255,26 @@ bool RunFq(const std::wstring &xml, const std::wstring &twinned, int run, const 
     const std::wstring core = L"bench" + std::to_wstring(run);
     {
         atl::CComPtr<IJvData> node;
-        clock.Start();
+        clock.Start(kLoadXml);
         if (FAILED(LoadFresh(xml, core + L"x", &node)))
             return false;
         clock.Stop(kLoadXml);
     }
     atl::CComPtr<IJvData> node;
-    clock.Start();
+    clock.Start(kLoadGmd);
     if (FAILED(LoadFresh(twinned, core, &node)))
         return false;
     clock.Stop(kLoadGmd);
 
     atl::CComPtr<IFqElement> root;
-    clock.Start();
+    clock.Start(kBuild);
     if (FAILED(Util::Fq::RawCreateFqElementByMetadata(node, &root, nullptr, core.c_str())) || !root)
         return false;
     clock.Stop(kBuild);
 
     atl::CComQIPtr<IFqWin> win(root);
     atl::CComQIPtr<IFqFrame> frame(root);
-    clock.Start();
+    clock.Start(kWindow);
     if (!win || !frame ||
         FAILED(win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"bench", 0, 0, kWidth, kHeight, nullptr, nullptr)))
         return false;
@@ -261,19 +282,20 @@ bool RunFq(const std::wstring &xml, const std::wstring &twinned, int run, const 
     HWND hwnd = nullptr;
     win->GetHwnd(&hwnd);
 
-    clock.Start();
+    clock.Start(kLayout);
     frame->put_rect({0, 0, kWidth, kHeight});
     frame->LayoutChild(nullptr);
     clock.Stop(kLayout);
 
-    clock.Start();
+    clock.Start(kPaint);
     UpdateWindow(hwnd); // the new window's whole area is due: one WM_PAINT
     GdiFlush();
     clock.Stop(kPaint);
     sample.wrongCells = WrongCells(hwnd, cells);
 
-    clock.Start();
+    clock.Start(kFree);
     win->Destroy();
+
     PumpMessages();
     win = nullptr;
     frame = nullptr;
@@ -372,7 +394,7 @@ int wmain(int argc, wchar_t **argv)
         fprintf(stderr, "markup bench: the typedef documents beside the program cannot be loaded\n");
         return 1;
     }
-    if (!g_counter.Install({"user32.dll", "gdi32.dll"}))
+    if (!g_counter.Install({"user32.dll", "gdi32.dll"}, std::vector<std::string>(std::begin(kMakers), std::end(kMakers))))
         fprintf(stderr, "markup bench: no import could be counted\n");
     WNDCLASSW wc = {};
     wc.lpfnWndProc = PlainProc;
@@ -381,6 +403,18 @@ int wmain(int argc, wchar_t **argv)
     RegisterClassW(&wc);
     g_font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 
+    char profile[MAX_PATH] = {};
+    std::string profileFile;
+    if (GetEnvironmentVariableA("FQ_BENCH_PROFILE", profile, MAX_PATH)) {
+        const std::string setting = profile;
+        const size_t colon = setting.find(':');
+        for (int step = 0; step < kSteps && colon != std::string::npos; ++step)
+            if (setting.compare(0, colon, kStepNames[step]) == 0)
+                g_profiledStep = step;
+        profileFile = colon == std::string::npos ? "" : setting.substr(colon + 1);
+        if (g_profiledStep < 0 || profileFile.empty())
+            fprintf(stderr, "markup bench: FQ_BENCH_PROFILE is STEP:FILE with a step named in the table\n");
+    }
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     int run = 0;
@@ -418,11 +452,14 @@ int wmain(int argc, wchar_t **argv)
         const Sample &last = samples.back();
         printf("\n%d leaves (%d markup elements with their brushes), median of %d runs\n", leaves,
                static_cast<int>(cells.size()) * 2 - leaves / 3, kRuns);
-        printf("| step | ms | user32 calls per leaf | gdi32 calls per leaf | most called, per leaf |\n");
-        printf("|---|---|---|---|---|\n");
+        printf("| step | ms | user32 calls per leaf | gdi32 calls per leaf | heap blocks per leaf | KB per leaf after "
+               "it | most called, per leaf |\n");
+        printf("|---|---|---|---|---|---|---|\n");
         for (int step = 0; step < kSteps; ++step)
-            printf("| %s | %.2f | %.2f | %.2f | %s |\n", kStepNames[step], Median(samples, Step(step)),
+            printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %s |\n", kStepNames[step], Median(samples, Step(step)),
                    static_cast<double>(last.user32[step]) / leaves, static_cast<double>(last.gdi32[step]) / leaves,
+                   static_cast<double>(last.blocks[step]) / leaves,
+                   static_cast<double>(samples.front().after[step]) / 1024 / leaves,
                    TopText(last, Step(step), leaves).c_str());
         // The largest growth of any run: later runs reuse the heap the first one grew.
         double memory = 0;
@@ -441,6 +478,13 @@ int wmain(int argc, wchar_t **argv)
         else if (freeSmall > 0)
             printf("free %d / free %d leaves: %.1f (10 is linear)\n", leaves, leaves / kFanOut,
                    Median(samples, kFree) / freeSmall);
+    }
+    if (g_profiledStep >= 0 && !profileFile.empty()) {
+        if (g_profiler.Write(profileFile.c_str()))
+            printf("\n%zu samples of step %s written to %s\n", g_profiler.Samples(), kStepNames[g_profiledStep],
+                   profileFile.c_str());
+        else
+            fprintf(stderr, "markup bench: cannot write %s\n", profileFile.c_str());
     }
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof(counters);
