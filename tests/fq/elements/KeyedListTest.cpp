@@ -161,3 +161,70 @@ TEST(KeyedRefList, HoldsOneReferencePerEntryAndHandsItBackOnRemoval)
     EXPECT_EQ(1u, b.refs);
     EXPECT_EQ(1u, c.refs);
 }
+
+// The list changes how it finds its entries as it grows past the scanned length and shrinks again; at
+// every length the answers and the order stay those of the scan, with entries put first, last and between.
+TEST(KeyedList, GrowingPastTheScannedLengthAndBackKeepsMembershipAndOrder)
+{
+    const size_t kScanned = FqKeyedList<Item>::kScanned;
+    struct Case {
+        const char *name;
+        int (*rank)(size_t i); // the rank of the i-th insert
+    };
+    const Case cases[] = {
+        {"appends", [](size_t) { return FqKeyedList<Item>::kAppendRank; }},
+        {"each one first", [](size_t i) { return int(i); }},
+        {"alternating ends", [](size_t i) { return i % 2 ? int(i) : FqKeyedList<Item>::kAppendRank; }},
+        {"in between", [](size_t i) { return int(i % 3); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Item> items(3 * kScanned);
+        FqKeyedList<Item> list;
+        std::vector<Item *> expect;
+        for (size_t i = 0; i < items.size(); ++i) {
+            items[i].rank = c.rank(i);
+            ASSERT_TRUE(list.InsertByRank(&items[i], items[i].rank));
+            ReferenceInsert(expect, &items[i]);
+            ASSERT_TRUE(list.Contains(&items[i]));
+            ExpectSame(expect, list, int(i));
+        }
+        // Down to nothing from the front, the back and the middle by turns, then up again.
+        for (int step = 0; !expect.empty(); ++step) {
+            const size_t at = step % 3 == 0 ? 0 : step % 3 == 1 ? expect.size() - 1 : expect.size() / 2;
+            Item *gone = expect[at];
+            expect.erase(expect.begin() + at);
+            ASSERT_TRUE(list.Remove(gone));
+            ASSERT_FALSE(list.Contains(gone));
+            ASSERT_FALSE(list.Remove(gone));
+            ExpectSame(expect, list, 1000 + step);
+        }
+        EXPECT_TRUE(list.empty());
+        for (size_t i = 0; i < kScanned + 2; ++i) {
+            ASSERT_TRUE(list.InsertByRank(&items[i], items[i].rank));
+            ReferenceInsert(expect, &items[i]);
+        }
+        ExpectSame(expect, list, 2000);
+        for (Item &item : items)
+            EXPECT_EQ(std::find(expect.begin(), expect.end(), &item) != expect.end(), list.Contains(&item));
+    }
+}
+
+// A list used as a queue (appends at the back, removals at the front, so the room in front is given
+// back again and again) keeps its entries in order.
+TEST(KeyedList, AQueueOfAppendsAndFrontRemovalsStaysInOrder)
+{
+    std::vector<Item> items(5000);
+    FqKeyedList<Item> list;
+    size_t front = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        ASSERT_TRUE(list.Append(&items[i]));
+        if (i % 4 != 3) // three in, one more out: the queue stays a few entries long
+            continue;
+        for (int k = 0; k < 3 && front < i; ++k)
+            ASSERT_TRUE(list.Remove(&items[front++]));
+        ASSERT_EQ(i + 1 - front, list.size());
+        ASSERT_EQ(&items[front], list[0]);
+        ASSERT_EQ(&items[i], list[list.size() - 1]);
+    }
+}
