@@ -2,7 +2,7 @@
 // one run: the time from starting the server to holding its first object, and round trips per second
 // of a small call with one by-reference result. Medians of several runs; the ratios are Velkin over COM.
 //   velkin_call_bench.exe [runs] [calls per run]
-// Started with "--com-server" this program is the COM server (registered under HKCU for the run only).
+// Started with "--com-server" this program is the COM server (registered for the run only).
 #include <windows.h>
 #include <ole2.h>
 
@@ -23,7 +23,7 @@ namespace {
 
 // {6E1C0B7A-3D52-4A8E-9F41-7B2C5D8E0A13}
 const CLSID kBenchServer = {0x6E1C0B7A, 0x3D52, 0x4A8E, {0x9F, 0x41, 0x7B, 0x2C, 0x5D, 0x8E, 0x0A, 0x13}};
-const wchar_t kBenchServerKey[] = L"Software\\Classes\\CLSID\\{6E1C0B7A-3D52-4A8E-9F41-7B2C5D8E0A13}";
+const wchar_t kBenchServerKey[] = L"CLSID\\{6E1C0B7A-3D52-4A8E-9F41-7B2C5D8E0A13}";
 
 LONG g_objects = 0;
 
@@ -116,7 +116,7 @@ bool RegisterComServer()
 {
     HKEY key;
     std::wstring sub = std::wstring(kBenchServerKey) + L"\\LocalServer32";
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, sub.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr)) return false;
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, sub.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr)) return false;
     std::wstring command = L"\"" + OwnPath() + L"\" --com-server";
     RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                    DWORD((command.size() + 1) * sizeof(wchar_t)));
@@ -124,7 +124,7 @@ bool RegisterComServer()
     return true;
 }
 
-void UnregisterComServer() { RegDeleteTreeW(HKEY_CURRENT_USER, kBenchServerKey); }
+void UnregisterComServer() { RegDeleteTreeW(HKEY_CLASSES_ROOT, kBenchServerKey); }
 
 struct Figures {
     double startMs = 0;
@@ -135,8 +135,11 @@ bool ComRun(int calls, Figures* out)
 {
     double t0 = BenchNow();
     atl::CComPtr<IDispatch> object;
-    if (FAILED(CoCreateInstance(kBenchServer, nullptr, CLSCTX_LOCAL_SERVER, IID_PPV_ARGS(&object))) || !object)
+    HRESULT hr = CoCreateInstance(kBenchServer, nullptr, CLSCTX_LOCAL_SERVER, IID_PPV_ARGS(&object));
+    if (FAILED(hr) || !object) {
+        printf("the COM server's object: 0x%08lx\n", (unsigned long)hr);
         return false;
+    }
     out->startMs = (BenchNow() - t0) * 1000;
     LONG value = 0;
     VARIANT arg;
@@ -214,8 +217,10 @@ int main(int argc, char** argv)
     for (int r = 0; r < runs; ++r) {
         Figures v, c;
         // Alternated, so both see the same machine.
-        if (!VelkinRun(calls, &v) || !ComRun(calls, &c)) {
-            printf("run %d failed\n", r + 1);
+        bool velkin = VelkinRun(calls, &v);
+        bool com = velkin && ComRun(calls, &c);
+        if (!velkin || !com) {
+            printf("run %d failed: %s\n", r + 1, velkin ? "the COM server" : "Velkin");
             UnregisterComServer();
             return 1;
         }
