@@ -12,12 +12,53 @@
 #include "atl/ComPtr.h"
 #include "mirrane/JvOPCall.h"
 
+// The channel of one call object, for objects whose reference counting lives elsewhere (COM classes of
+// a class layer): made when the owner is built, attached to it.
+class CJvOPChannelLink {
+public:
+    void Make(IJvOPCallObject* owner, bool proxy)
+    {
+        if (SUCCEEDED(UtilOPCall::CreateChannel(&m_channel))) m_channel->Attach(owner, proxy ? TRUE : FALSE);
+    }
+    HRESULT GetChannel(IOPCallChannel** ppChannel)
+    {
+        if (!ppChannel) return E_POINTER;
+        *ppChannel = nullptr;
+        if (!m_channel) return E_FAIL;
+        *ppChannel = m_channel;
+        m_channel->AddRef();
+        return S_OK;
+    }
+    // A call to the remote object; E_FAIL without a channel.
+    HRESULT Send(LPCWSTR name, int count, VARIANT* args)
+    {
+        return m_channel ? m_channel->Call(name, count, args, 1) : E_FAIL;
+    }
+    // Binds a proxy to object id of peer.
+    HRESULT BindTo(DWORD peer, DWORD id)
+    {
+        if (!m_channel) return E_FAIL;
+        HRESULT hr = m_channel->Connect(UtilOPCall::GetClientId(), peer);
+        return SUCCEEDED(hr) ? m_channel->SetRemoteObject(id) : hr;
+    }
+    // The client id of the peer this object serves (or is serving now); 0 when none.
+    DWORD PeerClientId()
+    {
+        DWORD peer = 0;
+        if (!m_channel || FAILED(m_channel->GetPeerClientId(0, &peer))) return 0;
+        return peer;
+    }
+    // Lets go of the channel: a proxy's remote object then receives "Release".
+    void Drop() { m_channel.Release(); }
+    bool HasChannel() const { return m_channel != nullptr; }
+
+private:
+    atl::CComPtr<IOPCallChannel> m_channel;
+};
+
 class CJvOPCallObjectBase : public IJvOPCallObject {
 public:
-    explicit CJvOPCallObjectBase(bool proxy)
-    {
-        if (SUCCEEDED(UtilOPCall::CreateChannel(&m_channel))) m_channel->Attach(this, proxy ? TRUE : FALSE);
-    }
+    explicit CJvOPCallObjectBase(bool proxy) { m_link.Make(this, proxy); }
     virtual ~CJvOPCallObjectBase() = default;
     CJvOPCallObjectBase(const CJvOPCallObjectBase&) = delete;
     CJvOPCallObjectBase& operator=(const CJvOPCallObjectBase&) = delete;
@@ -44,44 +85,17 @@ public:
     STDMETHODIMP OnCreate() override { return S_OK; }
     // Proxies answer every incoming call with E_FAIL.
     STDMETHODIMP OnCall(LPCWSTR, int, VARIANT*) override { return E_FAIL; }
-    STDMETHODIMP GetChannel(IOPCallChannel** ppChannel) override
-    {
-        if (!ppChannel) return E_POINTER;
-        *ppChannel = nullptr;
-        if (!m_channel) return E_FAIL;
-        *ppChannel = m_channel;
-        m_channel->AddRef();
-        return S_OK;
-    }
+    STDMETHODIMP GetChannel(IOPCallChannel** ppChannel) override { return m_link.GetChannel(ppChannel); }
 
-    // A call to the remote object; E_FAIL without a channel.
-    HRESULT Send(LPCWSTR name, int count, VARIANT* args)
-    {
-        return m_channel ? m_channel->Call(name, count, args, 1) : E_FAIL;
-    }
-    // Binds this proxy to object id of peer.
-    HRESULT BindTo(DWORD peer, DWORD id)
-    {
-        if (!m_channel) return E_FAIL;
-        HRESULT hr = m_channel->Connect(UtilOPCall::GetClientId(), peer);
-        return SUCCEEDED(hr) ? m_channel->SetRemoteObject(id) : hr;
-    }
-    // The client id of the peer this object serves (or is serving now); 0 when none.
-    DWORD PeerClientId()
-    {
-        DWORD peer = 0;
-        if (!m_channel || FAILED(m_channel->GetPeerClientId(0, &peer))) return 0;
-        return peer;
-    }
-    // Lets go of the channel: a proxy's remote object then receives "Release".
-    void DropChannel() { m_channel.Release(); }
-    bool HasChannel() const { return m_channel != nullptr; }
+    HRESULT Send(LPCWSTR name, int count, VARIANT* args) { return m_link.Send(name, count, args); }
+    HRESULT BindTo(DWORD peer, DWORD id) { return m_link.BindTo(peer, id); }
+    DWORD PeerClientId() { return m_link.PeerClientId(); }
+    void DropChannel() { m_link.Drop(); }
+    bool HasChannel() const { return m_link.HasChannel(); }
     DWORD Id() { return UtilOPCall::ObjectId(this); }
 
-protected:
-    atl::CComPtr<IOPCallChannel> m_channel;
-
 private:
+    CJvOPChannelLink m_link;
     LONG m_refs = 0;
 };
 

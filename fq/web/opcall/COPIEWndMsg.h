@@ -1,0 +1,16 @@
+// Fq's receiver of the page window's messages in Velkin ("OnWndMsg"), for the owner element.
+#pragma once
+
+#include "CFqOPCallObjectT.h"
+#include "FqOPCallOwners.h"
+
+class COPIEWndMsg : public CFqOPCallObjectT<COPIEWndMsg, FqClass_COPIEWndMsg, false> {
+public:
+    FQ_OPCALL_COM_MAP(COPIEWndMsg)
+
+    STDMETHOD(OnCall)(LPCWSTR name, int count, VARIANT *args) override;
+    void SetOwner(IFqOPPageWindowOwner *owner) { m_owner = owner; }
+
+private:
+    IFqOPPageWindowOwner *m_owner = nullptr;
+};

@@ -1,0 +1,141 @@
+#include "COPJvWebBrowserEvents.h"
+
+#include <string>
+
+#include "runtime/FqComClass.h"
+#include "runtime/FqLog.h"
+
+FQ_COM_CLASS(COPJvWebBrowserEvents, IJvOPCallObject);
+
+namespace {
+
+// Stands for one frame of the page in Velkin; it answers nothing.
+class CFqOPFrameToken final : public IDispatch {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void **ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
+            *ppv = static_cast<IDispatch *>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(InterlockedIncrement(&m_refs)); }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        LONG left = InterlockedDecrement(&m_refs);
+        if (left == 0)
+            delete this;
+        return ULONG(left);
+    }
+    STDMETHODIMP GetTypeInfoCount(UINT *n) override
+    {
+        if (n)
+            *n = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return DISP_E_UNKNOWNNAME; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
+    {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+private:
+    LONG m_refs = 0;
+};
+
+DWORD NumberOf(const VARIANT &v)
+{
+    if (v.vt == (VT_BYREF | VT_UI4) && v.pulVal)
+        return *v.pulVal;
+    if (v.vt == VT_UI4 || v.vt == VT_UINT || v.vt == VT_I4 || v.vt == VT_INT)
+        return v.ulVal;
+    return 0;
+}
+
+BSTR TextOf(const VARIANT &v) { return v.vt == VT_BSTR ? v.bstrVal : nullptr; }
+
+VARIANT_BOOL *FlagOf(const VARIANT &v, VARIANT_BOOL *fallback)
+{
+    return v.vt == (VT_BYREF | VT_BOOL) && v.pboolVal ? v.pboolVal : fallback;
+}
+
+VARIANT *VariantOf(const VARIANT &v, VARIANT *fallback)
+{
+    return v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal ? v.pvarVal : fallback;
+}
+
+} // namespace
+
+void COPJvWebBrowserEvents::FinalRelease()
+{
+    m_owner = nullptr;
+    m_frames.clear();
+}
+
+IDispatch *COPJvWebBrowserEvents::Frame(DWORD identity)
+{
+    if (!identity)
+        return nullptr;
+    atl::CComPtr<IDispatch> &token = m_frames[identity];
+    if (!token)
+        token = new CFqOPFrameToken();
+    return token;
+}
+
+STDMETHODIMP COPJvWebBrowserEvents::OnCall(LPCWSTR name, int count, VARIANT *a)
+{
+    if (!name)
+        return E_FAIL;
+    std::wstring n(name);
+    if (n == L"Release")
+        return Dropped();
+    struct Event {
+        const wchar_t *name;
+        int count;
+    };
+    static const Event kEvents[] = {{L"BeforeNavigate2", 6}, {L"NavigateError", 5}, {L"DocumentComplete", 2},
+                                    {L"NavigateComplete2", 2}, {L"DownloadBegin", 0}, {L"DownloadComplete", 0},
+                                    {L"NewWindow3", 5}};
+    const Event *event = nullptr;
+    for (const Event &e : kEvents)
+        if (n == e.name)
+            event = &e;
+    if (!event)
+        return E_FAIL;
+    LogPrintf(L"COPJvWebBrowserEvents.cpp", __LINE__, L"OnCall", 3, L"OPIE", L"%s", name);
+    if (count != event->count || (count && !a) || !m_owner)
+        return S_OK;
+    // Written to when the peer sent no pointer of its own: nothing goes back then.
+    VARIANT_BOOL spare = VARIANT_FALSE;
+    VARIANT noData;
+    VariantInit(&noData);
+    if (n == L"BeforeNavigate2") {
+        m_owner->BeforeNavigate2(Frame(NumberOf(a[0])), TextOf(a[1]), TextOf(a[2]), VariantOf(a[3], &noData),
+                                 TextOf(a[4]), FlagOf(a[5], &spare));
+    } else if (n == L"NavigateError") {
+        m_owner->NavigateError(Frame(NumberOf(a[0])), TextOf(a[1]), TextOf(a[2]), LONG(NumberOf(a[3])),
+                               FlagOf(a[4], &spare));
+    } else if (n == L"DocumentComplete") {
+        m_owner->DocumentComplete(Frame(NumberOf(a[0])), TextOf(a[1]));
+    } else if (n == L"NavigateComplete2") {
+        m_owner->NavigateComplete2(Frame(NumberOf(a[0])), TextOf(a[1]));
+    } else if (n == L"DownloadBegin") {
+        m_owner->DownloadBegin();
+    } else if (n == L"DownloadComplete") {
+        m_owner->DownloadComplete();
+    } else {
+        // The new window is never handed over: a page opens its windows through the owner's choice.
+        IDispatch *none = nullptr;
+        m_owner->NewWindow3(&none, FlagOf(a[1], &spare), NumberOf(a[2]), TextOf(a[3]), TextOf(a[4]));
+        if (none)
+            none->Release();
+    }
+    VariantClear(&noData);
+    return S_OK;
+}
