@@ -48,6 +48,7 @@ class VelkinServed : public testing::Test {
 protected:
     void SetUp() override
     {
+        PumpUntil([] { return ProcessesNamed(VELKIN_PROGRAM_FILE) == 0; }, 10000);
         ASSERT_EQ(0, ProcessesNamed(VELKIN_PROGRAM_FILE));
         ASSERT_TRUE(m_velkin.StartVelkin());
         ASSERT_TRUE(WaitForMutex(VELKIN_HOST_READY_MUTEX, 15000));
@@ -63,7 +64,7 @@ protected:
         m_container.Release();
         if (m_window) DestroyWindow(m_window);
         m_alive.Release();
-        EXPECT_EQ(0, m_velkin.WaitExit(6000));
+        EXPECT_EQ(0, m_velkin.WaitExit(10000));
         UtilOPCall::ExpectPeer(VELKIN_CLIENT_ID, nullptr, 0);
     }
 

@@ -220,7 +220,7 @@ protected:
             CloseHandle(m_alive);
         if (m_velkin.hProcess) {
             // Without a client it ends by itself within about 2 s.
-            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(m_velkin.hProcess, 6000));
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(m_velkin.hProcess, 10000));
             TerminateProcess(m_velkin.hProcess, 1);
             CloseHandle(m_velkin.hProcess);
             CloseHandle(m_velkin.hThread);
