@@ -5,9 +5,11 @@
 
 #include <set>
 
+#include "controls/richedit/FqTextServices.h"
 #include "RichEditTestSupport.h"
 
 using atl::CComPtr;
+using atl::CComQIPtr;
 
 namespace {
 
@@ -248,6 +250,92 @@ TEST_F(RichEditObjects, ADoubleClickOnTheSelectedObjectOpensIt)
     EXPECT_EQ(S_OK, host->OnLButtonDblClk(0, MAKELPARAM(centre.x, centre.y), &result));
     ASSERT_EQ(1u, object->verbs.size());
     EXPECT_EQ(OLEIVERB_OPEN, object->verbs[0]);
+}
+
+} // namespace
+
+namespace {
+
+// Drops reach the text services' drop target while the element takes drops; read-only refuses them.
+class RichEditDrops : public RichEditFixture {
+protected:
+    void SetUp() override { m_ole = SUCCEEDED(OleInitialize(nullptr)); }
+    void TearDown() override
+    {
+        RichEditFixture::TearDown();
+        if (m_ole)
+            OleUninitialize();
+    }
+    // The frame message straight to the element, as the window's drop target hands it on.
+    HRESULT Send(tagBaseArg *record, BOOL *continueRoute)
+    {
+        CComQIPtr<IFqFrameMsgHandler> handler(m_edit);
+        CComQIPtr<IFqFrame> self(m_edit);
+        BOOL handled = FALSE;
+        LRESULT result = 0;
+        *continueRoute = TRUE;
+        return handler->HandleFrameMsg(self, record, &handled, &result, continueRoute);
+    }
+    bool m_ole = false;
+};
+
+TEST_F(RichEditDrops, ReadOnlyRefusesDropsAndAnEditableOneHandsThemToTheServices)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenRichEdit("text='ab'"));
+    SetClipboardText(L"dropped");
+    CComPtr<IDataObject> data;
+    ASSERT_EQ(S_OK, OleGetClipboard(&data));
+    const POINT at = CharPoint(1);
+    POINT screen = at;
+    ClientToScreen(m_hwnd, &screen);
+
+    struct Case {
+        const char *name;
+        BOOL readOnly;
+        DWORD effectAfterEnter;
+        BOOL routeGoesOn;
+    } cases[] = {
+        {"read-only", TRUE, DROPEFFECT_NONE, TRUE},
+        {"editable", FALSE, DROPEFFECT_COPY, FALSE},
+    };
+    for (const Case &c : cases) {
+        m_edit->put_readOnly(c.readOnly);
+        DWORD effect = DROPEFFECT_COPY;
+        tagOleDragEnterArg enter = {};
+        FqInitFrameMsg(&enter, FQMSG_OLEDRAGENTER);
+        enter.pDataObject = data;
+        enter.x = screen.x;
+        enter.y = screen.y;
+        enter.pdwEffect = &effect;
+        BOOL route = TRUE;
+        const HRESULT entered = Send(FqBaseArg(&enter), &route);
+        EXPECT_EQ(c.routeGoesOn, route) << c.name;
+        if (c.readOnly) {
+            EXPECT_EQ(DROPEFFECT_NONE, effect) << c.name;
+            continue;
+        }
+        // The services' drop target answers (Wine's: none, E_NOINTERFACE from the element).
+        CComPtr<IUnknown> servicesUnknown;
+        m_impl->Host()->GetTextServices(&servicesUnknown);
+        CComPtr<ITextServices> services;
+        services.QueryFrom(servicesUnknown, FqTextServices::kIidTextServices);
+        IDropTarget *target = nullptr;
+        const HRESULT hasTarget = services->TxGetDropTarget(&target);
+        if (target)
+            target->Release();
+        if (FAILED(hasTarget)) {
+            EXPECT_EQ(E_NOINTERFACE, entered) << "no drop target under these services";
+            continue;
+        }
+        tagOleDropArg drop = {};
+        FqInitFrameMsg(&drop, FQMSG_OLEDROP);
+        drop.pDataObject = data;
+        drop.x = screen.x;
+        drop.y = screen.y;
+        drop.pdwEffect = &effect;
+        EXPECT_EQ(S_OK, Send(FqBaseArg(&drop), &route));
+        EXPECT_NE(std::wstring::npos, Text().find(L"dropped")) << c.name;
+    }
 }
 
 } // namespace
