@@ -10,6 +10,7 @@
 #include "fq/FqEventIds.h"
 #include "FqComboBox.h"
 #include "FqFrame.h"
+#include "FqRichEdit.h"
 #include "jv/JvString.h"
 #include "SampleWindow.h"
 
@@ -18,6 +19,11 @@ namespace {
 // The frames of main.xtml and menu.xtml the steps use, and what they choose.
 const wchar_t kStatusLine[] = L"status";
 const wchar_t kMenuArea[] = L"menuArea";
+const wchar_t kRichEdit[] = L"richNote";
+const wchar_t kRichEditLink[] = L"the guide";
+const wchar_t kRichEditTail[] = L" and type: ";
+const wchar_t kRichEditTyped[] = L"hello";
+const GUID kRichEditLinkId = {0x6B1E2F3A, 0x4C5D, 0x4E6F, {0x90, 0x81, 0x72, 0x63, 0x54, 0x45, 0x36, 0x27}};
 const wchar_t kMenuMarkup[] = L"markup_window\\menu.xtml|demoMenu";
 const wchar_t kMenuChoice[] = L"paste";
 const wchar_t kComboBox[] = L"fruit";
@@ -154,6 +160,32 @@ BOOL DriveCombo(ControlsDrive &run)
     return text.GetString() == std::wstring(kComboChoice) && !IsWindowVisible(window);
 }
 
+// A click at the rich edit's bottom right puts the caret at the end of its text, where real key presses
+// type; then a click on the middle of the link's text is reported. Prints the text.
+BOOL DriveRichEdit(ControlsDrive &run)
+{
+    atl::CComPtr<IFqRichEdit> note = Find<IFqRichEdit>(run.root, kRichEdit);
+    RECT r = {};
+    if (!note || !FrameRect(run.root, kRichEdit, &r))
+        return FALSE;
+    POINT end = {r.right - 8, r.bottom - 8};
+    if (!ClientToScreen(run.hwnd, &end) || !ClickAndType(end, kRichEditTyped))
+        return FALSE;
+    PumpMessages(kSettleMs);
+    CJvBSTR text;
+    note->GetText(&text);
+    printf(" richedit:\"%ls\"", text.GetString());
+    // The link runs from "See " for its own length.
+    const int start = 4, stop = start + static_cast<int>(wcslen(kRichEditLink));
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (FAILED(note->PosFromChar(start, &x0, &y0)) || FAILED(note->PosFromChar(stop, &x1, &y1)))
+        return FALSE;
+    POINT link = {(x0 + x1) / 2, y0 + 6};
+    const int clicks = run.controls->richLink.count;
+    return ClientToScreen(run.hwnd, &link) && ClickAt(link) && run.controls->richLink.count == clicks + 1 &&
+           text.GetString() == std::wstring(L"See ") + kRichEditLink + kRichEditTail + kRichEditTyped;
+}
+
 struct ControlStep {
     const char *what;
     BOOL (*drive)(ControlsDrive &run);
@@ -163,6 +195,7 @@ const ControlStep kControlSteps[] = {
     {"the status line's link", &DriveStatusLink},
     {"the right-click menu", &DriveContextMenu},
     {"the combo box", &DriveCombo},
+    {"the rich edit", &DriveRichEdit},
 };
 
 } // namespace
@@ -222,11 +255,22 @@ void WindowControls::Attach(IFqElement *root)
     link.Attach(status, FQEVT_RICHSTATICEX_ITEMCLICK, L"link", L"", L"strLabel");
     root->FindElementByName(atl::CComBSTR(kMenuArea), &area);
     menu.Attach(area, kMenuMarkup);
+    // The rich edit's link comes from the host: after the markup's text, with plain text after it.
+    atl::CComPtr<IFqRichEdit> note = Find<IFqRichEdit>(root, kRichEdit);
+    if (note) {
+        int length = 0;
+        note->GetTextLength(&length);
+        note->SetSel(length, length);
+        note->InsertLink(atl::CComBSTR(kRichEditLink), kRichEditLinkId, nullptr, nullptr, nullptr);
+        note->InsertText(atl::CComBSTR(kRichEditTail), nullptr);
+        richLink.Attach(note, FQEVT_RICHEDIT_LINKCLICK, L"richlink", L"guide");
+    }
 }
 
 void WindowControls::Detach()
 {
     link.Detach();
+    richLink.Detach();
     menu.Detach();
 }
 

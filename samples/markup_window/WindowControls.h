@@ -44,6 +44,7 @@ public:
     void Detach();
 
     EventReporter link; // the status line's link clicks (" link:LABEL")
+    EventReporter richLink; // the rich edit's link clicks (" richlink:guide")
     ContextMenu menu;
 };
 

@@ -204,7 +204,8 @@ TEST_F(MarkupWindowTest, TheCaptionDragsThePopupAndItsCloseButtonClosesIt)
     EXPECT_NE(std::string::npos, run.output.find(" close[180,24,210,54](195,39)=#B03030 ")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" dragged (100,100)->(140,130) clicked:ok ")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" clicked:ok typed:hello fq spin:2 script:\"Ready help\"->\"Greeted help\" "
-                                                 "link:help menu:paste combo:Cherry "))
+                                                 "link:help menu:paste combo:Cherry "
+                                                 "richedit:\"See the guide and type: hello\" richlink:guide "))
         << run.output;
     const size_t counts =
         run.output.find(" close button close event 288 (closing) close event 289 (closed) elements 0->");

@@ -816,10 +816,16 @@ void CRichEditHost::TxScrollWindowEx(INT, INT, LPCRECT, LPCRECT, HRGN, LPRECT, U
 
 void CRichEditHost::TxSetCapture(WINBOOL capture)
 {
-    if (capture)
-        SetCapture(m_owner ? m_owner->OwnerWindow() : nullptr);
-    else
-        ReleaseCapture();
+    // The capture is the thread's: only the one the services took for the owner window is let go.
+    HWND window = m_owner ? m_owner->OwnerWindow() : nullptr;
+    if (capture) {
+        SetCapture(window);
+        m_captured = window != nullptr;
+    } else if (m_captured) {
+        m_captured = false;
+        if (window && GetCapture() == window)
+            ReleaseCapture();
+    }
 }
 
 void CRichEditHost::TxSetFocus() {}

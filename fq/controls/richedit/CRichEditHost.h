@@ -186,6 +186,7 @@ private:
     BOOL m_holdPosition = FALSE;
     BOOL m_userScroll = FALSE;
     bool m_clampingScroll = false; // a past-the-end position is being brought back
+    bool m_captured = false;       // the services took the pointer for the owner window
     int m_lastVPos = 0;
     bool m_focused = false;
     bool m_inPlaceActive = false;

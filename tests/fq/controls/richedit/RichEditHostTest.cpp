@@ -454,3 +454,17 @@ TEST(RichEditHostWithoutServices, OperationsAnswerWithoutEffect)
 }
 
 } // namespace
+
+// The pointer capture is the thread's: the services let go only of the one they took.
+TEST_F(RichEditHost, CaptureReleaseLeavesAnotherWindowsCapture)
+{
+    HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    SetCapture(other);
+    host->TxSetCapture(FALSE);
+    EXPECT_EQ(other, GetCapture()) << "never taken by the services: left alone";
+    host->TxSetCapture(TRUE);
+    EXPECT_EQ(owner.window, GetCapture());
+    host->TxSetCapture(FALSE);
+    EXPECT_EQ(nullptr, GetCapture());
+    DestroyWindow(other);
+}
