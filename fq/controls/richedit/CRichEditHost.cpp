@@ -388,11 +388,6 @@ HRESULT CRichEditHost::OnLButtonDown(WPARAM wParam, LPARAM lParam, LRESULT *resu
     return Forward(WM_LBUTTONDOWN, wParam, lParam, result);
 }
 
-HRESULT CRichEditHost::OnLButtonUp(WPARAM wParam, LPARAM lParam, LRESULT *result)
-{
-    return Forward(WM_LBUTTONUP, wParam, lParam, result);
-}
-
 atl::CComPtr<IRichEditOle> CRichEditHost::OleInterface()
 {
     IRichEditOle *given = nullptr; // the message hands over a reference
@@ -433,20 +428,22 @@ HRESULT CRichEditHost::OnLButtonDblClk(WPARAM wParam, LPARAM lParam, LRESULT *re
     return Forward(WM_LBUTTONDBLCLK, wParam, lParam, result);
 }
 
-HRESULT CRichEditHost::OnRButtonDown(WPARAM wParam, LPARAM lParam, LRESULT *result)
-{
-    return Forward(WM_RBUTTONDOWN, wParam, lParam, result);
-}
-
-HRESULT CRichEditHost::OnRButtonUp(WPARAM wParam, LPARAM lParam, LRESULT *result)
-{
-    return Forward(WM_RBUTTONUP, wParam, lParam, result);
-}
-
-HRESULT CRichEditHost::OnMouseMove(WPARAM wParam, LPARAM lParam, LRESULT *result)
-{
-    return Forward(WM_MOUSEMOVE, wParam, lParam, result);
-}
+// The input the host passes on unchanged, one message each.
+#define FQ_RICHEDIT_FORWARD(Method, message)                                         \
+    HRESULT CRichEditHost::Method(WPARAM wParam, LPARAM lParam, LRESULT *result)     \
+    {                                                                                \
+        return Forward(message, wParam, lParam, result);                             \
+    }
+FQ_RICHEDIT_FORWARD(OnLButtonUp, WM_LBUTTONUP)
+FQ_RICHEDIT_FORWARD(OnRButtonDown, WM_RBUTTONDOWN)
+FQ_RICHEDIT_FORWARD(OnRButtonUp, WM_RBUTTONUP)
+FQ_RICHEDIT_FORWARD(OnMouseMove, WM_MOUSEMOVE)
+FQ_RICHEDIT_FORWARD(OnSysChar, WM_SYSCHAR)
+FQ_RICHEDIT_FORWARD(OnKeyDown, WM_KEYDOWN)
+FQ_RICHEDIT_FORWARD(OnKeyUp, WM_KEYUP)
+FQ_RICHEDIT_FORWARD(OnSysKeyDown, WM_SYSKEYDOWN)
+FQ_RICHEDIT_FORWARD(OnSysKeyUp, WM_SYSKEYUP)
+#undef FQ_RICHEDIT_FORWARD
 
 HRESULT CRichEditHost::OnSetCursor(int x, int y)
 {
@@ -476,31 +473,6 @@ HRESULT CRichEditHost::OnChar(WPARAM wParam, LPARAM lParam, LRESULT *result)
     if (wParam == L'\t')
         return S_FALSE; // tab moves the focus
     return Forward(WM_CHAR, wParam, lParam, result);
-}
-
-HRESULT CRichEditHost::OnSysChar(WPARAM wParam, LPARAM lParam, LRESULT *result)
-{
-    return Forward(WM_SYSCHAR, wParam, lParam, result);
-}
-
-HRESULT CRichEditHost::OnKeyDown(WPARAM wParam, LPARAM lParam, LRESULT *result)
-{
-    return Forward(WM_KEYDOWN, wParam, lParam, result);
-}
-
-HRESULT CRichEditHost::OnKeyUp(WPARAM wParam, LPARAM lParam, LRESULT *result)
-{
-    return Forward(WM_KEYUP, wParam, lParam, result);
-}
-
-HRESULT CRichEditHost::OnSysKeyDown(WPARAM wParam, LPARAM lParam, LRESULT *result)
-{
-    return Forward(WM_SYSKEYDOWN, wParam, lParam, result);
-}
-
-HRESULT CRichEditHost::OnSysKeyUp(WPARAM wParam, LPARAM lParam, LRESULT *result)
-{
-    return Forward(WM_SYSKEYUP, wParam, lParam, result);
 }
 
 HRESULT CRichEditHost::OnImeMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result)
