@@ -19,6 +19,8 @@ class CFqCoTreeCtrl : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
                       public CFqProvideClassInfoImpl<FqClass_CFqCoTreeCtrl> {
 public:
     BEGIN_COM_MAP(CFqCoTreeCtrl)
+        // The primary interface first: it is the object's identity.
+        COM_INTERFACE_ENTRY(IFqTreeCtrl)
         COM_INTERFACE_ENTRY(IFqTreeItemHost)
         FQ_CONTROL_COM_ENTRIES(CFqCoTreeCtrl, IFqTreeCtrl)
     END_COM_MAP()
