@@ -1,7 +1,6 @@
 #include "WindowControls.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <string>
 
@@ -28,20 +27,11 @@ const wchar_t kMenuMarkup[] = L"markup_window\\menu.xtml|demoMenu";
 const wchar_t kMenuChoice[] = L"paste";
 const wchar_t kComboBox[] = L"fruit";
 const wchar_t kComboChoice[] = L"Cherry";
-// The link's colour in main.xtml (0xRRGGBB) and how far a pixel of its smoothed glyphs may be from it.
-const DWORD kLinkColour = 0xF0C020;
-const int kLinkTolerance = 90;
+// How far apart the pointer looks for the link along the status line.
+const int kLinkSearchStep = 4;
 // The combo box's drop button: the right end of the box.
 const int kDropButtonInset = 9;
 const DWORD kSettleMs = 200;
-
-int Distance(DWORD a, DWORD b)
-{
-    int d = 0;
-    for (int shift : {0, 8, 16})
-        d += abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-    return d;
-}
 
 HWND WindowOf(IUnknown *element)
 {
@@ -71,27 +61,28 @@ template <class T> atl::CComPtr<T> Find(IFqElement *root, const wchar_t *name)
     return typed;
 }
 
-// The link is where the status line shows its colour: a click on the middle of those pixels, the way
-// a user aims at it. TRUE when the click was reported with the link's text.
+// The link is where the pointer turns into the hand (its config's cursor): the pointer moves along the
+// status line, and a click on the middle of that stretch aims at the link the way a user does (its
+// colour is no guide: a colorize shift turns it). TRUE when the click was reported with the link's label.
 BOOL DriveStatusLink(ControlsDrive &run)
 {
     RECT status = {};
-    int width = 0, height = 0;
-    std::vector<DWORD> pixels = Capture(run.hwnd, &width, &height);
-    if (pixels.empty() || !FrameRect(run.root, kStatusLine, &status))
+    if (!FrameRect(run.root, kStatusLine, &status))
         return FALSE;
-    RECT link = {status.right, status.bottom, status.left, status.top};
-    for (int y = status.top; y < status.bottom && y < height; ++y)
-        for (int x = status.left; x < status.right && x < width; ++x)
-            if (Distance(pixels[y * width + x] & 0xFFFFFF, kLinkColour) <= kLinkTolerance) {
-                link.left = x < link.left ? x : link.left;
-                link.right = x + 1 > link.right ? x + 1 : link.right;
-                link.top = y < link.top ? y : link.top;
-                link.bottom = y + 1 > link.bottom ? y + 1 : link.bottom;
-            }
-    if (IsRectEmpty(&link))
+    const HCURSOR hand = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND));
+    int first = -1, last = -1;
+    for (int x = status.left + 1; x < status.right; x += kLinkSearchStep) {
+        POINT at = {x, (status.top + status.bottom) / 2};
+        if (!ClientToScreen(run.hwnd, &at) || !HoverAt(at))
+            return FALSE;
+        if (GetCursor() == hand) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    }
+    if (first < 0)
         return FALSE;
-    POINT at = {(link.left + link.right) / 2, (link.top + link.bottom) / 2};
+    POINT at = {(first + last) / 2, (status.top + status.bottom) / 2};
     const int clicks = run.controls->link.count;
     return ClientToScreen(run.hwnd, &at) && ClickAt(at) && run.controls->link.count == clicks + 1 &&
            run.controls->link.last == L"help";

@@ -333,12 +333,15 @@ void ExpectShifted(const Picture &before, const Picture &after, const Shift &ski
     }
 }
 
+// The controls are still worked by real input after the shift (the link is found under the pointer,
+// not by its colour).
 TEST_F(MarkupWindowTest, AColorizeShiftRecoloursTheWindowAsTheTripleSays)
 {
     ChildRun run = RunSample(L"FqMarkupWindow.exe",
-                             L"--shot \"" + Shot() + L"\" --colorize 0.5,0.2,-0.1 --shot2 \"" + Shot2() + L"\"");
+                             L"--shot \"" + Shot() + L"\" --colorize 0.5,0.2,-0.1 --shot2 \"" + Shot2() + L"\" --drive");
     ASSERT_EQ(0u, run.code) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" after skin (none) colorize 0.50,0.20,-0.10 ")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" link:help menu:paste combo:Cherry ")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("->0 shot")) << run.output;
     Picture before, after;
     ASSERT_TRUE(ReadPng(Shot(), &before));
