@@ -1,0 +1,3 @@
+#include "CFqCoComboEdit.h"
+
+FQ_COM_CLASS(CFqCoComboEdit, IFqComboEdit);
