@@ -13,6 +13,7 @@
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
 #include "CFqComboBoxItem.h"
+#include "FqAnimation.h"
 #include "CFqComboEditPart.h"
 #include "CFqComboTextPart.h"
 #include "FqComboShared.h"
@@ -59,6 +60,23 @@ IFqComboBox *CFqComboBox::Self()
     atl::CComQIPtr<IFqComboBox> self(GetSelfFrame());
     // The owner holds this object: the pointer stays valid without the reference.
     return self;
+}
+
+atl::CComPtr<IFqDraw> CFqComboBox::PressedPaddingDraw()
+{
+    int count = 0;
+    GetAttachedCount(&count);
+    for (int i = 0; i < count; ++i) {
+        atl::CComPtr<IFqElement> attached;
+        atl::CComPtr<IFqPaddingEffect> effect;
+        atl::CComPtr<IFqDraw> draw;
+        if (FAILED(GetAttached(i, &attached)) || !attached || FAILED(effect.QueryFrom(attached)) ||
+            FAILED(draw.KeepIfSucceeded(effect->get_mouseDownDraw(&draw))) || !draw)
+            continue;
+        if (draw != m_paddingDraw)
+            return draw;
+    }
+    return nullptr;
 }
 
 int CFqComboBox::CurrentState()
@@ -907,6 +925,19 @@ HRESULT CFqComboBox::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *
         }
         break;
     }
+    case FQMSG_ERASEBACKGROUND:
+        // Open, the box keeps its pressed padding look while the pointer is over the list (where its
+        // padding effect has gone back to the normal draw).
+        if (CurrentState() == FQCOMBOBOX_PUSHED) {
+            if (atl::CComPtr<IFqDraw> pressed = PressedPaddingDraw()) {
+                atl::CComPtr<IFqDraw> own = m_paddingDraw;
+                m_paddingDraw = pressed;
+                HRESULT hr = CFqControl::HandleFrameMsg(target, record, handled, result, continueRoute);
+                m_paddingDraw = own;
+                return hr;
+            }
+        }
+        break;
     case FQMSG_PAINT:
         if (record->dwSize >= sizeof(tagPaintArg)) {
             const UINT_PTR canvas = reinterpret_cast<UINT_PTR>(reinterpret_cast<tagPaintArg *>(record)->hCanvas);

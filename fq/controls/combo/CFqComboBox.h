@@ -138,6 +138,9 @@ public:
 
 private:
     int CurrentState();
+    // While the list is open: the pressed draw of the first padding effect attached to the box that
+    // differs from the box's own padding draw, or null.
+    atl::CComPtr<IFqDraw> PressedPaddingDraw();
     IFqComboBox *Self();
     void LayoutParts();
     void ShowDropDown(BOOL show);

@@ -573,3 +573,29 @@ TEST_F(ComboBoxFixture, OperationsAnswerTheirErrors)
 }
 
 } // namespace
+
+// Open, the box paints its padding with the pressed draw of its padding effect even though the pointer
+// never pressed it (opened by F4); closed, its own padding draw again.
+TEST_F(ComboBoxFixture, TheOpenBoxPaintsThePressedPaddingOfItsEffect)
+{
+    const COLORREF own = RGB(0x80, 0x80, 0x80), pressed = RGB(0x00, 0x00, 0xE0);
+    const std::string markup =
+        "<Win name='main' rect='0,0,320,240' tabGroup='true'>" + BrushOf("background", RGB(255, 255, 255)) +
+        "<children><ComboBox name='combo' rect='10,10,170,34' style='1' padding='3,3,3,3'>" +
+        BrushOf("paddingDraw", own) + BrushOf("normalBkg", kNormalBkg) + BrushOf("pushedBkg", kPushedBkg) +
+        "<children><ComboBoxItem text='alpha'/><ComboBoxItem text='beta'/>"
+        "<PaddingEffect>" + BrushOf("mouseOnDraw", RGB(0xE0, 0, 0)) + BrushOf("mouseDownDraw", pressed) +
+        "</PaddingEffect></children></ComboBox></children></Win>";
+    ASSERT_NO_FATAL_FAILURE(OpenAt(markup.c_str(), 320, 240, kTop));
+    m_box = Find<IFqComboBox>(L"combo");
+    ASSERT_TRUE(m_box);
+    const int ringX = 11, ringY = 21; // inside the 3-pixel padding at the box's left edge
+    EXPECT_EQ(own, Pixel(ringX, ringY)) << "closed: the box's own padding draw";
+    FocusBox();
+    PressKey(VK_F4);
+    ASSERT_TRUE(ListOpen());
+    EXPECT_EQ(pressed, Pixel(ringX, ringY)) << "open: the effect's pressed draw";
+    PressKey(VK_ESCAPE);
+    ASSERT_FALSE(ListOpen());
+    EXPECT_EQ(own, Pixel(ringX, ringY)) << "closed again: its own, kept through the swap";
+}
