@@ -1,10 +1,12 @@
 #include "CFqComboBoxList.h"
 
 #include <oleauto.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "elements/frames/CFqFrame.h"
 #include "elements/kit/FqPropertyKit.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqFrameMsg.h"
@@ -449,9 +451,53 @@ HRESULT CFqComboBoxList::GetVisibleItemCount(int *count)
     return S_OK;
 }
 
+bool CFqComboBoxList::PlaceToolTip(const NMHDR *header)
+{
+    // Only the framework's shared tool tip of a frame in this list: the tip of an item or of its erase
+    // button.
+    const HWND tip = FqToolTipWindow();
+    CFqFrame *owner = FqToolTipOwner();
+    IFqFrame *self = GetSelfFrame();
+    if (!header || header->code != static_cast<UINT>(TTN_SHOW) || !tip || header->hwndFrom != tip || !owner ||
+        !self)
+        return false;
+    atl::CComPtr<IFqFrame> frame(owner->GetSelfFrame()), root;
+    if (!frame || FAILED(frame->GetRootFrame(&root)) || !atl::IsSameObject(root, self))
+        return false;
+    // Under the item the frame belongs to, at the frame's left edge.
+    RECT at = {0, 0, 0, 0};
+    frame->GetScreenRect(&at);
+    for (atl::CComPtr<IFqFrame> walk = frame; walk && !atl::IsSameObject(walk, self);) {
+        atl::CComQIPtr<IFqComboBoxItem> item(walk);
+        RECT itemRect = {0, 0, 0, 0};
+        if (item && SUCCEEDED(walk->GetScreenRect(&itemRect))) {
+            at.top = itemRect.top;
+            at.bottom = itemRect.bottom;
+            break;
+        }
+        atl::CComPtr<IFqFrame> parent;
+        walk->GetParent(&parent);
+        walk = parent;
+    }
+    RECT tipRect = {0, 0, 0, 0};
+    ::GetWindowRect(tip, &tipRect);
+    const POINT place = FqComboListPlace(at, tipRect.right - tipRect.left, tipRect.bottom - tipRect.top);
+    ::SetWindowPos(tip, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
 HRESULT CFqComboBoxList::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
                                         BOOL *continueRoute)
 {
+    // The tool tip about to show goes by the item it is about; TRUE tells the tip it was placed.
+    if (record && target == GetSelfFrame() && record->dwMsgId == FQMSG_NOTIFY &&
+        record->dwSize >= sizeof(tagNotifyArg) && PlaceToolTip(reinterpret_cast<tagNotifyArg *>(record)->pHeader)) {
+        if (handled)
+            *handled = TRUE;
+        if (result)
+            *result = TRUE;
+        return S_OK;
+    }
     if (record && target == GetSelfFrame() && record->dwMsgId == FQMSG_SIZECHANGE) {
         HRESULT hr = CFqFloatingWnd::HandleFrameMsg(target, record, handled, result, continueRoute);
         UpdateLayout(0);

@@ -72,6 +72,9 @@ public:
     IFqComboBoxTip *Tip() const { return m_tip; }         // borrowed
 
 private:
+    // Places the framework's tool tip about to show (TTN_SHOW) under the item of this list it is about;
+    // false when the notification is not that.
+    bool PlaceToolTip(const NMHDR *header);
     bool Magnified() const;
     static bool IsHidden(IFqComboBoxItem *item);
     HRESULT FindVisible(IFqComboBoxItem *from, int step, IFqComboBoxItem **item);

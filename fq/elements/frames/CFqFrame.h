@@ -338,8 +338,9 @@ BOOL FqFrameEditVisible(IFqFrame *frame);
 unsigned long FqPaintPassCount();
 void FqCountPaintPass();
 
-// The frame that owns the shared tooltip window now, or null.
+// The frame that owns the shared tooltip window now, or null; that window, or null.
 CFqFrame *FqToolTipOwner();
+HWND FqToolTipWindow();
 // A cursor of the cursor manager by name, a system cursor standing in when there is none.
 HCURSOR FqNamedCursor(LPCWSTR name);
 

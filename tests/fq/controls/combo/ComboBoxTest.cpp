@@ -17,6 +17,7 @@
 #include "ManualTimers.h"
 #include "RealInput.h"
 #include "controls/combo/CFqComboBoxList.h"
+#include "elements/frames/CFqFrame.h"
 #include "../basic/ControlsTestSupport.h"
 #include "../text/TextTestSupport.h"
 #include "ComboTestSupport.h"
@@ -598,4 +599,30 @@ TEST_F(ComboBoxFixture, TheOpenBoxPaintsThePressedPaddingOfItsEffect)
     PressKey(VK_ESCAPE);
     ASSERT_FALSE(ListOpen());
     EXPECT_EQ(own, Pixel(ringX, ringY)) << "closed again: its own, kept through the swap";
+}
+
+// The framework's tool tip of an item of the open list shows under that item, at its left edge, not
+// where the pointer is.
+TEST_F(ComboBoxFixture, AnItemsToolTipShowsUnderTheItem)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBox("style='1'", kFour));
+    ClickBox(TextPoint());
+    ASSERT_TRUE(ListOpen());
+    CComQIPtr<IFqFrame> beta(Item(1).p);
+    ASSERT_TRUE(beta);
+    beta->put_toolTip(CJvBSTR(L"the second fruit"));
+    RECT item = {0, 0, 0, 0};
+    beta->GetScreenRect(&item);
+    MoveTo(item.left + 60, (item.top + item.bottom) / 2);
+    MoveTo(item.left + 62, (item.top + item.bottom) / 2);
+    HWND tip = nullptr;
+    for (int i = 0; i < 40 && !(tip && IsWindowVisible(tip)); ++i) {
+        PumpMessagesFor(50);
+        tip = FqToolTipWindow();
+    }
+    ASSERT_TRUE(tip && IsWindowVisible(tip)) << "the tip after its initial time";
+    RECT shown = {0, 0, 0, 0};
+    GetWindowRect(tip, &shown);
+    EXPECT_EQ(item.left, shown.left) << "at the item's left edge";
+    EXPECT_EQ(item.bottom, shown.top) << "under the item";
 }
