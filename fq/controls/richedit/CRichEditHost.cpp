@@ -1,11 +1,14 @@
 #include "controls/richedit/CRichEditHost.h"
 
 #include <cstring>
+#include <new>
 
 #include <richole.h>
 
 #include "controls/richedit/FqTextServices.h"
 #include "mirrane/JvTimer.h"
+#include "runtime/FqComClass.h"
+#include "runtime/FqRegistry.h"
 
 namespace {
 
@@ -62,9 +65,14 @@ HRESULT STDMETHODCALLTYPE CRichEditHost::QueryInterface(REFIID iid, void **out)
     if (!out)
         return E_POINTER;
     *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown))
+    if (IsEqualIID(iid, IID_IUnknown))
+        *out = static_cast<IUnknown *>(this);
+    else if (IsEqualIID(iid, IID_IRichEditHost) || IsEqualIID(iid, IID_IDispatch))
+        *out = static_cast<IRichEditHost *>(&m_face);
+    else if (IsEqualIID(iid, IID_IProvideClassInfo))
+        *out = static_cast<IProvideClassInfo *>(&m_face);
+    else
         return E_NOINTERFACE;
-    *out = static_cast<IUnknown *>(this);
     AddRef();
     return S_OK;
 }
@@ -350,6 +358,13 @@ void CRichEditHost::SetOptions(WPARAM operation, LPARAM options, LRESULT *result
         *result = (m_style & kGetOptionsMask) | (m_autoWordSel ? ECO_AUTOWORDSELECTION : 0);
 }
 
+HRESULT CRichEditHost::Draw(HDC dc, RECT *bounds, RECT *, LRESULT *result)
+{
+    if (!bounds)
+        return E_POINTER;
+    return Draw(dc, *bounds, result);
+}
+
 HRESULT CRichEditHost::Draw(HDC dc, const RECT &bounds, LRESULT *result)
 {
     if (!m_services || !m_shown)
@@ -509,13 +524,14 @@ HRESULT CRichEditHost::GetTextServices(IUnknown **services)
     return m_services->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(services));
 }
 
-void CRichEditHost::put_transBackground(BOOL value)
+HRESULT CRichEditHost::put_transBackground(BOOL value)
 {
     m_transparent = value;
     Raise(TXTBIT_BACKSTYLECHANGE, TXTBIT_BACKSTYLECHANGE);
+    return S_OK;
 }
 
-void CRichEditHost::put_multiline(BOOL value)
+HRESULT CRichEditHost::put_multiline(BOOL value)
 {
     SetBits(TXTBIT_MULTILINE, value != FALSE);
     if (value) {
@@ -525,12 +541,14 @@ void CRichEditHost::put_multiline(BOOL value)
         TxShowScrollBar(SB_BOTH, FALSE);
     }
     Raise(TXTBIT_MULTILINE | TXTBIT_SCROLLBARCHANGE, (value ? TXTBIT_MULTILINE : 0) | TXTBIT_SCROLLBARCHANGE);
+    return S_OK;
 }
 
-void CRichEditHost::put_password(BOOL value)
+HRESULT CRichEditHost::put_password(BOOL value)
 {
     SetBits(TXTBIT_USEPASSWORD, value != FALSE);
     Raise(TXTBIT_USEPASSWORD, value ? TXTBIT_USEPASSWORD : 0);
+    return S_OK;
 }
 
 int CRichEditHost::OnSize()
@@ -956,3 +974,37 @@ HRESULT CRichEditHost::TxGetSelectionBarWidth(LONG *width)
         *width = 0;
     return S_OK;
 }
+
+// ---- creation: by COM (the class's CLSID) and by the object registry (IRichEditHost as the key)
+
+namespace {
+
+HRESULT WINAPI CreateHostForCom(void *outer, REFIID iid, void **out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    atl::CComPtr<CRichEditHost> host = new (std::nothrow) CRichEditHost(); // its first reference
+    if (!host)
+        return E_OUTOFMEMORY;
+    return host->QueryInterface(iid, out);
+}
+
+HRESULT CreateHostForRegistry(void **out)
+{
+    HRESULT hr = CreateHostForCom(nullptr, IID_IRichEditHost, out);
+    return SUCCEEDED(hr) ? S_OK : E_FAIL;
+}
+
+struct HostRegistration {
+    HostRegistration()
+    {
+        FqSetComCreator(FqClass_CRichEditHost, &CreateHostForCom);
+        Util::Fq::RegisterObjectCreator(IID_IRichEditHost, &CreateHostForRegistry);
+    }
+};
+const HostRegistration s_hostRegistration;
+
+} // namespace

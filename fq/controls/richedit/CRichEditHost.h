@@ -11,6 +11,7 @@
 
 #include "atl/ComPtr.h"
 #include "runtime/FqTimerSink.h"
+#include "CRichEditHostFace.h"
 
 // r with each side moved in by the matching side of by (a padding, a view inset).
 inline RECT FqRectLess(RECT r, const RECT &by)
@@ -81,21 +82,28 @@ public:
     // The services' OLE interface (EM_GETOLEINTERFACE), null without one.
     atl::CComPtr<IRichEditOle> OleInterface();
     BOOL IsReadOnly() const { return (m_style & ES_READONLY) != 0; }
+    HRESULT IsReadOnly(BOOL *readOnly) const { return Answer(readOnly, IsReadOnly()); }
+    // 1 when a nested resize did the work, else 0.
     int OnSize();
 
     BOOL get_transBackground() const { return m_transparent; }
-    void put_transBackground(BOOL value);
+    HRESULT get_transBackground(BOOL *value) const { return Answer(value, m_transparent); }
+    HRESULT put_transBackground(BOOL value);
     BOOL get_showCaret() const { return m_showCaret; }
-    void put_showCaret(BOOL value) { m_showCaret = value; }
-    void put_multiline(BOOL value);
+    HRESULT get_showCaret(BOOL *value) const { return Answer(value, m_showCaret); }
+    HRESULT put_showCaret(BOOL value) { m_showCaret = value; return S_OK; }
+    HRESULT put_multiline(BOOL value);
     DWORD get_style() const { return m_style; }
-    void put_style(DWORD value) { m_style = value; }
-    void put_password(BOOL value);
-    void put_userScroll(BOOL value) { m_userScroll = value; }
-    void put_arrowCursor(BOOL value) { m_arrowCursor = value; }
-    void put_keepPosition(BOOL value) { m_keepPosition = value; }
-    void put_holdPosition(BOOL value) { m_holdPosition = value; }
-    void ResetScrollPos() { m_lastVPos = 0; }
+    HRESULT get_style(DWORD *value) const { return Answer(value, m_style); }
+    HRESULT put_style(DWORD value) { m_style = value; return S_OK; }
+    HRESULT put_password(BOOL value);
+    HRESULT put_userScroll(BOOL value) { m_userScroll = value; return S_OK; }
+    HRESULT put_arrowCursor(BOOL value) { m_arrowCursor = value; return S_OK; }
+    HRESULT put_keepPosition(BOOL value) { m_keepPosition = value; return S_OK; }
+    HRESULT put_holdPosition(BOOL value) { m_holdPosition = value; return S_OK; }
+    HRESULT ResetScrollPos() { m_lastVPos = 0; return S_OK; }
+    // The COM face's form: the update rectangle is not used.
+    HRESULT Draw(HDC dc, RECT *bounds, RECT *update, LRESULT *result);
 
     DWORD MaxLength() const { return m_maxLength; }
     bool HasTextServices() const { return m_services != nullptr; }
@@ -103,7 +111,8 @@ public:
     RECT CaretRect() const { return m_caret; }
     bool CaretVisible() const { return m_caretCreated && m_blinkOn; }
 
-    // IUnknown: the host answers IUnknown only; the services get the host interface directly.
+    // IUnknown: the host answers IUnknown and its face (IRichEditHost, IDispatch, IProvideClassInfo); the
+    // services get the host interface directly, never through a query.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
@@ -153,6 +162,15 @@ public:
 private:
     ~CRichEditHost();
 
+    template <class T>
+    static HRESULT Answer(T *out, T value)
+    {
+        if (!out)
+            return E_POINTER;
+        *out = value;
+        return S_OK;
+    }
+
     HRESULT Forward(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result);
     void Raise(DWORD mask, DWORD bits);
     void SetBits(DWORD bit, bool on);
@@ -166,6 +184,7 @@ private:
     int ToPixelsY(LONG himetric) const;
 
     LONG m_refs = 0;
+    CRichEditHostFace m_face{this};
     CHARFORMAT2W m_charFormat = {};
     PARAFORMAT2 m_paraFormat = {};
     atl::CComPtr<ITextServices> m_services;

@@ -12,6 +12,8 @@
 #include "atl/ComPtr.h"
 #include "controls/richedit/CRichEditHost.h"
 #include "controls/richedit/FqTextServices.h"
+#include "runtime/FqComClass.h"
+#include "runtime/FqRegistry.h"
 #include "PumpMessages.h"
 
 namespace {
@@ -195,10 +197,19 @@ TEST_F(RichEditHost, TextGoesInAndOut)
     EXPECT_TRUE(services != nullptr);
 }
 
-TEST_F(RichEditHost, TheHostAnswersOnlyIUnknown)
+// The host is one object: IUnknown and its face (IRichEditHost, IDispatch, IProvideClassInfo) lead back to
+// the same identity; the services' host interface is never handed out by a query.
+TEST_F(RichEditHost, TheHostAnswersItsFaceAndNotTheServicesInterface)
 {
     atl::CComPtr<IUnknown> unknown;
-    EXPECT_EQ(S_OK, host->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&unknown)));
+    ASSERT_EQ(S_OK, host->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&unknown)));
+    for (const IID *iid : {&IID_IRichEditHost, &IID_IDispatch, &IID_IProvideClassInfo}) {
+        atl::CComPtr<IUnknown> face;
+        ASSERT_EQ(S_OK, host->QueryInterface(*iid, reinterpret_cast<void **>(&face)));
+        atl::CComPtr<IUnknown> back;
+        ASSERT_EQ(S_OK, face->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&back)));
+        EXPECT_EQ(unknown.p, back.p) << "one identity";
+    }
     void *other = reinterpret_cast<void *>(1);
     EXPECT_EQ(E_NOINTERFACE, host->QueryInterface(FqTextServices::kIidTextHost, &other));
     EXPECT_EQ(nullptr, other);
@@ -207,6 +218,80 @@ TEST_F(RichEditHost, TheHostAnswersOnlyIUnknown)
     const ULONG refs = host->AddRef();
     host->Release();
     EXPECT_EQ(3u, refs);
+}
+
+// What the owner does through the face reaches the host and its services.
+TEST_F(RichEditHost, TheFaceDrivesTheHost)
+{
+    atl::CComPtr<IRichEditHost> face;
+    ASSERT_EQ(S_OK, host->QueryInterface(IID_IRichEditHost, reinterpret_cast<void **>(&face)));
+    EXPECT_EQ(S_OK, face->SetText(atl::CComBSTR(L"through the face")));
+    atl::CComBSTR text;
+    EXPECT_EQ(S_OK, face->GetText(&text));
+    EXPECT_STREQ(L"through the face", text);
+    EXPECT_EQ(L"through the face", TextOf(host));
+
+    LRESULT result = 0;
+    EXPECT_EQ(S_FALSE, face->OnChar('\t', 0, &result)) << "a tab moves the focus";
+    EXPECT_EQ(S_OK, face->SendMessage(WM_GETTEXTLENGTH, 0, 0, &result));
+    EXPECT_EQ(16, result);
+
+    EXPECT_EQ(S_OK, face->put_style(ES_MULTILINE | ES_READONLY));
+    DWORD style = 0;
+    EXPECT_EQ(S_OK, face->get_style(&style));
+    EXPECT_EQ(static_cast<DWORD>(ES_MULTILINE | ES_READONLY), style);
+    BOOL readOnly = FALSE;
+    EXPECT_EQ(S_OK, face->IsReadOnly(&readOnly));
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(S_OK, face->put_transBackground(FALSE));
+    BOOL transparent = TRUE;
+    EXPECT_EQ(S_OK, face->get_transBackground(&transparent));
+    EXPECT_FALSE(transparent);
+    EXPECT_EQ(S_OK, face->put_showCaret(FALSE));
+    EXPECT_FALSE(host->get_showCaret());
+    EXPECT_EQ(E_POINTER, face->get_style(nullptr));
+
+    atl::CComPtr<IUnknown> services;
+    EXPECT_EQ(S_OK, face->GetTextServices(&services));
+    EXPECT_TRUE(services != nullptr);
+
+    MemoryCanvas canvas(300, 160);
+    RECT bounds = kOwnerRect;
+    EXPECT_EQ(E_POINTER, face->Draw(canvas.dc(), nullptr, nullptr, &result));
+    EXPECT_EQ(S_OK, face->Draw(canvas.dc(), &bounds, nullptr, &result));
+    EXPECT_GT(canvas.NonWhite(kOwnerRect, true), 0) << "the text was drawn";
+}
+
+// A host made by the module's creators, by COM under its class id and by the object registry under
+// IRichEditHost: its owner element binds it before it starts, so until then it starts nothing and every
+// operation that needs the services answers E_NOINTERFACE.
+TEST(RichEditHostCreation, TheModuleMakesHostsByClassIdAndByItsKey)
+{
+    atl::CComPtr<IRichEditHost> byClass;
+    ASSERT_EQ(S_OK, FqCreateComInstance(FqClass_CRichEditHost, nullptr, IID_IRichEditHost,
+                                        reinterpret_cast<void **>(&byClass)));
+    atl::CComPtr<IRichEditHost> byKey;
+    ASSERT_EQ(S_OK, Util::Fq::CreateRegisteredObject(IID_IRichEditHost, IID_IRichEditHost,
+                                                     reinterpret_cast<void **>(&byKey)));
+    ASSERT_TRUE(byClass && byKey);
+    EXPECT_NE(byClass.p, byKey.p) << "one host per creation";
+    for (IRichEditHost *host : {byClass.p, byKey.p}) { // borrowed from the two above
+        HDC screen = GetDC(nullptr);
+        EXPECT_EQ(E_NOINTERFACE, host->Init(screen)) << "no owner bound";
+        ReleaseDC(nullptr, screen);
+        EXPECT_EQ(E_NOINTERFACE, host->SetText(atl::CComBSTR(L"made")));
+        atl::CComBSTR text;
+        EXPECT_EQ(E_NOINTERFACE, host->GetText(&text));
+        LRESULT result = 0;
+        EXPECT_EQ(E_NOINTERFACE, host->OnKeyDown(VK_LEFT, 0, &result));
+        EXPECT_EQ(S_OK, host->put_style(ES_READONLY));
+        BOOL readOnly = FALSE;
+        EXPECT_EQ(S_OK, host->IsReadOnly(&readOnly));
+        EXPECT_TRUE(readOnly);
+    }
+    atl::CComPtr<IUnknown> aggregated;
+    EXPECT_EQ(CLASS_E_NOAGGREGATION, FqCreateComInstance(FqClass_CRichEditHost, byClass.p, IID_IUnknown,
+                                                         reinterpret_cast<void **>(&aggregated)));
 }
 
 TEST_F(RichEditHost, PaintsTextIntoAMemoryBitmapWithinItsBounds)
