@@ -21,3 +21,19 @@ inline void PumpMessagesFor(DWORD milliseconds)
         Sleep(5);
     }
 }
+
+// Pumps until done() holds or the time is up; whether it held. For waits whose length depends on the
+// machine's load (a timer's first tick), with a bound far above the usual.
+template <class Done>
+bool PumpMessagesUntil(Done done, DWORD milliseconds)
+{
+    DWORD end = GetTickCount() + milliseconds;
+    for (;;) {
+        PumpMessages();
+        if (done())
+            return true;
+        if (static_cast<LONG>(end - GetTickCount()) <= 0)
+            return false;
+        Sleep(5);
+    }
+}

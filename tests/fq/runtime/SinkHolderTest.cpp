@@ -31,8 +31,7 @@ TEST(TimerSinkTest, LateTicksIntoAGoneOwnerAnswerZeroAndNeverReachIt)
         TickOwner owner(&ticks);
         outside = owner.sink;
         ASSERT_EQ(1, JvTimer::SetInterval(10, owner.sink, 5));
-        PumpMessagesFor(80);
-        ASSERT_FALSE(ticks.empty()) << "the interval runs while the owner lives";
+        ASSERT_TRUE(PumpMessagesUntil([&] { return !ticks.empty(); }, 5000)) << "the interval runs while the owner lives";
         // The owner goes without erasing its timer: the service keeps the sink.
     }
     const size_t seen = ticks.size();
