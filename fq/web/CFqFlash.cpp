@@ -48,7 +48,9 @@ HRESULT PutText(IDispatch *player, LPCWSTR name, LPCWSTR text)
 
 } // namespace
 
-CFqFlash::CFqFlash() : m_paint(true), m_cookie(0), m_eventIid(IID_NULL), m_errorRect(), m_background(kNoPlayerBackground)
+CFqFlash::CFqFlash()
+    : m_paint(true), m_cookie(0), m_eventIid(IID_NULL), m_errorRect(), m_background(kNoPlayerBackground),
+      m_awaitsWindow(false), m_backgroundKept(false), m_movieKept(false)
 {
 }
 
@@ -124,10 +126,50 @@ HRESULT CFqFlash::CreatePlayer()
     SetAuxFlag(TRUE); // the flag native and ActiveX hosts set
     if (FAILED(CFlashContainer::Create(&m_site.p)) || !m_site)
         return E_NOINTERFACE;
+    HRESULT hr = PlacePlayer();
+    if (hr == S_FALSE) {
+        // Built with its tree before the window: the player is made once the window is there.
+        m_awaitsWindow = true;
+        return S_OK;
+    }
+    return hr;
+}
+
+bool CFqFlash::EnsurePlayer()
+{
+    if (m_awaitsWindow && PlacePlayer() != S_FALSE) {
+        m_awaitsWindow = false;
+        ApplyKeptSettings();
+    }
+    return m_site && !m_awaitsWindow;
+}
+
+void CFqFlash::ApplyKeptSettings()
+{
+    atl::CComPtr<IDispatch> player = Player();
+    if (!player)
+        return;
+    if (m_backgroundKept) {
+        atl::CComVariant value(static_cast<LONG>(m_background));
+        CallByName(player, L"BackgroundColor", DISPATCH_PROPERTYPUT, &value, 1, nullptr);
+    }
+    if (m_movieKept)
+        PutText(player, L"Movie", FS::ConvertToPureFile(m_keptMovie));
+    std::vector<std::pair<CJvStringW, CJvStringW>> variables;
+    variables.swap(m_keptVariables);
+    for (const auto &v : variables)
+        SetVariable(atl::CComBSTR(v.first), atl::CComBSTR(v.second));
+}
+
+HRESULT CFqFlash::PlacePlayer()
+{
+    CLSID clsid;
+    if (FAILED(CLSIDFromProgID(kPlayerProgId, &clsid)))
+        return E_FAIL;
     HWND window = nullptr;
     GetHwnd(&window);
-    if (!IsWindow(window))
-        return E_INVALIDARG;
+    if (!window || !IsWindow(window))
+        return S_FALSE;
     atl::CComPtr<IUnknown> control;
     if (FAILED(m_site->CreateObj(window, ClientRectInWindow(), clsid, &control.p)) || !control)
         return E_FAIL;
@@ -152,6 +194,8 @@ HRESULT CFqFlash::CreatePlayer()
 
 HRESULT CFqFlash::Uninit()
 {
+    m_awaitsWindow = false;
+    m_keptVariables.clear();
     m_windowless = nullptr;
     if (m_site) {
         if (m_cookie) {
@@ -183,6 +227,10 @@ HRESULT CFqFlash::get_toolTip(BSTR *text)
 
 HRESULT CFqFlash::SetVariable(BSTR name, BSTR value)
 {
+    if (m_site && !EnsurePlayer()) {
+        m_keptVariables.emplace_back(CJvStringW(name ? name : L""), CJvStringW(value ? value : L""));
+        return S_OK;
+    }
     atl::CComPtr<IDispatch> player = Player();
     atl::CComVariant args[2] = {atl::CComVariant(value), atl::CComVariant(name)}; // reversed
     if (SUCCEEDED(CallByName(player, L"SetVariable", DISPATCH_METHOD, args, 2, nullptr))) {
@@ -210,6 +258,10 @@ HRESULT CFqFlash::get_backgroundColor(LONG *color)
         *color = static_cast<LONG>(m_background);
         return E_NOINTERFACE;
     }
+    if (!EnsurePlayer()) {
+        *color = static_cast<LONG>(m_background);
+        return S_OK;
+    }
     atl::CComPtr<IDispatch> player = Player();
     if (!player)
         return E_FAIL;
@@ -226,6 +278,11 @@ HRESULT CFqFlash::put_backgroundColor(LONG color)
         m_background = static_cast<DWORD>(color);
         return E_NOINTERFACE;
     }
+    if (!EnsurePlayer()) {
+        m_background = static_cast<DWORD>(color);
+        m_backgroundKept = true;
+        return S_OK;
+    }
     atl::CComPtr<IDispatch> player = Player();
     if (!player)
         return E_FAIL;
@@ -240,6 +297,8 @@ HRESULT CFqFlash::get_movie(BSTR *path)
     *path = nullptr;
     if (!m_site)
         return E_NOINTERFACE;
+    if (!EnsurePlayer())
+        return CopyText(m_keptMovie, path);
     atl::CComPtr<IDispatch> player = Player();
     if (!player)
         return E_FAIL;
@@ -254,6 +313,11 @@ HRESULT CFqFlash::put_movie(BSTR path)
 {
     if (!m_site)
         return E_NOINTERFACE;
+    if (!EnsurePlayer()) {
+        m_keptMovie = path ? path : L"";
+        m_movieKept = true;
+        return S_OK;
+    }
     atl::CComPtr<IDispatch> player = Player();
     if (!player)
         return E_FAIL;
@@ -310,6 +374,7 @@ HRESULT CFqFlash::get_flash(IDispatch **player)
     if (!player)
         return E_POINTER;
     *player = nullptr;
+    EnsurePlayer();
     atl::CComPtr<IDispatch> found = Player();
     if (!found)
         return E_FAIL;
@@ -354,6 +419,8 @@ HRESULT CFqFlash::MouseToPlayer(UINT message, WPARAM wParam, int x, int y, IFqFr
 
 void CFqFlash::Paint(tagBaseArg *record)
 {
+    // The first paint comes once the window exists: a waiting player is made now.
+    EnsurePlayer();
     if (!m_paint || record->dwSize < sizeof(tagPaintArg))
         return;
     HPCANVAS canvas = reinterpret_cast<HPCANVAS>(reinterpret_cast<const tagPaintArg *>(record)->hCanvas);

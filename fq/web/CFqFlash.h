@@ -5,7 +5,10 @@
 // download address in the default browser.
 //
 // The player is driven through its dispatch interface by member name (Movie, BackgroundColor, WMode,
-// SetVariable, TCallFrame).
+// SetVariable, TCallFrame). It needs its window: an element attached before its window exists (a tree
+// built before the window is created) keeps the movie, the background colour and the variables given
+// meanwhile and makes its player on its first paint, or when asked for the player once the window is
+// there, and hands them over then.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +17,9 @@
 #include "atl/ComPtr.h"
 #include "elements/controls/CFqControl.h"
 #include "jv/JvString.h"
+
+#include <utility>
+#include <vector>
 #include "FqActiveX.h"
 #include "FqDraw.h"
 #include "FqFlash.h"
@@ -61,12 +67,20 @@ public:
     IActiveXContainer *Site() const { return m_site; }                       // borrowed
     IOleInPlaceObjectWindowless *Windowless() const { return m_windowless; } // borrowed
     bool PaintsPlayer() const { return m_paint; }
+    // Attached with a player installed, waiting for its window to make the player.
+    bool AwaitsWindow() const { return m_awaitsWindow; }
     RECT ErrorPictureRect() const { return m_errorRect; }
 
 private:
     // The player as its Flash interface (as IDispatch), or null without a player or without that face.
     atl::CComPtr<IDispatch> Player() const;
     HRESULT CreatePlayer();
+    // Makes the player in the element's window; S_FALSE while there is no window yet.
+    HRESULT PlacePlayer();
+    // Makes a waiting player once the window exists; true when a player is (now) there to talk to.
+    bool EnsurePlayer();
+    // Hands the settings kept while waiting to the player just made.
+    void ApplyKeptSettings();
     // The element's client rectangle in its window's coordinates.
     RECT ClientRectInWindow();
     // Hands the message to the windowless player; false when there is none.
@@ -86,4 +100,9 @@ private:
     RECT m_errorRect;
     CJvStringW m_errTip, m_downloadUrl, m_toolTip;
     DWORD m_background;
+    bool m_awaitsWindow;
+    bool m_backgroundKept;
+    CJvStringW m_keptMovie;
+    bool m_movieKept;
+    std::vector<std::pair<CJvStringW, CJvStringW>> m_keptVariables; // name, value; in order given
 };

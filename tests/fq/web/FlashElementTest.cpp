@@ -59,6 +59,9 @@ protected:
     // the stand-in.
     void Install(const wchar_t *server)
     {
+        // The previous registration goes first: its removal would take the new one's keys with it.
+        m_progId.reset();
+        m_server.reset();
         m_server.reset(server ? new RegisteredServer(kPlayerClass, ProgramFolder() + server) : nullptr);
         m_progId.reset(new RegisteredProgId(kPlayerProgId, CLSID_TestFlashControl));
     }
@@ -68,7 +71,27 @@ protected:
         m_flash = Find<IFqFlash>(L"flash");
         ASSERT_TRUE(m_flash);
     }
-    // The element made and attached to the shown window, as a player needs its window to exist.
+    // The markup's tree built and its element found, its window not yet created.
+    void BuildFlash(const char *extra)
+    {
+        atl::CComPtr<IFqElement> root;
+        ASSERT_EQ(S_OK, m_scope.Build(Markup(m_picture, extra).c_str(), &root));
+        root->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&m_win));
+        ASSERT_TRUE(m_win);
+        m_flash = Find<IFqFlash>(L"flash");
+        ASSERT_TRUE(m_flash);
+    }
+    // The built tree's window created and shown, as the host does after building.
+    void CreateWindowNow()
+    {
+        ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"controls", kLeft, kTop, 300, 200,
+                                         nullptr, nullptr));
+        m_win->GetHwnd(&m_hwnd);
+        ASSERT_TRUE(m_hwnd);
+        SetCursorPos(900, 900);
+        PumpMessages();
+    }
+    // The element made and attached to the shown window that exists already.
     void AttachFlash()
     {
         Open("<Win name='main' rect='0,0,300,200'><background><Brush clrFrom='#204060' clrTo='#204060'/>"
@@ -171,18 +194,72 @@ TEST_F(FlashElement, ErrorModeBackgroundsKeysAndAnEmptyAddress)
     EXPECT_EQ(0, Send(ch));
 }
 
-TEST_F(FlashElement, APlayerNeedsItsWindow)
+TEST_F(FlashElement, APlayerIsMadeInEitherOrderOfTreeAndWindow)
 {
-    // Built with the tree before the window exists, a player cannot be placed: the attach says so and
-    // the element paints nothing, hears no keys and opens nothing.
-    Install(L"FakeCtl800.dll");
-    ASSERT_NO_FATAL_FAILURE(OpenFlash("downloadurl='http://example.test/player'"));
-    EXPECT_TRUE(Impl().Site());
-    EXPECT_FALSE(Impl().Windowless());
-    EXPECT_FALSE(Impl().PaintsPlayer());
-    Click(kFlashLeft + 100, kFlashTop + 100);
-    EXPECT_TRUE(g_opened.empty());
-    EXPECT_EQ(kWindowColour, Pixel(kFlashLeft + 100, kFlashTop + 100));
+    // A host builds its tree, then creates the window; the element waits for the window and hands the
+    // player what it was given meanwhile. Attached into a window that exists, it makes it at once.
+    const struct {
+        const char *what;
+        bool treeFirst;
+    } orders[] = {{"tree built before its window", true}, {"attached to a window that exists", false}};
+    const std::vector<std::wstring> variables = {L"level=3", L"name=ann"};
+    for (const auto &order : orders) {
+        SCOPED_TRACE(order.what);
+        Install(L"FakeCtl800.dll");
+        TestControl::last = nullptr;
+        if (order.treeFirst) {
+            ASSERT_NO_FATAL_FAILURE(BuildFlash(
+                "movie='C:\\movies\\intro.swf' backgroundColor='1193046' downloadurl='http://example.test/player'"));
+            EXPECT_TRUE(Impl().AwaitsWindow());
+            EXPECT_FALSE(TestControl::last) << "no player without a window";
+            EXPECT_FALSE(Impl().Windowless());
+            // What is given before the window is kept and read back.
+            EXPECT_EQ(S_OK, m_flash->SetVariable(atl::CComBSTR(L"level"), atl::CComBSTR(L"3")));
+            EXPECT_EQ(S_OK, m_flash->SetVariable(atl::CComBSTR(L"name"), atl::CComBSTR(L"ann")));
+            atl::CComBSTR kept;
+            EXPECT_EQ(S_OK, m_flash->get_movie(&kept.m_str));
+            EXPECT_STREQ(L"C:\\movies\\intro.swf", kept.m_str);
+            LONG colour = 0;
+            EXPECT_EQ(S_OK, m_flash->get_backgroundColor(&colour));
+            EXPECT_EQ(0x123456, colour);
+            ASSERT_NO_FATAL_FAILURE(CreateWindowNow());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(AttachFlash());
+            m_flash->put_downloadurl(atl::CComBSTR(L"http://example.test/player"));
+            EXPECT_FALSE(Impl().AwaitsWindow());
+            ASSERT_TRUE(TestControl::last) << "made at the attach";
+            EXPECT_EQ(S_OK, m_flash->put_movie(atl::CComBSTR(L"C:\\movies\\intro.swf")));
+            EXPECT_EQ(S_OK, m_flash->put_backgroundColor(0x123456));
+            EXPECT_EQ(S_OK, m_flash->SetVariable(atl::CComBSTR(L"level"), atl::CComBSTR(L"3")));
+            EXPECT_EQ(S_OK, m_flash->SetVariable(atl::CComBSTR(L"name"), atl::CComBSTR(L"ann")));
+        }
+        EXPECT_FALSE(Impl().AwaitsWindow());
+        TestControl *player = TestControl::last;
+        ASSERT_TRUE(player);
+        EXPECT_TRUE(player->windowless);
+        EXPECT_EQ(L"transparent", player->wmode);
+        EXPECT_TRUE(Impl().Windowless());
+        EXPECT_TRUE(Impl().PaintsPlayer());
+        EXPECT_EQ(L"C:\\movies\\intro.swf", player->movie);
+        EXPECT_EQ(0x123456, player->backgroundColor);
+        EXPECT_EQ(variables, player->variables);
+        EXPECT_EQ((std::vector<std::wstring>{L"/:0", L"/:0"}), player->frameCalls);
+        atl::CComPtr<IDispatch> flash;
+        EXPECT_EQ(S_OK, m_flash->get_flash(&flash.p));
+        EXPECT_TRUE(flash);
+        // Placed over the element, painted, and the click is the movie's, not a download.
+        const RECT placed = player->position;
+        EXPECT_EQ(kFlashLeft, placed.left);
+        EXPECT_EQ(kFlashTop, placed.top);
+        EXPECT_EQ(kTestControlColor, Pixel(kFlashLeft + 100, kFlashTop + 75));
+        player->messages.clear();
+        Click(kFlashLeft + 100, kFlashTop + 75);
+        EXPECT_TRUE(g_opened.empty());
+        EXPECT_NE(player->messages.end(), std::find(player->messages.begin(), player->messages.end(),
+                                                    static_cast<UINT>(WM_LBUTTONDOWN)));
+        m_flash = nullptr;
+        MarkupWindowFixture::TearDown();
+    }
 }
 
 TEST_F(FlashElement, PlayerModeDrivesTheStandIn)
