@@ -437,3 +437,27 @@ TEST_F(UrlProtocol, RealBindingsWhileTheSchemeIsRegistered)
     EXPECT_TRUE(FAILED(after.Run(page)));
     EXPECT_EQ("", after.data);
 }
+
+TEST_F(UrlProtocol, ItsDispatchSideIsDescribedByTheTypeLibrary)
+{
+    atl::CComPtr<IDispatch> dispatch;
+    ASSERT_EQ(S_OK, protocol.QueryInterface(&dispatch.p));
+    UINT count = 0;
+    EXPECT_EQ(S_OK, dispatch->GetTypeInfoCount(&count));
+    EXPECT_EQ(1u, count);
+    atl::CComPtr<ITypeInfo> info;
+    ASSERT_EQ(S_OK, dispatch->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info.p));
+    ASSERT_TRUE(info);
+    TYPEATTR *attributes = nullptr;
+    ASSERT_EQ(S_OK, info->GetTypeAttr(&attributes));
+    EXPECT_TRUE(IsEqualIID(IID_IIEUrlProtocol, attributes->guid));
+    info->ReleaseTypeAttr(attributes);
+    // Every method is found by its name.
+    for (const wchar_t *name : {L"RegisterNameSpace", L"UnregisterNameSpace", L"RegisterUrlSource",
+                                L"UnregisterUrlSource"}) {
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+        DISPID id = DISPID_UNKNOWN;
+        EXPECT_EQ(S_OK, dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)) << name;
+        EXPECT_NE(DISPID_UNKNOWN, id) << name;
+    }
+}
