@@ -292,6 +292,15 @@ struct tagCtlColorArg { FQ_BASEARG_HEAD; HANDLE hCanvas; HWND hwndControl; DWORD
 // 918-921: the wParam and the item structure of the native message.
 struct tagItemArg { FQ_BASEARG_HEAD; WPARAM wParam; void *pItem; DWORD dwUnused[4]; };
 // 924: the new parent (null when removed).
+// 1401 from the third combo box list: one row, in the list's content coordinates, with its item data.
+struct tagComboList2DrawItemArg {
+    FQ_BASEARG_HEAD;
+    DWORD dwReserved2;
+    BOOL bHighlighted;
+    UINT_PTR hCanvas;
+    RECT rcItem;
+    int nItemData;
+};
 struct tagParentChangeArg { FQ_BASEARG_HEAD; IFqFrame *pParent; DWORD dwUnused[5]; };
 // 925
 struct tagSetTextArg { FQ_BASEARG_HEAD; DWORD dwUnused0; LPCWSTR pszText; DWORD dwUnused1[4]; };

@@ -821,6 +821,8 @@ HRESULT CFqComboBoxPearl::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, B
         OnKeyDown(reinterpret_cast<const tagKeyArg *>(record)->dwVirtualKey, handled);
         return S_OK;
     case FQMSG_PAINT:
+        // The host's window exists by the first paint: the edit moves into it then at the latest.
+        AdoptEdit();
         if (m_layoutPending && !CheckLocked())
             Layout();
         if (record->dwSize >= sizeof(tagPaintArg)) {

@@ -1,0 +1,3 @@
+#include "CFqCoComboBox2.h"
+
+FQ_COM_CLASS(CFqCoComboBox2, IFqComboBox2);
