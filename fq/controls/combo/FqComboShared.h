@@ -10,6 +10,7 @@
 #include "FqFrame.h"
 #include "FqDraw.h"
 #include "fq/FqFrameMsg.h"
+#include "elements/frames/CFqFrame.h"
 
 enum FQ_COMBO_VISUAL_STATE {
     FQCOMBO_STATE_NORMAL = 0,
@@ -59,6 +60,10 @@ class CFqFrame;
 // box, when it differs from the box's padding draw (null otherwise).
 atl::CComPtr<IFqDraw> FqComboPressedPadding(CFqFrame &box);
 
+// With a pressed padding draw, runs the erase with it as the box's padding draw and puts the previous one
+// back (TRUE, *hr the erase's answer); without one, FALSE and nothing run.
+template <class Erase> BOOL FqComboEraseWithPressedPadding(CFqFrame &box, Erase &&erase, HRESULT *hr);
+
 // Moves an edit window over a rectangle of the box (box coordinates) in the window it sits in.
 void FqComboPlaceEdit(HWND edit, IFqFrame *box, const RECT &rect);
 
@@ -77,3 +82,16 @@ bool FqComboWindowShown(IFqFrame *win);
 // A screen point in the frame's own coordinates, and whether it lies on the frame's screen rectangle.
 POINT FqComboToLocal(IFqFrame *frame, int screenX, int screenY);
 bool FqComboOnFrame(IFqFrame *frame, int screenX, int screenY);
+
+template <class Erase> BOOL FqComboEraseWithPressedPadding(CFqFrame &box, Erase &&erase, HRESULT *hr)
+{
+    atl::CComPtr<IFqDraw> pressed = FqComboPressedPadding(box);
+    if (!pressed)
+        return FALSE;
+    atl::CComPtr<IFqDraw> previous;
+    box.get_paddingDraw(&previous);
+    box.put_paddingDraw(pressed);
+    *hr = erase();
+    box.put_paddingDraw(previous);
+    return TRUE;
+}

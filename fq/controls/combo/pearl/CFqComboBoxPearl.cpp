@@ -849,14 +849,11 @@ HRESULT CFqComboBoxPearl::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, B
         return S_OK;
     case FQMSG_ERASEBACKGROUND:
         if (State() == FQCOMBO_STATE_PUSHED) {
-            if (atl::CComPtr<IFqDraw> pressed = FqComboPressedPadding(*this)) {
-                atl::CComPtr<IFqDraw> previous;
-                get_paddingDraw(&previous);
-                put_paddingDraw(pressed);
-                HRESULT hr = CFqControl::HandleFrameMsg(target, record, handled, result, continueRoute);
-                put_paddingDraw(previous);
+            HRESULT hr = S_OK;
+            if (FqComboEraseWithPressedPadding(
+                    *this, [&] { return CFqControl::HandleFrameMsg(target, record, handled, result, continueRoute); },
+                    &hr))
                 return hr;
-            }
         }
         break;
     case FQMSG_SETFOCUS:

@@ -39,19 +39,6 @@ const COLORREF kButton = RGB(0xFF, 0x00, 0x00);
 const int kX = 10, kY = 10, kW = 160, kH = 24;
 const int kButtonSide = 16;
 
-std::string Colour(COLORREF c)
-{
-    char text[8];
-    snprintf(text, sizeof(text), "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
-    return text;
-}
-
-std::string BrushOf(const char *attribute, COLORREF c)
-{
-    return std::string("<") + attribute + "><Brush clrFrom='" + Colour(c) + "' clrTo='" + Colour(c) + "'/></" +
-           attribute + ">";
-}
-
 class ComboBoxFixture : public MarkupWindowFixture {
 protected:
     void TearDown() override

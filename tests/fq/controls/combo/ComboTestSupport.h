@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,20 @@ inline HWND HwndOf(IFqFrame *frame)
     if (frame)
         frame->GetWinHwnd(&hwnd);
     return hwnd;
+}
+
+// A colour as markup writes it, and a solid brush as an element-valued attribute of that name.
+inline std::string Colour(COLORREF c)
+{
+    char text[8];
+    snprintf(text, sizeof(text), "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    return text;
+}
+
+inline std::string BrushOf(const char *attribute, COLORREF c)
+{
+    return std::string("<") + attribute + "><Brush clrFrom='" + Colour(c) + "' clrTo='" + Colour(c) + "'/></" +
+           attribute + ">";
 }
 
 // Real pointer input through SendInput, from the test's own thread; the queue settles after each step.

@@ -37,19 +37,6 @@ const int kX = 10, kY = 10, kW = 160, kH = 24;
 const int kButtonSide = 16;
 const int kItemHeight = 24;
 
-std::string Colour(COLORREF c)
-{
-    char text[8];
-    snprintf(text, sizeof(text), "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
-    return text;
-}
-
-std::string BrushOf(const char *attribute, COLORREF c)
-{
-    return std::string("<") + attribute + "><Brush clrFrom='" + Colour(c) + "' clrTo='" + Colour(c) + "'/></" +
-           attribute + ">";
-}
-
 CComPtr<IFqComboBoxPearlItem> NewItem(const wchar_t *text)
 {
     CComPtr<IFqComboBoxPearlItem> item;

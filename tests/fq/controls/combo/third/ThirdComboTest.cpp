@@ -38,19 +38,6 @@ const int kX = 10, kY = 10, kW = 160, kH = 24;
 const int kButtonSide = 16;
 const int kRow = 20;
 
-std::string Colour(COLORREF c)
-{
-    char text[8];
-    snprintf(text, sizeof(text), "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
-    return text;
-}
-
-std::string BrushOf(const char *attribute, COLORREF c)
-{
-    return std::string("<") + attribute + "><Brush clrFrom='" + Colour(c) + "' clrTo='" + Colour(c) + "'/></" +
-           attribute + ">";
-}
-
 std::wstring TextOf(BSTR text) { return text ? std::wstring(text) : std::wstring(L"(null)"); }
 
 // Paints the rows whose item data is 7 itself, and notes every row it was offered.
