@@ -1,0 +1,3 @@
+#include "CFqCoMessageBox2.h"
+
+FQ_COM_CLASS(CFqCoMessageBox2, IFqMessageBox2);
