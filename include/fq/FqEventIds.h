@@ -152,6 +152,30 @@ enum FQ_MENUITEMEX_EVENT {
     FQEVT_MENUITEMEX_SUBMENU = 104, // the sub-menu opens (or stays open): "frame"
 };
 
+// Events of the toolbars (scrolling, tab control, standard), fired on the toolbar itself.
+enum FQ_TOOLBAR_EVENT {
+    FQEVT_TOOLBAR_LBUTTONDOWN = 896,    // a press on the toolbar itself: "nX", "nY" (screen), "nKeyFlags"
+    FQEVT_TOOLBAR_RBUTTONDOWN = 897,    // the same for the right button
+    FQEVT_TOOLBAR_CHILDINSERTING = 898, // "pFrame", "bAbort" (FALSE; a listener's TRUE refuses the child)
+    FQEVT_TOOLBAR_PLUSCLICK = 899,      // the plus button was clicked; no bag
+};
+
+// Events of the tab button, fired on the button itself.
+enum FQ_TABBUTTON_EVENT {
+    FQEVT_TAB_PUSHEDCHANGE = 832, // "bPushed": the new pushed flag
+    FQEVT_TAB_RCLICK = 833,       // right click on the button; no bag
+};
+
+// Events of the tab control, fired on the control itself.
+enum FQ_TABCTRL_EVENT {
+    FQEVT_TAB_PAGECREATED = 864, // "pTabPage", "pTabButton"
+    FQEVT_TAB_SELECTED = 865,    // "pTabPage" (when the tab has a page), "pTabButton", "bPushed"
+    FQEVT_TAB_ADDED = 866,       // "pTabButton"
+    FQEVT_TAB_REMOVED = 867,     // "pTabButton" (none when the removed frame was no tab)
+    FQEVT_TAB_FLOATED = 868,     // "pTabPage", "pTabButton", "pPageWin"
+    FQEVT_TAB_DOCKED = 869,      // "pTabPage", "pTabButton"
+};
+
 // Events of the hot-key control, fired on the control itself.
 enum FQ_HOTKEY_EVENT {
     FQEVT_HOTKEYINPUT = 1024, // a key or system key went down in the control; no bag

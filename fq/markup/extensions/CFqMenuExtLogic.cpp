@@ -2,8 +2,6 @@
 
 #include "fq/FqEventIds.h"
 #include "fq/FqObjectApi.h"
-#include "FqExtPeerIds.h"
-#include "FqExtPeerViews.h"
 #include "FqLayout.h"
 #include "FqMenu.h"
 #include "FqMenuEx.h"

@@ -5,8 +5,7 @@
 #include "fq/FqObjectApi.h"
 #include "FqButton.h"
 #include "FqDraw.h"
-#include "FqExtPeerIds.h"
-#include "FqExtPeerViews.h"
+#include "FqTabCtrl.h"
 
 namespace {
 
@@ -37,30 +36,20 @@ HRESULT CFqTabCtrlExtLogic::put_buttonConfig(LPCWSTR config)
 
 HRESULT CFqTabCtrlExtLogic::AttachTo(IFqElement *owner, IJvData *creationData)
 {
-    atl::CComPtr<IUnknown> hold;
-    FqTabCtrlView *tabs = FqPeerView<FqTabCtrlView>(owner, kIidFqTabCtrl, hold);
+    atl::CComQIPtr<IFqTabCtrl> tabs(owner);
     if (!tabs)
         return E_INVALIDARG;
     int flash = 0;
     if (creationData && SUCCEEDED(creationData->GetInt(kFlashField, &flash)))
         m_flashButtons = flash;
-    tabs->put_pageCreator(m_pageCreator.Get());
+    tabs->AddPageProvider(m_pageCreator.Get());
     return CFqElementExtLogic::AttachTo(owner, creationData);
 }
 
 HRESULT CFqTabCtrlExtLogic::Uninit()
 {
-    atl::CComPtr<IUnknown> hold;
-    FqTabCtrlView *tabs = FqPeerView<FqTabCtrlView>(m_extOwner, kIidFqTabCtrl, hold);
-    if (tabs) {
-        IFqTabPageCreator *current = nullptr;
-        if (SUCCEEDED(tabs->get_pageCreator(&current)) && current) {
-            atl::CComPtr<IFqTabPageCreator> held;
-            held.Attach(current);
-            if (atl::IsSameObject(held, m_pageCreator.Get()))
-                tabs->put_pageCreator(nullptr);
-        }
-    }
+    if (atl::CComQIPtr<IFqTabCtrl> tabs = atl::CComQIPtr<IFqTabCtrl>(m_extOwner))
+        tabs->RemovePageProvider(m_pageCreator.Get());
     return CFqElementExtLogic::Uninit();
 }
 
@@ -77,12 +66,12 @@ atl::CComPtr<IFqElement> CFqTabCtrlExtLogic::CreateTabButton(IJvExtensionAgent *
 {
     const GUID extId = ExtensionIdOf(agent);
     atl::CComPtr<IFqElement> tab;
-    if (FAILED(Util::Fq::CreateObject(kIidFqTabButton, IID_IFqElement, reinterpret_cast<void **>(&tab))) || !tab) {
+    atl::CComPtr<IFqTabButton> view;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqTabButton, IID_IFqTabButton, reinterpret_cast<void **>(&view))) || !view ||
+        FAILED(tab.QueryFrom(view)) || !tab) {
         LogItemFailure(L"tab button of", extId, E_FAIL);
         return nullptr;
     }
-    atl::CComPtr<IUnknown> hold;
-    FqTabButtonView *view = FqPeerView<FqTabButtonView>(tab, kIidFqTabButton, hold);
     if (m_flashButtons && properties) {
         CJvBSTR texture;
         properties->GetString(kTextureField, &texture);
@@ -93,8 +82,7 @@ atl::CComPtr<IFqElement> CFqTabCtrlExtLogic::CreateTabButton(IJvExtensionAgent *
         if (blend && image) {
             image->put_file(texture);
             blend->put_foreground(image);
-            if (view)
-                view->put_logoDraw(blend);
+            view->put_logoDraw(blend);
         }
         properties->Remove(kTextureField, JVDT_STRING);
     }
@@ -105,9 +93,9 @@ atl::CComPtr<IFqElement> CFqTabCtrlExtLogic::CreateTabButton(IJvExtensionAgent *
 
     int showClose = 0;
     if (properties && SUCCEEDED(properties->GetInt(kCloseButtonField, &showClose)) && showClose) {
-        LONG left = 0, top = 0, right = 0, bottom = 0;
-        if (view && SUCCEEDED(view->get_border(&left, &top, &right, &bottom)))
-            view->put_border(left, top, right + kCloseBorderWidening, bottom);
+        RECT border = {0, 0, 0, 0};
+        if (SUCCEEDED(view->get_border(&border)))
+            view->put_border(border.left, border.top, border.right + kCloseBorderWidening, border.bottom);
         atl::CComPtr<IFqButton> close;
         if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&close))) && close) {
             close->AttachTo(tab, nullptr);
@@ -121,7 +109,7 @@ atl::CComPtr<IFqElement> CFqTabCtrlExtLogic::CreateTabButton(IJvExtensionAgent *
         }
     }
     atl::CComQIPtr<IFqFrame> tabFrame(tab);
-    m_eventMap.SubscribeEx(tabFrame, FQEVT_PEER_TABBUTTON_PUSHCHANGE, &CFqTabCtrlExtLogic::OnTabButtonEvent);
+    m_eventMap.SubscribeEx(tabFrame, FQEVT_TAB_PUSHEDCHANGE, &CFqTabCtrlExtLogic::OnTabButtonEvent);
     return tab;
 }
 
@@ -186,20 +174,17 @@ HRESULT CFqTabCtrlExtLogic::OnRemoveExtension(IJvExtensionAgent *agent)
 
 HRESULT CFqTabCtrlExtLogic::RemoveTab(const CJvStringW &name)
 {
-    atl::CComPtr<IUnknown> hold;
-    FqTabCtrlView *tabs = FqPeerView<FqTabCtrlView>(m_extOwner, kIidFqTabCtrl, hold);
+    atl::CComQIPtr<IFqTabCtrl> tabs(m_extOwner);
     if (!tabs)
         return E_FAIL;
     atl::CComPtr<IFqElement> tab = FindOwnerItem(name);
     if (!tab)
         return S_OK;
-    atl::CComQIPtr<IFqControl> tabControl(tab);
-    tabs->RemoveTabButton(tabControl);
-    IFqElement *area = nullptr;
-    if (SUCCEEDED(tabs->GetPageParent(&area)) && area) {
-        atl::CComPtr<IFqElement> pages;
-        pages.Attach(area);
+    tabs->RemoveItem(atl::CComQIPtr<IFqFrame>(tab.p));
+    atl::CComPtr<IFqFrame> area;
+    if (SUCCEEDED(tabs->get_pageContainer(&area)) && area) {
         atl::CComPtr<IFqElement> page;
+        atl::CComQIPtr<IFqElement> pages(area.p);
         if (SUCCEEDED(pages->FindElementByName(CJvBSTR(name), &page)) && page)
             page->Detach();
     }
@@ -227,7 +212,7 @@ HRESULT CFqTabCtrlExtLogic::OnTabButtonEvent(int eventId, IFqEventSupporter *sen
 {
     int pushed = 0;
     atl::CComQIPtr<IFqFrame> frame(sender);
-    if (eventId != FQEVT_PEER_TABBUTTON_PUSHCHANGE || !args || !frame ||
+    if (eventId != FQEVT_TAB_PUSHEDCHANGE || !args || !frame ||
         FAILED(args->GetInt(kPushedField, &pushed)) || !pushed)
         return S_OK;
     const GUID extId = ExtensionIdOfName(frame);

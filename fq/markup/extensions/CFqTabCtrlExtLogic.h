@@ -7,6 +7,7 @@
 #include "jv/JvString.h"
 #include "runtime/CFqRefSink.h"
 #include "CFqElementExtLogic.h"
+#include "FqTabCtrl.h"
 
 template <class Owner>
 class CFqTabPageCreatorSink : public CFqDispatchSink<IFqTabPageCreator, &IID_IFqTabPageCreator> {

@@ -4,7 +4,6 @@
 #include "fq/FqObjectApi.h"
 #include "FqButton.h"
 #include "FqComboButton.h"
-#include "FqExtPeerIds.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "fq/FqObjectApi.h"
 #include "FqButton.h"
 #include "FqComboButton.h"
-#include "markup/extensions/FqExtPeerIds.h"
 
 #include "ExtensionTestSupport.h"
 #include "jv/JvUtil.h"

@@ -1,0 +1,3 @@
+#include "CFqCoTabButton.h"
+
+FQ_COM_CLASS(CFqCoTabButton, IFqTabButton);

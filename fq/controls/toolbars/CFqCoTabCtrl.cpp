@@ -1,0 +1,3 @@
+#include "CFqCoTabCtrl.h"
+
+FQ_COM_CLASS(CFqCoTabCtrl, IFqTabCtrl);

@@ -1,0 +1,3 @@
+#include "CFqCoToolbar.h"
+
+FQ_COM_CLASS(CFqCoToolbar, IFqToolbar);
