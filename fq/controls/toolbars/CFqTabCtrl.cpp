@@ -139,8 +139,12 @@ HRESULT CFqTabCtrl::AddItem(IFqFrame *item, IJvData *info)
 HRESULT CFqTabCtrl::RemoveItem(IFqFrame *item)
 {
     atl::CComQIPtr<IFqTabButton> tab(item);
-    if (tab)
+    if (tab && ContainsItem(item)) {
         m_tabs.erase(IdentityOf(item));
+        // A tab that left the control no longer takes part in its selection.
+        if (m_group)
+            m_group->RemoveAttached(atl::CComQIPtr<IFqElement>(item));
+    }
     HRESULT hr = CFqToolbar::RemoveItem(item);
     if (!m_items.empty())
         m_items.front()->put_margin(RECT{0, 0, 0, 0});

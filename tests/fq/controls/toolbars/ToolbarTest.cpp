@@ -207,8 +207,9 @@ TEST_F(ToolbarTest, LayoutCases)
         ASSERT_TRUE(forward && backward);
         EXPECT_EQ(c.scrollButtons, !HiddenOf(forward));
         EXPECT_EQ(c.scrollButtons, !HiddenOf(backward));
-        if (c.scrollButtons)
+        if (c.scrollButtons) {
             EXPECT_GT(RectOf(backward).bottom - RectOf(backward).top, 0);
+        }
         int begin = -1;
         m_bar->get_scrollBeginIndex(&begin);
         EXPECT_LE(begin, c.items) << "stored back clamped";

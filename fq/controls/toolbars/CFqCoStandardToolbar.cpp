@@ -1,0 +1,3 @@
+#include "CFqCoStandardToolbar.h"
+
+FQ_COM_CLASS(CFqCoStandardToolbar, IFqStandardToolbar);
