@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "atl/ComPtr.h"
-#include "controls/text/CFqRichStatic.h"
-#include "controls/text/CFqRichStaticEx.h"
+#include "controls/text/rich/CFqRichStatic.h"
+#include "controls/text/rich/CFqRichStaticEx.h"
 #include "elements/frames/CFqFrame.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"

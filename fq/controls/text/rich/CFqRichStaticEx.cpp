@@ -20,11 +20,6 @@ namespace {
 
 const DWORD kBlack = 0xFF000000;
 
-std::wstring TextOf(BSTR text)
-{
-    return text ? std::wstring(text, SysStringLen(text)) : std::wstring();
-}
-
 std::wstring Lower(std::wstring text)
 {
     for (wchar_t &ch : text)
@@ -93,24 +88,14 @@ CFqRichStaticEx::~CFqRichStaticEx()
     m_items.clear();
 }
 
-HRESULT CFqRichStaticEx::AttachTo(IFqElement *host, IJvData *metadata)
+void CFqRichStaticEx::ParseOwnAttributes(IJvData *node)
 {
-    put_ncHitTest(HTCLIENT);
-    return CFqControl::AttachTo(host, metadata);
-}
-
-HRESULT CFqRichStaticEx::ParseAttributes(IJvData *node)
-{
-    HRESULT hr = CFqControl::ParseAttributes(node);
-    if (!node)
-        return hr;
     atl::CComQIPtr<IFqRichStaticEx> self(m_owner);
     FqAttributeReader read(node);
     read.Color(L"defaultTextColor",
                FqSetThrough(self.p, &IFqRichStaticEx::put_defaultTextColor, this, &CFqRichStaticEx::put_defaultTextColor));
     read.Text(L"content", FqSetThrough(self.p, &IFqRichStaticEx::put_content, this, &CFqRichStaticEx::put_content));
     read.Int(L"maxRows", FqSetThrough(self.p, &IFqRichStaticEx::put_maxRows, this, &CFqRichStaticEx::put_maxRows));
-    return S_OK;
 }
 
 // ---- properties
@@ -122,7 +107,7 @@ HRESULT CFqRichStaticEx::get_content(BSTR *value)
 
 HRESULT CFqRichStaticEx::put_content(BSTR value)
 {
-    ParseContent(TextOf(value));
+    ParseContent(FqTextOf(value));
     Invalidate(nullptr);
     return S_OK;
 }
@@ -143,7 +128,7 @@ HRESULT CFqRichStaticEx::get_itemConfig(BSTR *value) { return CopyText(m_itemCon
 
 HRESULT CFqRichStaticEx::put_itemConfig(BSTR value)
 {
-    m_itemConfig = TextOf(value);
+    m_itemConfig = FqTextOf(value);
     return S_OK;
 }
 
@@ -212,7 +197,7 @@ void CFqRichStaticEx::ParseContent(const std::wstring &content)
                 SysFreeString(nameText);
                 continue;
             }
-            const std::wstring name = Lower(TextOf(nameText));
+            const std::wstring name = Lower(FqTextOf(nameText));
             SysFreeString(nameText);
             std::unique_ptr<CFqRSItem> item;
             std::wstring text;
@@ -239,7 +224,7 @@ void CFqRichStaticEx::ParseContent(const std::wstring &content)
             else if (!m_itemConfig.empty())
                 ApplyConfig(*item, CJvBSTR(m_itemConfig.c_str()));
             if (Util::FS::GetXmlNodeAttribute(node, L"label", &label) == 0)
-                item->SetLabel(TextOf(label));
+                item->SetLabel(FqTextOf(label));
             Append(std::move(item));
         }
     }
@@ -249,7 +234,7 @@ void CFqRichStaticEx::ParseContent(const std::wstring &content)
 
 HRESULT CFqRichStaticEx::AddAndLayOut(std::unique_ptr<CFqRSItem> item, BSTR label, BSTR cursor)
 {
-    item->SetLabel(TextOf(label));
+    item->SetLabel(FqTextOf(label));
     if (cursor)
         item->SetCursorName(cursor);
     Append(std::move(item));
@@ -262,7 +247,7 @@ HRESULT CFqRichStaticEx::AddTextItem(BSTR text, DWORD argb, IFqFont *font, BSTR 
 {
     auto item = std::make_unique<CFqRSTextItem>(GetSelfFrame(), ItemFont());
     item->SetColor(argb);
-    item->SetContent(TextOf(text));
+    item->SetContent(FqTextOf(text));
     item->SetFont(font);
     return AddAndLayOut(std::move(item), label, cursor);
 }
@@ -270,7 +255,7 @@ HRESULT CFqRichStaticEx::AddTextItem(BSTR text, DWORD argb, IFqFont *font, BSTR 
 HRESULT CFqRichStaticEx::AddImageItem(BSTR file, BSTR label, BSTR cursor)
 {
     auto item = std::make_unique<CFqRSImageItem>(GetSelfFrame());
-    item->SetContent(TextOf(file));
+    item->SetContent(FqTextOf(file));
     return AddAndLayOut(std::move(item), label, cursor);
 }
 
@@ -278,13 +263,13 @@ HRESULT CFqRichStaticEx::AddLinkItem(BSTR text, BSTR configs, BSTR label)
 {
     auto item = std::make_unique<CFqRSLinkItemEx>(GetSelfFrame(), ItemFont());
     ApplyConfig(*item, configs);
-    item->SetContent(TextOf(text));
+    item->SetContent(FqTextOf(text));
     return AddAndLayOut(std::move(item), label, nullptr);
 }
 
 HRESULT CFqRichStaticEx::AddItem(BSTR type, IJvData *attributes)
 {
-    const std::wstring kind = TextOf(type);
+    const std::wstring kind = FqTextOf(type);
     std::unique_ptr<CFqRSItem> item;
     if (kind == L"image") {
         item = std::make_unique<CFqRSImageItem>(GetSelfFrame());

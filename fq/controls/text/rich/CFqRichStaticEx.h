@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "atl/ComPtr.h"
-#include "elements/controls/CFqControl.h"
+#include "CFqRichStaticBase.h"
 #include "FqRichStatic.h"
 #include "CFqRSItem.h"
 
@@ -29,15 +29,13 @@ struct CFqRSPlacement {
     CFqRSPaintCache paint;
 };
 
-class CFqRichStaticEx : public CFqControl {
+class CFqRichStaticEx : public CFqRichStaticBase {
 public:
     static const int kUnboundedRow = 65535;
 
     CFqRichStaticEx();
     ~CFqRichStaticEx();
 
-    HRESULT AttachTo(IFqElement *host, IJvData *metadata) override;
-    HRESULT ParseAttributes(IJvData *node) override;
     HRESULT CalcSize(int widthHint, int heightHint, SIZE *size) override;
 
     HRESULT HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
@@ -64,6 +62,9 @@ public:
     int GetLayoutCount() const { return m_layoutCount; }
     size_t ItemCount() const { return m_items.size(); }
     CFqRSItem *Item(size_t index) const { return index < m_items.size() ? m_items[index].get() : nullptr; }
+
+protected:
+    void ParseOwnAttributes(IJvData *node) override;
 
 private:
     void ParseContent(const std::wstring &content);

@@ -14,20 +14,18 @@
 #include <vector>
 
 #include "atl/ComPtr.h"
-#include "elements/controls/CFqControl.h"
+#include "CFqRichStaticBase.h"
 #include "FqRichStatic.h"
 #include "CFqRSLayout.h"
 
-class CFqRichStatic : public CFqControl {
+class CFqRichStatic : public CFqRichStaticBase {
 public:
     static const UINT kDrawFormat = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 
     CFqRichStatic();
     ~CFqRichStatic();
 
-    HRESULT AttachTo(IFqElement *host, IJvData *metadata) override;
     HRESULT Init() override;
-    HRESULT ParseAttributes(IJvData *node) override;
     HRESULT AddAttached(IFqElement *element, IJvData *attachParam) override;
     HRESULT put_size(SIZE size) override;
     HRESULT CalcSize(int widthHint, int heightHint, SIZE *size) override;
@@ -60,6 +58,9 @@ public:
 
     // For tests: the layout (its runs, pieces and layout count).
     const CFqRSLayout &Layout() const { return m_layout; }
+
+protected:
+    void ParseOwnAttributes(IJvData *node) override;
 
 private:
     // Lays out when something changed, then paints into the canvas when one is given. False when the

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "atl/ComPtr.h"
-#include "controls/text/CFqRichStatic.h"
+#include "controls/text/rich/CFqRichStatic.h"
 #include "fq/FqEventIds.h"
 #include "windows/CFqMessageBox.h"
 #include "FqRichStatic.h"
-#include "../basic/ControlsTestSupport.h"
+#include "../../basic/ControlsTestSupport.h"
 #include "RichStaticTestSupport.h"
 
 using atl::CComPtr;

@@ -38,11 +38,6 @@ CFqRSDrawerSet MakeDrawers(const DrawerLook (&looks)[3], UINT format, IFqFont *f
     return drawers;
 }
 
-std::wstring TextOf(BSTR text)
-{
-    return text ? std::wstring(text, SysStringLen(text)) : std::wstring();
-}
-
 int StateOf(int state)
 {
     return state == kStateMouseOn || state == kStateLButtonDown ? state : kStateNormal;
@@ -68,18 +63,8 @@ CFqRichStatic::~CFqRichStatic()
 
 // ---- attributes and attaching
 
-HRESULT CFqRichStatic::AttachTo(IFqElement *host, IJvData *metadata)
+void CFqRichStatic::ParseOwnAttributes(IJvData *node)
 {
-    // The text is never a caption or border part of its window.
-    put_ncHitTest(HTCLIENT);
-    return CFqControl::AttachTo(host, metadata);
-}
-
-HRESULT CFqRichStatic::ParseAttributes(IJvData *node)
-{
-    HRESULT hr = CFqControl::ParseAttributes(node);
-    if (!node)
-        return hr;
     atl::CComQIPtr<IFqRichStatic> self(m_owner);
     FqAttributeReader read(node);
     read.Text(L"text", FqSetThrough(self.p, &IFqRichStatic::put_text, this, &CFqRichStatic::put_text));
@@ -91,7 +76,6 @@ HRESULT CFqRichStatic::ParseAttributes(IJvData *node)
     read.Int(L"lineHeight", FqSetThrough(self.p, &IFqRichStatic::put_lineHeight, this, &CFqRichStatic::put_lineHeight));
     read.UInt(L"lineLimit", FqSetThrough(self.p, &IFqRichStatic::put_lineLimit, this, &CFqRichStatic::put_lineLimit));
     read.Bool(L"noReturn", m_noReturn);
-    return S_OK;
 }
 
 HRESULT CFqRichStatic::AddAttached(IFqElement *element, IJvData *)
@@ -163,7 +147,7 @@ HRESULT CFqRichStatic::put_text(BSTR value)
     get_rect(&rect);
     if (!autoHeight && rect.bottom < rect.top)
         put_autoHeight(TRUE);
-    std::wstring text = TextOf(value);
+    std::wstring text = FqTextOf(value);
     NormalizeLineBreaks(text);
     const DrawerLook plain[3] = {{kBlack, false}, {kBlack, false}, {kBlack, false}};
     m_layout.SetText(text, MakeDrawers(plain, m_format, m_textFont));
@@ -211,7 +195,7 @@ HRESULT CFqRichStatic::put_textFont(IFqFont *font)
 
 HRESULT CFqRichStatic::SetLinkColor(BSTR linkText, DWORD argb, int state)
 {
-    if (CFqRSDrawer *drawer = m_layout.FindDrawer(TextOf(linkText), StateOf(state))) {
+    if (CFqRSDrawer *drawer = m_layout.FindDrawer(FqTextOf(linkText), StateOf(state))) {
         drawer->SetColor(argb);
         Invalidate(nullptr);
     }
@@ -220,7 +204,7 @@ HRESULT CFqRichStatic::SetLinkColor(BSTR linkText, DWORD argb, int state)
 
 HRESULT CFqRichStatic::SetLinkFont(BSTR linkText, IFqFont *font, int state)
 {
-    if (CFqRSDrawer *drawer = m_layout.FindDrawer(TextOf(linkText), StateOf(state)))
+    if (CFqRSDrawer *drawer = m_layout.FindDrawer(FqTextOf(linkText), StateOf(state)))
         drawer->SetFont(font);
     GrowLineHeight(font);
     MarkDirty();
@@ -229,7 +213,7 @@ HRESULT CFqRichStatic::SetLinkFont(BSTR linkText, IFqFont *font, int state)
 
 HRESULT CFqRichStatic::AddLinkText(BSTR text, BOOL sink)
 {
-    std::wstring link = TextOf(text);
+    std::wstring link = FqTextOf(text);
     NormalizeLineBreaks(link);
     const DrawerLook looks[3] = {{kGreen, false}, {kRed, false}, {kRed, sink != FALSE}};
     m_layout.AddLinkText(link, MakeDrawers(looks, m_format, nullptr));
@@ -277,7 +261,7 @@ HRESULT CFqRichStatic::AddLinkItem(IFqRSLinkItem *item)
             key = all.substr(first, static_cast<size_t>(last - first + 1));
         AddLinkRange(first, last, sink, id);
     } else {
-        key = TextOf(text);
+        key = FqTextOf(text);
         NormalizeLineBreaks(key);
         AddLinkText(CJvBSTR(key.c_str()), sink);
     }

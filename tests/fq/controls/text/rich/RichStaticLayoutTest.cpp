@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/text/CFqRSLayout.h"
-#include "controls/text/CFqRSTokenizer.h"
+#include "controls/text/rich/CFqRSLayout.h"
+#include "controls/text/rich/CFqRSTokenizer.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "atl/ComPtr.h"
-#include "controls/text/CFqRichStaticEx.h"
-#include "controls/text/CFqRSImageItem.h"
-#include "controls/text/CFqRSLinkItemEx.h"
+#include "controls/text/rich/CFqRichStaticEx.h"
+#include "controls/text/rich/CFqRSImageItem.h"
+#include "controls/text/rich/CFqRSLinkItemEx.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqElementApi.h"
 #include "FqMarkupServices.h"
 #include "FqRichStatic.h"
-#include "../basic/ControlsTestSupport.h"
+#include "../../basic/ControlsTestSupport.h"
 #include "RichStaticTestSupport.h"
 
 using atl::CComPtr;
