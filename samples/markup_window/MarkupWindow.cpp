@@ -21,7 +21,9 @@
 // (WindowControls.h): clicks the status line's link (" link:help"), right-clicks the frame "menuArea"
 // and chooses "Paste" of the menu that opens (" menu:paste"; --menushot saves the window with the open
 // menu), opens the combo box's list and chooses "Cherry" (" combo:Cherry"; --comboshot saves the window
-// with the open list), then clicks the close button.
+// with the open list), clicks the toolbar's "Copy" button (" toolbar:copy") and the tab control's tab
+// "View", whose page it builds and shows (" tab:view"; --tabshot saves the window then), then clicks
+// the close button.
 //
 // --msgbox shows a system message box over the window (Util::Fq::MessageBoxW, OK and Cancel), saves its
 // picture, clicks its OK button with real input and prints the box's answer and that the window was
@@ -143,6 +145,7 @@ struct Options {
     const wchar_t *skin2 = nullptr;
     const wchar_t *menuShot = nullptr;
     const wchar_t *comboShot = nullptr;
+    const wchar_t *tabShot = nullptr;
 };
 
 // "hue,saturation,lightness", each a number.
@@ -183,6 +186,8 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
             options->menuShot = argv[++i];
         } else if (wcscmp(argv[i], L"--comboshot") == 0 && i + 1 < argc) {
             options->comboShot = argv[++i];
+        } else if (wcscmp(argv[i], L"--tabshot") == 0 && i + 1 < argc) {
+            options->tabShot = argv[++i];
         } else if (wcscmp(argv[i], L"--animate") == 0 && i + 1 < argc) {
             options->animate = argv[++i];
         } else if (wcscmp(argv[i], L"--drive") == 0) {
@@ -195,7 +200,7 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
             fprintf(stderr, "usage: FqMarkupWindow [--shot out.png] [--stay seconds] [--xtml markup-name] "
                             "[--theme theme-document] [--skin skin-folder] [--colorize h,s,l] [--shot2 out.png] "
                             "[--drive] [--msgbox out.png] [--tour folder --skin skin-folder --skin2 skin-folder] "
-                            "[--animate out.png] [--menushot out.png] [--comboshot out.png]\n");
+                            "[--animate out.png] [--menushot out.png] [--comboshot out.png] [--tabshot out.png]\n");
             return FALSE;
         }
     }
@@ -702,7 +707,7 @@ int Run(const Options &options)
         if (options.stay > 0)
             PumpMessages(static_cast<DWORD>(options.stay) * 1000);
         fflush(stdout);
-        ControlsDrive drive = {root, hwnd, &controls, options.menuShot, options.comboShot};
+        ControlsDrive drive = {root, hwnd, &controls, options.menuShot, options.comboShot, options.tabShot};
         if (options.drive && !DriveWindow(root, hwnd, listener, okReporter, drive)) {
             listener.Detach();
             okReporter.Detach();

@@ -29,6 +29,12 @@ const wchar_t kComboBox[] = L"fruit";
 const wchar_t kComboChoice[] = L"Cherry";
 // How far apart the pointer looks for the link along the status line.
 const int kLinkSearchStep = 4;
+const wchar_t kToolbarButton[] = L"copy";
+const wchar_t kTabs[] = L"tabs";
+const wchar_t kTabPages[] = L"tabPages";
+const wchar_t kTabChoice[] = L"view";
+const wchar_t kTabPagesMarkup[] = L"markup_window\\tabs.xtml|";
+const wchar_t kTabPageSuffix[] = L"Page";
 // The combo box's drop button: the right end of the box.
 const int kDropButtonInset = 9;
 const DWORD kSettleMs = 200;
@@ -177,6 +183,36 @@ BOOL DriveRichEdit(ControlsDrive &run)
            text.GetString() == std::wstring(L"See ") + kRichEditLink + kRichEditTail + kRichEditTyped;
 }
 
+// A click on a toolbar button reports its command.
+BOOL DriveToolbar(ControlsDrive &run)
+{
+    POINT at = {};
+    const int clicks = run.controls->toolbarClick.count;
+    return FrameCentreOnScreen(run.root, run.hwnd, kToolbarButton, &at) && ClickAt(at) &&
+           run.controls->toolbarClick.count == clicks + 1;
+}
+
+// A click on the second tab pushes it: its page is built and shown, the first one's hidden; the
+// window is saved then.
+BOOL DriveTabs(ControlsDrive &run)
+{
+    POINT at = {};
+    const int pushed = run.controls->tabPushed.count, made = run.controls->pages.made;
+    if (!FrameCentreOnScreen(run.root, run.hwnd, kTabChoice, &at) || !ClickAt(at) ||
+        run.controls->tabPushed.count != pushed + 1 || run.controls->pages.made != made + 1)
+        return FALSE;
+    PumpMessages(kSettleMs);
+    atl::CComPtr<IFqFrame> shown = Find<IFqFrame>(run.root, (std::wstring(kTabChoice) + kTabPageSuffix).c_str());
+    atl::CComPtr<IFqFrame> first = Find<IFqFrame>(run.root, L"generalPage");
+    BOOL visible = FALSE, hidden = TRUE;
+    if (!shown || FAILED(shown->IsVisible(&visible)) || !visible || !first || FAILED(first->IsVisible(&hidden)) ||
+        hidden)
+        return FALSE;
+    if (run.tabShot && !SaveWithPopup(run.hwnd, run.hwnd, run.tabShot)) // no popup: the window alone
+        return FALSE;
+    return TRUE;
+}
+
 struct ControlStep {
     const char *what;
     BOOL (*drive)(ControlsDrive &run);
@@ -187,6 +223,8 @@ const ControlStep kControlSteps[] = {
     {"the right-click menu", &DriveContextMenu},
     {"the combo box", &DriveCombo},
     {"the rich edit", &DriveRichEdit},
+    {"the toolbar", &DriveToolbar},
+    {"the tab control", &DriveTabs},
 };
 
 } // namespace
@@ -238,6 +276,56 @@ void ContextMenu::Detach()
     m_areaEvents = nullptr;
 }
 
+STDMETHODIMP TabPages::QueryInterface(REFIID iid, void **out)
+{
+    if (!out)
+        return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IFqTabPageCreator)) {
+        *out = static_cast<IFqTabPageCreator *>(this);
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP TabPages::CreatePage(IFqControl *tab, IFqElement *parent, IFqControl **page)
+{
+    CJvBSTR name;
+    if (!tab || !parent || !page || FAILED(tab->get_name(&name)))
+        return E_INVALIDARG;
+    const std::wstring markup = std::wstring(kTabPagesMarkup) + name.GetString() + kTabPageSuffix;
+    atl::CComPtr<IFqElement> built;
+    atl::CComPtr<IFqControl> control;
+    if (FAILED(Util::Fq::RawCreateFqElementByXtml(markup.c_str(), &built, parent, L"")) || !built ||
+        FAILED(control.QueryFrom(built)) || !control) {
+        fprintf(stderr, "FqMarkupWindow: the page %ls could not be built\n", markup.c_str());
+        if (built)
+            built->Detach();
+        return S_OK;
+    }
+    ++made;
+    *page = control.Detach();
+    return S_OK;
+}
+
+void TabPages::Attach(IFqElement *root)
+{
+    m_tabs = Find<IFqTabCtrl>(root, kTabs);
+    atl::CComPtr<IFqFrame> container = Find<IFqFrame>(root, kTabPages);
+    if (!m_tabs || !container)
+        return;
+    m_tabs->put_pageContainer(container);
+    m_tabs->AddPageProvider(this);
+    m_tabs->put_selIndex(0);
+}
+
+void TabPages::Detach()
+{
+    if (m_tabs)
+        m_tabs->RemovePageProvider(this);
+    m_tabs = nullptr;
+}
+
 void WindowControls::Attach(IFqElement *root)
 {
     atl::CComPtr<IFqElement> status, area;
@@ -256,6 +344,9 @@ void WindowControls::Attach(IFqElement *root)
         note->InsertText(atl::CComBSTR(kRichEditTail), nullptr);
         richLink.Attach(note, FQEVT_RICHEDIT_LINKCLICK, L"richlink", L"guide");
     }
+    toolbarClick.Attach(Find<IFqElement>(root, kToolbarButton), FQEVT_COMMAND, L"toolbar", kToolbarButton);
+    tabPushed.Attach(Find<IFqElement>(root, kTabChoice), FQEVT_TAB_PUSHEDCHANGE, L"tab", kTabChoice);
+    pages.Attach(root);
 }
 
 void WindowControls::Detach()
@@ -263,6 +354,9 @@ void WindowControls::Detach()
     link.Detach();
     richLink.Detach();
     menu.Detach();
+    toolbarClick.Detach();
+    tabPushed.Detach();
+    pages.Detach();
 }
 
 BOOL DriveControls(ControlsDrive &run)

@@ -1,6 +1,7 @@
 // The controls of the sample window that the host listens to and --drive works with real input: the
-// status line's link, the right-click menu of the frame "menuArea" (markup_window\menu.xtml) and the
-// combo box of the column "more".
+// status line's link, the right-click menu of the frame "menuArea" (markup_window\menu.xtml), the
+// combo box, the toolbar and the tab control (its pages from markup_window\tabs.xtml) of the column
+// "more".
 //
 // --drive runs the steps of kControlSteps (WindowControls.cpp) in their order, after the script's step;
 // each prints what it did. A control added to the column gets its step there: a row of the table with
@@ -12,6 +13,7 @@
 #include "atl/ComPtr.h"
 #include "FqElement.h"
 #include "FqMenuEx.h"
+#include "FqTabCtrl.h"
 #include "WindowDrive.h"
 
 // Opens the popup menu at the pointer when the frame hears a right click, and says which item was
@@ -37,6 +39,34 @@ private:
     atl::CComPtr<IFqMenuEx> m_menu;
 };
 
+// Builds a tab's page from the node "<tab name>Page" of its markup file into the page frame, when the
+// tab control asks for it (the tab is first chosen). Lives on the host's stack, like the listeners.
+class TabPages : public IFqTabPageCreator {
+public:
+    STDMETHOD(QueryInterface)(REFIID iid, void **out) override;
+    STDMETHOD_(ULONG, AddRef)() override { return 2; }
+    STDMETHOD_(ULONG, Release)() override { return 1; }
+    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
+    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
+    {
+        return E_NOTIMPL;
+    }
+    STDMETHOD(CreatePage)(IFqControl *tab, IFqElement *parent, IFqControl **page) override;
+    STDMETHOD(Reserved8)() override { return S_OK; }
+    STDMETHOD_(void, Reserved9)() override {}
+
+    // Gives the tab control its page frame and this provider, and chooses its first tab.
+    void Attach(IFqElement *root);
+    void Detach();
+
+    int made = 0;
+
+private:
+    atl::CComPtr<IFqTabCtrl> m_tabs;
+};
+
 // What the host keeps for the controls while the window lives.
 class WindowControls {
 public:
@@ -46,6 +76,9 @@ public:
     EventReporter link; // the status line's link clicks (" link:LABEL")
     EventReporter richLink; // the rich edit's link clicks (" richlink:guide")
     ContextMenu menu;
+    EventReporter toolbarClick; // the toolbar button --drive clicks (" toolbar:NAME")
+    EventReporter tabPushed;    // the tab --drive chooses (" tab:NAME")
+    TabPages pages;
 };
 
 // What the steps work on: the window, its controls and where they save their pictures.
@@ -55,6 +88,7 @@ struct ControlsDrive {
     WindowControls *controls;
     const wchar_t *menuShot;  // the window with the open menu (--menushot), or null
     const wchar_t *comboShot; // the window with the open list of the combo box (--comboshot), or null
+    const wchar_t *tabShot;   // the window after the tab control's second tab was chosen (--tabshot), or null
 };
 
 // Runs every step in its order; FALSE at the first that failed (its name printed on stderr).

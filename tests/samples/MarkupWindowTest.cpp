@@ -159,7 +159,11 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
         {"text box: its edit window's background right of the hint", 125, body + 190, 0xFFFFFF},
         {"greet button's own normal background", 259, body + 186, 0xC8E0C8},
         {"between the spin control and the greet button", 203, body + 190, 0x2B5797},
-        {"the column of controls below its last one", 440, 250, 0xDDE3EA},
+        {"the column of controls between the toolbar and the tabs", 440, 225, 0xDDE3EA},
+        {"the toolbar's face right of its buttons", 525, 207, 0xC8D2DE},
+        {"the first tab, pushed by the host", 343, 233, 0x2B5797},
+        {"the second tab, not pushed", 410, 233, 0xC8D2DE},
+        {"the first tab's page, built by the host", 343, 257, 0x3A6EA5},
         {"the column's margin left of the combo box", 330, 47, 0xDDE3EA},
         {"the combo box's face right of its default text", 500, 54, 0xFFFFFF},
         {"the combo box's drop button at its right end", 524, 40, 0x9AA8BC},
@@ -195,17 +199,19 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
 // alive. The pictures of the open menu and the open list show them over the window.
 TEST_F(MarkupWindowTest, TheCaptionDragsThePopupAndItsCloseButtonClosesIt)
 {
-    const std::wstring menuShot = m_dir + L"\\menu.png", comboShot = m_dir + L"\\combo.png";
+    const std::wstring menuShot = m_dir + L"\\menu.png", comboShot = m_dir + L"\\combo.png", tabShot = m_dir + L"\\tab.png";
     m_files.push_back(menuShot);
     m_files.push_back(comboShot);
-    ChildRun run =
-        RunSample(L"FqMarkupWindow.exe", L"--drive --menushot \"" + menuShot + L"\" --comboshot \"" + comboShot + L"\"");
+    m_files.push_back(tabShot);
+    ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--drive --menushot \"" + menuShot + L"\" --comboshot \"" + comboShot +
+                                                        L"\" --tabshot \"" + tabShot + L"\"");
     ASSERT_EQ(0u, run.code) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" close[180,24,210,54](195,39)=#B03030 ")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" dragged (100,100)->(140,130) clicked:ok ")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" clicked:ok typed:hello fq spin:2 script:\"Ready help\"->\"Greeted help\" "
                                                  "link:help menu:paste combo:Cherry "
-                                                 "richedit:\"See the guide and type: hello\" richlink:guide "))
+                                                 "richedit:\"See the guide and type: hello\" richlink:guide "
+                                                 "toolbar:copy tab:view "))
         << run.output;
     const size_t counts =
         run.output.find(" close button close event 288 (closing) close event 289 (closed) elements 0->");
@@ -236,6 +242,12 @@ TEST_F(MarkupWindowTest, TheCaptionDragsThePopupAndItsCloseButtonClosesIt)
         EXPECT_GT(Count(picture, shot.popup, [&](DWORD p) { return p == shot.paper; }), area / 5)
             << shot.what << ": its background";
     }
+    // The tab picture: the second tab pushed and its page shown in place of the first one's.
+    Picture tabs;
+    ASSERT_TRUE(ReadPng(tabShot, &tabs));
+    EXPECT_EQ(0xC8D2DEu, tabs.At(343, 233)) << "the first tab, no longer pushed";
+    EXPECT_EQ(0x2B5797u, tabs.At(410, 233)) << "the second tab, pushed by the click";
+    EXPECT_EQ(0x3A8A5Au, tabs.At(343, 257)) << "the second tab's page";
 }
 
 // The animated window on the real timers: the panel slides in to its place (the picture saved halfway
