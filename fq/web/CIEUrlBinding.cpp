@@ -4,6 +4,7 @@
 
 #include "atl/ComBSTR.h"
 #include "atl/ComObject.h"
+#include "atl/ComPtr.h"
 #include "fq/FqFileApi.h"
 #include "mirrane/JvFileSystem.h"
 #include "runtime/FqLog.h"
@@ -50,12 +51,10 @@ HRESULT CIEUrlBinding::Create(CIEUrlProtocol *protocol, REFIID iid, void **out)
     HRESULT hr = atl::CComObject<CIEUrlBinding>::CreateInstance(&binding);
     if (FAILED(hr) || !binding)
         return FAILED(hr) ? hr : E_OUTOFMEMORY;
+    atl::CComPtr<atl::CComObject<CIEUrlBinding>> held(binding); // the new object's first reference
     binding->m_protocolRef = protocol;
     binding->m_protocol = protocol;
-    binding->AddRef();
-    hr = binding->QueryInterface(iid, out);
-    binding->Release();
-    return hr;
+    return binding->QueryInterface(iid, out);
 }
 
 void CIEUrlBinding::FinalRelease()

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "atl/ComPtr.h"
 #include "runtime/FqComClass.h"
 #include "runtime/FqLog.h"
 
@@ -131,10 +132,8 @@ STDMETHODIMP COPJvWebBrowserEvents::OnCall(LPCWSTR name, int count, VARIANT *a)
         m_owner->DownloadComplete();
     } else {
         // The new window is never handed over: a page opens its windows through the owner's choice.
-        IDispatch *none = nullptr;
+        atl::CComPtr<IDispatch> none;
         m_owner->NewWindow3(&none, FlagOf(a[1], &spare), NumberOf(a[2]), TextOf(a[3]), TextOf(a[4]));
-        if (none)
-            none->Release();
     }
     VariantClear(&noData);
     return S_OK;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "atl/ComPtr.h"
 #include "controls/lists/FqNativeListKit.h"
 #include "controls/text/FqNativeChild.h"
 #include "elements/windows/FqMsgReflect.h"
@@ -191,25 +192,22 @@ void CFqListWnd::DeleteAllItems()
     if (!m_hWnd)
         return;
     const int count = Count();
-    std::vector<IFqListItem *> items;
-    items.reserve(count);
+    // Each row's data holds one reference to its item: taken over here and let go once the rows are gone.
+    std::vector<atl::CComPtr<IFqListItem>> items(count);
     for (int i = 0; i < count; ++i)
-        items.push_back(ItemAt(i));
+        items[i].Attach(ItemAt(i));
     ::SendMessageW(m_hWnd, LVM_DELETEALLITEMS, 0, 0);
-    for (IFqListItem *item : items)
-        if (item)
-            item->Release();
 }
 
 HRESULT CFqListWnd::DeleteItem(int index)
 {
     if (index < 0 || !m_hWnd)
         return E_FAIL;
-    IFqListItem *item = ItemAt(index);
+    IFqListItem *item = ItemAt(index); // the row's reference, until the row is gone
     if (!::SendMessageW(m_hWnd, LVM_DELETEITEM, index, 0))
         return E_FAIL;
-    if (item)
-        item->Release();
+    atl::CComPtr<IFqListItem> released;
+    released.Attach(item);
     return S_OK;
 }
 
