@@ -164,6 +164,16 @@ void CFqBrowserViews::HideViews()
     Show(m_retryLink, false);
 }
 
+bool CFqBrowserViews::FinishLoad()
+{
+    if (m_navigationFailed) {
+        ShowErrorView();
+        return false;
+    }
+    HideViews();
+    return true;
+}
+
 void CFqBrowserViews::LayoutErrorView()
 {
     RECT client = {};

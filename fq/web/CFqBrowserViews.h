@@ -4,7 +4,8 @@
 // (the image only from 240 pixels on). Clicking the retry link calls the element's retry callback.
 //
 // The element (in process or out of process) owns one, hides its browser window while an overlay is
-// up, and calls ShowLoadingView when a navigation starts and ShowErrorView or HideViews when it ends.
+// up, calls ShowLoadingView when a navigation starts, MarkNavigationFailed when the load fails, and
+// FinishLoad when it ends (or ShowErrorView / HideViews directly).
 #pragma once
 
 #include <windows.h>
@@ -41,6 +42,11 @@ public:
     void ShowLoadingView();
     void ShowErrorView();
     void HideViews();
+    // The current load failed: FinishLoad will show the error view. ShowLoadingView clears it.
+    void MarkNavigationFailed() { m_navigationFailed = true; }
+    // Ends the loading view: the error view after a failed load (false: the browser window stays
+    // hidden), else both views hidden (true: the page may show).
+    bool FinishLoad();
     // Places the error view in a client area of width by height; nothing while it is not up.
     void LayoutErrorView(int width, int height);
     // LayoutErrorView over the element's client rectangle.
