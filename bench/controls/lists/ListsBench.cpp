@@ -233,6 +233,8 @@ Medians Run(Times (*step)(int), int count)
     std::vector<double> fill, paint, free, calls;
     for (int run = 0; run < kRuns; ++run) {
         const Times t = step(count);
+        fprintf(stderr, "  run %d of %d items: fill %.1f ms paint %.1f ms free %.1f ms\n", run, count, t.fill * 1e3,
+                t.paint * 1e3, t.free * 1e3);
         fill.push_back(t.fill);
         paint.push_back(t.paint);
         free.push_back(t.free);
