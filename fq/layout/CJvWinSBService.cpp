@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "atl/ComObject.h"
+#include "fq/FqElementApi.h"
 #include "fq/FqMetadataApi.h"
 #include "pentrix/Pentrix.h"
 #include "runtime/FqComClass.h"
@@ -82,6 +83,8 @@ HRESULT CJvWinSBService::FinalConstruct()
     atl::CComObject<CFqCoWinSBElement> *element = nullptr;
     if (SUCCEEDED(atl::CComObject<CFqCoWinSBElement>::CreateInstance(&element)) && element) {
         m_element = element;
+        // The service lives until Fq stops: what it holds is no window's leak.
+        Util::Fq::KeepElementForProcess(m_element, TRUE);
         m_element->SetSkin(static_cast<IJvWinSBSkin *>(this));
         m_element->AttachTo(nullptr, nullptr);
     }
@@ -94,10 +97,11 @@ void CJvWinSBService::FinalRelease()
     if (m_element) {
         m_element->Detach();
         m_element->SetSkin(nullptr);
+        Util::Fq::KeepElementForProcess(m_element, FALSE);
         m_element = nullptr;
     }
-    for (atl::CComPtr<IFqTexture> &texture : m_textures)
-        texture = nullptr;
+    for (int which = 0; which < TextureCount; ++which)
+        SetTexture(static_cast<Texture>(which), nullptr);
     DestroyWindowSet();
 }
 
@@ -133,6 +137,13 @@ void CJvWinSBService::DestroyWindowSet()
 }
 
 STDMETHODIMP CJvWinSBService::SetCoreName(LPCWSTR) { return S_OK; }
+
+void CJvWinSBService::SetTexture(Texture which, IFqTexture *texture)
+{
+    Util::Fq::KeepElementForProcess(m_textures[which], FALSE);
+    m_textures[which] = texture;
+    Util::Fq::KeepElementForProcess(m_textures[which], TRUE);
+}
 
 void CJvWinSBService::ApplySizes(HWND window)
 {
@@ -174,7 +185,7 @@ STDMETHODIMP CJvWinSBService::ReadSkinConfig(IJvData *config)
             continue;
         atl::CComPtr<IFqTexture> texture;
         if (SUCCEEDED(texture.QueryFrom(draw)) && texture)
-            m_textures[which] = texture;
+            SetTexture(which, texture);
     }
     bool changed = false;
     int value = 0;

@@ -80,6 +80,8 @@ public:
     CJvWinSBDrawCallback *GetDrawCallback() { return &m_callback; }
 
 private:
+    // Holds the texture (null for none) and marks it kept for the process in place of the old one.
+    void SetTexture(Texture which, IFqTexture *texture);
     void ApplySizes(HWND window);
     void InitWindowSet();
     void DestroyWindowSet();

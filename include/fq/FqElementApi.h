@@ -59,8 +59,16 @@ FQ_API BOOL GetConfigAgentMgr(IFqConfigAgentMgr **out);
 // cannot be reflected, a duplicate add or a missing remove.
 FQ_API HRESULT ModifyReflect(HWND child, UINT message, BOOL add);
 
+// Marks (keep TRUE) or unmarks (FALSE) an element held by an owner that lives until Fq stops (a
+// core-bound service), so that counts of what a window left alive leave it out. Holds are counted per
+// element (by its COM identity); the holder keeps its reference while the mark stands and unmarks it
+// before letting go. An unmark without a mark and a null element change nothing.
+FQ_API void KeepElementForProcess(IUnknown *element, BOOL keep);
+
 } // namespace Fq
 } // namespace Util
 
 // Number of element implementation objects alive (elements, frames, controls, draw objects, items).
 extern "C" FQ_API unsigned int GetFqElementCount();
+// Number of distinct elements that process-lived owners hold (Util::Fq::KeepElementForProcess).
+extern "C" FQ_API unsigned int GetFqKeptElementCount();

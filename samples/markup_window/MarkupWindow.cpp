@@ -22,8 +22,11 @@
 // and chooses "Paste" of the menu that opens (" menu:paste"; --menushot saves the window with the open
 // menu), opens the combo box's list and chooses "Cherry" (" combo:Cherry"; --comboshot saves the window
 // with the open list), clicks the toolbar's "Copy" button (" toolbar:copy") and the tab control's tab
-// "View", whose page it builds and shows (" tab:view"; --tabshot saves the window then), then clicks
-// the close button.
+// "View", whose page it builds and shows (" tab:view"; --tabshot saves the window then), clicks the
+// tree's group "Friends" (" tree:Friends"), opens it with the Right key (" expanded:Friends") and clicks
+// its item "Bob" (" tree:Bob"), clicks the list's header "Size", which sorts the rows by it through the
+// host's comparer (" sorted:1:app.exe,notes.txt,song.ogg,photo.png"; --listsshot saves the window then),
+// then clicks the close button.
 //
 // --msgbox shows a system message box over the window (Util::Fq::MessageBoxW, OK and Cancel), saves its
 // picture, clicks its OK button with real input and prints the box's answer and that the window was
@@ -146,6 +149,7 @@ struct Options {
     const wchar_t *menuShot = nullptr;
     const wchar_t *comboShot = nullptr;
     const wchar_t *tabShot = nullptr;
+    const wchar_t *listsShot = nullptr;
 };
 
 // "hue,saturation,lightness", each a number.
@@ -188,6 +192,8 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
             options->comboShot = argv[++i];
         } else if (wcscmp(argv[i], L"--tabshot") == 0 && i + 1 < argc) {
             options->tabShot = argv[++i];
+        } else if (wcscmp(argv[i], L"--listsshot") == 0 && i + 1 < argc) {
+            options->listsShot = argv[++i];
         } else if (wcscmp(argv[i], L"--animate") == 0 && i + 1 < argc) {
             options->animate = argv[++i];
         } else if (wcscmp(argv[i], L"--drive") == 0) {
@@ -200,7 +206,8 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
             fprintf(stderr, "usage: FqMarkupWindow [--shot out.png] [--stay seconds] [--xtml markup-name] "
                             "[--theme theme-document] [--skin skin-folder] [--colorize h,s,l] [--shot2 out.png] "
                             "[--drive] [--msgbox out.png] [--tour folder --skin skin-folder --skin2 skin-folder] "
-                            "[--animate out.png] [--menushot out.png] [--comboshot out.png] [--tabshot out.png]\n");
+                            "[--animate out.png] [--menushot out.png] [--comboshot out.png] [--tabshot out.png] "
+                            "[--listsshot out.png]\n");
             return FALSE;
         }
     }
@@ -539,8 +546,11 @@ int Run(const Options &options)
         atl::CComPtr<IFqFontString> text;
         Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&text));
     }
-    const unsigned int baseline = GetFqElementCount();
-    auto live = [baseline] { return GetFqElementCount() - baseline; };
+    // What a process-lived service holds is left out whenever it was made: the platform core's
+    // scroll-bar skin service, which the first tree or list makes, and its textures.
+    auto windowElements = [] { return GetFqElementCount() - GetFqKeptElementCount(); };
+    const unsigned int baseline = windowElements();
+    auto live = [baseline, windowElements] { return windowElements() - baseline; };
     unsigned int before = live();
     CloseListener listener; // outlives the elements it hears
     EventReporter okReporter;
@@ -707,7 +717,8 @@ int Run(const Options &options)
         if (options.stay > 0)
             PumpMessages(static_cast<DWORD>(options.stay) * 1000);
         fflush(stdout);
-        ControlsDrive drive = {root, hwnd, &controls, options.menuShot, options.comboShot, options.tabShot};
+        ControlsDrive drive = {root, hwnd, &controls, options.menuShot, options.comboShot, options.tabShot,
+                                options.listsShot};
         if (options.drive && !DriveWindow(root, hwnd, listener, okReporter, drive)) {
             listener.Detach();
             okReporter.Detach();

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <commctrl.h>
+
 #include "atl/ComBSTR.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqEventIds.h"
@@ -35,6 +37,12 @@ const wchar_t kTabPages[] = L"tabPages";
 const wchar_t kTabChoice[] = L"view";
 const wchar_t kTabPagesMarkup[] = L"markup_window\\tabs.xtml|";
 const wchar_t kTabPageSuffix[] = L"Page";
+const wchar_t kTree[] = L"contacts";
+const wchar_t kTreeGroup[] = L"Friends"; // opened by the drive, then one of its items chosen
+const wchar_t kTreeChoice[] = L"Bob";
+const wchar_t kList[] = L"files";
+const int kSortColumn = 1; // "Size": sorted as numbers
+const int kHeaderHeight = 20;
 // The combo box's drop button: the right end of the box.
 const int kDropButtonInset = 9;
 const DWORD kSettleMs = 200;
@@ -213,6 +221,105 @@ BOOL DriveTabs(ControlsDrive &run)
     return TRUE;
 }
 
+// The first native item of the tree, from the item given on (its siblings and their children), whose
+// text is the text; 0 when there is none.
+DWORD FindTreeItem(IFqTreeCtrl *tree, DWORD item, const wchar_t *text)
+{
+    for (; item; ) {
+        atl::CComPtr<IFqTreeItem> element;
+        CJvBSTR label;
+        if (SUCCEEDED(tree->GetItem(item, &element)) && element && SUCCEEDED(element->get_text(&label)) &&
+            label.GetString() && wcscmp(label.GetString(), text) == 0)
+            return item;
+        DWORD child = 0, next = 0;
+        if (SUCCEEDED(tree->GetChildItem(item, &child)) && child)
+            if (DWORD found = FindTreeItem(tree, child, text))
+                return found;
+        if (FAILED(tree->GetNextSiblingItem(item, &next)))
+            break;
+        item = next;
+    }
+    return 0;
+}
+
+// The native item of the tree's item of that text and the middle of its label on the screen; FALSE
+// when there is none or its label is not shown.
+BOOL TreeLabel(IFqElement *root, const wchar_t *text, DWORD *item, POINT *at)
+{
+    atl::CComPtr<IFqTreeCtrl> tree = Find<IFqTreeCtrl>(root, kTree);
+    DWORD first = 0;
+    HWND native = nullptr;
+    if (!tree || FAILED(tree->GetRootItem(&first)) || !(*item = FindTreeItem(tree, first, text)) ||
+        FAILED(tree->GetTreeWindow(&native)) || !native)
+        return FALSE;
+    RECT r = {};
+    *reinterpret_cast<HTREEITEM *>(&r) = reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(*item));
+    if (!SendMessageW(native, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)))
+        return FALSE;
+    *at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return ClientToScreen(native, at);
+}
+
+// A click on a group's label selects it and the Right key opens it; a click on one of its items then
+// selects that one. Prints what the tree reported.
+BOOL DriveTree(ControlsDrive &run)
+{
+    TreeChoice &tree = run.controls->tree;
+    DWORD group = 0, choice = 0, selected = 0;
+    POINT at = {};
+    if (!TreeLabel(run.root, kTreeGroup, &group, &at) || !ClickAt(at) || !PressKey(VK_RIGHT))
+        return FALSE;
+    PumpMessages(kSettleMs);
+    const int expanded = tree.expanded;
+    if (!TreeLabel(run.root, kTreeChoice, &choice, &at) || !ClickAt(at))
+        return FALSE;
+    PumpMessages(kSettleMs);
+    return expanded > 0 && tree.Tree() && SUCCEEDED(tree.Tree()->GetNextItem(0, &selected, TVGN_CARET)) &&
+           selected == choice && tree.last == kTreeChoice;
+}
+
+// The rows' first column, top to bottom.
+std::wstring RowNames(IFqListCtrl *list)
+{
+    std::wstring names;
+    int count = 0;
+    list->GetItemCount(&count);
+    for (int i = 0; i < count; ++i) {
+        atl::CComPtr<IFqListItem> row;
+        CJvBSTR text;
+        if (SUCCEEDED(list->GetItem(i, &row)) && row && SUCCEEDED(row->GetSubItemText(0, &text)))
+            names += (i ? L"," : L"") + std::wstring(text.GetString() ? text.GetString() : L"");
+    }
+    return names;
+}
+
+// A click on the header of the column "Size" sorts the rows by it through the host's comparer, the
+// smallest first. Prints the rows' order; saves the window then.
+BOOL DriveListSort(ControlsDrive &run)
+{
+    RowOrder &order = run.controls->rows;
+    RECT r = {};
+    if (!order.List() || !FrameRect(run.root, kList, &r))
+        return FALSE;
+    int left = r.left, width = 0;
+    for (int c = 0; c < kSortColumn; ++c) {
+        order.List()->GetColumnWidth(c, &width);
+        left += width;
+    }
+    order.List()->GetColumnWidth(kSortColumn, &width);
+    POINT at = {left + width / 2, r.top + kHeaderHeight / 2};
+    const int compared = order.compared;
+    if (!ClientToScreen(run.hwnd, &at) || !ClickAt(at))
+        return FALSE;
+    PumpMessages(kSettleMs);
+    const std::wstring names = RowNames(order.List());
+    printf(" sorted:%d:%ls", order.column, names.c_str());
+    if (run.listsShot && !SaveWithPopup(run.hwnd, run.hwnd, run.listsShot))
+        return FALSE;
+    return order.compared > compared && order.column == kSortColumn &&
+           names == L"app.exe,notes.txt,song.ogg,photo.png";
+}
+
 struct ControlStep {
     const char *what;
     BOOL (*drive)(ControlsDrive &run);
@@ -225,6 +332,8 @@ const ControlStep kControlSteps[] = {
     {"the rich edit", &DriveRichEdit},
     {"the toolbar", &DriveToolbar},
     {"the tab control", &DriveTabs},
+    {"the tree", &DriveTree},
+    {"the list's sorting", &DriveListSort},
 };
 
 } // namespace
@@ -326,6 +435,110 @@ void TabPages::Detach()
     m_tabs = nullptr;
 }
 
+STDMETHODIMP TreeChoice::OnEvent(int id, IFqEventSupporter *, IJvData *args)
+{
+    if (id == FQEVT_TREE_SELCHANGED) {
+        last = TextOf(args, L"dwItemNew");
+        if (last.empty())
+            return S_OK;
+        ++selected;
+        printf(" tree:%ls", last.c_str());
+    } else if (id == FQEVT_TREE_ITEMEXPANDED) {
+        ++expanded;
+        printf(" expanded:%ls", TextOf(args, L"itemNew").c_str());
+    }
+    return S_OK;
+}
+
+std::wstring TreeChoice::TextOf(IJvData *args, const wchar_t *field) const
+{
+    DWORD item = 0;
+    atl::CComPtr<IFqTreeItem> element;
+    CJvBSTR text;
+    if (!args || !m_tree || FAILED(args->GetDWORD(field, &item)) || !item || FAILED(m_tree->GetItem(item, &element)) ||
+        !element || FAILED(element->get_text(&text)) || !text.GetString())
+        return std::wstring();
+    return text.GetString();
+}
+
+void TreeChoice::Attach(IFqElement *root)
+{
+    Detach();
+    m_tree = Find<IFqTreeCtrl>(root, kTree);
+    if (m_tree && SUCCEEDED(m_events.QueryFrom(m_tree))) {
+        m_events->AddEventListener(FQEVT_TREE_SELCHANGED, this);
+        m_events->AddEventListener(FQEVT_TREE_ITEMEXPANDED, this);
+    }
+}
+
+void TreeChoice::Detach()
+{
+    if (m_events)
+        m_events->DelAllEventListener(this);
+    m_events = nullptr;
+    m_tree = nullptr;
+}
+
+STDMETHODIMP RowOrder::QueryInterface(REFIID iid, void **out)
+{
+    if (!out)
+        return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IFqElementSort)) {
+        *out = static_cast<IFqElementSort *>(this);
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP RowOrder::Compare(IFqElement *a, IFqElement *b, BOOL *before)
+{
+    atl::CComQIPtr<IFqListItem> left(a), right(b);
+    atl::CComPtr<IJvData> data;
+    if (!before || !left || !right || FAILED(left->GetData(&data)) || !data)
+        return E_FAIL;
+    int sorted = 0;
+    BOOL ascending = TRUE;
+    data->GetInt(L"nColumn", &sorted);
+    data->GetBOOL(L"bAccend", &ascending);
+    CJvBSTR x, y;
+    left->GetSubItemText(sorted, &x);
+    right->GetSubItemText(sorted, &y);
+    const wchar_t *p = x.GetString() ? x.GetString() : L"", *q = y.GetString() ? y.GetString() : L"";
+    wchar_t *endP = nullptr, *endQ = nullptr;
+    const long m = wcstol(p, &endP, 10), n = wcstol(q, &endQ, 10);
+    const bool numbers = *p && *q && !*endP && !*endQ;
+    const int cmp = numbers ? (m < n ? -1 : m > n) : wcscmp(p, q);
+    *before = ascending ? cmp < 0 : cmp > 0;
+    column = sorted;
+    ++compared;
+    return S_OK;
+}
+
+void RowOrder::Attach(IFqElement *root)
+{
+    Detach();
+    m_list = Find<IFqListCtrl>(root, kList);
+    if (!m_list)
+        return;
+    int count = 0;
+    m_list->GetItemCount(&count);
+    for (int i = 0; i < count; ++i) {
+        atl::CComPtr<IFqListItem> row;
+        atl::CComPtr<IJvData> data;
+        if (SUCCEEDED(m_list->GetItem(i, &row)) && row && SUCCEEDED(Util::Data::CreateJvData(&data)) && data)
+            row->SetData(data);
+    }
+    m_list->SetSortObject(this);
+}
+
+void RowOrder::Detach()
+{
+    if (m_list)
+        m_list->SetSortObject(nullptr);
+    m_list = nullptr;
+}
+
 void WindowControls::Attach(IFqElement *root)
 {
     atl::CComPtr<IFqElement> status, area;
@@ -347,6 +560,8 @@ void WindowControls::Attach(IFqElement *root)
     toolbarClick.Attach(Find<IFqElement>(root, kToolbarButton), FQEVT_COMMAND, L"toolbar", kToolbarButton);
     tabPushed.Attach(Find<IFqElement>(root, kTabChoice), FQEVT_TAB_PUSHEDCHANGE, L"tab", kTabChoice);
     pages.Attach(root);
+    tree.Attach(root);
+    rows.Attach(root);
 }
 
 void WindowControls::Detach()
@@ -357,6 +572,8 @@ void WindowControls::Detach()
     toolbarClick.Detach();
     tabPushed.Detach();
     pages.Detach();
+    tree.Detach();
+    rows.Detach();
 }
 
 BOOL DriveControls(ControlsDrive &run)

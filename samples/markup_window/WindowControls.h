@@ -1,7 +1,7 @@
 // The controls of the sample window that the host listens to and --drive works with real input: the
 // status line's link, the right-click menu of the frame "menuArea" (markup_window\menu.xtml), the
 // combo box, the toolbar and the tab control (its pages from markup_window\tabs.xtml) of the column
-// "more".
+// "more", and the tree and the list of the column "lists".
 //
 // --drive runs the steps of kControlSteps (WindowControls.cpp) in their order, after the script's step;
 // each prints what it did. A control added to the column gets its step there: a row of the table with
@@ -12,8 +12,11 @@
 
 #include "atl/ComPtr.h"
 #include "FqElement.h"
+#include "FqLayout.h"
+#include "FqList.h"
 #include "FqMenuEx.h"
 #include "FqTabCtrl.h"
+#include "FqTree.h"
 #include "WindowDrive.h"
 
 // Opens the popup menu at the pointer when the frame hears a right click, and says which item was
@@ -67,6 +70,55 @@ private:
     atl::CComPtr<IFqTabCtrl> m_tabs;
 };
 
+// Hears the tree's selection and expansion: " tree:TEXT" for the newly selected item, " expanded:TEXT"
+// for an item opened.
+class TreeChoice : public StackListener {
+public:
+    STDMETHOD(OnEvent)(int id, IFqEventSupporter *sender, IJvData *args) override;
+
+    void Attach(IFqElement *root);
+    void Detach();
+    IFqTreeCtrl *Tree() const { return m_tree; }
+
+    int selected = 0, expanded = 0;
+    std::wstring last; // the text of the item selected last
+
+private:
+    std::wstring TextOf(IJvData *args, const wchar_t *field) const;
+
+    atl::CComPtr<IFqTreeCtrl> m_tree;
+    atl::CComPtr<IFqEventSupporter> m_events;
+};
+
+// The list's comparer: the two rows' texts in the sorted column ("nColumn" of their data), as numbers
+// when both are numbers, in the direction of "bAccend". The host gives every row an empty data node
+// (the list writes the column and direction into it) and the list this comparer. Lives on the host's
+// stack.
+class RowOrder : public IFqElementSort {
+public:
+    STDMETHOD(QueryInterface)(REFIID iid, void **out) override;
+    STDMETHOD_(ULONG, AddRef)() override { return 2; }
+    STDMETHOD_(ULONG, Release)() override { return 1; }
+    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
+    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
+    {
+        return E_NOTIMPL;
+    }
+    STDMETHOD(Compare)(IFqElement *a, IFqElement *b, BOOL *before) override;
+
+    void Attach(IFqElement *root);
+    void Detach();
+    IFqListCtrl *List() const { return m_list; }
+
+    int compared = 0;
+    int column = -1; // the column of the last comparison
+
+private:
+    atl::CComPtr<IFqListCtrl> m_list;
+};
+
 // What the host keeps for the controls while the window lives.
 class WindowControls {
 public:
@@ -79,6 +131,8 @@ public:
     EventReporter toolbarClick; // the toolbar button --drive clicks (" toolbar:NAME")
     EventReporter tabPushed;    // the tab --drive chooses (" tab:NAME")
     TabPages pages;
+    TreeChoice tree;
+    RowOrder rows;
 };
 
 // What the steps work on: the window, its controls and where they save their pictures.
@@ -89,6 +143,7 @@ struct ControlsDrive {
     const wchar_t *menuShot;  // the window with the open menu (--menushot), or null
     const wchar_t *comboShot; // the window with the open list of the combo box (--comboshot), or null
     const wchar_t *tabShot;   // the window after the tab control's second tab was chosen (--tabshot), or null
+    const wchar_t *listsShot; // the window after a tree item was chosen and a list column sorted (--listsshot), or null
 };
 
 // Runs every step in its order; FALSE at the first that failed (its name printed on stderr).

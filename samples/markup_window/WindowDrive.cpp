@@ -23,6 +23,7 @@ enum DriveKind {
     kPress,   // the pointer moves there and the button goes down (and stays down)
     kRelease, // the button comes up
     kRightClick, // a press and a release of the right button
+    kKey,        // a virtual key pressed and released where the focus is
 };
 
 struct Drive {
@@ -30,6 +31,7 @@ struct Drive {
     int dx, dy;
     DriveKind kind;
     const wchar_t *typed = nullptr; // typed after a click, a key press per character
+    WORD key = 0;                   // the virtual key of kKey
 };
 
 void Button(DWORD flags)
@@ -45,6 +47,19 @@ void Button(DWORD flags)
 DWORD WINAPI DriveThread(void *param)
 {
     const Drive &drive = *static_cast<const Drive *>(param);
+    if (drive.kind == kKey) {
+        INPUT key[2] = {};
+        for (INPUT &k : key) {
+            k.type = INPUT_KEYBOARD;
+            k.ki.wVk = drive.key;
+        }
+        key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(1, &key[0], sizeof(INPUT));
+        Sleep(kStepMs);
+        SendInput(1, &key[1], sizeof(INPUT));
+        Sleep(kStepMs);
+        return 0;
+    }
     if (drive.kind != kRelease) {
         SetCursorPos(drive.from.x, drive.from.y);
         Sleep(kStepMs);
@@ -200,6 +215,8 @@ BOOL HoverAt(POINT at) { return RunDrive(Drive{at, 0, 0, kHover}); }
 BOOL PressAt(POINT at) { return RunDrive(Drive{at, 0, 0, kPress}); }
 
 BOOL ReleaseLeftButton() { return RunDrive(Drive{POINT{0, 0}, 0, 0, kRelease}); }
+
+BOOL PressKey(WORD key) { return RunDrive(Drive{POINT{0, 0}, 0, 0, kKey, nullptr, key}); }
 
 BOOL ClickAndType(POINT at, const wchar_t *text) { return RunDrive(Drive{at, 0, 0, kClick, text}); }
 

@@ -80,6 +80,8 @@ BOOL RightClickAt(POINT at);
 BOOL HoverAt(POINT at);
 BOOL PressAt(POINT at);
 BOOL ReleaseLeftButton();
+// Presses and releases the virtual key with real input while the message loop runs.
+BOOL PressKey(WORD key);
 // Clicks the screen point, then types the text with real key presses (one per character).
 BOOL ClickAndType(POINT at, const wchar_t *text);
 // Drags the window by (dx, dy) with real input from a screen point of its caption; TRUE when the

@@ -113,17 +113,18 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
 {
     ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--shot \"" + Shot() + L"\"");
     ASSERT_EQ(0u, run.code) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("560x314")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("800x314")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("->0 shot")) << "every element gone after closing: " << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" theme sample.colours.accent=#8040C0 agents 11 ")) << run.output;
 
     Picture picture;
     ASSERT_TRUE(ReadPng(Shot(), &picture));
-    ASSERT_EQ(560, picture.width);
+    ASSERT_EQ(800, picture.width);
     ASSERT_EQ(314, picture.height);
 
-    // Rectangles and colours as main.xtml gives them: below the 24-pixel caption band the column of
-    // controls on the right (x 320 to 560), left of it the stack panel's swatches side by side at the top
+    // Rectangles and colours as main.xtml gives them: below the 24-pixel caption band the column of the
+    // tree and the list at the right (x 560 to 800), left of it the column of controls (x 320 to 560),
+    // left of that the stack panel's swatches side by side at the top
     // of the client area, the scroll view's rows at the bottom, and the fill frame (window y 54 to 254)
     // with the rest.
     const int body = 54;
@@ -168,6 +169,11 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
         {"the combo box's face right of its default text", 500, 54, 0xFFFFFF},
         {"the combo box's drop button at its right end", 524, 40, 0x9AA8BC},
         {"the right-click frame", 345, 105, 0x5A7FA8},
+        {"the column of the tree and the list, left of the tree", 570, 60, 0xE8E4DA},
+        {"the tree's own background right of its labels", 760, 100, 0xFFFFFF},
+        {"the column between the tree and the list", 680, 152, 0xE8E4DA},
+        {"the list's header, painted by the list with its title background", 640, 160, 0xC8D2DE},
+        {"the list's background below its last row", 680, 270, 0xFBFBFB},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.rgb, picture.At(c.x, c.y)) << c.what << " at (" << c.x << "," << c.y << ")";
@@ -181,6 +187,11 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
         EXPECT_GT(Count(picture, status, [&](DWORD p) { return p == ink.rgb; }), 0) << ink.what;
     // The caption band: the window's own background behind its title and system buttons.
     EXPECT_EQ(0x1B3A66u, picture.At(160, 20)) << "caption band";
+    // The tree's labels (dark text on white) and the list's cells (black text on white).
+    const RECT treeLabels = {600, 38, 660, 86}, listCells = {582, 176, 778, 246};
+    EXPECT_GT(Count(picture, treeLabels, [](DWORD p) { return Channel(p, 16) < 0x80 && Channel(p, 0) < 0x90; }), 40)
+        << "tree labels";
+    EXPECT_GT(Count(picture, listCells, [](DWORD p) { return p == 0x000000; }), 100) << "list cells";
 
     // The glass frame: white at alpha 128 over the panel, 0x80 + channel / 2 give or take one.
     DWORD glass = picture.At(170, body + 150);
@@ -199,19 +210,23 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
 // alive. The pictures of the open menu and the open list show them over the window.
 TEST_F(MarkupWindowTest, TheCaptionDragsThePopupAndItsCloseButtonClosesIt)
 {
-    const std::wstring menuShot = m_dir + L"\\menu.png", comboShot = m_dir + L"\\combo.png", tabShot = m_dir + L"\\tab.png";
+    const std::wstring menuShot = m_dir + L"\\menu.png", comboShot = m_dir + L"\\combo.png", tabShot = m_dir + L"\\tab.png",
+                       listsShot = m_dir + L"\\lists.png";
     m_files.push_back(menuShot);
     m_files.push_back(comboShot);
     m_files.push_back(tabShot);
+    m_files.push_back(listsShot);
     ChildRun run = RunSample(L"FqMarkupWindow.exe", L"--drive --menushot \"" + menuShot + L"\" --comboshot \"" + comboShot +
-                                                        L"\" --tabshot \"" + tabShot + L"\"");
+                                                        L"\" --tabshot \"" + tabShot + L"\" --listsshot \"" + listsShot +
+                                                        L"\"");
     ASSERT_EQ(0u, run.code) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" close[180,24,210,54](195,39)=#B03030 ")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" dragged (100,100)->(140,130) clicked:ok ")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" clicked:ok typed:hello fq spin:2 script:\"Ready help\"->\"Greeted help\" "
                                                  "link:help menu:paste combo:Cherry "
                                                  "richedit:\"See the guide and type: hello\" richlink:guide "
-                                                 "toolbar:copy tab:view "))
+                                                 "toolbar:copy tab:view tree:Friends expanded:Friends tree:Bob "
+                                                 "sorted:1:app.exe,notes.txt,song.ogg,photo.png "))
         << run.output;
     const size_t counts =
         run.output.find(" close button close event 288 (closing) close event 289 (closed) elements 0->");
@@ -248,6 +263,29 @@ TEST_F(MarkupWindowTest, TheCaptionDragsThePopupAndItsCloseButtonClosesIt)
     EXPECT_EQ(0xC8D2DEu, tabs.At(343, 233)) << "the first tab, no longer pushed";
     EXPECT_EQ(0x2B5797u, tabs.At(410, 233)) << "the second tab, pushed by the click";
     EXPECT_EQ(0x3A8A5Au, tabs.At(343, 257)) << "the second tab's page";
+
+    // The lists picture: the chosen item "Bob" on the tree's selection band (the group opened above
+    // it), and the list sorted by "Size" with the ascending arrow in that column's header.
+    Picture lists;
+    ASSERT_TRUE(ReadPng(listsShot, &lists));
+    struct Mark {
+        const char *what;
+        RECT r;
+        DWORD rgb;
+        int least;
+    } const marks[] = {
+        {"the selection band of the second row of the opened group", {600, 72, 660, 90}, 0x2B5797, 150},
+        {"no band on the group's first row", {600, 54, 660, 70}, 0x2B5797, 0},
+        {"the ascending arrow in the header of \"Size\"", {670, 158, 720, 178}, 0x2B5797, 8},
+        {"no arrow in the header of \"Name\"", {580, 158, 670, 178}, 0x2B5797, 0},
+    };
+    for (const Mark &m : marks) {
+        const int n = Count(lists, m.r, [&](DWORD p) { return p == m.rgb; });
+        if (m.least)
+            EXPECT_GE(n, m.least) << m.what;
+        else
+            EXPECT_EQ(0, n) << m.what;
+    }
 }
 
 // The animated window on the real timers: the panel slides in to its place (the picture saved halfway
@@ -297,7 +335,7 @@ TEST_F(MarkupWindowTest, AnotherThemeDocumentRecoloursTheFrameThatTakesTheThemeV
     EXPECT_NE(std::string::npos, run.output.find("->0 shot")) << run.output;
     Picture picture;
     ASSERT_TRUE(ReadPng(Shot(), &picture));
-    ASSERT_EQ(560, picture.width);
+    ASSERT_EQ(800, picture.width);
     EXPECT_EQ(0x20C080u, picture.At(275, 187)) << "the accent frame took the new value";
     EXPECT_EQ(0xD03030u, picture.At(80, 114)) << "a frame without the configuration kept its colour";
 
@@ -390,12 +428,12 @@ struct Part {
     RECT r;
 };
 const Part kSkinParts[] = {
-    {"caption band", {0, 0, 560, 24}},
+    {"caption band", {0, 0, 800, 24}},
     {"ok button", {172, 155, 232, 170}},
     {"stop button (disabled)", {116, 155, 166, 170}},
     {"scroll bar", {305, 254, 320, 314}},
 };
-const RECT kSystemButtons = {476, 0, 560, 24};
+const RECT kSystemButtons = {716, 0, 800, 24};
 
 int Differing(const Picture &a, const Picture &b, const RECT &r)
 {
@@ -537,6 +575,11 @@ TEST_F(MarkupWindowTest, BadMarkupFailsWithNothingLeftAlive)
          head + "<Win name=\"main\"><children><Frame name=\"f\" alpha=\"half\"/></children></Win></xtml>", L"main"},
         {"attribute the class does not have", head + "<Win name=\"main\" colour=\"#FFFFFF\"/></xtml>", L"main"},
         {"missing node", head + "<Win name=\"main\"/></xtml>", L"other"},
+        // The tree makes the platform core's scroll-bar skin service, which lives on: not the window's.
+        {"unknown element class after a tree",
+         head + "<Win name=\"main\"><children><TreeCtrl name=\"t\" rect=\"0,0,80,60\"><children>"
+                "<TreeItem text=\"a\"/></children></TreeCtrl><Gadget name=\"x\"/></children></Win></xtml>",
+         L"main"},
         {"missing file", "", L"main"},
     };
     int index = 0;

@@ -1,5 +1,6 @@
 #include "CFqElementBase.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -23,9 +24,37 @@ HRESULT ReadAttachParam(IJvData *metadata, IJvData **param)
     return Util::Metadata::GetInterface(metadata, L"attachParam", param);
 }
 
+// The elements process-lived owners hold, by COM identity, with their number of holds.
+std::map<IUnknown *, unsigned int> &KeptElements()
+{
+    static std::map<IUnknown *, unsigned int> kept;
+    return kept;
+}
+
 } // namespace
 
 unsigned int GetFqElementCount() { return g_liveElements; }
+
+unsigned int GetFqKeptElementCount() { return static_cast<unsigned int>(KeptElements().size()); }
+
+namespace Util {
+namespace Fq {
+void KeepElementForProcess(IUnknown *element, BOOL keep)
+{
+    atl::CComPtr<IUnknown> identity;
+    if (!element || FAILED(identity.QueryFrom(element)) || !identity)
+        return;
+    std::map<IUnknown *, unsigned int> &kept = KeptElements();
+    if (keep) {
+        ++kept[identity.p];
+        return;
+    }
+    auto found = kept.find(identity.p);
+    if (found != kept.end() && --found->second == 0)
+        kept.erase(found);
+}
+} // namespace Fq
+} // namespace Util
 
 bool RegisterWithConfigAgent(IFqElement *element, BSTR name)
 {

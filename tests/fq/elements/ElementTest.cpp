@@ -205,6 +205,31 @@ TEST(Element, LiveCountRisesAndFalls)
     EXPECT_EQ(before, GetFqElementCount());
 }
 
+// Elements that a process-lived owner holds are counted apart, once each however often they are held
+// and through whichever interface; an unmark without a mark and a null element change nothing.
+TEST(Element, KeptElementsAreCountedOnceWhileHeld)
+{
+    const unsigned int before = GetFqKeptElementCount();
+    CComPtr<IFqElement> a, b;
+    a.Attach(NewPlainElement());
+    b.Attach(NewPlainElement());
+    atl::CComQIPtr<IDispatch> aAsDispatch(a);
+    ASSERT_TRUE(aAsDispatch);
+    const struct {
+        IUnknown *element;
+        BOOL keep;
+        unsigned int kept;
+    } steps[] = {
+        {a, TRUE, 1}, {aAsDispatch, TRUE, 1}, {b, TRUE, 2}, {a, FALSE, 2},
+        {aAsDispatch, FALSE, 1}, {a, FALSE, 1}, {nullptr, TRUE, 1}, {b, FALSE, 0},
+    };
+    int index = 0;
+    for (const auto &step : steps) {
+        Util::Fq::KeepElementForProcess(step.element, step.keep);
+        EXPECT_EQ(before + step.kept, GetFqKeptElementCount()) << "step " << index++;
+    }
+}
+
 TEST(Element, AttachingTwiceKeepsOneEntryAndTellsOnce)
 {
     CComPtr<IFqElement> host, child;

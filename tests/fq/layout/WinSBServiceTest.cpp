@@ -488,6 +488,27 @@ struct PartCase {
     DWORD expected; // what covers the part's rectangle; 0xFFFFFFFF: nothing drawn
 };
 
+// The service lives until Fq stops: its element and the textures it holds are kept for the process
+// (left out of a window's count), a replaced texture no longer, and a service that goes lets go of all.
+TEST(WinSBService, WhatTheServiceHoldsIsKeptForTheProcess)
+{
+    const unsigned int before = GetFqKeptElementCount();
+    {
+        atl::CComPtr<CJvWinSBService> service = NewService();
+        ASSERT_TRUE(service);
+        EXPECT_EQ(before + 1, GetFqKeptElementCount()) << "its element";
+        atl::CComPtr<IJvData> first = NewNode(), second = NewNode();
+        PutTexture(first, L"bkgVert", 0x102030);
+        PutTexture(first, L"bkgHorz", 0x203040);
+        ASSERT_EQ(S_OK, service->ReadSkinConfig(first));
+        EXPECT_EQ(before + 3, GetFqKeptElementCount()) << "and its two textures";
+        PutTexture(second, L"bkgVert", 0x304050);
+        ASSERT_EQ(S_OK, service->ReadSkinConfig(second));
+        EXPECT_EQ(before + 3, GetFqKeptElementCount()) << "the replaced texture (still alive in its node) is not kept";
+    }
+    EXPECT_EQ(before, GetFqKeptElementCount());
+}
+
 TEST(WinSBService, EachPartIsDrawnWithItsTextures)
 {
     atl::CComPtr<CJvWinSBService> service = NewService();

@@ -104,7 +104,20 @@ HWND CFqListWnd::CreateList(HWND parent)
         return nullptr;
     ::SetWindowLongW(m_hWnd, GWL_STYLE, ::GetWindowLongW(m_hWnd, GWL_STYLE) | LVS_OWNERDRAWFIXED | LVS_SINGLESEL);
     ::SendMessageW(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    // The row height is measured with the list's font: the one the rows are painted with, so that
+    // the painted text fits its row.
+    if (HFONT font = RowFont())
+        ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return m_hWnd;
+}
+
+HFONT CFqListWnd::RowFont() const
+{
+    atl::CComPtr<IFqFont> font;
+    HFONT handle = nullptr;
+    if (m_text && SUCCEEDED(m_text->get_font(&font)) && font && SUCCEEDED(font->GetHFont(&handle)))
+        return handle;
+    return nullptr;
 }
 
 void CFqListWnd::SetSink(FqListWndSink *sink)
@@ -247,10 +260,8 @@ void CFqListWnd::SetEditing(BOOL on)
         if (!m_edit.m_hWnd) {
             RECT empty = {0, 0, 0, 0};
             m_edit.Create(m_hWnd, &empty, nullptr, WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 0);
-            atl::CComPtr<IFqFont> font;
-            HFONT handle = nullptr;
-            if (m_text && SUCCEEDED(m_text->get_font(&font)) && font && SUCCEEDED(font->GetHFont(&handle)))
-                ::SendMessageW(m_edit.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(handle), TRUE);
+            if (HFONT font = RowFont())
+                ::SendMessageW(m_edit.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
         }
     } else if (m_edit.m_hWnd) {
         m_edit.DestroyWindow();

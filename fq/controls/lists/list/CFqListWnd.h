@@ -78,6 +78,8 @@ public:
     void EditEnded(bool commit);
 
 private:
+    // The font the rows are painted with (the row text object's), or null.
+    HFONT RowFont() const;
     LRESULT OnCreate(LPARAM lParam);
     void OnDestroy();
     LRESULT OnNotify(NMHDR *header, BOOL &handled);

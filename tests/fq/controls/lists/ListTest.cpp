@@ -16,6 +16,7 @@
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
 #include "jv/JvString.h"
+#include "FqFontString.h"
 #include "FqList.h"
 #include "../basic/ControlsTestSupport.h"
 #include "ListsTestSupport.h"
@@ -205,6 +206,27 @@ TEST_F(ListFixture, ColumnsAndRowsComeFromMarkup)
 
 // The pointer over a header item makes it hot in the paint request; a click reports 0 with the item and
 // the point, a second click within the double-click time nothing; a handled request leaves the item's text out.
+// Rows are measured with the font they are painted with (the framework's default font), so that their
+// text fits.
+TEST_F(ListFixture, RowsAreAtLeastAsHighAsTheirPaintedFont)
+{
+    CComPtr<IFqFontString> text;
+    CComPtr<IFqFont> font;
+    HFONT painted = nullptr;
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&text)));
+    ASSERT_TRUE(SUCCEEDED(text->get_font(&font)) && font && SUCCEEDED(font->GetHFont(&painted)) && painted);
+    EXPECT_EQ(painted, reinterpret_cast<HFONT>(SendMessageW(m_native, WM_GETFONT, 0, 0)));
+    HDC dc = GetDC(m_native);
+    HGDIOBJ old = SelectObject(dc, painted);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(m_native, dc);
+    const RECT first = CellRect(0, 1);
+    EXPECT_GE(first.bottom - first.top, metrics.tmHeight) << "the painted text fits its row";
+
+}
+
 TEST_F(ListFixture, HeaderTracksTheHotItemAndReportsClicks)
 {
     CComPtr<PaintRequests> requests;
