@@ -1,6 +1,5 @@
 #include "VelkinTestSupport.h"
 
-#include <tlhelp32.h>
 #include <shellapi.h>
 #include <stdlib.h>
 #include <string.h>
@@ -66,21 +65,6 @@ bool WaitForMutex(LPCWSTR name, DWORD ms)
         Sleep(100);
     }
     return true;
-}
-
-int ProcessesNamed(LPCWSTR exeName)
-{
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    int count = 0;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        const wchar_t* name = wcsrchr(entry.szExeFile, L'\\');
-        if (_wcsicmp(name ? name + 1 : entry.szExeFile, exeName) == 0) ++count;
-    }
-    CloseHandle(snapshot);
-    return count;
 }
 
 bool PumpUntil(const std::function<bool()>& done, DWORD ms)

@@ -9,6 +9,7 @@
 
 #include "atl/ComPtr.h"
 #include "mirrane/JvOPCallObject.h"
+#include "ProcessList.h"
 
 std::wstring BinFolder();
 std::wstring VelkinPath();
@@ -30,8 +31,6 @@ struct CStartedProcess {
 bool MutexExists(LPCWSTR name);
 // Polls every 100 ms (the start sequence's poll) until the mutex exists or ms pass.
 bool WaitForMutex(LPCWSTR name, DWORD ms);
-// How many processes of that program file name the process list holds.
-int ProcessesNamed(LPCWSTR exeName);
 // Pumps this thread's messages until done() or ms pass; done()'s last answer.
 bool PumpUntil(const std::function<bool()>& done, DWORD ms);
 
