@@ -1,7 +1,13 @@
 // The text layout engine's first layout against the system's own string layout (ScriptStringAnalyse +
 // ScriptStringOut) on Latin-only, Chinese-only and mixed strings, and against DrawTextW on the mixed
-// one: laying out anew on every draw, reusing the stored layout, and measuring. Each figure is the
-// median of 5 runs of 300 draws; prints microseconds per draw and the ratios.
+// one: laying out anew on every draw, reusing the stored layout, and measuring. Both start from the
+// same DC, which holds the text's font (as an application holds it for the system's call); the
+// engine's first layout on a DC holding another font (it selects its own and puts the DC's back) is
+// shown beside. The engine and the system's layout are timed in alternating runs, so that both see
+// the same load of the machine: each figure is the median of 7 runs of 300 draws, the ratio the
+// median of the ratios of each pair of runs. Prints microseconds per draw and the ratios.
+// FQ_BENCH_PROFILE=CASE:FILE samples the engine's first layouts of that case (Latin, Chinese or mixed)
+// into FILE (bench/profile_report.py reads it).
 #include <windows.h>
 #include <usp10.h>
 
@@ -9,32 +15,47 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "atl/ComPtr.h"
 #include "draw/CFqTextLayout.h"
 #include "fq/FqObjectApi.h"
 #include "BenchTiming.h"
+#include "SamplingProfiler.h"
 #include "FqFont.h"
 
 namespace {
 
 const int kDraws = 300;
-const int kRuns = 5;
+const int kRuns = 7;
+const int kProfiledDraws = 20000;
 
-// Microseconds per call, median of kRuns runs of kDraws calls.
-double Median(const std::function<void()> &f)
+// Microseconds per call of each function, kRuns runs of kDraws calls each, the functions' runs
+// alternating; one row of runs per function.
+std::vector<std::vector<double>> Alternated(const std::vector<std::function<void()>> &functions)
 {
-    std::vector<double> runs;
-    f();
+    std::vector<std::vector<double>> runs(functions.size());
+    for (const auto &f : functions)
+        f();
     for (int r = 0; r < kRuns; ++r) {
-        const double start = BenchNow();
-        for (int i = 0; i < kDraws; ++i)
-            f();
-        GdiFlush();
-        runs.push_back((BenchNow() - start) * 1e6 / kDraws);
+        for (size_t k = 0; k < functions.size(); ++k) {
+            const double start = BenchNow();
+            for (int i = 0; i < kDraws; ++i)
+                functions[k]();
+            GdiFlush();
+            runs[k].push_back((BenchNow() - start) * 1e6 / kDraws);
+        }
     }
-    return BenchMedian(runs);
+    return runs;
+}
+
+double MedianRatio(const std::vector<double> &over, const std::vector<double> &under)
+{
+    std::vector<double> ratios;
+    for (size_t r = 0; r < over.size() && r < under.size(); ++r)
+        ratios.push_back(under[r] > 0 ? over[r] / under[r] : 0);
+    return BenchMedian(ratios);
 }
 
 struct Case {
@@ -73,29 +94,45 @@ int main()
     font->GetHFont(&base);
     const RECT area = {0, 0, 800, 40};
 
-    printf("%d draws per run, median of %d runs; us per draw\n", kDraws, kRuns);
-    printf("| text | engine, first layout | ScriptStringAnalyse + Out | ratio (goal <= 1.0) | engine, reused | "
-           "engine, measured | DrawTextW |\n|---|---|---|---|---|---|---|\n");
+    std::string profiled, profileFile;
+    char profile[MAX_PATH] = {};
+    if (GetEnvironmentVariableA("FQ_BENCH_PROFILE", profile, MAX_PATH)) {
+        const std::string setting = profile;
+        const size_t colon = setting.find(':');
+        if (colon != std::string::npos) {
+            profiled = setting.substr(0, colon);
+            profileFile = setting.substr(colon + 1);
+        }
+        if (profiled.empty() || profileFile.empty())
+            fprintf(stderr, "text bench: FQ_BENCH_PROFILE is CASE:FILE with a case named in the table\n");
+    }
+
+    printf("%d draws per run, median of %d alternated runs; us per draw\n", kDraws, kRuns);
+    printf("| text | engine, first layout | ScriptStringAnalyse + Out | ratio (goal <= 1.0) | engine, first layout, "
+           "DC holding another font | ratio | engine, reused | engine, measured | DrawTextW |\n"
+           "|---|---|---|---|---|---|---|---|---|\n");
+    const HGDIOBJ dcFont = GetCurrentObject(dc, OBJ_FONT);
     for (const Case &c : kCases) {
         const int length = static_cast<int>(wcslen(c.text));
         CFqTextLayout layout;
         layout.SetFont(font);
-        const double fresh = Median([&] {
+        auto first = [&] {
             layout.Reset();
             RECT r = area;
             layout.DrawText(dc, c.text, L"", 0, r, DT_SINGLELINE, 0, 0);
-        });
-        const double reused = Median([&] {
-            RECT r = area;
-            layout.DrawText(dc, c.text, L"", 0, r, DT_SINGLELINE, 0, 0);
-        });
-        const double measured = Median([&] {
-            RECT r = area;
-            layout.DrawText(dc, c.text, L"", 0, r, DT_SINGLELINE | DT_CALCRECT, 0, 0);
-        });
-        HGDIOBJ oldFont = SelectObject(dc, base);
+        };
+        SelectObject(dc, base);
+        if (profiled == c.name) {
+            CSamplingProfiler profiler;
+            profiler.Start();
+            for (int i = 0; i < kProfiledDraws; ++i)
+                first();
+            profiler.Stop();
+            if (!profiler.Write(profileFile.c_str()))
+                fprintf(stderr, "text bench: cannot write %s\n", profileFile.c_str());
+        }
         // The system's string layout with its own font fallback, as an application would call it.
-        const double system = Median([&] {
+        auto system = [&] {
             SCRIPT_STRING_ANALYSIS analysis = nullptr;
             if (SUCCEEDED(ScriptStringAnalyse(dc, c.text, length, length * 3 / 2 + 16, -1,
                                               SSA_GLYPHS | SSA_FALLBACK | SSA_LINK, 0, nullptr, nullptr, nullptr,
@@ -103,15 +140,38 @@ int main()
                 ScriptStringOut(analysis, 0, 0, 0, &area, 0, 0, FALSE);
                 ScriptStringFree(&analysis);
             }
-        });
-        const double gdi = Median([&] {
+        };
+        auto otherFont = [&] {
+            SelectObject(dc, dcFont);
+            first();
+            SelectObject(dc, base);
+        };
+        auto selections = [&] {
+            SelectObject(dc, dcFont);
+            SelectObject(dc, base);
+        };
+        auto reused = [&] {
+            RECT r = area;
+            layout.DrawText(dc, c.text, L"", 0, r, DT_SINGLELINE, 0, 0);
+        };
+        auto measured = [&] {
+            RECT r = area;
+            layout.DrawText(dc, c.text, L"", 0, r, DT_SINGLELINE | DT_CALCRECT, 0, 0);
+        };
+        auto gdi = [&] {
             RECT r = area;
             DrawTextW(dc, c.text, length, &r, DT_SINGLELINE | DT_NOPREFIX);
-        });
-        SelectObject(dc, oldFont);
-        printf("| %s (%d characters) | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", c.name, length, fresh, system,
-               fresh / system, reused, measured, gdi);
+        };
+        const auto runs = Alternated({first, system, otherFont, selections, reused, measured, gdi});
+        // The bench's own two selections around the other-font runs are not the engine's.
+        std::vector<double> other = runs[2];
+        for (size_t r = 0; r < other.size(); ++r)
+            other[r] -= runs[3][r];
+        printf("| %s (%d characters) | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", c.name, length,
+               BenchMedian(runs[0]), BenchMedian(runs[1]), MedianRatio(runs[0], runs[1]), BenchMedian(other),
+               MedianRatio(other, runs[1]), BenchMedian(runs[4]), BenchMedian(runs[5]), BenchMedian(runs[6]));
     }
+    SelectObject(dc, dcFont);
     SelectObject(dc, oldBitmap);
     DeleteDC(dc);
     DeleteObject(bitmap);

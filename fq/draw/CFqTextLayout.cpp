@@ -65,6 +65,10 @@ public:
         int height = 0;
         int ascent = 0;
         SCRIPT_CACHE cache = nullptr;
+        // The font draws an underline or a strike-out line along all it is handed.
+        bool decorated = false;
+        // A space of this font leaves no ink (an empty outline, no underline or strike-out line).
+        bool blankSpace = false;
     };
 
     static SharedFontMetrics &Instance()
@@ -94,6 +98,11 @@ public:
         if (GetTextMetricsW(dc, &tm)) {
             entry.height = tm.tmHeight;
             entry.ascent = tm.tmHeight - tm.tmDescent;
+            GLYPHMETRICS glyph = {};
+            const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+            entry.decorated = tm.tmUnderlined || tm.tmStruckOut;
+            entry.blankSpace =
+                !entry.decorated && GetGlyphOutlineW(dc, L' ', GGO_NATIVE, &glyph, 0, nullptr, &identity) == 0;
         }
         // Made now, so that every layout holding a copy of the handle uses this one cache.
         long height = 0;
@@ -500,6 +509,8 @@ CFqTextLayout::Metrics &CFqTextLayout::MetricsOf(HDC dc, HFONT font, int extra)
     m.height = entry.height;
     m.ascent = entry.ascent;
     m.cache = entry.cache;
+    m.decorated = entry.decorated;
+    m.blankSpace = entry.blankSpace;
     m.extra = extra;
     return m;
 }
@@ -628,19 +639,24 @@ void CFqTextLayout::Place(HDC dc, CFqTextRun &run, HFONT font, int extra, const 
                           int g0, int g1, SCRIPT_ANALYSIS analysis)
 {
     const int n = g1 - g0;
-    std::vector<int> advances(n, 0);
-    std::vector<GOFFSET> offsets(n, GOFFSET());
     ABC abc = {};
     UseFont(font);
     Metrics &metrics = MetricsOf(dc, font, extra);
-    if (FAILED(ScriptPlace(dc, &metrics.cache, glyphs.data() + g0, n, visattrs.data() + g0, &analysis, advances.data(),
-                           offsets.data(), &abc)))
-        abc = ABC();
     const int base = run.GlyphCount();
     run.glyphs.insert(run.glyphs.end(), glyphs.begin() + g0, glyphs.begin() + g1);
     run.visattrs.insert(run.visattrs.end(), visattrs.begin() + g0, visattrs.begin() + g1);
-    run.advances.insert(run.advances.end(), advances.begin(), advances.end());
-    run.offsets.insert(run.offsets.end(), offsets.begin(), offsets.end());
+    run.advances.resize(base + n, 0);
+    run.offsets.resize(base + n, GOFFSET());
+    // Characters drawn as characters take no glyph positioning of a script (there are no glyphs to
+    // adjust): without a script the call gives their advances without looking for any.
+    if (analysis.fNoGlyphIndex)
+        analysis.eScript = SCRIPT_UNDEFINED;
+    if (FAILED(ScriptPlace(dc, &metrics.cache, glyphs.data() + g0, n, visattrs.data() + g0, &analysis,
+                           run.advances.data() + base, run.offsets.data() + base, &abc))) {
+        abc = ABC();
+        std::fill(run.advances.begin() + base, run.advances.end(), 0);
+        std::fill(run.offsets.begin() + base, run.offsets.end(), GOFFSET());
+    }
     for (int i = 0; i < count; ++i)
         if (clusters[i] >= g0 && clusters[i] < g1)
             run.clusters[first + i] = static_cast<WORD>(base + clusters[i] - g0);
@@ -855,8 +871,19 @@ int CFqTextLayout::DrawRuns(HDC dc, const Line &line, int x, int y, const RECT &
             break;
     }
     std::stable_sort(pieces.begin(), pieces.end(), [](const Piece &a, const Piece &b) { return a.font < b.font; });
-    std::vector<WORD> glyphs;
-    std::vector<int> steps;
+    std::vector<WORD> &glyphs = m_drawGlyphs;
+    std::vector<int> &steps = m_drawSteps;
+    // Clipping to a rectangle that holds all the DC would draw into anyway changes no pixel, and GDI
+    // draws positioned text noticeably faster without it.
+    RECT drawable = {};
+    const bool clipped = GetClipBox(dc, &drawable) == ERROR || drawable.left < clip.left || drawable.top < clip.top ||
+                         drawable.right > clip.right || drawable.bottom > clip.bottom;
+    const UINT clipping = clipped ? ETO_CLIPPED : 0;
+    // Spaces are left out of the drawing calls where they leave no ink (a transparent background, the
+    // text placed from its left edge, no space added per character), their advance added to the
+    // character before: GDI's cost of positioned text grows with every character it is handed.
+    const bool skipSpaces = GetBkMode(dc) == TRANSPARENT && (GetTextAlign(dc) & (TA_UPDATECP | TA_CENTER)) == 0 &&
+                            (GetLayout(dc) & LAYOUT_RTL) == 0 && GetTextCharacterExtra(dc) == 0;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const Piece &p = pieces[i];
         Metrics &metrics = m_metrics[p.font];
@@ -866,7 +893,8 @@ int CFqTextLayout::DrawRuns(HDC dc, const Line &line, int x, int y, const RECT &
         if (IsPlainRange(run, p.g, p.g + p.count)) {
             // Left-to-right glyphs without offsets: what ScriptTextOut would do, without its overhead.
             // Pieces of one font and one glyph kind go out in one call, the gap between two pieces
-            // added to the last step of the first.
+            // added to the last step of the first; not in a font that underlines or strikes out, whose
+            // line would run on under the gap.
             const bool chars = run.analysis.fNoGlyphIndex != 0;
             glyphs.assign(run.glyphs.begin() + p.g, run.glyphs.begin() + p.g + p.count);
             steps.assign(run.advances.begin() + p.g, run.advances.begin() + p.g + p.count);
@@ -876,7 +904,7 @@ int CFqTextLayout::DrawRuns(HDC dc, const Line &line, int x, int y, const RECT &
             while (i + 1 < pieces.size()) {
                 const Piece &q = pieces[i + 1];
                 if (q.font != p.font || (q.run->analysis.fNoGlyphIndex != 0) != chars ||
-                    !IsPlainRange(*q.run, q.g, q.g + q.count))
+                    !IsPlainRange(*q.run, q.g, q.g + q.count) || (metrics.decorated && q.x != end))
                     break;
                 steps.back() += q.x - end;
                 glyphs.insert(glyphs.end(), q.run->glyphs.begin() + q.g, q.run->glyphs.begin() + q.g + q.count);
@@ -886,14 +914,38 @@ int CFqTextLayout::DrawRuns(HDC dc, const Line &line, int x, int y, const RECT &
                     end += q.run->advances[q.g + k];
                 ++i;
             }
-            const UINT options = ETO_CLIPPED | (chars ? 0 : ETO_GLYPH_INDEX);
-            ExtTextOutW(dc, p.x, top, options, &clip, reinterpret_cast<LPCWSTR>(glyphs.data()),
-                        static_cast<UINT>(glyphs.size()), steps.data());
+            int left = p.x;
+            if (chars && skipSpaces && metrics.blankSpace)
+                left = DropSpaces(left);
+            const UINT options = clipping | (chars ? 0 : ETO_GLYPH_INDEX);
+            if (!glyphs.empty())
+                ExtTextOutW(dc, left, top, options, &clip, reinterpret_cast<LPCWSTR>(glyphs.data()),
+                            static_cast<UINT>(glyphs.size()), steps.data());
         } else {
-            ScriptTextOut(dc, &metrics.cache, p.x, top, ETO_CLIPPED, &clip, &run.analysis, nullptr, 0,
+            ScriptTextOut(dc, &metrics.cache, p.x, top, clipping, &clip, &run.analysis, nullptr, 0,
                           run.glyphs.data() + p.g, p.count, run.advances.data() + p.g, nullptr,
                           run.offsets.data() + p.g);
         }
     }
     return x;
+}
+
+int CFqTextLayout::DropSpaces(int left)
+{
+    std::vector<WORD> &glyphs = m_drawGlyphs;
+    std::vector<int> &steps = m_drawSteps;
+    size_t kept = 0;
+    for (size_t k = 0; k < glyphs.size(); ++k) {
+        if (glyphs[k] != L' ') {
+            glyphs[kept] = glyphs[k];
+            steps[kept++] = steps[k];
+        } else if (kept > 0) {
+            steps[kept - 1] += steps[k];
+        } else {
+            left += steps[k];
+        }
+    }
+    glyphs.resize(kept);
+    steps.resize(kept);
+    return left;
 }

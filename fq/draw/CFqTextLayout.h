@@ -13,6 +13,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "atl/ComPtr.h"
 #include "jv/JvString.h"
@@ -53,6 +54,8 @@ private:
         int ascent = 0;
         int extra = 0;
         SCRIPT_CACHE cache = nullptr; // borrowed from the process's shared font metrics
+        bool decorated = false;       // the font underlines or strikes out
+        bool blankSpace = false;      // a space of the font draws nothing
     };
     struct Line {
         std::vector<RunIt> runs; // visual order
@@ -82,6 +85,9 @@ private:
     bool NeedsEllipsis(const Line &line, bool lastRowAllowed, int x, int y, const RECT &rect, UINT format,
                        int postfixWidth) const;
     int DrawRuns(HDC dc, const Line &line, int x, int y, const RECT &clip);
+    // Takes the spaces out of the characters of one drawing call that starts at left, each space's
+    // step added to the character before it; the left edge of the first character kept.
+    int DropSpaces(int left);
     CFqTextLayout &SubLayout(std::unique_ptr<CFqTextLayout> &slot);
     // Width of text laid out on one line by the sub-layout in slot, measured in a size x size rectangle.
     int MeasureSingle(HDC dc, std::unique_ptr<CFqTextLayout> &slot, const CJvStringW &text, int size);
@@ -111,4 +117,7 @@ private:
     UINT m_prefixMode;
     class FontSelection;
     FontSelection *m_selection; // of the running DrawText
+    // Kept between draws: the characters or glyphs of one drawing call and their steps.
+    std::vector<WORD> m_drawGlyphs;
+    std::vector<int> m_drawSteps;
 };

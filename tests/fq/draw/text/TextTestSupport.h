@@ -50,6 +50,20 @@ public:
         return ink;
     }
 
+    // The pixels of [left, right) x [top, bottom), row by row; the whole surface by default.
+    std::vector<DWORD> Pixels(int left = 0, int top = 0, int right = -1, int bottom = -1) const
+    {
+        GdiFlush();
+        if (right < 0)
+            right = m_width;
+        if (bottom < 0)
+            bottom = m_height;
+        std::vector<DWORD> pixels;
+        for (int y = top; y < bottom; ++y)
+            pixels.insert(pixels.end(), m_bits + y * m_width + left, m_bits + y * m_width + right);
+        return pixels;
+    }
+
     // Pixels with any colour in each column.
     std::vector<int> InkPerColumn() const
     {
@@ -67,6 +81,22 @@ private:
     HGDIOBJ m_old;
     DWORD *m_bits = nullptr;
 };
+
+// Empty when two pixel rows of the same width are equal, else how many pixels differ and where the
+// first one is.
+inline std::string PixelDifference(const std::vector<DWORD> &expected, const std::vector<DWORD> &actual, int width)
+{
+    if (expected.size() != actual.size())
+        return "sizes differ";
+    size_t count = 0, first = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (expected[i] != actual[i] && count++ == 0)
+            first = i;
+    if (count == 0)
+        return "";
+    return std::to_string(count) + " pixels differ, the first at (" + std::to_string(first % width) + ", " +
+           std::to_string(first / width) + ")";
+}
 
 // A private font object at the given size (points), configured as "font".
 inline atl::CComPtr<IFqFont> NewTextFont(double points)
