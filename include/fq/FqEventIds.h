@@ -79,6 +79,19 @@ enum FQ_MSGBOX2_EVENT {
     FQEVT_MSGBOX2_LINK = 576, // a link of the message or link text was clicked: "strLink", its label
 };
 
+// Events of the browser elements (in process and out of process), fired on the element itself.
+enum FQ_BROWSER_EVENT {
+    FQEVT_IE_COPY = 1088,             // Ctrl+C in the page; no bag
+    FQEVT_IE_NEWWINDOW = 1089,        // the page asks for a new window: "URL" (in process: read back after the event)
+    FQEVT_IE_ESCAPE = 1090,           // Escape in the page; no bag
+    FQEVT_IE_DOWNLOADBEGIN = 1091,    // no bag
+    FQEVT_IE_DOCUMENTCOMPLETE = 1092, // any document of the page (in process: "NavigateUrl")
+    FQEVT_IE_NAVIGATEERROR = 1093,    // (in process: "NavigateUrl")
+    FQEVT_IE_NAVIGATECOMPLETE = 1094, // (in process: the first of a load, "NavigateUrl")
+    FQEVT_IE_BEFORENAVIGATE = 1095,   // (in process: "NavigateUrl", "cancel" (listeners may set it))
+    FQEVT_IE_LOADCOMPLETE = 1096,     // in process only: the top document of a load completed, "bNavigateFailed"
+};
+
 // Events of the extension-logic elements, fired on the element itself.
 enum FQEVT_EXT_ID {
     FQEVT_EXTPROPERTIES = 0,  // "strType", "guidExtId", "pProperties" (listeners may change them)

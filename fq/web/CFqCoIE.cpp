@@ -1,0 +1,3 @@
+#include "CFqCoIE.h"
+
+FQ_COM_CLASS(CFqCoIE, IFqIE);
