@@ -2,12 +2,15 @@
 
 #include <windows.h>
 
+#include "CFqDCPassState.h"
+
 // What a frame's paint may change in a device context, put back afterwards as SaveDC and RestoreDC
 // would, without them: RestoreDC selects every object again (a font costs about as much as a small
 // frame's whole drawing), where most of this state is read without a call into the system and only
 // what changed is set again. Not kept: the selected font (text draws of one paint pass share their
 // fonts, and each selects the one it needs), text justification and the meta region (never changed by
-// a paint here). Clips to rect (logical coordinates) for its scope, as CFqDCClipGuard does.
+// a paint here). Clips to rect (logical coordinates) for its scope, as CFqDCClipGuard does. Inside a
+// paint pass over the DC (CFqDCPassState) the state before is the pass's, read once for the pass.
 class CFqDCStateKeeper {
 public:
     CFqDCStateKeeper(HDC hdc, const RECT &rect);
@@ -18,15 +21,11 @@ public:
 
 private:
     HDC m_hdc;
+    CFqDCPassState *m_pass; // the pass whose state this keeper starts from, or null
+    CFqDCPassState::State m_own; // the state read here when there is no pass
+    const CFqDCPassState::State *m_before;
     HRGN m_clip; // the clip region before; null when there was none
-    COLORREF m_textColor, m_bkColor;
-    int m_bkMode, m_rop2, m_stretchMode, m_polyFillMode, m_mapMode, m_graphicsMode, m_arcDirection, m_charExtra;
-    UINT m_textAlign;
-    DWORD m_layout;
-    POINT m_viewportOrg, m_windowOrg, m_brushOrg, m_position;
-    SIZE m_viewportExt, m_windowExt;
-    XFORM m_transform;
-    HGDIOBJ m_brush, m_pen, m_bitmap;
+    bool m_ownsClip;
 };
 
 namespace Util {

@@ -8,6 +8,7 @@
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
+#include "runtime/CFqDCPassState.h"
 #include "runtime/CFqDCStateKeeper.h"
 #include "runtime/FqDrawSupport.h"
 #include "runtime/FqModeApi.h"
@@ -54,11 +55,12 @@ void SendPaintMsg(IFqFrame *frame, DWORD id, HPCANVAS canvas, const RECT &rect, 
 
 // One paint pass over a canvas of its own: its text draws leave their font selected for the next one
 // (the frames of a window mostly share one font), and the canvas gets its own font back at the end.
+// The canvas's state at the start is read once: each frame's paint puts it back to that.
 class SharedFontPass {
 public:
     explicit SharedFontPass(HPCANVAS canvas)
         : m_dc(GetCanvasHandle(canvas)), m_font(m_dc ? GetCurrentObject(m_dc, OBJ_FONT) : nullptr),
-          m_outer(Util::Fq::GetSharedFontDC())
+          m_outer(Util::Fq::GetSharedFontDC()), m_state(m_dc)
     {
         Util::Fq::SetSharedFontDC(m_dc);
     }
@@ -75,6 +77,7 @@ private:
     HDC m_dc;
     HGDIOBJ m_font;
     HDC m_outer;
+    CFqDCPassState m_state;
 };
 
 void SendPaintMessages(IFqFrame *frame, HPCANVAS canvas, const RECT &rect, BOOL *handled)

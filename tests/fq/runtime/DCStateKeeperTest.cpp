@@ -5,9 +5,11 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "runtime/CFqDCPassState.h"
 #include "runtime/CFqDCStateKeeper.h"
 
 namespace {
@@ -109,32 +111,84 @@ void UntidyPaint(HDC dc, HBITMAP other)
 
 } // namespace
 
+// What surrounds the keeper: nothing; a paint pass over its DC; a pass over its DC with an enclosing
+// frame's keeper open (whose own changes the inner keeper must keep); a pass over another DC.
+enum class Around { kNothing, kPass, kPassAndOpenKeeper, kPassOfAnotherDc };
+
 TEST(DCStateKeeper, PutsBackWhatThePaintChangedAsRestoreDCDoes)
 {
+    const Around arounds[] = {Around::kNothing, Around::kPass, Around::kPassAndOpenKeeper, Around::kPassOfAnotherDc};
     for (bool callerClip : {false, true}) {
-        MemoryDc kept, reference;
-        HBITMAP other = CreateBitmap(4, 4, 1, 32, nullptr);
-        for (HDC dc : {kept.dc, reference.dc}) {
-            SetViewportOrgEx(dc, 5, 3, nullptr);
-            if (callerClip) {
-                HRGN clip = CreateRectRgn(2, 2, 30, 20);
-                SelectClipRgn(dc, clip);
-                DeleteObject(clip);
+        for (Around around : arounds) {
+            const std::string where =
+                "caller clip " + std::to_string(callerClip) + ", around " + std::to_string(static_cast<int>(around));
+            MemoryDc kept, reference, another;
+            HBITMAP other = CreateBitmap(4, 4, 1, 32, nullptr);
+            for (HDC dc : {kept.dc, reference.dc}) {
+                SetViewportOrgEx(dc, 5, 3, nullptr);
+                if (callerClip) {
+                    HRGN clip = CreateRectRgn(2, 2, 30, 20);
+                    SelectClipRgn(dc, clip);
+                    DeleteObject(clip);
+                }
             }
+            std::unique_ptr<CFqDCPassState> pass;
+            if (around != Around::kNothing)
+                pass.reset(new CFqDCPassState(around == Around::kPassOfAnotherDc ? another.dc : kept.dc));
+            std::unique_ptr<CFqDCStateKeeper> outer;
+            if (around == Around::kPassAndOpenKeeper) {
+                outer.reset(new CFqDCStateKeeper(kept.dc, RECT{0, 0, 20, 20}));
+                IntersectClipRect(reference.dc, 0, 0, 20, 20);
+                for (HDC dc : {kept.dc, reference.dc}) {
+                    SetTextColor(dc, RGB(9, 8, 7));
+                    SetWindowOrgEx(dc, -2, -1, nullptr);
+                    SelectObject(dc, GetStockObject(BLACK_PEN));
+                }
+            }
+            {
+                CFqDCStateKeeper keeper(kept.dc, RECT{0, 0, 10, 10});
+                UntidyPaint(kept.dc, other);
+            }
+            const int saved = SaveDC(reference.dc);
+            UntidyPaint(reference.dc, other);
+            RestoreDC(reference.dc, saved);
+            const auto expected = StateOf(reference.dc, reference.Bitmap()),
+                       actual = StateOf(kept.dc, kept.Bitmap());
+            ASSERT_EQ(expected.size(), actual.size()) << where;
+            for (size_t i = 0; i < expected.size(); ++i)
+                EXPECT_EQ(expected[i].second, actual[i].second) << expected[i].first << ", " << where;
+            outer.reset();
+            pass.reset();
+            DeleteObject(other);
         }
-        {
-            CFqDCStateKeeper keeper(kept.dc, RECT{0, 0, 10, 10});
+    }
+}
+
+// Frames painted one after another in a pass each find the DC as the pass began, whatever the one
+// before changed.
+TEST(DCStateKeeper, EachFrameOfAPassStartsFromThePassState)
+{
+    MemoryDc kept;
+    SetViewportOrgEx(kept.dc, 5, 3, nullptr);
+    const auto start = StateOf(kept.dc, kept.Bitmap());
+    HBITMAP other = CreateBitmap(4, 4, 1, 32, nullptr);
+    {
+        CFqDCPassState pass(kept.dc);
+        for (int frame = 0; frame < 3; ++frame) {
+            CFqDCStateKeeper keeper(kept.dc, RECT{frame, 0, frame + 10, 10});
+            RECT box = {};
+            GetClipBox(kept.dc, &box);
+            const RECT inside = {frame, 0, frame + 10, 10};
+            EXPECT_TRUE(EqualRect(&box, &inside)) << "frame " << frame;
+            EXPECT_EQ(RGB(0, 0, 0), GetTextColor(kept.dc)) << "frame " << frame;
             UntidyPaint(kept.dc, other);
         }
-        const int saved = SaveDC(reference.dc);
-        UntidyPaint(reference.dc, other);
-        RestoreDC(reference.dc, saved);
-        const auto expected = StateOf(reference.dc, reference.Bitmap()), actual = StateOf(kept.dc, kept.Bitmap());
-        ASSERT_EQ(expected.size(), actual.size()) << "caller clip " << callerClip;
-        for (size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(expected[i].second, actual[i].second) << expected[i].first << ", caller clip " << callerClip;
-        DeleteObject(other);
     }
+    const auto end = StateOf(kept.dc, kept.Bitmap());
+    ASSERT_EQ(start.size(), end.size());
+    for (size_t i = 0; i < start.size(); ++i)
+        EXPECT_EQ(start[i].second, end[i].second) << start[i].first;
+    DeleteObject(other);
 }
 
 // Inside the scope the clip is the rectangle (logical coordinates) within the caller's clip; a paint
@@ -143,8 +197,10 @@ TEST(DCStateKeeper, ClipsToTheRectangleWithinTheCallersClipAndLeavesTheFont)
 {
     const struct {
         bool callerClip;
+        bool inPass;
         RECT inside; // the clip box inside the scope, logical
-    } cases[] = {{false, {0, 0, 5, 5}}, {true, {2, 1, 5, 5}}};
+    } cases[] = {{false, false, {0, 0, 5, 5}}, {true, false, {2, 1, 5, 5}}, {false, true, {0, 0, 5, 5}},
+                 {true, true, {2, 1, 5, 5}}};
     for (const auto &c : cases) {
         MemoryDc memory;
         SetViewportOrgEx(memory.dc, 10, 0, nullptr); // logical x = device x - 10
@@ -154,14 +210,16 @@ TEST(DCStateKeeper, ClipsToTheRectangleWithinTheCallersClipAndLeavesTheFont)
             DeleteObject(clip);
         }
         HGDIOBJ font = GetStockObject(ANSI_VAR_FONT);
+        std::unique_ptr<CFqDCPassState> pass(c.inPass ? new CFqDCPassState(memory.dc) : nullptr);
         {
             CFqDCStateKeeper keeper(memory.dc, RECT{0, 0, 5, 5});
             RECT box = {};
             GetClipBox(memory.dc, &box);
-            EXPECT_TRUE(EqualRect(&box, &c.inside)) << box.left << "," << box.top << "," << box.right << ","
+            EXPECT_TRUE(EqualRect(&box, &c.inside)) << "in pass " << c.inPass << ": " << box.left << "," << box.top << "," << box.right << ","
                                                     << box.bottom;
             SelectObject(memory.dc, font);
         }
+        pass.reset();
         EXPECT_EQ(font, GetCurrentObject(memory.dc, OBJ_FONT));
         HRGN after = CreateRectRgn(0, 0, 0, 0);
         EXPECT_EQ(c.callerClip ? 1 : 0, GetClipRgn(memory.dc, after));
