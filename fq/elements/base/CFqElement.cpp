@@ -411,10 +411,13 @@ IFqFrame *CFqElement::GetSelfFrame()
 {
     if (!m_owner)
         return nullptr;
-    atl::CComPtr<IUnknown> frame;
-    if (FAILED(frame.QueryFrom(m_owner, kIidFqFrame)) || !frame)
-        return nullptr;
-    return reinterpret_cast<IFqFrame *>(frame.p); // borrowed: the owner holds it
+    if (m_selfFrame == kNotAsked) {
+        atl::CComPtr<IUnknown> frame;
+        if (FAILED(frame.QueryFrom(m_owner, kIidFqFrame)))
+            frame = nullptr;
+        m_selfFrame = frame.p; // borrowed: the owner holds it
+    }
+    return reinterpret_cast<IFqFrame *>(m_selfFrame);
 }
 
 IFqCheckable *CFqElement::GetSelfCheckable()

@@ -106,7 +106,18 @@ BOOL DetachTriggers(IFqElement *frame)
     return TRUE;
 }
 
-CFqElementBase::CFqElementBase() : m_owner(nullptr), m_agentElement(nullptr) { ++g_liveElements; }
+namespace {
+// Never a real interface pointer (COM pointers are at least 4-byte aligned).
+char g_notAsked;
+} // namespace
+
+IUnknown *const CFqElementBase::kNotAsked = reinterpret_cast<IUnknown *>(&g_notAsked + 1);
+
+CFqElementBase::CFqElementBase()
+    : m_owner(nullptr), m_selfElement(kNotAsked), m_selfFrame(kNotAsked), m_agentElement(nullptr)
+{
+    ++g_liveElements;
+}
 
 CFqElementBase::~CFqElementBase()
 {
@@ -179,6 +190,7 @@ HRESULT CFqElementBase::GetScriptObject(IDispatch **) { return E_NOTIMPL; }
 HRESULT CFqElementBase::SetOwner(IUnknown *owner)
 {
     m_owner = owner;
+    m_selfElement = m_selfFrame = kNotAsked;
     return S_OK;
 }
 
@@ -201,11 +213,14 @@ IFqElement *CFqElementBase::GetSelfElement()
 {
     if (!m_owner)
         return nullptr;
-    atl::CComPtr<IFqElement> self;
-    if (FAILED(self.QueryFrom(m_owner)) || !self)
-        return nullptr;
-    // Borrowed: the owner outlives every call that uses the pointer.
-    return self;
+    if (m_selfElement == kNotAsked) {
+        atl::CComPtr<IFqElement> self;
+        if (FAILED(self.QueryFrom(m_owner)))
+            self = nullptr;
+        // Borrowed: the owner outlives every call that uses the pointer.
+        m_selfElement = self.p;
+    }
+    return static_cast<IFqElement *>(m_selfElement);
 }
 
 void CFqElementBase::ChangeConfigName(BSTR name)

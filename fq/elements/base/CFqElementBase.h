@@ -54,7 +54,8 @@ public:
     // No dump text: S_OK and nothing handed out.
     HRESULT GetDumpInfo(BSTR *, LONG_PTR) { return S_OK; }
 
-    // The owner queried for IFqElement, borrowed; null when it does not answer.
+    // The owner queried for IFqElement, borrowed; null when it does not answer. Asked once: the answer
+    // of an object about itself does not change.
     IFqElement *GetSelfElement();
 
 protected:
@@ -63,6 +64,10 @@ protected:
 
     IUnknown *m_owner; // borrowed: the COM object that embeds this implementation
     CJvBSTR m_config;
+    // The owner's answers about itself, borrowed; kNotAsked until first asked.
+    static IUnknown *const kNotAsked;
+    IUnknown *m_selfElement;
+    IUnknown *m_selfFrame; // kept for CFqElement::GetSelfFrame
 
 private:
     CFqElementBase(const CFqElementBase &) = delete;
