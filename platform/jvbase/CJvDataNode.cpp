@@ -23,13 +23,15 @@ size_t KeyLen(LPCWSTR p) { return wcslen(p); }
 
 } // namespace
 
+namespace {
+const unsigned kHashStart = 2166136261u;
+inline unsigned HashStep(unsigned h, wchar_t c) { return (h ^ (unsigned)c) * 16777619u; }
+} // namespace
+
 unsigned JvHashKey(const wchar_t* p, size_t n)
 {
-    unsigned h = 2166136261u;
-    for (size_t i = 0; i < n; ++i) {
-        h ^= (unsigned)p[i];
-        h *= 16777619u;
-    }
+    unsigned h = kHashStart;
+    for (size_t i = 0; i < n; ++i) h = HashStep(h, p[i]);
     return h;
 }
 
@@ -126,7 +128,12 @@ const JvValue* CJvDataNode::FindN(const wchar_t* name, size_t len) const
 const JvValue* CJvDataNode::Find(LPCWSTR name) const
 {
     if (!name) return nullptr;
-    return FindN(name, KeyLen(name));
+    // The length and the hash in one pass over the name: most names asked are not there.
+    unsigned h = kHashStart;
+    const wchar_t* p = name;
+    for (; *p; ++p) h = HashStep(h, *p);
+    int i = IndexOf(name, (size_t)(p - name), h);
+    return i < 0 ? nullptr : &m_entries[(size_t)i].value;
 }
 
 bool CJvDataNode::Set(const wchar_t* name, size_t len, JvValue&& v)
