@@ -15,8 +15,21 @@
 // reference, in *out; S_OK. E_FAIL and *out untouched when the instance cannot be made.
 typedef HRESULT (*FqObjectCreator)(void **out);
 
+// The order of memcmp over the GUID's bytes, compared four bytes at a time without a call.
 struct FqGuidLess {
-    bool operator()(const GUID &a, const GUID &b) const { return memcmp(&a, &b, sizeof(GUID)) < 0; }
+    bool operator()(const GUID &a, const GUID &b) const
+    {
+        const unsigned char *x = reinterpret_cast<const unsigned char *>(&a);
+        const unsigned char *y = reinterpret_cast<const unsigned char *>(&b);
+        for (int i = 0; i < 16; i += 4) {
+            unsigned int u, v;
+            memcpy(&u, x + i, 4);
+            memcpy(&v, y + i, 4);
+            if (u != v)
+                return __builtin_bswap32(u) < __builtin_bswap32(v);
+        }
+        return false;
+    }
 };
 
 // GUIDs registered as core-bound services; never emptied.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "jv/JvString.h"
+#include "jv/JvUtil.h"
 #include "runtime/FqRegistry.h"
 #include "TestObjects.h"
 
@@ -392,4 +394,27 @@ TEST_F(Registry, ServiceGettersPassThePlatformCoreNameForCoreBoundServices)
     EXPECT_EQ(manager, again) << "process-wide: the same without a core name";
     manager->Release();
     again->Release();
+}
+
+// The registries' key order is memcmp's over the GUID's bytes: a difference in any byte decides, the
+// earliest difference first, whatever the words around it hold.
+TEST(GuidOrder, IsTheByteOrderOfMemcmp)
+{
+    const GUID base = {0x80402010, 0x0804, 0x0201, {0x10, 0x20, 0x40, 0x80, 0x01, 0x02, 0x04, 0x08}};
+    std::vector<GUID> keys = {base, GUID_NULL};
+    for (int byte = 0; byte < 16; ++byte) {
+        for (unsigned char value : {0x00, 0x7F, 0xFF}) {
+            GUID changed = base;
+            reinterpret_cast<unsigned char *>(&changed)[byte] = value;
+            keys.push_back(changed);
+        }
+    }
+    const FqGuidLess less;
+    for (const GUID &a : keys) {
+        for (const GUID &b : keys) {
+            const int order = memcmp(&a, &b, sizeof(GUID));
+            EXPECT_EQ(order < 0, less(a, b)) << Util::Com::GuidToString(a, 0).GetString() << " < "
+                                             << Util::Com::GuidToString(b, 0).GetString();
+        }
+    }
 }
