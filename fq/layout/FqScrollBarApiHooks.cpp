@@ -20,7 +20,9 @@ FQ_SB_TARGET(ShowScrollBar);
 
 namespace {
 
-bool Skinned(HWND window) { return window && GetPropW(window, COOLSB_PROPERTY) != nullptr; }
+// Asked on every scroll call of every window: the kit's own table, not a window property (a trip to
+// the window server under Wine).
+bool Skinned(HWND window) { return CoolSB_IsInitialized(window) != FALSE; }
 bool OneBar(int bar) { return bar == SB_HORZ || bar == SB_VERT; }
 bool OneOrBoth(int bar) { return OneBar(bar) || bar == SB_BOTH; }
 

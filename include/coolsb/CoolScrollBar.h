@@ -2,7 +2,8 @@
 // keeps their scroll information itself, hit-tests, tracks and scrolls them, and paints them itself or
 // hands each part to a process-wide drawing callback.
 //
-// A window taken over carries the property kCoolSBProperty. Its scroll calls must reach the CoolSB_
+// A window taken over carries the property kCoolSBProperty (for outside code; the kit itself finds its
+// windows in a table of the process, as CoolSB_IsInitialized does). Its scroll calls must reach the CoolSB_
 // scroll functions below instead of user32's (the framework patches user32 for that); the kit itself
 // reads user32's scroll information once, when it takes a window over.
 #pragma once

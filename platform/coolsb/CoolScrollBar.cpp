@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 
 namespace {
 
@@ -50,7 +51,42 @@ struct Window {
     BOOL leaveTracked;
 };
 
-Window *Get(HWND hwnd) { return hwnd ? static_cast<Window *>(GetPropW(hwnd, COOLSB_PROPERTY)) : nullptr; }
+// The windows taken over, looked up on every message and every scroll call of any window: a window
+// property is a trip to the window server under Wine, so the lookup stays in the process. The patched
+// scroll functions may be called on any thread: reads share the lock, changes take it alone.
+struct Registry {
+    SRWLOCK lock = SRWLOCK_INIT;
+    std::map<HWND, Window *> windows;
+};
+
+Registry &Windows()
+{
+    static Registry registry;
+    return registry;
+}
+
+Window *Get(HWND hwnd)
+{
+    if (!hwnd)
+        return nullptr;
+    Registry &r = Windows();
+    AcquireSRWLockShared(&r.lock);
+    auto found = r.windows.find(hwnd);
+    Window *w = found == r.windows.end() ? nullptr : found->second;
+    ReleaseSRWLockShared(&r.lock);
+    return w;
+}
+
+void Remember(HWND hwnd, Window *w)
+{
+    Registry &r = Windows();
+    AcquireSRWLockExclusive(&r.lock);
+    if (w)
+        r.windows[hwnd] = w;
+    else
+        r.windows.erase(hwnd);
+    ReleaseSRWLockExclusive(&r.lock);
+}
 
 Bar *GetBar(HWND hwnd, int bar)
 {
@@ -405,6 +441,7 @@ void Release(HWND hwnd, Window *w, bool recalcFrame)
     else
         SetPropW(hwnd, kPassThroughProperty, reinterpret_cast<HANDLE>(w->oldProc));
     RemovePropW(hwnd, COOLSB_PROPERTY);
+    Remember(hwnd, nullptr);
     delete w;
     if (recalcFrame)
         RecalcFrame(hwnd);
@@ -610,10 +647,12 @@ BOOL CoolSB_Initialize(HWND hwnd, DWORD)
         delete w;
         return FALSE;
     }
+    Remember(hwnd, w);
     w->oldProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
     if (!w->oldProc) {
         RemovePropW(hwnd, COOLSB_PROPERTY);
+        Remember(hwnd, nullptr);
         delete w;
         return FALSE;
     }

@@ -385,18 +385,6 @@ void ContextMenu::Detach()
     m_areaEvents = nullptr;
 }
 
-STDMETHODIMP TabPages::QueryInterface(REFIID iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IFqTabPageCreator)) {
-        *out = static_cast<IFqTabPageCreator *>(this);
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
 STDMETHODIMP TabPages::CreatePage(IFqControl *tab, IFqElement *parent, IFqControl **page)
 {
     CJvBSTR name;
@@ -477,18 +465,6 @@ void TreeChoice::Detach()
         m_events->DelAllEventListener(this);
     m_events = nullptr;
     m_tree = nullptr;
-}
-
-STDMETHODIMP RowOrder::QueryInterface(REFIID iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IFqElementSort)) {
-        *out = static_cast<IFqElementSort *>(this);
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
 }
 
 STDMETHODIMP RowOrder::Compare(IFqElement *a, IFqElement *b, BOOL *before)

@@ -44,18 +44,8 @@ private:
 
 // Builds a tab's page from the node "<tab name>Page" of its markup file into the page frame, when the
 // tab control asks for it (the tab is first chosen). Lives on the host's stack, like the listeners.
-class TabPages : public IFqTabPageCreator {
+class TabPages : public StackObject<IFqTabPageCreator, &IID_IFqTabPageCreator> {
 public:
-    STDMETHOD(QueryInterface)(REFIID iid, void **out) override;
-    STDMETHOD_(ULONG, AddRef)() override { return 2; }
-    STDMETHOD_(ULONG, Release)() override { return 1; }
-    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return E_NOTIMPL;
-    }
     STDMETHOD(CreatePage)(IFqControl *tab, IFqElement *parent, IFqControl **page) override;
     STDMETHOD(Reserved8)() override { return S_OK; }
     STDMETHOD_(void, Reserved9)() override {}
@@ -94,18 +84,8 @@ private:
 // when both are numbers, in the direction of "bAccend". The host gives every row an empty data node
 // (the list writes the column and direction into it) and the list this comparer. Lives on the host's
 // stack.
-class RowOrder : public IFqElementSort {
+class RowOrder : public StackObject<IFqElementSort, &IID_IFqElementSort> {
 public:
-    STDMETHOD(QueryInterface)(REFIID iid, void **out) override;
-    STDMETHOD_(ULONG, AddRef)() override { return 2; }
-    STDMETHOD_(ULONG, Release)() override { return 1; }
-    STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return E_NOTIMPL;
-    }
     STDMETHOD(Compare)(IFqElement *a, IFqElement *b, BOOL *before) override;
 
     void Attach(IFqElement *root);

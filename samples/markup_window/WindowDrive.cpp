@@ -143,18 +143,6 @@ atl::CComPtr<IFqEventSupporter> EventsOf(IUnknown *element)
 
 } // namespace
 
-STDMETHODIMP StackListener::QueryInterface(REFIID iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IFqEventListener) {
-        *out = static_cast<IFqEventListener *>(this);
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
 STDMETHODIMP CloseListener::OnEvent(int id, IFqEventSupporter *sender, IJvData *)
 {
     if (id == FQEVT_WINCLOSING) {

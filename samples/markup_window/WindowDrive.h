@@ -13,11 +13,21 @@
 #include "FqFrame.h"
 #include "FqPopupWin.h"
 
-// An event listener that lives on the host's stack (it must outlive the elements it listens to): no
-// reference counting, no dispatch.
-class StackListener : public IFqEventListener {
+// An object of one dispatch interface that lives on the host's stack (it must outlive the elements
+// that call it): no reference counting, no dispatch.
+template <class Interface, const IID *iid> class StackObject : public Interface {
 public:
-    STDMETHOD(QueryInterface)(REFIID iid, void **out) override;
+    STDMETHOD(QueryInterface)(REFIID asked, void **out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (asked == IID_IUnknown || asked == IID_IDispatch || asked == *iid) {
+            *out = static_cast<Interface *>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
     STDMETHOD_(ULONG, AddRef)() override { return 2; }
     STDMETHOD_(ULONG, Release)() override { return 1; }
     STDMETHOD(GetTypeInfoCount)(UINT *) override { return E_NOTIMPL; }
@@ -28,6 +38,9 @@ public:
         return E_NOTIMPL;
     }
 };
+
+// An event listener on the host's stack.
+using StackListener = StackObject<IFqEventListener, &IID_IFqEventListener>;
 
 // Hears 288 and 289 of the popup (printed as they come) and the command of the close button, which
 // closes the popup.

@@ -7,6 +7,8 @@
 #include <psapi.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "FqTree.h"
 #include "ImportCallCounter.h"
 #include "PumpMessages.h"
+#include "SamplingProfiler.h"
 
 namespace {
 
@@ -28,11 +31,24 @@ const int kGroup = 100; // items per parent in the trees
 const DWORD kLast = 0xFFFF0002u, kRoot = 0xFFFF0000u;
 
 CImportCallCounter g_counter;
+// FQ_BENCH_PROFILE=FILE samples the framework list's fill of every run (bench/profile_report.py FILE).
+CSamplingProfiler g_profiler;
+bool g_profiling = false;
 
 struct Times {
     double fill = 0, paint = 0, free = 0;
     double userCallsPerItem = 0;
+    std::vector<std::pair<std::string, unsigned long>> topCalls; // of the fill
 };
+
+const size_t kTopCalls = 6;
+
+// The fill's user32 calls so far: the total per item and the most called functions.
+void TakeCalls(Times &t, int count)
+{
+    t.userCallsPerItem = double(g_counter.Total("user32.dll")) / count;
+    t.topCalls = g_counter.Top(kTopCalls, {"user32.dll"});
+}
 
 std::wstring Label(int i)
 {
@@ -83,7 +99,7 @@ Times PlainTree(int count)
             parent = made;
     }
     SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
-    t.userCallsPerItem = double(g_counter.Total("user32.dll")) / count;
+    TakeCalls(t, count);
     t.fill = BenchNow() - start;
     start = BenchNow();
     PaintNow(host);
@@ -122,7 +138,7 @@ Times FqTree(int count)
     DWORD first = 0;
     tree->GetRootItem(&first);
     tree->Expand(first, TVE_EXPAND);
-    t.userCallsPerItem = double(g_counter.Total("user32.dll")) / count;
+    TakeCalls(t, count);
     t.fill = BenchNow() - start;
     start = BenchNow();
     PaintNow(hwnd);
@@ -155,6 +171,9 @@ Times PlainList(int count)
         column.cx = kColumnWidth;
         SendMessageW(list, LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&column));
     }
+    // Wine's list view sets its scroll bars after every inserted row, and each costs a repaint of the
+    // visible bar (about 20 ms a row): both lists are filled with drawing switched off.
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     for (int i = 0; i < count; ++i) {
         const std::wstring label = Label(i);
         LVITEMW row = {};
@@ -169,7 +188,8 @@ Times PlainList(int count)
             SendMessageW(list, LVM_SETITEMTEXTW, at, reinterpret_cast<LPARAM>(&cell));
         }
     }
-    t.userCallsPerItem = double(g_counter.Total("user32.dll")) / count;
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    TakeCalls(t, count);
     t.fill = BenchNow() - start;
     start = BenchNow();
     PaintNow(host);
@@ -203,6 +223,9 @@ Times FqList(int count)
         column->put_width(kColumnWidth);
         list->InsertColumn(c, column);
     }
+    if (g_profiling)
+        g_profiler.Start();
+    list->SetRedraw(FALSE);
     for (int i = 0; i < count; ++i) {
         atl::CComPtr<IFqListItem> item;
         Util::Fq::CreateObject(IID_IFqListItem, IID_IFqListItem, reinterpret_cast<void **>(&item));
@@ -211,7 +234,10 @@ Times FqList(int count)
             item->SetSubItemText(c, label);
         list->InsertItem(i, item);
     }
-    t.userCallsPerItem = double(g_counter.Total("user32.dll")) / count;
+    list->SetRedraw(TRUE);
+    if (g_profiling)
+        g_profiler.Stop();
+    TakeCalls(t, count);
     t.fill = BenchNow() - start;
     start = BenchNow();
     PaintNow(hwnd);
@@ -226,13 +252,15 @@ Times FqList(int count)
 
 struct Medians {
     double fill, paint, free, calls;
+    std::vector<std::pair<std::string, unsigned long>> topCalls; // of the last run
 };
 
 Medians Run(Times (*step)(int), int count)
 {
     std::vector<double> fill, paint, free, calls;
+    Times t;
     for (int run = 0; run < kRuns; ++run) {
-        const Times t = step(count);
+        t = step(count);
         fprintf(stderr, "  run %d of %d items: fill %.1f ms paint %.1f ms free %.1f ms\n", run, count, t.fill * 1e3,
                 t.paint * 1e3, t.free * 1e3);
         fill.push_back(t.fill);
@@ -240,7 +268,7 @@ Medians Run(Times (*step)(int), int count)
         free.push_back(t.free);
         calls.push_back(t.userCallsPerItem);
     }
-    return {BenchMedian(fill), BenchMedian(paint), BenchMedian(free), BenchMedian(calls)};
+    return {BenchMedian(fill), BenchMedian(paint), BenchMedian(free), BenchMedian(calls), t.topCalls};
 }
 
 void Report(const char *what, int count, const Medians &fq, const Medians &plain)
@@ -250,25 +278,44 @@ void Report(const char *what, int count, const Medians &fq, const Medians &plain
            what, count, fq.fill * 1e3, plain.fill * 1e3, fq.fill / plain.fill, fq.paint * 1e3, plain.paint * 1e3,
            fq.paint / plain.paint, fq.free * 1e3, plain.free * 1e3, fq.free / plain.free,
            (fq.fill + fq.paint) / (plain.fill + plain.paint), fq.calls, plain.calls);
+    printf("      fq fill's user32 calls per item:");
+    for (const auto &call : fq.topCalls)
+        printf(" %s %.2f", call.first.c_str(), double(call.second) / count);
+    printf("\n");
     fflush(stdout);
 }
 
 } // namespace
 
-int main()
+// Arguments: the kinds to run ("tree", "list"), all when none is named, and two other item counts in
+// place of 1,000 and 10,000.
+int main(int argc, char **argv)
 {
     CoInitialize(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
     g_counter.Install({"user32.dll"});
+    char profile[MAX_PATH] = {};
+    g_profiling = GetEnvironmentVariableA("FQ_BENCH_PROFILE", profile, MAX_PATH) > 0;
     const struct {
         const char *name;
         Times (*fq)(int);
         Times (*plain)(int);
     } kinds[] = {{"tree", &FqTree, &PlainTree}, {"list", &FqList, &PlainList}};
+    int counts[2] = {1000, 10000}, given = 0;
+    bool named = false;
+    for (int a = 1; a < argc; ++a) {
+        if (atoi(argv[a]) > 0 && given < 2)
+            counts[given++] = atoi(argv[a]);
+        named = named || atoi(argv[a]) <= 0;
+    }
     for (const auto &kind : kinds) {
+        bool wanted = !named;
+        for (int a = 1; a < argc; ++a)
+            wanted = wanted || strcmp(argv[a], kind.name) == 0;
+        if (!wanted)
+            continue;
         Medians fq[2], plain[2];
-        const int counts[2] = {1000, 10000};
         for (int n = 0; n < 2; ++n) {
             // Alternated, so both see the same machine.
             plain[n] = Run(kind.plain, counts[n]);
@@ -279,6 +326,8 @@ int main()
                (fq[1].fill + fq[1].paint) / (fq[0].fill + fq[0].paint),
                (plain[1].fill + plain[1].paint) / (plain[0].fill + plain[0].paint));
     }
+    if (g_profiling && !g_profiler.Write(profile))
+        fprintf(stderr, "lists bench: the samples could not be written to %s\n", profile);
     CoUninitialize();
     return 0;
 }
