@@ -6,6 +6,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <string>
+#include <vector>
+
 #include "atl/ComPtr.h"
 #include "jv/JvData.h"
 
@@ -24,3 +27,7 @@ void FqRegisterCommonControls(DWORD classes);
 
 // A fresh argument bag, or null when none can be made.
 atl::CComPtr<IJvData> FqNewEventBag();
+
+// The pieces of a text split at every "|" (a row's cells, a list's data fields); one piece for a text
+// without one, none for null.
+std::vector<std::wstring> FqSplitCells(const wchar_t *texts);

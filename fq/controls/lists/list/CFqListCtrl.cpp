@@ -1,12 +1,15 @@
 #include "CFqListCtrl.h"
 
+#include "controls/lists/FqNativeListKit.h"
 #include "controls/text/FqNativeChild.h"
 #include "elements/kit/FqAttributeReader.h"
 #include "elements/kit/FqPropertyKit.h"
 #include "fq/FqElementApi.h"
+#include "fq/FqObjectApi.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "layout/CJvWinSBService.h"
+#include "markup/data/FqDataReference.h"
 
 namespace {
 
@@ -14,7 +17,7 @@ const UINT kArrowKeys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN};
 
 } // namespace
 
-CFqListCtrl::CFqListCtrl() : m_nativeParent(nullptr) {}
+CFqListCtrl::CFqListCtrl() : m_nativeParent(nullptr), m_source(this) {}
 
 CFqListCtrl::~CFqListCtrl()
 {
@@ -78,6 +81,8 @@ HRESULT CFqListCtrl::AttachTo(IFqElement *host, IJvData *metadata)
 
 HRESULT CFqListCtrl::Uninit()
 {
+    m_source.Unbind();
+    m_sourceRows.clear();
     if (m_wnd.m_hWnd)
         m_wnd.DestroyWindow();
     m_wnd.SetSink(nullptr);
@@ -128,6 +133,8 @@ HRESULT CFqListCtrl::ParseAttributes(IJvData *node)
     read.Text(L"checkedNormalTexture", this, &CFqListCtrl::put_checkedNormalTexture);
     read.Text(L"checkedHighlightTexture", this, &CFqListCtrl::put_checkedHighlightTexture);
     read.Text(L"checkedPushedTexture", this, &CFqListCtrl::put_checkedPushedTexture);
+    read.Text(L"dataFields", this, &CFqListCtrl::put_dataFields);
+    read.Text(L"dataSource", this, &CFqListCtrl::put_dataSource);
     return S_OK;
 }
 
@@ -514,3 +521,61 @@ HRESULT CFqListCtrl::put_uncheckedPushedTexture(BSTR file) { return m_wnd.PutChe
 HRESULT CFqListCtrl::put_checkedNormalTexture(BSTR file) { return m_wnd.PutCheckTexture(CFqListWnd::kCheckedNormal, file); }
 HRESULT CFqListCtrl::put_checkedHighlightTexture(BSTR file) { return m_wnd.PutCheckTexture(CFqListWnd::kCheckedHot, file); }
 HRESULT CFqListCtrl::put_checkedPushedTexture(BSTR file) { return m_wnd.PutCheckTexture(CFqListWnd::kCheckedPushed, file); }
+
+HRESULT CFqListCtrl::put_dataFields(BSTR fields)
+{
+    m_fields = FqSplitCells(fields ? fields : L"");
+    return S_OK;
+}
+
+HRESULT CFqListCtrl::put_dataSource(BSTR reference)
+{
+    const HRESULT hr = m_source.Bind(reference);
+    FillFromSource();
+    return hr;
+}
+
+void CFqListCtrl::ItemSourceChanged() { FillFromSource(); }
+
+void CFqListCtrl::FillFromSource()
+{
+    int count = 0;
+    GetItemCount(&count);
+    for (int row = count - 1; row >= 0 && !m_sourceRows.empty(); --row) {
+        atl::CComPtr<IFqListItem> item;
+        if (FAILED(GetItem(row, &item)) || !item)
+            continue;
+        for (auto made = m_sourceRows.begin(); made != m_sourceRows.end(); ++made)
+            if (made->p == item.p) {
+                DeleteItem(row);
+                m_sourceRows.erase(made);
+                break;
+            }
+    }
+    m_sourceRows.clear();
+    atl::CComPtr<IJvArray> rows = m_source.Items();
+    if (!rows)
+        return;
+    SetRedraw(FALSE);
+    int at = 0;
+    for (int i = 0; i < rows->GetCount(); ++i) {
+        atl::CComPtr<IJvData> entry, data;
+        atl::CComPtr<IFqListItem> item;
+        if (FAILED(rows->GetData(i, &entry)) || !entry || FAILED(Util::Data::CreateJvData(&data)) || !data ||
+            FAILED(Util::Fq::CreateObject(IID_IFqListItem, IID_IFqListItem, reinterpret_cast<void **>(&item))) || !item)
+            continue; // an entry that is not a node gives no row
+        for (size_t c = 0; c < m_fields.size(); ++c) {
+            CJvStringW text;
+            if (entry->HasKey(m_fields[c].c_str()) && SUCCEEDED(FqDataValueText(entry, m_fields[c].c_str(), text)))
+                item->SetSubItemText(static_cast<int>(c), CJvBSTR(text));
+        }
+        // The row's own copy: a sort writes its column and direction into the row's data.
+        entry->CopyTo(data);
+        item->SetData(data);
+        if (SUCCEEDED(InsertItem(at, item))) {
+            m_sourceRows.push_back(item);
+            ++at;
+        }
+    }
+    SetRedraw(TRUE);
+}

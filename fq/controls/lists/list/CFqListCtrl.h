@@ -1,15 +1,21 @@
 // The list control element: the native list window (CFqListWnd) inside the host's window, kept in step
 // with the element, its markup attributes and the operations the host calls. Markup columns and rows
-// (ListColumn, ListItem children) add themselves as they are built.
+// (ListColumn, ListItem children) add themselves as they are built. Rows may also come from a data
+// provider: "dataSource" names an array of nodes (source.path), "dataFields" the field of each column
+// ("name|size|kind"); those rows come first and follow the provider's changes.
 #pragma once
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
+#include "controls/lists/CFqItemSource.h"
 #include "elements/controls/CFqControl.h"
 #include "CFqListWnd.h"
 #include "FqList.h"
 
-class CFqListCtrl : public CFqControl, private FqListWndSink {
+class CFqListCtrl : public CFqControl, private FqListWndSink, private FqItemSourceOwner {
 public:
     CFqListCtrl();
     ~CFqListCtrl();
@@ -85,7 +91,15 @@ public:
     HRESULT put_checkedHighlightTexture(BSTR file);
     HRESULT put_checkedPushedTexture(BSTR file);
 
+    // The rows of a data provider (markup only): fields first, then the reference, which binds and
+    // fills. An empty reference takes the provider's rows away.
+    HRESULT put_dataFields(BSTR fields);
+    HRESULT put_dataSource(BSTR reference);
+
 private:
+    void ItemSourceChanged() override;
+    // The provider's rows in place of those it gave before, ahead of the other rows.
+    void FillFromSource();
     void FireListEvent(int eventId, IJvData *bag) override;
     BOOL DispatchToSelf(tagBaseArg *record) override;
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
@@ -93,4 +107,7 @@ private:
 
     CFqListWnd m_wnd;
     HWND m_nativeParent;
+    CFqItemSource m_source;
+    std::vector<std::wstring> m_fields;
+    std::vector<atl::CComPtr<IFqListItem>> m_sourceRows; // the rows the provider gave
 };

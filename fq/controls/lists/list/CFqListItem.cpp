@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "controls/lists/FqNativeListKit.h"
 #include "elements/kit/FqAttributeReader.h"
 #include "elements/kit/FqPropertyKit.h"
 
@@ -38,16 +39,9 @@ HRESULT CFqListItem::ParseAttributes(IJvData *node)
     read.Color(L"clrHText", m_clrHText);
     read.Bool(L"applyTextColor", m_applyTextColor);
     read.Text(L"texts", [&](BSTR texts) {
-        const std::wstring all(texts ? texts : L"");
         int column = 0;
-        size_t start = 0;
-        for (;;) {
-            const size_t bar = all.find(L'|', start);
-            m_texts[column++] = CJvStringW(all.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start).c_str());
-            if (bar == std::wstring::npos)
-                break;
-            start = bar + 1;
-        }
+        for (const std::wstring &cell : FqSplitCells(texts ? texts : L""))
+            m_texts[column++] = CJvStringW(cell.c_str());
     });
     return S_OK;
 }

@@ -11,6 +11,11 @@
 
 namespace {
 
+// The fields of a provider's tree node; its first item goes first among its siblings.
+const wchar_t kSourceTextField[] = L"text";
+const wchar_t kSourceChildrenField[] = L"children";
+const DWORD kSourceFirst = 0xFFFF0001u; // TVI_FIRST
+
 const DWORD kNativeStyle = WS_CHILD | WS_VISIBLE;
 const COLORREF kWhite = 0xFFFFFF;
 const UINT kStateImageMask = 0xF000;
@@ -18,7 +23,7 @@ const UINT kStateChecked = 0x2000, kStateUnchecked = 0x1000;
 
 } // namespace
 
-CFqTreeCtrl::CFqTreeCtrl() : m_nativeParent(nullptr) {}
+CFqTreeCtrl::CFqTreeCtrl() : m_nativeParent(nullptr), m_source(this) {}
 
 CFqTreeCtrl::~CFqTreeCtrl()
 {
@@ -79,6 +84,8 @@ HRESULT CFqTreeCtrl::AttachTo(IFqElement *host, IJvData *metadata)
 
 HRESULT CFqTreeCtrl::Uninit()
 {
+    m_source.Unbind();
+    m_sourceItems.clear();
     m_wnd.SetOwner(nullptr); // no event after this
     if (m_wnd.m_hWnd)
         m_wnd.DestroyWindow();
@@ -114,6 +121,7 @@ HRESULT CFqTreeCtrl::ParseAttributes(IJvData *node)
     read.Color(L"textColor", this, &CFqTreeCtrl::put_textColor);
     read.Color(L"lineColor", this, &CFqTreeCtrl::put_lineColor);
     read.Bool(L"multiSelect", this, &CFqTreeCtrl::put_multiSelect);
+    read.Text(L"dataSource", this, &CFqTreeCtrl::put_dataSource);
     return S_OK;
 }
 
@@ -545,4 +553,52 @@ HRESULT CFqTreeCtrl::GetItemTextColor(DWORD item, DWORD *color)
 HRESULT CFqTreeCtrl::SetItemTextColor(DWORD item, DWORD color)
 {
     return m_wnd.Stores().PutTextColor(item, color);
+}
+
+HRESULT CFqTreeCtrl::put_dataSource(BSTR reference)
+{
+    const HRESULT hr = m_source.Bind(reference);
+    FillFromSource();
+    return hr;
+}
+
+void CFqTreeCtrl::ItemSourceChanged() { FillFromSource(); }
+
+void CFqTreeCtrl::FillFromSource()
+{
+    for (DWORD item : m_sourceItems)
+        DeleteItem(item); // with its children
+    m_sourceItems.clear();
+    atl::CComPtr<IJvArray> nodes = m_source.Items();
+    if (!nodes)
+        return;
+    SetRedraw(FALSE);
+    InsertNodes(nodes, CFqTreeViewWnd::kRoot);
+    SetRedraw(TRUE);
+}
+
+void CFqTreeCtrl::InsertNodes(IJvArray *nodes, DWORD parent)
+{
+    DWORD after = kSourceFirst;
+    for (int i = 0; i < nodes->GetCount(); ++i) {
+        atl::CComPtr<IJvData> node, data;
+        atl::CComPtr<IJvArray> children;
+        CJvBSTR text;
+        DWORD made = 0;
+        if (FAILED(nodes->GetData(i, &node)) || !node)
+            continue; // an entry that is not a node gives no item
+        node->GetString(kSourceTextField, &text);
+        if (FAILED(InsertItemEx(text, nullptr, nullptr, parent, after, &made)) || !made)
+            continue;
+        after = made;
+        if (parent == CFqTreeViewWnd::kRoot)
+            m_sourceItems.push_back(made);
+        // The item's own copy of its node, without the children (they are items of their own).
+        if (SUCCEEDED(Util::Data::CreateJvData(&data)) && data && SUCCEEDED(node->CopyTo(data))) {
+            data->Remove(kSourceChildrenField, JVDT_ARRAY);
+            SetItemData(made, data);
+        }
+        if (SUCCEEDED(node->GetArray(kSourceChildrenField, &children)) && children)
+            InsertNodes(children, made);
+    }
 }

@@ -1,16 +1,21 @@
 // The tree control element: the native tree window (CFqTreeViewWnd) inside the host's window, kept in
 // step with the element (place, visibility, enabling, focus), its markup attributes, the tree's
 // operations and the item host that the item objects call. Markup items (TreeItem children) insert
-// themselves under the tree or under their parent item as they attach.
+// themselves under the tree or under their parent item as they attach. Items may also come from a
+// data provider: "dataSource" names an array of nodes (source.path), each with its "text" and its
+// "children" (an array of such nodes); they come first and follow the provider's changes.
 #pragma once
 
 #include <windows.h>
 
+#include <vector>
+
+#include "controls/lists/CFqItemSource.h"
 #include "elements/controls/CFqControl.h"
 #include "CFqTreeViewWnd.h"
 #include "FqTree.h"
 
-class CFqTreeCtrl : public CFqControl, private FqTreeWndOwner {
+class CFqTreeCtrl : public CFqControl, private FqTreeWndOwner, private FqItemSourceOwner {
 public:
     CFqTreeCtrl();
     ~CFqTreeCtrl();
@@ -99,7 +104,14 @@ public:
     HRESULT GetItemTextColor(DWORD item, DWORD *color);
     HRESULT SetItemTextColor(DWORD item, DWORD color);
 
+    // The items of a data provider (markup only): binds and fills; an empty reference takes them away.
+    HRESULT put_dataSource(BSTR reference);
+
 private:
+    void ItemSourceChanged() override;
+    // The provider's items in place of those it gave before, ahead of the other top items.
+    void FillFromSource();
+    void InsertNodes(IJvArray *nodes, DWORD parent);
     void FireTreeEvent(int eventId, IJvData *bag) override;
     IFqTreeCtrl *TreeObject() override;
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
@@ -110,4 +122,6 @@ private:
 
     CFqTreeViewWnd m_wnd;
     HWND m_nativeParent;
+    CFqItemSource m_source;
+    std::vector<DWORD> m_sourceItems; // the top items the provider gave
 };
