@@ -1,6 +1,7 @@
 #include "WindowControls.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 
@@ -252,8 +253,10 @@ BOOL TreeLabel(IFqElement *root, const wchar_t *text, DWORD *item, POINT *at)
     if (!tree || FAILED(tree->GetRootItem(&first)) || !(*item = FindTreeItem(tree, first, text)) ||
         FAILED(tree->GetTreeWindow(&native)) || !native)
         return FALSE;
+    // TVM_GETITEMRECT takes the item's handle in the rectangle's first bytes.
     RECT r = {};
-    *reinterpret_cast<HTREEITEM *>(&r) = reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(*item));
+    const HTREEITEM handle = reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(*item));
+    memcpy(&r, &handle, sizeof(handle));
     if (!SendMessageW(native, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)))
         return FALSE;
     *at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};

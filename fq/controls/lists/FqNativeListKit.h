@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,13 @@ atl::CComPtr<IJvData> FqNewEventBag();
 // The pieces of a text split at every "|" (a row's cells, a list's data fields); one piece for a text
 // without one, none for null.
 std::vector<std::wstring> FqSplitCells(const wchar_t *texts);
+
+// The native item's rectangle (TVM_GETITEMRECT: the handle goes in the rectangle's first bytes; text
+// TRUE for the label only); ok tells whether the item is shown.
+inline RECT FqTreeItemRect(HWND tree, HTREEITEM item, BOOL text, bool *ok)
+{
+    RECT r = {};
+    memcpy(&r, &item, sizeof(item));
+    *ok = ::SendMessageW(tree, TVM_GETITEMRECT, text, reinterpret_cast<LPARAM>(&r)) != 0;
+    return r;
+}

@@ -20,10 +20,7 @@ bool Meets(const RECT &a, const RECT &b)
 
 RECT TextRect(HWND tree, DWORD item, bool *ok)
 {
-    RECT r = {};
-    *reinterpret_cast<HTREEITEM *>(&r) = reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(item));
-    *ok = ::SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)) != 0;
-    return r;
+    return FqTreeItemRect(tree, reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(item)), TRUE, ok);
 }
 
 } // namespace

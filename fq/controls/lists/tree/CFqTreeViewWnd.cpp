@@ -661,9 +661,9 @@ void CFqTreeViewWnd::InvalidateSelectedStrips()
     RECT client = {0, 0, 0, 0};
     ::GetClientRect(m_hWnd, &client);
     for (DWORD item = FirstSelected(); item; item = NextSelected(item)) {
-        RECT row = {};
-        *reinterpret_cast<HTREEITEM *>(&row) = H(item);
-        if (!::SendMessageW(m_hWnd, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&row)))
+        bool shown = false;
+        const RECT row = FqTreeItemRect(m_hWnd, H(item), FALSE, &shown);
+        if (!shown)
             continue;
         RECT left = {client.left, row.top, client.left + 2, row.bottom};
         RECT right = {client.right - 2, row.top, client.right, row.bottom};
