@@ -633,9 +633,16 @@ TEST_F(IEElement, BrowserFollowsThePlaceSizeAndVisibilityOfTheElement)
     placed = BrowserRectInWindow();
     EXPECT_EQ(moved.left + 320, placed.right);
     EXPECT_EQ(moved.top + 260 - 20, placed.bottom);
+    const POINT elsewhere = {50, 60};
+    element->put_location(elsewhere);
+    PumpMessages();
+    placed = BrowserRectInWindow();
+    EXPECT_EQ(50, placed.left);
+    EXPECT_EQ(60, placed.top);
+    EXPECT_EQ(60 + 260 - 20, placed.bottom) << "a move keeps the bar's room";
     impl->WarningBar().OnTimer(CFqScriptWarningBar::kHideTimer);
     placed = BrowserRectInWindow();
-    EXPECT_EQ(moved.top + 260, placed.bottom) << "the full height back";
+    EXPECT_EQ(60 + 260, placed.bottom) << "the full height back";
 
     element->put_hidden(TRUE);
     PumpMessages();
@@ -643,6 +650,10 @@ TEST_F(IEElement, BrowserFollowsThePlaceSizeAndVisibilityOfTheElement)
     element->put_hidden(FALSE);
     PumpMessages();
     EXPECT_TRUE(BrowserVisible());
+    // The framework focus on the element makes the browser UI-active.
+    const int activations = browser->uiActivations;
+    Focus(element);
+    EXPECT_GT(browser->uiActivations, activations);
     // While the loading view is up, showing the element leaves the browser window hidden.
     element->Navigate(atl::CComBSTR(L"http://example.com/slow"), 1);
     browser->BeforeNavigate2(L"http://example.com/slow");
