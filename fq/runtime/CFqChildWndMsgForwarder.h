@@ -28,6 +28,8 @@ public:
     BOOL ForwardMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL *handled);
 
     void SetEnabled(BOOL enabled) { m_enabled = enabled ? 1 : 0; }
+    // True when ForwardMessage hands this wheel message to the framework window.
+    bool HandsOnWheel(WPARAM wParam) const { return m_owner && !(wParam & kForwardedWheel); }
 
 private:
     atl::CComPtr<IFqControl> m_owner;

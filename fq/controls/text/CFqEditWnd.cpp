@@ -444,7 +444,14 @@ BOOL CFqForwardingEditWnd::ProcessWindowMessage(HWND hWnd, UINT message, WPARAM 
 {
     if (CFqEditWnd::ProcessWindowMessage(hWnd, message, wParam, lParam, result, mapId))
         return TRUE;
+    const bool wheelHandedOn = message == WM_MOUSEWHEEL && m_forwarder.HandsOnWheel(wParam);
     BOOL handled = FALSE;
     m_forwarder.ForwardMessage(message, wParam, lParam, &handled);
+    if (wheelHandedOn && !handled) {
+        // The native control still scrolls by it, but its default passes a wheel it does not take on
+        // to the parent, the framework window that has had it already: marked, the window ignores it.
+        result = DefWindowProc(message, wParam | CFqChildWndMsgForwarder::kForwardedWheel, lParam);
+        return TRUE;
+    }
     return handled;
 }

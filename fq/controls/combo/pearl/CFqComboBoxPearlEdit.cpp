@@ -54,13 +54,7 @@ BOOL CFqComboBoxPearlEdit::ProcessWindowMessage(HWND hWnd, UINT message, WPARAM 
             break;
         }
     }
-    const BOOL handled = CFqForwardingEditWnd::ProcessWindowMessage(hWnd, message, wParam, lParam, result, mapId);
-    // The forwarder gave the wheel to the box; the edit's default would hand it to the parent again.
-    if (message == WM_MOUSEWHEEL && m_box) {
-        result = 0;
-        return TRUE;
-    }
-    return handled;
+    return CFqForwardingEditWnd::ProcessWindowMessage(hWnd, message, wParam, lParam, result, mapId);
 }
 
 void CFqComboBoxPearlEdit::SetFont(IFqFont *font)

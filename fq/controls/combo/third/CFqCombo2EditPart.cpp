@@ -59,13 +59,7 @@ BOOL CFqCombo2EditPart::Window::ProcessWindowMessage(HWND hWnd, UINT message, WP
             break;
         }
     }
-    const BOOL handled = CFqForwardingEditWnd::ProcessWindowMessage(hWnd, message, wParam, lParam, result, mapId);
-    // The forwarder gave the wheel to the box; the edit's default would hand it to the parent again.
-    if (message == WM_MOUSEWHEEL && box) {
-        result = 0;
-        return TRUE;
-    }
-    return handled;
+    return CFqForwardingEditWnd::ProcessWindowMessage(hWnd, message, wParam, lParam, result, mapId);
 }
 
 CFqCombo2EditPart::CFqCombo2EditPart()

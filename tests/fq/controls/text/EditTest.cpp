@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "atl/ComPtr.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqEventIds.h"
 #include "FqEdit.h"
 #include "FqFontString.h"
+#include "runtime/CFqChildWndMsgForwarder.h"
 #include "../basic/ControlsTestSupport.h"
 #include "TextTestSupport.h"
 
@@ -293,6 +296,57 @@ TEST_F(EditFixture, MultiLineOnThenOffKeepsTheMultiLineBitAndRestoresHorizontalS
     EXPECT_TRUE(style & ES_MULTILINE) << "the native control cannot drop it";
     EXPECT_TRUE(style & ES_AUTOHSCROLL);
     EXPECT_FALSE(style & ES_WANTRETURN);
+}
+
+// The wheel messages each window is sent while a test step runs.
+std::vector<std::pair<HWND, WPARAM>> g_wheels;
+
+LRESULT CALLBACK RecordWheel(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT *sent = reinterpret_cast<const CWPSTRUCT *>(lParam);
+    if (code >= 0 && sent->message == WM_MOUSEWHEEL)
+        g_wheels.push_back({sent->hwnd, sent->wParam});
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The edit hands the wheel to the framework window itself, so the native default that passes a wheel
+// on to the parent window must not give the window a second, unmarked copy; a multi-line edit still
+// scrolls by it.
+TEST_F(EditFixture, AWheelReachesTheWindowOnceAndStillScrollsAMultiLineEdit)
+{
+    struct Case {
+        bool multiLine;
+        WORD keys;
+    };
+    const Case cases[] = {{false, 0}, {false, MK_CONTROL}, {false, MK_SHIFT}, {true, 0}, {true, MK_CONTROL}};
+    UINT wheelLines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &wheelLines, 0);
+    for (const Case &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(OpenEdit(c.multiLine ? "multiline='true'" : ""));
+        if (c.multiLine) {
+            std::wstring lines;
+            for (int i = 0; i < 30; ++i)
+                lines += L"line\r\n";
+            SetWindowTextW(m_native, lines.c_str());
+        }
+        FocusEdit(m_edit);
+        HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordWheel, nullptr, GetCurrentThreadId());
+        ASSERT_TRUE(hook);
+        g_wheels.clear();
+        // As the system sends it to the focus window: one notch towards the user over the edit.
+        SendMessageW(m_native, WM_MOUSEWHEEL, MAKEWPARAM(c.keys, static_cast<WORD>(-WHEEL_DELTA)),
+                     MAKELPARAM(kLeft + 50, kTop + 20));
+        SettleInput();
+        UnhookWindowsHookEx(hook);
+        int unmarkedToWindow = 0;
+        for (const auto &sent : g_wheels)
+            unmarkedToWindow += sent.first == m_hwnd && !(sent.second & CFqChildWndMsgForwarder::kForwardedWheel);
+        EXPECT_EQ(0, unmarkedToWindow) << "multi-line " << c.multiLine << ", keys " << c.keys;
+        if (c.multiLine && !c.keys)
+            EXPECT_EQ(static_cast<LRESULT>(wheelLines), SendMessageW(m_native, EM_GETFIRSTVISIBLELINE, 0, 0))
+                << "scrolled once by the wheel";
+        TearDown();
+    }
 }
 
 TEST(EditAlone, OperationsThatNeedTheWindowFailBeforeAttachment)
