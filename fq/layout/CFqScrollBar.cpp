@@ -120,12 +120,13 @@ HRESULT CFqScrollBar::GetPos(int *pos)
     return S_OK;
 }
 
+// The lower bound is applied last: a page larger than the range shows it from its start.
 void CFqScrollBar::ClampTo(int first)
 {
-    if (first < m_min)
-        first = m_min;
     if (first + m_page > m_max)
         first = m_max - m_page;
+    if (first < m_min)
+        first = m_min;
     m_pos = first;
 }
 

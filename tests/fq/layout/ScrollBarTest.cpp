@@ -114,8 +114,11 @@ TEST(ScrollBar, VisibleRangeClampsAndSetPosDoesNot)
     EXPECT_EQ(90, b.Pos());
     b.bar->SetVisibleRange(-5, 5, 0, 100, FALSE);
     EXPECT_EQ(0, b.Pos());
-    b.bar->SetVisibleRange(0, 200, 0, 100, FALSE); // max - page below min: ends at max - page
-    EXPECT_EQ(-100, b.Pos());
+    // A page larger than the range: the position stays at the minimum, never below it.
+    b.bar->SetVisibleRange(0, 200, 0, 100, FALSE);
+    EXPECT_EQ(0, b.Pos());
+    b.bar->SetVisibleRange(30, 130, 20, 50, FALSE);
+    EXPECT_EQ(20, b.Pos());
     b.bar->SetPos(500, FALSE);
     EXPECT_EQ(500, b.Pos());
     int min = 0, max = 0, page = 0;
