@@ -208,14 +208,29 @@ TEST(TimerTest, TimerIdZeroIsAnIdAndErasingWithZeroErasesAll)
     other->Release();
 }
 
+// Each step waits for the calls it expects as long as a loaded machine needs, then pumps a few more
+// intervals to see that no other call comes.
 TEST(TimerTest, ErasedInsideItsOwnTickIsNeverCalledAgain)
 {
+    const DWORD kPatience = 10000;
     std::vector<Event> log;
     TestSink* a = new TestSink("a", &log);
+    // However a step ends, no timer of the sink outlives the test's log.
+    struct Cleanup {
+        TestSink* sink;
+        ~Cleanup()
+        {
+            JvTimer::EraseTimerCallback(sink, 0);
+            sink->onCall = nullptr;
+            sink->Release();
+        }
+    } cleanup{a};
     // An interval that stops itself on its first tick (the one-shot pattern of the menus and tips).
     a->onCall = [&](UINT id) { JvTimer::EraseTimerCallback(a, id); };
     JvTimer::SetInterval(30, a, 1);
-    PumpFor(300);
+    ASSERT_TRUE(PumpUntil([&] { return !log.empty(); }, kPatience));
+    EXPECT_EQ(0, JvTimer::GetTimerCount());
+    PumpFor(150);
     EXPECT_EQ("a1", Names(log));
 
     // Two timers due in the same tick: the first erases every timer of the sink, so the second,
@@ -225,7 +240,8 @@ TEST(TimerTest, ErasedInsideItsOwnTickIsNeverCalledAgain)
     JvTimer::SetTimeout(40, a, 1);
     JvTimer::SetInterval(40, a, 2);
     Sleep(80);   // both are due before any message is handled
-    PumpFor(300);
+    ASSERT_TRUE(PumpUntil([&] { return !log.empty(); }, kPatience));
+    PumpFor(150);
     EXPECT_EQ("a1", Names(log));
     EXPECT_EQ(0, JvTimer::GetTimerCount());
     EXPECT_EQ(1, a->Refs());
@@ -237,10 +253,10 @@ TEST(TimerTest, ErasedInsideItsOwnTickIsNeverCalledAgain)
         if (++ticks < 3) JvTimer::SetTimeout(20, a, id);
     };
     JvTimer::SetTimeout(20, a, 9);
-    PumpFor(400);
+    ASSERT_TRUE(PumpUntil([&] { return log.size() >= 3; }, kPatience));
+    PumpFor(100);
     EXPECT_EQ("a9 a9 a9", Names(log));
-    a->onCall = nullptr;
-    a->Release();
+    EXPECT_EQ(0, JvTimer::GetTimerCount());
 }
 
 TEST(TimerTest, TheServiceHoldsTheCallbackUntilErased)
