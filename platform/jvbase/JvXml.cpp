@@ -40,7 +40,7 @@ HRESULT CreateDocument(IXMLDOMDocument** ppDoc)
     // No DTDs: nothing we read needs one, and entity expansion is a memory bomb. MSXML 3 may not
     // know the property; the callers also refuse a document that kept a doctype.
     atl::CComPtr<IXMLDOMDocument2> doc2;
-    if (SUCCEEDED((*ppDoc)->QueryInterface(kIidDomDocument2, (void**)&doc2)) && doc2) {
+    if (SUCCEEDED(doc2.QueryFrom(*ppDoc, kIidDomDocument2)) && doc2) {
         VARIANT on;
         VariantInit(&on);
         on.vt = VT_BOOL;

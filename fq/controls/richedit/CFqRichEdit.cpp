@@ -128,9 +128,7 @@ HRESULT CFqRichEdit::AttachTo(IFqElement *host, IJvData *metadata)
     put_ncHitTest(HTCLIENT);
     put_tabStop(TRUE);
 
-    atl::CComPtr<CRichEditHost> made;
-    made.Attach(new CRichEditHost());
-    made->AddRef();
+    atl::CComPtr<CRichEditHost> made(new CRichEditHost()); // made with no reference: this is its first
     m_host = made;
     m_host->Bind(this, this);
     m_host->put_style(m_style);

@@ -521,7 +521,7 @@ HRESULT CRichEditHost::GetTextServices(IUnknown **services)
     *services = nullptr;
     if (!m_services)
         return E_NOINTERFACE;
-    return m_services->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(services));
+    return m_services.QueryInterface(services);
 }
 
 HRESULT CRichEditHost::put_transBackground(BOOL value)

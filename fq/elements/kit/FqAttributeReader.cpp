@@ -9,7 +9,7 @@ namespace {
 HRESULT StoreObject(IUnknown *object, REFIID iid, void **out)
 {
     atl::CComPtr<IUnknown> found;
-    if (!object || FAILED(object->QueryInterface(iid, reinterpret_cast<void **>(&found))) || !found)
+    if (FAILED(found.QueryFrom(object, iid)) || !found)
         return E_FAIL;
     *out = found.Detach();
     return S_OK;
