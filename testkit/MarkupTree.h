@@ -23,7 +23,7 @@ inline atl::CComPtr<IFqElement> BuildMarkupTree(IFqTypedefMgr *typedefs, const c
     atl::CComPtr<IFqElement> element;
     if (!typedefs || FAILED(Util::Data::CreateJvData(&tree)) || !tree ||
         FAILED(Util::FS::LoadXmlFromMemory(markup, length, &document)) || FAILED(document->get_documentElement(&root)) ||
-        FAILED(root->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void **>(&rootNode))) ||
+        FAILED(rootNode.QueryFrom(root, IID_IXMLDOMNode)) ||
         FAILED(typedefs->ConvertXmlNode(CJvBSTR(L"x"), rootNode, CJvBSTR(L""), tree)) ||
         FAILED(tree->GetData(L"x", &node)) || !node ||
         Util::Fq::RawCreateFqElementByMetadata(node, &element, nullptr, L"") != S_OK)

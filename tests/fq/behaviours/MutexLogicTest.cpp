@@ -26,7 +26,7 @@ CComPtr<IFqCheckButton> NewMember()
 CComPtr<IFqCheckable> Checkable(IUnknown *object)
 {
     CComPtr<IFqCheckable> checkable;
-    object->QueryInterface(IID_IFqCheckable, reinterpret_cast<void **>(&checkable));
+    checkable.QueryFrom(object);
     return checkable;
 }
 

@@ -65,10 +65,7 @@ template <class I>
 bool Answers(IUnknown *object, REFIID iid)
 {
     CComPtr<IUnknown> found;
-    bool answered = SUCCEEDED(object->QueryInterface(iid, reinterpret_cast<void **>(&found))) && found;
-    if (!answered)
-        found.Detach();
-    return answered;
+    return SUCCEEDED(found.QueryFrom(object, iid)) && found;
 }
 
 DISPID IdOf(IDispatch *object, const wchar_t *name)
@@ -313,7 +310,7 @@ TEST_F(ScriptProxyTest, EachScriptableClassAnswersTheProxyKindThatFitsIt)
             EXPECT_EQ(*itf == *c.proxy, Answers<IUnknown>(proxy, *itf));
         EXPECT_TRUE(Answers<IUnknown>(proxy, IID_IProvideClassInfo2));
         CComPtr<IProvideClassInfo> info;
-        ASSERT_EQ(S_OK, proxy->QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void **>(&info)));
+        ASSERT_EQ(S_OK, info.QueryFrom(proxy));
         CComPtr<ITypeInfo> classInfo;
         ASSERT_EQ(S_OK, info->GetClassInfo(&classInfo));
         TYPEATTR *attr = nullptr;
@@ -477,7 +474,7 @@ TEST_F(ScriptProxyTest, FlagsCrossAsVariantBoolsAndOnlyVariantTrueSetsThem)
     CComPtr<IFqFrame> frame = Create<IFqFrame>(IID_IFqFrame);
     CComPtr<IDispatch> proxy = ScriptObjectOf(frame);
     CComPtr<IFqProxyFrame> typed;
-    ASSERT_EQ(S_OK, proxy->QueryInterface(IID_IFqProxyFrame, reinterpret_cast<void **>(&typed)));
+    ASSERT_EQ(S_OK, typed.QueryFrom(proxy));
 
     ASSERT_EQ(S_OK, InvokeByName(proxy, L"hidden", DISPATCH_PROPERTYPUT, {Bool(VARIANT_TRUE)}));
     BOOL hidden = FALSE;
@@ -572,7 +569,7 @@ TEST_F(ScriptProxyTest, ScriptProxyForwardsToTheScriptElementAndAnswersItsResult
     CComPtr<IDispatch> proxy;
     ASSERT_EQ(S_OK, CreateScriptProxy(script, &proxy));
     CComPtr<IFqProxyScript> typed;
-    ASSERT_EQ(S_OK, proxy->QueryInterface(IID_IFqProxyScript, reinterpret_cast<void **>(&typed)));
+    ASSERT_EQ(S_OK, typed.QueryFrom(proxy));
 
     atl::CComBSTR code(L"var x = 1;");
     EXPECT_EQ(S_FALSE, typed->LoadCode(code.m_str)); // queued: no engine yet
@@ -667,7 +664,7 @@ TEST_F(ScriptProxyTest, ButtonProxyCallsOnClickForALeftClickOnItsButton)
     ASSERT_EQ(S_OK, InvokeByName(proxy, L"OnClick", DISPATCH_PROPERTYPUT, {Object(&onClick)}));
     ASSERT_EQ(S_OK, InvokeByName(proxy, L"OnMouseEnter", DISPATCH_PROPERTYPUT, {Object(&onEnter)}));
     CComPtr<IFqFrame> frame;
-    button->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&frame));
+    frame.QueryFrom(button);
     SendMsg(frame, FQMSG_LCLICK, 3, 4);
     ASSERT_EQ(1u, onClick.calls.size());
     EXPECT_TRUE(onClick.calls[0].empty());

@@ -183,7 +183,7 @@ TEST(ObjectByName, CreatesTheClassTheTypeDefinitionNames)
     CComPtr<IFqStateMachine> machine;
     CComPtr<IFqElement> asElement;
     ASSERT_EQ(S_OK, Util::Fq::RawCreateFqObjectByName(L"statemachine", &asElement, static_cast<IJvCore *>(nullptr)));
-    EXPECT_EQ(S_OK, asElement->QueryInterface(IID_IFqStateMachine, reinterpret_cast<void **>(&machine)));
+    EXPECT_EQ(S_OK, machine.QueryFrom(asElement));
 
     for (LPCWSTR unknown : {L"noSuchClass", L"badiid", L"unregistered"}) {
         IFqElement *untouched = reinterpret_cast<IFqElement *>(0x1);

@@ -133,7 +133,7 @@ TEST(Element, FreshElementDefaults)
     CComPtr<IUnknown> owner;
     EXPECT_EQ(S_OK, element->GetOwner(&owner));
     CComPtr<IUnknown> identity;
-    element->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&identity));
+    identity.QueryFrom(element);
     EXPECT_EQ(identity.p, owner.p);
 }
 
@@ -142,11 +142,11 @@ TEST(Element, CoclassAnswersItsInterfacesAndStartsWithOneReference)
     IFqElement *element = nullptr;
     ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqElement, IID_IFqElement, reinterpret_cast<void **>(&element)));
     CComPtr<IDispatch> dispatch;
-    EXPECT_EQ(S_OK, element->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&dispatch)));
+    EXPECT_EQ(S_OK, dispatch.QueryFrom(element));
     CComPtr<IProvideClassInfo> classInfo;
-    EXPECT_EQ(S_OK, element->QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void **>(&classInfo)));
+    EXPECT_EQ(S_OK, classInfo.QueryFrom(element));
     CComPtr<IFqEventSupporter> events;
-    EXPECT_EQ(E_NOINTERFACE, element->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events)));
+    EXPECT_EQ(E_NOINTERFACE, events.QueryFrom(element));
     dispatch.Release();
     classInfo.Release();
     EXPECT_EQ(0u, element->Release());
@@ -158,7 +158,7 @@ TEST(Element, ScriptsSetAndReadTheNameThroughDispatch)
     IFqElement *element = nullptr;
     ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqElement, IID_IFqElement, reinterpret_cast<void **>(&element)));
     CComPtr<IDispatch> dispatch;
-    ASSERT_EQ(S_OK, element->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&dispatch)));
+    ASSERT_EQ(S_OK, dispatch.QueryFrom(element));
     OLECHAR name[] = L"name";
     LPOLESTR names[] = {name};
     DISPID id = DISPID_UNKNOWN;
@@ -464,7 +464,7 @@ TEST(Element, ItemDataChangeFiresEveryTime)
     CComPtr<IFqElement> element;
     element.Attach(MakeTestObject<TestEventElement>());
     CComPtr<IFqEventSupporter> events;
-    element->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+    events.QueryFrom(element);
     std::vector<std::string> log;
     CComPtr<RecordingListener> listener;
     listener.Attach(new RecordingListener(&log, "l"));

@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         element.Attach(MakeTestObject<TestEventElement>());
-        ASSERT_EQ(S_OK, element->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events)));
+        ASSERT_EQ(S_OK, events.QueryFrom(element));
     }
 
     RecordingListener *Listener(const char *tag)

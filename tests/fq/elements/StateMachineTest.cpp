@@ -64,7 +64,7 @@ TEST(StateMachine, ReadsArcListFromItsAttributes)
     machine.Attach(NewStateMachine());
     ASSERT_TRUE(machine);
     CComPtr<IFqElement> asElement;
-    EXPECT_EQ(S_OK, machine->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&asElement)));
+    EXPECT_EQ(S_OK, asElement.QueryFrom(machine));
 
     CComPtr<IJvData> node;
     node.Attach(NewData());

@@ -320,7 +320,7 @@ protected:
         Util::Fq::ProvideService(IID_IFqTypedefMgr, typedefs);
         atl::CComPtr<IFqElement> element = BuildMarkupTree(typedefs, kLayoutMarkup, sizeof(kLayoutMarkup) - 1);
         ASSERT_TRUE(element);
-        element->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&m_win));
+        m_win.QueryFrom(element);
         ASSERT_TRUE(m_win);
         ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"layout markup", kLeft, kTop, kWidth,
                                          kHeight, nullptr, nullptr));
@@ -345,7 +345,7 @@ protected:
         atl::CComPtr<I> typed;
         m_win->FindElementByName(CJvBSTR(name), &found);
         if (found)
-            found->QueryInterface(__uuidof(I), reinterpret_cast<void **>(&typed));
+            typed.QueryFrom(found);
         return typed;
     }
 };

@@ -63,12 +63,12 @@ TEST(PanelBase, CoclassesAnswerThePanelInterfacesButNotTheControl)
                                  &IID_IProvideClassInfo};
         for (const IID *iid : answered) {
             unknown.Release();
-            EXPECT_EQ(S_OK, panel->QueryInterface(*iid, reinterpret_cast<void **>(&unknown)));
+            EXPECT_EQ(S_OK, unknown.QueryFrom(panel, *iid));
         }
         unknown.Release();
-        EXPECT_EQ(E_NOINTERFACE, panel->QueryInterface(IID_IFqControl, reinterpret_cast<void **>(&unknown)));
+        EXPECT_EQ(E_NOINTERFACE, unknown.QueryFrom(panel, IID_IFqControl));
         unknown.Release();
-        HRESULT container = panel->QueryInterface(IID_IFqItemContainer, reinterpret_cast<void **>(&unknown));
+        HRESULT container = unknown.QueryFrom(panel, IID_IFqItemContainer);
         EXPECT_EQ(key == &IID_IFqStackPanel ? S_OK : E_NOINTERFACE, container);
         panel->Detach();
     }
@@ -114,7 +114,7 @@ TEST(PanelBase, ChildResizedDuringAPassWaitsForThePaint)
     hook.id = FQMSG_SIZECHANGE;
     hook.seen = [&] { nestedPasses += PanelImpl(stack)->IsInLayout() ? 0 : 1; };
     atl::CComPtr<IFqMsgHookSupporter> hooks;
-    a->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hooks));
+    hooks.QueryFrom(a);
     hooks->AddMsgHook(&hook);
     stack->InsertChild(a, nullptr);
     stack->InsertChild(b, nullptr);
@@ -173,7 +173,7 @@ TEST(PanelBase, OwnSizeChangeLaysOutBeforeItIsRouted)
     hook.id = FQMSG_SIZECHANGE;
     hook.seen = [&] { seenB = RectOf(b); };
     atl::CComPtr<IFqMsgHookSupporter> hooks;
-    stack->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hooks));
+    hooks.QueryFrom(stack);
     hooks->AddMsgHook(&hook);
     stack->put_rect({0, 0, 300, 100});
     EXPECT_EQ((RECT{150, 0, 160, 10}), seenB);

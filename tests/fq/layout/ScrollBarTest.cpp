@@ -41,7 +41,7 @@ struct Bar {
         bar->put_rect(rect);
         bar->put_type(type);
         atl::CComPtr<IFqEventSupporter> supporter;
-        bar->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&supporter));
+        supporter.QueryFrom(bar);
         for (int id = 100; id <= 212; ++id)
             supporter->AddEventListener(id, &events);
     }

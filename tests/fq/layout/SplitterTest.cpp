@@ -45,7 +45,7 @@ struct Panes {
         EXPECT_EQ(S_OK, splitter->put_upperCtrlMinHeight(50));
         EXPECT_EQ(S_OK, splitter->put_belowCtrlMinHeight(80));
         atl::CComPtr<IFqEventSupporter> events;
-        splitter->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+        events.QueryFrom(splitter);
         events->AddEventListener(kFqSplitterDragEnd, &ends);
     }
     CFqSplitter &Impl() { return *static_cast<CFqSplitter *>(FqFrameImpl(splitter)); }

@@ -44,8 +44,8 @@ public:
     {
         ++calls;
         atl::CComPtr<IFqFrame> fa, fb;
-        a->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&fa));
-        b->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&fb));
+        fa.QueryFrom(a);
+        fb.QueryFrom(b);
         *before = rule(fa, fb);
         return S_OK;
     }
@@ -227,7 +227,7 @@ TEST(StackPanel, SortsByTheComparerAndDefersWhileLocked)
     WidthSort sorter;
     sorter.rule = [](IFqFrame *a, IFqFrame *b) { return Width(a) < Width(b) ? TRUE : FALSE; };
     atl::CComPtr<IFqItemContainer> container;
-    ASSERT_EQ(S_OK, stack->QueryInterface(IID_IFqItemContainer, reinterpret_cast<void **>(&container)));
+    ASSERT_EQ(S_OK, container.QueryFrom(stack));
     EXPECT_EQ(S_OK, container->SetSorter(&sorter));
 
     stack->Lock();

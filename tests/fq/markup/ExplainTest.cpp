@@ -44,7 +44,7 @@ protected:
         if (typedefs &&
             SUCCEEDED(Util::FS::LoadXmlFromMemory(markup.data(), static_cast<DWORD>(markup.size()), &document)) &&
             SUCCEEDED(document->get_documentElement(&root)) &&
-            SUCCEEDED(root->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void **>(&rootNode))) &&
+            SUCCEEDED(rootNode.QueryFrom(root, IID_IXMLDOMNode)) &&
             SUCCEEDED(typedefs->ConvertXmlNode(CJvBSTR(L"x"), rootNode, CJvBSTR(L""), tree)))
             tree->GetData(L"x", &node);
         return node;

@@ -78,7 +78,7 @@ TEST(TypedefDocuments, DeclareEveryAttributeABuiltClassReads)
         if (FAILED(Util::Fq::CreateObject(row.key, row.key, reinterpret_cast<void **>(&object))) || !object)
             continue; // a class not built yet
         atl::CComPtr<IFqElement> element;
-        if (FAILED(object->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&element))) || !element)
+        if (FAILED(element.QueryFrom(object)) || !element)
             continue;
         ++classes;
         RecordingNode attributes;
@@ -92,7 +92,7 @@ TEST(TypedefDocuments, DeclareEveryAttributeABuiltClassReads)
         atl::CComPtr<IFqStructType> structure;
         if (FAILED(typedefs->ResolveType(CJvBSTR(key.c_str()), &type)) ||
             FAILED(typedefs->GetType(type, &typeObject)) ||
-            FAILED(typeObject->QueryInterface(IID_IFqStructType, reinterpret_cast<void **>(&structure)))) {
+            FAILED(structure.QueryFrom(typeObject))) {
             std::wstring names;
             for (const std::wstring &name : attributes.asked)
                 names += L" " + name + L"(" + attributes.how[name] + L")";

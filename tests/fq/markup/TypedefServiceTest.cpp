@@ -35,7 +35,7 @@ protected:
         atl::CComPtr<IXMLDOMElement> root;
         document->get_documentElement(&root);
         atl::CComPtr<IXMLDOMNode> rootNode;
-        root->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void **>(&rootNode));
+        rootNode.QueryFrom(root, IID_IXMLDOMNode);
         HRESULT hr = typedefs->ConvertXmlNode(CJvBSTR(L"x"), rootNode, CJvBSTR(L""), node);
         if (SUCCEEDED(hr))
             node->GetData(L"x", &out);
@@ -212,7 +212,7 @@ TEST_F(TypedefService, TypesResolveByNameInAnyCaseOrByCreationKey)
     atl::CComPtr<IUnknown> win, integer;
     ASSERT_EQ(S_OK, typedefs->GetType(CJvBSTR(L"Win"), &win));
     atl::CComPtr<IFqStructType> structure;
-    ASSERT_EQ(S_OK, win->QueryInterface(IID_IFqStructType, reinterpret_cast<void **>(&structure)));
+    ASSERT_EQ(S_OK, structure.QueryFrom(win));
     CJvBSTR field;
     EXPECT_EQ(S_OK, structure->GetFieldType(CJvBSTR(L"topmost"), &field));
     EXPECT_STREQ(L"bool", field.GetString());
@@ -221,7 +221,7 @@ TEST_F(TypedefService, TypesResolveByNameInAnyCaseOrByCreationKey)
     EXPECT_EQ(E_INVALIDARG, structure->GetFieldType(CJvBSTR(L"nothing"), &field));
     ASSERT_EQ(S_OK, typedefs->GetType(CJvBSTR(L"int"), &integer));
     atl::CComPtr<IFqStructType> notStructured;
-    EXPECT_EQ(E_NOINTERFACE, integer->QueryInterface(IID_IFqStructType, reinterpret_cast<void **>(&notStructured)));
+    EXPECT_EQ(E_NOINTERFACE, notStructured.QueryFrom(integer));
 }
 
 TEST(TypedefDocumentsLoad, ABadDocumentIsRefusedWholeAndTheTypesStayAsTheyWere)

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "atl/ComPtr.h"
 #include "fq/FqObjectApi.h"
 #include "TestObjects.h"
 
@@ -203,14 +204,14 @@ TEST_F(Environments, ThreadsHaveTheirOwnStacks)
 
 TEST_F(Environments, DispatchComesFromTheTypeLibrary)
 {
-    IDispatch *dispatch = nullptr;
-    ASSERT_EQ(S_OK, manager->QueryInterface(IID_IDispatch, (void **)&dispatch));
+    atl::CComPtr<IDispatch> dispatch;
+    ASSERT_EQ(S_OK, dispatch.QueryFrom(manager));
     LPOLESTR names[] = {const_cast<LPOLESTR>(L"PopEnvironment")};
     DISPID id = 0;
     EXPECT_EQ(S_OK, dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id));
     names[0] = const_cast<LPOLESTR>(L"NoSuchMethod");
     EXPECT_EQ(DISP_E_UNKNOWNNAME, dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id));
-    dispatch->Release();
+    dispatch.Release();
 
     IFqEnvironment *environment = NewEnvironment();
     ITypeInfo *info = nullptr;

@@ -298,10 +298,10 @@ TEST_F(Server, AggregatedEnvironment)
     EXPECT_EQ(CLASS_E_NOAGGREGATION, factory->CreateInstance(&outer, IID_IFqEnvironment, (void **)&inner));
     ASSERT_EQ(S_OK, factory->CreateInstance(&outer, IID_IUnknown, (void **)&inner));
     factory->Release();
-    IFqEnvironment *environment = nullptr;
-    ASSERT_EQ(S_OK, inner->QueryInterface(IID_IFqEnvironment, (void **)&environment));
+    atl::CComPtr<IFqEnvironment> environment;
+    ASSERT_EQ(S_OK, environment.QueryFrom(inner));
     EXPECT_EQ(S_OK, environment->SetString(L"a", L"b"));
-    environment->Release(); // goes to the outer object
+    environment.Release(); // goes to the outer object
     EXPECT_EQ(S_FALSE, dll.canUnloadNow());
     inner->Release();
     EXPECT_EQ(S_OK, dll.canUnloadNow());

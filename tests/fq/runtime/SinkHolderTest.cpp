@@ -72,9 +72,9 @@ TEST(TimerSinkTest, UnboundSinkAnswersZeroAndOnlyItsInterfaces)
     EXPECT_EQ(0, holder->OnTimer(1)) << "created, never bound";
     EXPECT_EQ(0, holder->Reserved1());
     CComPtr<IUnknown> unknown;
-    EXPECT_EQ(S_OK, holder->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&unknown)));
+    EXPECT_EQ(S_OK, unknown.QueryFrom(holder.Get()));
     CComPtr<IJvAsyncCallback> async;
-    EXPECT_EQ(E_NOINTERFACE, holder->QueryInterface(IID_IJvAsyncCallback, reinterpret_cast<void **>(&async)));
+    EXPECT_EQ(E_NOINTERFACE, async.QueryFrom(holder.Get()));
 }
 
 TEST(TimerSinkTest, LastReleaseFreesTheSinkAfterTheHolderUnbound)
@@ -115,9 +115,9 @@ TEST(AsyncSinkTest, CallsTheBoundHandlerUntilTheHolderGoes)
     EXPECT_EQ(0, outside->OnEvent(4)) << "the holder went: nothing is called";
     EXPECT_EQ((std::vector<UINT>{3}), owner.calls) << "the deferred call queued before found nothing bound";
     CComPtr<IUnknown> unknown;
-    EXPECT_EQ(S_OK, outside->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&unknown)));
+    EXPECT_EQ(S_OK, unknown.QueryFrom(outside));
     CComPtr<IDispatch> dispatch;
-    EXPECT_EQ(E_NOINTERFACE, outside->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&dispatch)))
+    EXPECT_EQ(E_NOINTERFACE, dispatch.QueryFrom(outside))
         << "the deferred-call callback is IUnknown-based";
 }
 

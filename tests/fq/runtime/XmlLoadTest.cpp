@@ -47,7 +47,7 @@ protected:
     static std::wstring Attribute(IXMLDOMNode *node, const wchar_t *name)
     {
         atl::CComPtr<IXMLDOMElement> element;
-        if (FAILED(node->QueryInterface(IID_IXMLDOMElement, (void **)&element)))
+        if (FAILED(element.QueryFrom(node, IID_IXMLDOMElement)))
             return L"<not an element>";
         VARIANT value;
         VariantInit(&value);

@@ -86,11 +86,10 @@ protected:
         FqSetLayoutTimers(&m_timers);
         ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqBubbleTip, IID_IFqBubbleTip, reinterpret_cast<void **>(&m_tip)));
         ASSERT_EQ(S_OK, m_tip->AttachTo(nullptr, nullptr));
-        CFqFrame *frame = nullptr;
-        m_tip->QueryInterface(kIidFqFrameImpl, reinterpret_cast<void **>(&frame));
+        CFqFrame *frame = FqFrameImpl(m_tip);
         m_impl = static_cast<CFqBubbleTip *>(frame);
         m_hwnd = HwndOf();
-        m_tip->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&m_events));
+        m_events.QueryFrom(m_tip);
         m_events->AddAllEventListener(&m_clicks);
     }
     void TearDown() override
@@ -347,7 +346,7 @@ TEST_F(BubbleTipTest, NeverDestroyKeepsTheTipButTheCloseButtonAndTheTimeoutStill
     EXPECT_EQ(0u, m_timers.IntervalOf(FQBUBBLE_TIMER_DELAY));
     // The floating window's hide request is refused; the show state still hides.
     CComPtr<IFqFloatingWnd> floating;
-    m_tip->QueryInterface(IID_IFqFloatingWnd, reinterpret_cast<void **>(&floating));
+    floating.QueryFrom(m_tip);
     floating->ShowFloating(FALSE, FALSE);
     EXPECT_TRUE(IsWindowVisible(m_hwnd));
     EXPECT_FALSE(CFqFloatingWnd::InputHooked());
@@ -368,7 +367,7 @@ TEST_F(BubbleTipTest, TheCloseButtonsCommandRemovesTheTip)
     EXPECT_TRUE(atl::IsSameObject(parent, m_tip));
     m_tip->put_NeverDestroy(TRUE);
     CComPtr<IFqEventSupporter> events;
-    close->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+    events.QueryFrom(close);
     events->FireEvent(FQEVT_COMMAND, nullptr);
     EXPECT_FALSE(Valid());
 }

@@ -28,7 +28,7 @@ namespace {
 HWND WindowOf(IUnknown *object)
 {
     CComPtr<IFqFrame> frame;
-    object->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&frame));
+    frame.QueryFrom(object);
     HWND hwnd = nullptr;
     if (frame)
         frame->GetHwnd(&hwnd);
@@ -38,7 +38,7 @@ HWND WindowOf(IUnknown *object)
 RECT ScreenRectOf(IUnknown *object)
 {
     CComPtr<IFqFrame> frame;
-    object->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&frame));
+    frame.QueryFrom(object);
     RECT r = {0, 0, 0, 0};
     if (frame)
         frame->GetScreenRect(&r);
@@ -48,7 +48,7 @@ RECT ScreenRectOf(IUnknown *object)
 bool Shown(IUnknown *object)
 {
     CComPtr<IFqFrame> frame;
-    object->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&frame));
+    frame.QueryFrom(object);
     BOOL hidden = TRUE;
     return frame && SUCCEEDED(frame->get_hidden(&hidden)) && !hidden;
 }
@@ -65,7 +65,7 @@ std::wstring TextOf(IFqButton *button)
 std::wstring ConfigOf(IUnknown *object)
 {
     CComPtr<IFqElement> element;
-    object->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&element));
+    element.QueryFrom(object);
     BSTR config = nullptr;
     element->get_config(&config);
     std::wstring value = config ? config : L"";
@@ -78,7 +78,7 @@ void RealClick(IUnknown *object)
 {
     PumpMessages();
     CComPtr<IFqFrame> frame;
-    object->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&frame));
+    frame.QueryFrom(object);
     HWND hwnd = WindowOf(frame);
     const RECT r = ScreenRectOf(object);
     POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -186,7 +186,7 @@ protected:
             });
         });
         CComPtr<IFqPopupWin> popup;
-        box->QueryInterface(IID_IFqPopupWin, reinterpret_cast<void **>(&popup));
+        popup.QueryFrom(box);
         EXPECT_EQ(S_OK, popup->DoModal(owner, TRUE));
         PumpMessages();
     }
@@ -338,7 +338,7 @@ TEST_F(MessageBox2Test, ALinkFires576AndKeepsTheBoxOpen)
     IFqMessageBox2 *box = NewBox();
     LinkEvents heard;
     CComPtr<IFqEventSupporter> events;
-    box->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+    events.QueryFrom(box);
     events->AddEventListener(FQEVT_MSGBOX2_LINK, &heard);
     box->put_type(FQMB_OK);
     box->put_linkText(CJvBSTR(L"<link config='link' label='details'>details</link>"));

@@ -35,7 +35,7 @@ namespace {
 HWND HwndOf(IUnknown *object)
 {
     CComPtr<IFqFrame> frame;
-    object->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&frame));
+    frame.QueryFrom(object);
     HWND hwnd = nullptr;
     if (frame)
         frame->GetHwnd(&hwnd);
@@ -46,7 +46,7 @@ HWND HwndOf(IUnknown *object)
 void ClickFrame(IUnknown *object)
 {
     CComPtr<IFqFrame> frame;
-    object->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&frame));
+    frame.QueryFrom(object);
     ASSERT_TRUE(frame);
     HWND hwnd = HwndOf(frame);
     RECT screen = {0, 0, 0, 0};
@@ -68,7 +68,7 @@ void PressKey(HWND hwnd, UINT key)
 std::wstring NameOf(IUnknown *object)
 {
     CComPtr<IFqElement> element;
-    object->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&element));
+    element.QueryFrom(object);
     BSTR name = nullptr;
     element->get_name(&name);
     std::wstring text = name ? name : L"";
@@ -95,8 +95,7 @@ void KeepButtonRowFree(IFqStandardWin *box)
 template <class T>
 T *ImplOf(IUnknown *object)
 {
-    CFqFrame *frame = nullptr;
-    object->QueryInterface(kIidFqFrameImpl, reinterpret_cast<void **>(&frame));
+    CFqFrame *frame = FqFrameImpl(object);
     return static_cast<T *>(frame);
 }
 
@@ -150,7 +149,7 @@ protected:
         m_hwnd = HwndOf(m_box);
         ASSERT_TRUE(IsWindow(m_hwnd));
         KeepButtonRowFree(m_box);
-        m_box->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&m_events));
+        m_events.QueryFrom(m_box);
         m_events->AddAllEventListener(&m_heard);
     }
     void TearDown() override
@@ -253,7 +252,7 @@ TEST_F(MessageBoxTest, ClicksReportTheButtonNameAndTheLastOfTwoNamesIsFound)
             ClickFrame(m_impl->ButtonAt(i));
         // A command without any bag still reports the name.
         CComPtr<IFqEventSupporter> buttonEvents;
-        m_impl->ButtonAt(2)->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&buttonEvents));
+        buttonEvents.QueryFrom(m_impl->ButtonAt(2));
         buttonEvents->FireEvent(FQEVT_COMMAND, nullptr);
         steps.Then([&] {
             stayed = IsWindowVisible(m_hwnd) != FALSE;
@@ -398,7 +397,7 @@ protected:
     static CComPtr<IFqControl> DefaultFrame(IFqSysMessageBox *box)
     {
         CComPtr<IFqWinFocus> focus;
-        box->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&focus));
+        focus.QueryFrom(box);
         CComPtr<IFqControl> frame;
         focus->GetDefaultFrame(&frame);
         return frame;

@@ -51,7 +51,7 @@ protected:
         atl::CComPtr<IFqElement> element = BuildMarkupTree(m_typedefs, markup.c_str(), DWORD(markup.size()));
         atl::CComPtr<IFqWin> win;
         if (element)
-            element->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win));
+            win.QueryFrom(element);
         return win;
     }
 

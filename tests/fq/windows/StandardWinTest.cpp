@@ -44,8 +44,7 @@ protected:
     {
         ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqStandardWin, IID_IFqStandardWin,
                                                reinterpret_cast<void **>(&m_win)));
-        CFqFrame *frame = nullptr;
-        m_win->QueryInterface(kIidFqFrameImpl, reinterpret_cast<void **>(&frame));
+        CFqFrame *frame = FqFrameImpl(m_win);
         m_impl = static_cast<CFqStandardWin *>(frame);
         m_win->put_rect(kWindowRect);
     }
@@ -69,7 +68,7 @@ protected:
     RECT RectOf(IUnknown *object)
     {
         CComPtr<IFqFrame> frame;
-        object->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&frame));
+        frame.QueryFrom(object);
         RECT r = {0, 0, 0, 0};
         frame->get_rect(&r);
         return r;
@@ -77,7 +76,7 @@ protected:
     BOOL HiddenOf(IUnknown *object)
     {
         CComPtr<IFqFrame> frame;
-        object->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&frame));
+        frame.QueryFrom(object);
         BOOL hidden = FALSE;
         frame->get_hidden(&hidden);
         return hidden;
@@ -108,7 +107,7 @@ TEST_F(StandardWinTest, AttachMakesTheWindowAndItsNamedParts)
         SCOPED_TRACE(p.name);
         ASSERT_TRUE(p.object);
         CComPtr<IFqFrame> frame;
-        p.object->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&frame));
+        frame.QueryFrom(p.object);
         BSTR name = nullptr;
         frame->get_name(&name);
         EXPECT_STREQ(p.name, name);
@@ -162,7 +161,7 @@ TEST_F(StandardWinTest, CloseButtonPostsTheSystemCommand)
     ShowWindow(m_hwnd, SW_SHOWNOACTIVATE);
     PumpMessages();
     CComPtr<IFqEventSupporter> events;
-    m_impl->SysButtons()->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+    events.QueryFrom(m_impl->SysButtons());
     events->FireEvent(FQEVT_SYSBUTTON_CLOSE, nullptr);
     // Posted, not sent: it waits in the queue until the caller pumps.
     MSG msg = {};
@@ -190,9 +189,8 @@ TEST_F(StandardWinTest, MaximiseAndRestoreSwitchTheButtonFace)
     ShowWindow(m_hwnd, SW_SHOWNOACTIVATE);
     PumpMessages();
     CComPtr<IFqFrame> group;
-    m_impl->SysButtons()->QueryInterface(IID_IFqFrame, reinterpret_cast<void **>(&group));
-    CFqFrame *frame = nullptr;
-    group->QueryInterface(kIidFqFrameImpl, reinterpret_cast<void **>(&frame));
+    group.QueryFrom(m_impl->SysButtons());
+    CFqFrame *frame = FqFrameImpl(group);
     IFqButton *max = static_cast<CFqSysButton *>(frame)->MaximizeButton();
     int face = -1;
     SendMessageW(m_hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);

@@ -31,7 +31,7 @@ public:
 SIZE Measure(IFqButton *button)
 {
     CComPtr<IFqCalcSizeSupporter> measure;
-    button->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure));
+    measure.QueryFrom(button);
     SIZE size = {0, 0};
     measure->CalcSize(0, 0, &size);
     return size;
@@ -61,8 +61,7 @@ protected:
         m_win->GetHwnd(&m_hwnd);
         ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqSysButton, IID_IFqSysButton,
                                                reinterpret_cast<void **>(&m_group)));
-        CFqFrame *frame = nullptr;
-        m_group->QueryInterface(kIidFqFrameImpl, reinterpret_cast<void **>(&frame));
+        CFqFrame *frame = FqFrameImpl(m_group);
         m_impl = static_cast<CFqSysButton *>(frame);
         ASSERT_TRUE(m_impl && m_impl->MinimizeButton() && m_impl->MaximizeButton() && m_impl->CloseButton());
         // Texts of different widths make every button measurable and tell the widths apart.
@@ -78,7 +77,7 @@ protected:
         ASSERT_EQ(S_OK, m_group->AttachTo(m_win, nullptr));
         m_group->put_location(POINT{10, 10});
         CComPtr<IFqEventSupporter> events;
-        m_group->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+        events.QueryFrom(m_group);
         events->AddAllEventListener(&m_heard);
         SetCursorPos(900, 900);
         PumpMessages();
@@ -89,7 +88,7 @@ protected:
             ReleaseCapture();
         if (m_group) {
             CComPtr<IFqEventSupporter> events;
-            m_group->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+            events.QueryFrom(m_group);
             events->DelAllEventListener(&m_heard);
         }
         if (m_win)
@@ -164,7 +163,7 @@ TEST_F(SysButtonTest, RowFollowsTheStyleAndTheGaps)
         if (c.closeShown)
             EXPECT_EQ(c.closeX, Location(close).x);
         CComPtr<IFqCalcSizeSupporter> measure;
-        m_group->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure));
+        measure.QueryFrom(m_group);
         SIZE size = {-5, -5};
         ASSERT_EQ(S_OK, measure->CalcSize(0, 0, &size));
         EXPECT_EQ(c.width, size.cx);
@@ -178,7 +177,7 @@ TEST_F(SysButtonTest, MeasuredHeightIsTheLastShownButtons)
     const SIZE close = Measure(m_impl->CloseButton());
     ASSERT_GT(Measure(m_impl->MinimizeButton()).cy, close.cy);
     CComPtr<IFqCalcSizeSupporter> measure;
-    m_group->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure));
+    measure.QueryFrom(m_group);
     SIZE size = {0, 0};
     measure->CalcSize(0, 0, &size);
     EXPECT_EQ(close.cy, size.cy);
@@ -252,8 +251,7 @@ TEST(SysButtonWithoutButtons, AttachesMeasuresAndTakesCallsWithoutThem)
         RefusedButtons refuse;
         ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqSysButton, IID_IFqSysButton, reinterpret_cast<void **>(&group)));
     }
-    CFqFrame *frame = nullptr;
-    group->QueryInterface(kIidFqFrameImpl, reinterpret_cast<void **>(&frame));
+    CFqFrame *frame = FqFrameImpl(group);
     CFqSysButton *impl = static_cast<CFqSysButton *>(frame);
     EXPECT_FALSE(impl->MinimizeButton());
     EXPECT_FALSE(impl->MaximizeButton());
@@ -271,7 +269,7 @@ TEST(SysButtonWithoutButtons, AttachesMeasuresAndTakesCallsWithoutThem)
     EXPECT_EQ(S_OK, group->put_maximizeConfig(config));
     SysFreeString(config);
     CComPtr<IFqCalcSizeSupporter> measure;
-    group->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure));
+    measure.QueryFrom(group);
     SIZE size = {-1, -1};
     measure->CalcSize(0, 0, &size);
     EXPECT_EQ(0, size.cx);

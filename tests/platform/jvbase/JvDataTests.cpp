@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TestHelpers.h"
+#include "atl/ComPtr.h"
 #include "jv/JvData.h"
 
 namespace {
@@ -464,10 +465,9 @@ TEST(JvArray, TypedItemsByIndex)
     EXPECT_EQ(E_INVALIDARG, a->AddArray(a));
 
     // the read-only view is the same object
-    IJvArrayRead* r = nullptr;
-    ASSERT_EQ(S_OK, a->QueryInterface(IID_IJvArrayRead, (void**)&r));
+    atl::CComPtr<IJvArrayRead> r;
+    ASSERT_EQ(S_OK, r.QueryFrom(a));
     EXPECT_EQ(3, r->GetCount());
-    r->Release();
 }
 
 TEST(JvBuffer, SizeDataAndAppend)
@@ -492,10 +492,10 @@ TEST(JvData, CreatedByClassIdAndQueriedForBothViews)
 {
     IJvData* d = nullptr;
     ASSERT_EQ(S_OK, Util::Data::CreateJvObject(CLSID_JvData, IID_IJvData, (void**)&d));
-    IJvDataRead* r = nullptr;
-    ASSERT_EQ(S_OK, d->QueryInterface(IID_IJvDataRead, (void**)&r));
+    atl::CComPtr<IJvDataRead> r;
+    ASSERT_EQ(S_OK, r.QueryFrom(d));
     EXPECT_EQ(static_cast<IJvDataRead*>(d), r);
-    r->Release();
+    r.Release();
     EXPECT_EQ(0u, d->Release());
     void* p = (void*)1;
     EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, Util::Data::CreateJvObject(IID_IUnknown, IID_IJvData, &p));

@@ -147,7 +147,7 @@ protected:
         atl::CComPtr<IJvExtensionAgentPoint> agents;
         std::vector<std::string> tags;
         if (FAILED(core->GetExtensionPoint(&point, &object)) ||
-            FAILED(object->QueryInterface(IID_IJvExtensionAgentPoint, reinterpret_cast<void**>(&agents))))
+            FAILED(agents.QueryFrom(object)))
             return tags;
         int count = 0;
         agents->GetAgentCount(&count);

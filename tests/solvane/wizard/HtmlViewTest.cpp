@@ -206,11 +206,11 @@ TEST_F(HtmlViewTest, DescriptionViewRunsNoScriptsAgreementViewDoes)
     // The browser asks its client site for the download-control ambient property.
     auto ambient = [](CHtmlView& view) -> LONG {
         atl::CComPtr<IOleObject> object;
-        view.GetBrowser()->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object));
+        object.QueryFrom(view.GetBrowser());
         atl::CComPtr<IOleClientSite> site;
         object->GetClientSite(&site);
         atl::CComPtr<IDispatch> disp;
-        site->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp));
+        disp.QueryFrom(site);
         DISPPARAMS none = {};
         VARIANT result;
         VariantInit(&result);

@@ -42,7 +42,7 @@ SIZE TextSize(LPCWSTR text)
     part->put_format(DT_SINGLELINE | DT_END_ELLIPSIS);
     part->put_text(value);
     CComPtr<IFqCalcSizeSupporter> measure;
-    part->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure));
+    measure.QueryFrom(part);
     SIZE size = {0, 0};
     if (measure)
         measure->CalcSize(-1, -1, &size);

@@ -103,7 +103,7 @@ protected:
         }
         ASSERT_EQ(S_OK, m_button->AttachTo(m_win, nullptr)); // attaching to a frame makes it a child, as markup does
         CComPtr<IFqEventSupporter> events;
-        m_button->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+        events.QueryFrom(m_button);
         events->AddAllEventListener(&m_events);
         SetCursorPos(900, 900); // no real pointer in the way
         PumpMessages();
@@ -115,7 +115,7 @@ protected:
             ReleaseCapture();
         if (m_button) {
             CComPtr<IFqEventSupporter> events;
-            m_button->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+            events.QueryFrom(m_button);
             if (events)
                 events->DelAllEventListener(&m_events);
         }
@@ -147,7 +147,7 @@ protected:
     void FocusButton()
     {
         CComPtr<IFqWinFocus> focus;
-        ASSERT_EQ(S_OK, m_win->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&focus)));
+        ASSERT_EQ(S_OK, focus.QueryFrom(m_win));
         focus->SetFocusFrame(m_button);
         SetForegroundWindow(m_hwnd);
         ::SetFocus(m_hwnd);

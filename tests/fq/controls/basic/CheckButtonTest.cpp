@@ -68,7 +68,7 @@ public:
         }
         if (id != FQEVT_RADIOITEMCHECKED && sender) {
             CComPtr<IFqElement> element;
-            sender->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&element));
+            element.QueryFrom(sender);
             CJvBSTR name;
             if (element)
                 element->get_name(&name);
@@ -139,7 +139,7 @@ protected:
     void Listen(IUnknown *control, CheckEvents *events)
     {
         CComPtr<IFqEventSupporter> supporter;
-        control->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&supporter));
+        supporter.QueryFrom(control);
         ASSERT_TRUE(supporter);
         supporter->AddAllEventListener(events);
         m_listened.push_back({supporter, events});
@@ -319,7 +319,7 @@ TEST(CheckButtonMeasureTest, MarginsGapTextAndTheLargestImage)
     CComPtr<IFqCheckButton> button;
     ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqCheckButton, IID_IFqCheckButton, reinterpret_cast<void **>(&button)));
     CComPtr<IFqCalcSizeSupporter> measure;
-    button->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure));
+    measure.QueryFrom(button);
     ASSERT_TRUE(measure);
     SIZE size = {};
     ASSERT_EQ(S_OK, measure->CalcSize(-1, -1, &size));

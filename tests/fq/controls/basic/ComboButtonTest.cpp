@@ -56,7 +56,7 @@ protected:
         Open(markup.c_str(), 240, 120);
         m_combo = Find<IFqComboButton>(L"combo");
         ASSERT_TRUE(m_combo);
-        m_combo->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&m_supporter));
+        m_supporter.QueryFrom(m_combo);
         m_supporter->AddAllEventListener(&m_events);
     }
     void TearDown() override

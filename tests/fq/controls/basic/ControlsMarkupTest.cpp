@@ -88,7 +88,7 @@ TEST(ControlsMarkupHitTest, WindowAnswersTheCodeOfTheFrameUnderThePoint)
         CComPtr<IFqElement> root;
         ASSERT_EQ(S_OK, scope.Build(markup, &root)) << rootClass;
         CComPtr<IFqWin> win;
-        root->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&win));
+        win.QueryFrom(root);
         ASSERT_TRUE(win);
         ASSERT_EQ(S_OK, win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"grip", kWinLeft, kWinTop, kWinWidth,
                                        kWinHeight, nullptr, nullptr));
@@ -231,7 +231,7 @@ TEST_F(ControlsWindowTest, EachControlIsPaintedInEachVisualState)
     for (const StateCase &c : kStateCases)
         EXPECT_EQ(c.focused, Pixel(c.x, c.y)) << "focused " << CJvStringA(c.name).GetString();
     CComPtr<IFqWinFocus> focus;
-    m_win->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&focus));
+    focus.QueryFrom(m_win);
     ASSERT_TRUE(focus);
     focus->SetFocusFrame(nullptr);
 
@@ -280,7 +280,7 @@ TEST_F(ControlsWindowTest, RealClicksReachTheButtonAndNotTheDisabledOne)
     ASSERT_TRUE(ok);
     ControlEvents events;
     CComPtr<IFqEventSupporter> supporter;
-    ok->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&supporter));
+    supporter.QueryFrom(ok);
     ASSERT_TRUE(supporter);
     supporter->AddAllEventListener(&events);
     Move(40, 30);

@@ -51,7 +51,7 @@ public:
         if (FAILED(hr))
             return hr;
         document->get_documentElement(&root);
-        root->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void **>(&rootNode));
+        rootNode.QueryFrom(root, IID_IXMLDOMNode);
         hr = m_typedefs->ConvertXmlNode(CJvBSTR(L"x"), rootNode, CJvBSTR(L""), tree);
         if (FAILED(hr))
             return hr;
@@ -74,7 +74,7 @@ protected:
     {
         atl::CComPtr<IFqElement> root;
         ASSERT_EQ(S_OK, m_scope.Build(markup, &root));
-        root->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&m_win));
+        m_win.QueryFrom(root);
         ASSERT_TRUE(m_win);
         ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"controls", kLeft, kTop, width, height,
                                          nullptr, nullptr));
@@ -99,7 +99,7 @@ protected:
         if (m_win)
             m_win->FindElementByName(CJvBSTR(name), &found);
         if (found)
-            found->QueryInterface(__uuidof(I), reinterpret_cast<void **>(&typed));
+            typed.QueryFrom(found);
         return typed;
     }
     void Repaint()
@@ -154,7 +154,7 @@ protected:
         SetForegroundWindow(m_hwnd);
         ::SetFocus(m_hwnd);
         atl::CComPtr<IFqWinFocus> focus;
-        m_win->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&focus));
+        focus.QueryFrom(m_win);
         if (focus)
             focus->SetFocusFrame(control);
         PumpMessages();

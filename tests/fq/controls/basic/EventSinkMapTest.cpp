@@ -28,7 +28,7 @@ CComPtr<IFqControl> NewSender()
 void Fire(IFqControl *sender, int eventId, IJvData *args = nullptr)
 {
     CComPtr<IFqEventSupporter> supporter;
-    ASSERT_EQ(S_OK, sender->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&supporter)));
+    ASSERT_EQ(S_OK, supporter.QueryFrom(sender));
     supporter->FireEvent(eventId, args);
 }
 
@@ -138,9 +138,9 @@ TEST(EventSinkMapTest, EventsFromOtherSendersOfAPairAreIgnored)
     ASSERT_EQ(1, owner.sinks.Subscribe(a, kEvtA, &Owner::OnBag));
     // b's supporter delivers to the same listener, but (kEvtA, b) is no pair of the map.
     CComPtr<IFqEventSupporter> bEvents;
-    b->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&bEvents));
+    bEvents.QueryFrom(b);
     CComPtr<IFqEventSupporter> aEvents;
-    a->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&aEvents));
+    aEvents.QueryFrom(a);
     owner.sinks.OnEvent(kEvtA, bEvents, nullptr);
     owner.sinks.OnEvent(kEvtA, nullptr, nullptr);
     EXPECT_TRUE(owner.log.empty());

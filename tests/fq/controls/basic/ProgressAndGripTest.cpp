@@ -125,7 +125,7 @@ TEST(SizeGripTest, HitCodeAndMeasurement)
     EXPECT_EQ(HTCAPTION, code) << "a frame's default before attaching";
 
     CComPtr<IFqCalcSizeSupporter> measure;
-    ASSERT_EQ(S_OK, grip->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure)));
+    ASSERT_EQ(S_OK, measure.QueryFrom(grip));
     SIZE size = {5, 5};
     EXPECT_EQ(E_FAIL, measure->CalcSize(-1, -1, &size)) << "no background";
     EXPECT_EQ(-1, size.cx);
@@ -138,7 +138,7 @@ TEST(SizeGripTest, HitCodeAndMeasurement)
     grip->put_background(text);
     grip->put_padding(RECT{4, 4, 4, 4}); // padding plays no part
     CComPtr<IFqCalcSizeSupporter> own;
-    text->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&own));
+    own.QueryFrom(text);
     SIZE expected = {0, 0};
     own->CalcSize(-1, -1, &expected);
     ASSERT_GT(expected.cx, 0);

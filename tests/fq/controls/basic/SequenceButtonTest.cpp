@@ -62,7 +62,7 @@ protected:
         Open(markup.c_str(), 200, 100);
         m_button = Find<IFqSequenceButton>(L"seq");
         ASSERT_TRUE(m_button);
-        m_button->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&m_supporter));
+        m_supporter.QueryFrom(m_button);
         m_supporter->AddAllEventListener(&m_events);
     }
     void TearDown() override

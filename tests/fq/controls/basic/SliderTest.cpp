@@ -55,7 +55,7 @@ protected:
         Open(kSliderMarkup, 320, 120);
         m_slider = Find<IFqSlider>(L"slider");
         ASSERT_TRUE(m_slider);
-        m_slider->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&m_supporter));
+        m_supporter.QueryFrom(m_slider);
         m_supporter->AddAllEventListener(&m_events);
     }
     void TearDown() override

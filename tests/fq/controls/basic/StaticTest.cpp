@@ -69,7 +69,7 @@ protected:
         m_label->put_rect(RECT{10, 10, 230, 40});
         ASSERT_EQ(S_OK, m_label->AttachTo(m_win, nullptr));
         CComPtr<IFqEventSupporter> events;
-        m_label->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+        events.QueryFrom(m_label);
         events->AddAllEventListener(&m_events);
         SetCursorPos(900, 900);
         PumpMessages();
@@ -80,7 +80,7 @@ protected:
         if (GetCapture())
             ReleaseCapture();
         CComPtr<IFqEventSupporter> events;
-        if (m_label && SUCCEEDED(m_label->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events))))
+        if (m_label && SUCCEEDED(events.QueryFrom(m_label)))
             events->DelAllEventListener(&m_events);
         if (m_win)
             m_win->Detach();
@@ -110,7 +110,7 @@ TEST_F(StaticInWindow, EnterRunsTheDefaultActionThenTheKeyEvent)
 {
     m_label->put_acceptFocus(TRUE);
     CComPtr<IFqWinFocus> focus;
-    ASSERT_EQ(S_OK, m_win->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&focus)));
+    ASSERT_EQ(S_OK, focus.QueryFrom(m_win));
     focus->SetFocusFrame(m_label);
     SetForegroundWindow(m_hwnd);
     ::SetFocus(m_hwnd);
@@ -147,7 +147,7 @@ TEST(StaticTest, WidthCapAppliesOnlyWithAutoWidth)
     label->put_text(text);
     label->put_maxAutoWidth(150);
     CComPtr<IFqCalcSizeSupporter> measure;
-    label->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure));
+    measure.QueryFrom(label);
     SIZE size = {0, 0};
     label->put_autoWidth(FALSE);
     measure->CalcSize(-1, -1, &size);
@@ -204,7 +204,7 @@ TEST(ImageStaticTest, ClickAndDefaultActionEventsAndForwardedProperties)
     ASSERT_EQ(S_OK, picture->AttachTo(win, nullptr));
     Recorder events;
     CComPtr<IFqEventSupporter> supporter;
-    picture->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&supporter));
+    supporter.QueryFrom(picture);
     supporter->AddAllEventListener(&events);
     SetCursorPos(900, 900);
     PumpMessages();

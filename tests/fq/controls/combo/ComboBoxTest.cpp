@@ -74,7 +74,7 @@ protected:
     {
         CComPtr<IFqElement> root;
         ASSERT_EQ(S_OK, m_scope.Build(markup, &root));
-        root->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&m_win));
+        m_win.QueryFrom(root);
         ASSERT_TRUE(m_win);
         ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"combo", kLeft, top, width, height,
                                          nullptr, nullptr));

@@ -202,12 +202,12 @@ TEST_F(RichEditHost, TextGoesInAndOut)
 TEST_F(RichEditHost, TheHostAnswersItsFaceAndNotTheServicesInterface)
 {
     atl::CComPtr<IUnknown> unknown;
-    ASSERT_EQ(S_OK, host->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&unknown)));
+    ASSERT_EQ(S_OK, unknown.QueryFrom(host));
     for (const IID *iid : {&IID_IRichEditHost, &IID_IDispatch, &IID_IProvideClassInfo}) {
         atl::CComPtr<IUnknown> face;
-        ASSERT_EQ(S_OK, host->QueryInterface(*iid, reinterpret_cast<void **>(&face)));
+        ASSERT_EQ(S_OK, face.QueryFrom(host, *iid));
         atl::CComPtr<IUnknown> back;
-        ASSERT_EQ(S_OK, face->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&back)));
+        ASSERT_EQ(S_OK, back.QueryFrom(face));
         EXPECT_EQ(unknown.p, back.p) << "one identity";
     }
     void *other = reinterpret_cast<void *>(1);
@@ -224,7 +224,7 @@ TEST_F(RichEditHost, TheHostAnswersItsFaceAndNotTheServicesInterface)
 TEST_F(RichEditHost, TheFaceDrivesTheHost)
 {
     atl::CComPtr<IRichEditHost> face;
-    ASSERT_EQ(S_OK, host->QueryInterface(IID_IRichEditHost, reinterpret_cast<void **>(&face)));
+    ASSERT_EQ(S_OK, face.QueryFrom(host));
     EXPECT_EQ(S_OK, face->SetText(atl::CComBSTR(L"through the face")));
     atl::CComBSTR text;
     EXPECT_EQ(S_OK, face->GetText(&text));

@@ -125,7 +125,7 @@ inline atl::CComPtr<EventLog> ListenAll(IUnknown *element)
     atl::CComPtr<EventLog> log;
     log.Attach(new EventLog());
     atl::CComPtr<IFqEventSupporter> events;
-    element->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+    events.QueryFrom(element);
     if (events)
         events->AddAllEventListener(log);
     return log;

@@ -114,7 +114,7 @@ TEST_F(ActiveXTest, CreationRules)
     ASSERT_TRUE(control);
     TestControl *made = TestControl::last;
     atl::CComPtr<IOleClientSite> clientSite;
-    site->QueryInterface(IID_IOleClientSite, reinterpret_cast<void **>(&clientSite));
+    clientSite.QueryFrom(site);
     EXPECT_EQ(clientSite, made->site) << "the site became the control's client site";
     atl::CComPtr<IUnknown> again;
     EXPECT_EQ(E_UNEXPECTED, site->CreateObj(host.hwnd, position, CLSID_TestWindowlessControl, &again));
@@ -151,7 +151,7 @@ TEST_F(ActiveXTest, ClassIsCreatableThroughComOnly)
     EXPECT_NE(S_OK, Util::Fq::CreateObject(__uuidof(IActiveXContainer), __uuidof(IActiveXContainer),
                                            reinterpret_cast<void **>(&registered)));
     atl::CComPtr<IProvideClassInfo> info;
-    EXPECT_EQ(S_OK, site->QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void **>(&info)));
+    EXPECT_EQ(S_OK, info.QueryFrom(site));
 }
 
 TEST_F(ActiveXTest, ExtentIsGivenInHimetric)
@@ -199,7 +199,7 @@ TEST_F(ActiveXTest, InPlaceActivationAndMoves)
     site->Resize(RECT{50, 50, 50, 90});
     EXPECT_EQ(1, made->objectRectsCalls) << "an empty position is only stored";
     atl::CComPtr<IOleInPlaceFrame> frame;
-    site->QueryInterface(IID_IOleInPlaceFrame, reinterpret_cast<void **>(&frame));
+    frame.QueryFrom(site);
     RECT border = {};
     frame->GetBorder(&border);
     RECT empty = {50, 50, 50, 90};
@@ -207,7 +207,7 @@ TEST_F(ActiveXTest, InPlaceActivationAndMoves)
 
     // The control moves its own rectangle; the site only records it.
     atl::CComPtr<IOleInPlaceSite> inPlace;
-    site->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void **>(&inPlace));
+    inPlace.QueryFrom(site);
     RECT own = {0, 0, 40, 40};
     inPlace->OnPosRectChange(&own);
     frame->GetBorder(&border);
@@ -245,7 +245,7 @@ TEST_F(ActiveXTest, ViewPaintsIntoACanvasWithAmbientColour)
     EXPECT_EQ(kTestControlColor, TestControl::last->color) << "no host: the ambient query changes nothing";
 
     atl::CComPtr<IViewObject> view;
-    ASSERT_EQ(S_OK, control->QueryInterface(IID_IViewObject, reinterpret_cast<void **>(&view)));
+    ASSERT_EQ(S_OK, view.QueryFrom(control));
     TestCanvas canvas(60, 50);
     RECT bounds = {10, 10, 50, 40};
     Util::Fq::DrawViewObjectToCanvas(canvas.Handle(), view, &bounds);
@@ -256,7 +256,7 @@ TEST_F(ActiveXTest, ViewPaintsIntoACanvasWithAmbientColour)
     EXPECT_EQ(static_cast<IActiveXHost *>(&ambient), held.p);
     held.Release();
     atl::CComPtr<IOleControl> oleControl;
-    control->QueryInterface(IID_IOleControl, reinterpret_cast<void **>(&oleControl));
+    oleControl.QueryFrom(control);
     oleControl->OnAmbientPropertyChange(DISPID_AMBIENT_BACKCOLOR);
     EXPECT_EQ(1, ambient.invokes);
     EXPECT_EQ(kAmbientBack, TestControl::last->color);
@@ -278,7 +278,7 @@ TEST_F(ActiveXTest, AmbientDispatchGoesToTheHost)
 {
     atl::CComPtr<IActiveXContainer> site = NewSite();
     atl::CComPtr<IDispatch> dispatch;
-    ASSERT_EQ(S_OK, site->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&dispatch)));
+    ASSERT_EQ(S_OK, dispatch.QueryFrom(site));
     VARIANT result;
     VariantInit(&result);
     result.vt = VT_I2;
@@ -320,7 +320,7 @@ TEST_F(ActiveXTest, OwnerForwardsInputAndTheControlFiresEvents)
     ASSERT_EQ(S_OK, atl::AtlAdvise(control, &sink, DIID_TestControlEvents, &cookie));
 
     atl::CComPtr<IOleInPlaceObjectWindowless> windowless;
-    ASSERT_EQ(S_OK, control->QueryInterface(IID_IOleInPlaceObjectWindowless, reinterpret_cast<void **>(&windowless)));
+    ASSERT_EQ(S_OK, windowless.QueryFrom(control));
     host.Validate();
     LRESULT result = -1;
     EXPECT_EQ(S_OK, windowless->OnWindowMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 45), &result));
@@ -373,7 +373,7 @@ TEST_F(ActiveXTest, RepaintRequestsPassOncePerPaintWhenAsked)
 
     // The region form follows the same rule.
     atl::CComPtr<IOleInPlaceSiteWindowless> inPlace;
-    site->QueryInterface(IID_IOleInPlaceSiteWindowless, reinterpret_cast<void **>(&inPlace));
+    inPlace.QueryFrom(site);
     HRGN region = CreateRectRgn(0, 0, 10, 10);
     host.Validate();
     EXPECT_EQ(S_OK, inPlace->InvalidateRgn(region, FALSE));
@@ -399,10 +399,10 @@ TEST_F(ActiveXTest, WhatTheSiteAnswersTheControl)
     atl::CComPtr<IOleInPlaceSiteWindowless> inPlace;
     atl::CComPtr<IOleInPlaceFrame> frame;
     atl::CComPtr<IOleCommandTarget> commands;
-    site->QueryInterface(IID_IOleClientSite, reinterpret_cast<void **>(&client));
-    site->QueryInterface(IID_IOleInPlaceSiteWindowless, reinterpret_cast<void **>(&inPlace));
-    site->QueryInterface(IID_IOleInPlaceFrame, reinterpret_cast<void **>(&frame));
-    site->QueryInterface(IID_IOleCommandTarget, reinterpret_cast<void **>(&commands));
+    client.QueryFrom(site);
+    inPlace.QueryFrom(site);
+    frame.QueryFrom(site);
+    commands.QueryFrom(site);
     ASSERT_TRUE(client && inPlace && frame && commands);
 
     IMoniker *moniker = reinterpret_cast<IMoniker *>(1);

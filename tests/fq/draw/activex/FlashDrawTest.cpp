@@ -221,7 +221,7 @@ TEST_F(FlashDrawTest, ControlRepaintsReachTheWindowOncePerPaint)
         draw->Draw(reinterpret_cast<UINT_PTR>(target.canvas), &r);
     }
     atl::CComPtr<IFqCalcSizeSupporter> measure;
-    ASSERT_EQ(S_OK, draw->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure)));
+    ASSERT_EQ(S_OK, measure.QueryFrom(draw));
     SIZE size = {7, 9};
     EXPECT_EQ(S_OK, measure->CalcSize(100, 100, &size));
     EXPECT_EQ(7, size.cx) << "no size written";

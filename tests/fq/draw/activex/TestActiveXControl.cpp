@@ -91,7 +91,7 @@ STDMETHODIMP TestControl::Close(DWORD)
 void TestControl::ReadAmbient()
 {
     atl::CComPtr<IDispatch> ambient;
-    if (!site || FAILED(site->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&ambient))) || !ambient)
+    if (!site || FAILED(ambient.QueryFrom(site)) || !ambient)
         return;
     VARIANT value;
     VariantInit(&value);
@@ -110,7 +110,7 @@ STDMETHODIMP TestControl::DoVerb(LONG verb, LPMSG, IOleClientSite *activeSite, L
     if (activeSite && activeSite != site)
         site = activeSite;
     atl::CComPtr<IOleInPlaceSiteWindowless> inPlace;
-    if (!site || FAILED(site->QueryInterface(IID_IOleInPlaceSiteWindowless, reinterpret_cast<void **>(&inPlace))))
+    if (!site || FAILED(inPlace.QueryFrom(site)))
         return E_FAIL;
     if (kind != TestControlKind::Windowed && inPlace->CanWindowlessActivate() == S_OK) {
         BOOL noRedraw = TRUE;
@@ -202,7 +202,7 @@ void TestControl::Fire(int x, int y)
 void TestControl::RequestRepaint()
 {
     atl::CComPtr<IOleInPlaceSiteWindowless> inPlace;
-    if (site && SUCCEEDED(site->QueryInterface(IID_IOleInPlaceSiteWindowless, reinterpret_cast<void **>(&inPlace))))
+    if (site && SUCCEEDED(inPlace.QueryFrom(site)))
         inPlace->InvalidateRect(nullptr, FALSE);
 }
 
@@ -211,7 +211,7 @@ STDMETHODIMP TestControl::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lP
     messages.push_back(message);
     atl::CComPtr<IOleInPlaceSiteWindowless> inPlace;
     if (site)
-        site->QueryInterface(IID_IOleInPlaceSiteWindowless, reinterpret_cast<void **>(&inPlace));
+        inPlace.QueryFrom(site);
     switch (message) {
     case WM_LBUTTONDOWN: {
         int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
@@ -295,7 +295,7 @@ STDMETHODIMP TestControl::Advise(IUnknown *sink, DWORD *cookie)
         return E_POINTER;
     if (m_sink)
         return CONNECT_E_ADVISELIMIT;
-    if (FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&m_sink))))
+    if (FAILED(m_sink.QueryFrom(sink)))
         return CONNECT_E_CANNOTCONNECT;
     *cookie = kSinkCookie;
     return S_OK;

@@ -25,7 +25,7 @@ CFqFontString &Impl(IFqFontString *s) { return static_cast<CFqCoFontString *>(s)
 SIZE Measure(IFqFontString *s, int hint = 0)
 {
     atl::CComPtr<IFqCalcSizeSupporter> m;
-    s->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&m));
+    m.QueryFrom(s);
     SIZE size = {-1, -1};
     m->CalcSize(hint, 0, &size);
     return size;

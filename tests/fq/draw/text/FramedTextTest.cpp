@@ -29,7 +29,7 @@ TEST(FramedText, AFrameWithAFontStringPaintsItsText)
     SysFreeString(words);
     text->put_height(14);
     atl::CComPtr<IFqDraw> draw;
-    text->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&draw));
+    draw.QueryFrom(text);
     label->put_background(draw);
 
     PaintNow(hwnd);

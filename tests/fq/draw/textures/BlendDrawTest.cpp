@@ -152,15 +152,15 @@ TEST(Blend, MeasuresTheLargerOfBoth)
 {
     CComPtr<IFqBlendDraw> blend = NewBlend();
     CComPtr<IFqCalcSizeSupporter> measure;
-    ASSERT_EQ(S_OK, blend->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure)));
+    ASSERT_EQ(S_OK, measure.QueryFrom(blend));
     SIZE size = {-1, -1};
     ASSERT_EQ(S_OK, measure->CalcSize(-1, -1, &size));
     EXPECT_EQ(0, size.cx) << "nothing to measure: 0 x 0";
     CComPtr<IFqTexture> wide = NewTexture(WriteBmp(L"wide.bmp", 100, 20, std::vector<DWORD>(2000, 0x808080)));
     CComPtr<IFqTexture> tall = NewTexture(WriteBmp(L"tall.bmp", 60, 40, std::vector<DWORD>(2400, 0x808080)));
     CComPtr<IFqDraw> back, fore;
-    wide->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&back));
-    tall->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&fore));
+    back.QueryFrom(wide);
+    fore.QueryFrom(tall);
     blend->put_background(back);
     blend->put_foreground(fore);
     ASSERT_EQ(S_OK, measure->CalcSize(-1, -1, &size));

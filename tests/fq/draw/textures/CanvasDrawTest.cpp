@@ -33,7 +33,7 @@ HRESULT Attach(IFqCanvas *canvas, IFqElement *child, void (*fill)(IJvData *))
 CComPtr<IFqElement> AsElement(IUnknown *object)
 {
     CComPtr<IFqElement> element;
-    object->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&element));
+    element.QueryFrom(object);
     return element;
 }
 
@@ -178,14 +178,14 @@ TEST(Canvas, MeasuresByItsBackground)
 {
     CComPtr<IFqCanvas> canvas = NewCanvas();
     CComPtr<IFqCalcSizeSupporter> measure;
-    ASSERT_EQ(S_OK, canvas->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure)));
+    ASSERT_EQ(S_OK, measure.QueryFrom(canvas));
     SIZE size = {};
     EXPECT_EQ(E_FAIL, measure->CalcSize(-1, -1, &size)) << "no background";
     canvas->put_background(NewSolid(kBack));
     EXPECT_EQ(E_FAIL, measure->CalcSize(-1, -1, &size)) << "a brush does not measure itself";
     CComPtr<IFqTexture> texture = NewTexture(WritePattern(L"canvas-measure.bmp"));
     CComPtr<IFqDraw> draw;
-    texture->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&draw));
+    draw.QueryFrom(texture);
     canvas->put_background(draw);
     ASSERT_EQ(S_OK, measure->CalcSize(-1, -1, &size));
     EXPECT_EQ(4, size.cx);

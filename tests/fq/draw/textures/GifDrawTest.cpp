@@ -37,7 +37,7 @@ std::wstring FourFrames()
 SIZE Measure(IFqGifDraw *gif)
 {
     CComPtr<IFqCalcSizeSupporter> measure;
-    gif->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure));
+    measure.QueryFrom(gif);
     SIZE size = {-7, -7};
     if (measure)
         measure->CalcSize(0, 0, &size);
@@ -282,7 +282,7 @@ TEST(GifDraw, MissingOrDamagedFilesPaintNothingAndReportNoFrames)
     EXPECT_EQ(S_FALSE, none->GetFrameCount(&count)) << "no file: no entry";
     EXPECT_EQ(0, count);
     CComPtr<IFqCalcSizeSupporter> measure;
-    none->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure));
+    measure.QueryFrom(none);
     EXPECT_EQ(E_FAIL, measure->CalcSize(0, 0, nullptr));
 }
 

@@ -108,7 +108,7 @@ TEST(Texture, NotLoadedUntilFirstUseThenLoadedAndMeasured)
     EXPECT_FALSE(loaded) << "setting the file loads nothing yet";
 
     CComPtr<IFqCalcSizeSupporter> measure;
-    ASSERT_EQ(S_OK, texture->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure)));
+    ASSERT_EQ(S_OK, measure.QueryFrom(texture));
     SIZE size = {};
     ASSERT_EQ(S_OK, measure->CalcSize(100, 1, &size)) << "measuring realises the texture";
     EXPECT_EQ(4, size.cx);
@@ -144,7 +144,7 @@ TEST(Texture, MissingOrBrokenFileFailsCleanly)
         EXPECT_FALSE(loaded);
         SIZE size = {};
         CComPtr<IFqCalcSizeSupporter> measure;
-        texture->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&measure));
+        measure.QueryFrom(texture);
         EXPECT_EQ(E_FAIL, measure->CalcSize(-1, -1, &size));
         EXPECT_EQ(E_FAIL, texture->Reload());
         HRGN region = nullptr;

@@ -177,7 +177,7 @@ CComPtr<IFqDraw> NewSolid(DWORD argb)
     CComPtr<IFqDraw> draw;
     if (brush) {
         brush->put_clrFrom(argb);
-        brush->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&draw));
+        draw.QueryFrom(brush);
     }
     return draw;
 }

@@ -220,7 +220,7 @@ TEST_F(ControlInWindow, DefaultActionSendsItsValueToTheControl)
 {
     MsgRecorder hook;
     CComPtr<IFqMsgHookSupporter> hooks;
-    control->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hooks));
+    hooks.QueryFrom(control);
     ASSERT_TRUE(hooks);
     hooks->AddMsgHook(&hook);
     EXPECT_EQ(S_OK, control->DoDefaultAction(7));
@@ -344,7 +344,7 @@ TEST(Control, AttachAndDetachFireTheirEvents)
     control->Uninit();
     events.heard.clear();
     CComPtr<IFqEventSupporter> supporter;
-    control->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&supporter));
+    supporter.QueryFrom(control);
     supporter->FireEvent(FQEVT_COMMAND, nullptr);
     EXPECT_TRUE(events.heard.empty());
     control->Release();

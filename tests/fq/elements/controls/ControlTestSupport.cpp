@@ -156,7 +156,7 @@ IFqWin *NewTestWindow(RECT rect)
 IFqControl *FocusOf(IFqWin *window)
 {
     CComPtr<IFqWinFocus> focus;
-    window->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&focus));
+    focus.QueryFrom(window);
     IFqControl *frame = nullptr;
     if (focus)
         focus->GetFocusFrame(&frame);
@@ -178,7 +178,7 @@ STDMETHODIMP EventRecorder::OnEvent(int eventId, IFqEventSupporter *, IJvData *a
 void EventRecorder::Listen(IUnknown *control)
 {
     CComPtr<IFqEventSupporter> events;
-    control->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+    events.QueryFrom(control);
     if (events)
         events->AddAllEventListener(this);
 }

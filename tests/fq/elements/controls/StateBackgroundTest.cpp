@@ -28,7 +28,7 @@ CComPtr<IFqDraw> SolidBrush(DWORD argb)
     CComPtr<IFqDraw> draw;
     if (brush) {
         brush->put_clrFrom(argb);
-        brush->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&draw));
+        draw.QueryFrom(brush);
     }
     return draw;
 }
@@ -73,7 +73,7 @@ protected:
         CComPtr<IFqDraw> white = SolidBrush(kWhite);
         white->Draw(reinterpret_cast<UINT_PTR>(canvas.Handle()), &all);
         CComPtr<IFqDraw> asDraw;
-        blend->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&asDraw));
+        asDraw.QueryFrom(blend);
         asDraw->Draw(reinterpret_cast<UINT_PTR>(canvas.Handle()), &all);
         return canvas.At(2, 2);
     }
@@ -252,7 +252,7 @@ TEST_F(StateBackground, TheFocusOutlineIsDrawnOnlyWithTheKeyboardFocus)
     EXPECT_EQ(kWhite, before.At(2, 1));
 
     CComPtr<IFqWinFocus> focus;
-    window->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&focus));
+    focus.QueryFrom(window);
     ASSERT_TRUE(focus);
     ASSERT_EQ(S_OK, focus->SetFocusFrame(control));
     TestCanvas unasked(kWidth, kHeight);

@@ -166,8 +166,8 @@ TEST(FrameWindowRegion, AnsweredRegionIsCopiedToTheWindow)
     RegionHook *hook = new RegionHook(win, &log);
     win->AddMsgHook(hook);
     RegionHook *childHook = new RegionHook(child, &log);
-    IFqMsgHookSupporter *childHooks = nullptr;
-    child->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&childHooks));
+    atl::CComPtr<IFqMsgHookSupporter> childHooks;
+    childHooks.QueryFrom(child);
     childHooks->AddMsgHook(childHook);
 
     hook->region = {0, 0, 50, 40};
@@ -193,7 +193,7 @@ TEST(FrameWindowRegion, AnsweredRegionIsCopiedToTheWindow)
 
     EXPECT_EQ(E_FAIL, Util::Fq::UpdateWindowRegion(nullptr));
 
-    childHooks->Release();
+    childHooks.Release();
     childHook->Release();
     hook->Release();
     win->Detach();

@@ -26,10 +26,10 @@ struct Chain {
         for (int i = 0; i < 3; ++i) {
             f[i] = NewFrame({0, 0, 100, 100});
             hook[i] = new RecordingHook(f[i], &log);
-            IFqMsgHookSupporter *hs = nullptr;
-            f[i]->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hs));
+            atl::CComPtr<IFqMsgHookSupporter> hs;
+            hs.QueryFrom(f[i]);
             hs->AddMsgHook(hook[i]);
-            hs->Release();
+            hs.Release();
             if (i)
                 f[i - 1]->InsertChild(f[i], nullptr);
         }

@@ -78,8 +78,8 @@ TEST(FrameLayout, PaddedMeasuringAndMaxAutoSize)
     p->InsertChild(a, nullptr);
     a->put_rect({0, 0, 10, 10});
     p->put_padding({2, 3, 4, 5});
-    IFqCalcSizeSupporter *m = nullptr;
-    p->QueryInterface(IID_IFqCalcSizeSupporter, reinterpret_cast<void **>(&m));
+    atl::CComPtr<IFqCalcSizeSupporter> m;
+    m.QueryFrom(p);
     SIZE s = {};
     ASSERT_EQ(S_OK, m->CalcSize(-1, -1, &s));
     EXPECT_EQ(16, s.cx);
@@ -89,7 +89,6 @@ TEST(FrameLayout, PaddedMeasuringAndMaxAutoSize)
     EXPECT_EQ(12, s.cx);
     EXPECT_EQ(18, s.cy);
     EXPECT_EQ(E_FAIL, m->CalcSize(-1, -1, nullptr));
-    m->Release();
 }
 
 TEST(FrameLayout, AutoWidthFollowsContentAndLockDefersIt)
@@ -222,10 +221,9 @@ TEST(FrameAttributes, OrderDecidesBetweenRelatedAttributes)
 namespace {
 void AddHook(IFqFrame *frame, IFqMsgHook *hook)
 {
-    IFqMsgHookSupporter *hs = nullptr;
-    frame->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hs));
+    atl::CComPtr<IFqMsgHookSupporter> hs;
+    hs.QueryFrom(frame);
     hs->AddMsgHook(hook);
-    hs->Release();
 }
 } // namespace
 

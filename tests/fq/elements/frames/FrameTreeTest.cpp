@@ -14,10 +14,10 @@ struct Tree {
     {
         IFqFrame *f = NewFrame(r);
         RecordingHook *hook = new RecordingHook(f, &log);
-        IFqMsgHookSupporter *hs = nullptr;
-        f->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hs));
+        atl::CComPtr<IFqMsgHookSupporter> hs;
+        hs.QueryFrom(f);
         hs->AddMsgHook(hook);
-        hs->Release();
+        hs.Release();
         hook->Release();
         owned.push_back(f);
         return f;

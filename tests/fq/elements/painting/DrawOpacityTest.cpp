@@ -216,10 +216,10 @@ IFqDraw *Make(T **object = nullptr)
     created->GetImpl().SetOwner(static_cast<IFqDraw *>(created));
     if (object)
         *object = created;
-    IFqDraw *draw = nullptr;
-    created->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&draw));
+    atl::CComPtr<IFqDraw> draw;
+    draw.QueryFrom(created);
     created->Release();
-    return draw;
+    return draw.Detach();
 }
 
 // Releases its draw objects at the end of a test.

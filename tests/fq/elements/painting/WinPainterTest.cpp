@@ -520,7 +520,7 @@ private:
 void OnNotice(IFqFrame *frame, std::function<void()> action)
 {
     atl::CComPtr<IFqMsgHookSupporter> hooks;
-    frame->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hooks));
+    hooks.QueryFrom(frame);
     ASSERT_TRUE(hooks);
     NoticeAction *hook = new NoticeAction(std::move(action));
     hooks->AddMsgHook(hook);

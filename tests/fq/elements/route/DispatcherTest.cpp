@@ -85,7 +85,7 @@ protected:
         }
         {
             atl::CComPtr<IFqWinFocus> focus; // let go before the teardown counts the elements
-            if (win && SUCCEEDED(win->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&focus))))
+            if (win && SUCCEEDED(focus.QueryFrom(win)))
                 focus->PutFocusFrame(nullptr);
         }
         Teardown();

@@ -21,7 +21,7 @@ protected:
             control->put_tabStop(TRUE);
             control->put_acceptFocus(TRUE);
         }
-        ASSERT_EQ(S_OK, win->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&winFocus)));
+        ASSERT_EQ(S_OK, winFocus.QueryFrom(win));
         Control("a")->SetFocus();
         Clear();
     }
@@ -29,7 +29,7 @@ protected:
     {
         winFocus->PutFocusFrame(nullptr);
         winFocus->SetDefaultFrame(nullptr);
-        winFocus->Release();
+        winFocus.Release();
         Teardown();
     }
 
@@ -47,7 +47,7 @@ protected:
     }
     HRESULT Key(UINT vk, BOOL *handled) { return route->OnKeyDown(vk, TRUE, 1, 0, handled); }
 
-    IFqWinFocus *winFocus = nullptr;
+    atl::CComPtr<IFqWinFocus> winFocus;
 };
 
 // Tab moves forward in tab order, Shift+Tab backward; each move shows the focus cue on the new focus.

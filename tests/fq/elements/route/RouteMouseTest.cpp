@@ -451,8 +451,8 @@ TEST_F(RouteMouse, PressGivesTheFocusToTheTabStopControl)
     IFqControl *c = AddControl("c", {10, 10, 60, 40});
     c->put_tabStop(TRUE);
     c->put_acceptFocus(TRUE);
-    IFqWinFocus *winFocus = nullptr;
-    ASSERT_EQ(S_OK, win->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&winFocus)));
+    atl::CComPtr<IFqWinFocus> winFocus;
+    ASSERT_EQ(S_OK, winFocus.QueryFrom(win));
     Press(Pt("c", 5, 5));
     Release(Pt("c", 5, 5));
     IFqControl *focus = nullptr;
@@ -468,7 +468,6 @@ TEST_F(RouteMouse, PressGivesTheFocusToTheTabStopControl)
     if (focus)
         focus->Release();
     winFocus->PutFocusFrame(nullptr);
-    winFocus->Release();
 }
 
 // Wheel: a forwarded wheel (0x1000 mark) is ignored; an unhandled wheel goes on to the focus target;
@@ -476,8 +475,8 @@ TEST_F(RouteMouse, PressGivesTheFocusToTheTabStopControl)
 TEST_F(RouteMouse, WheelGoesToThePointerThenTheFocus)
 {
     IFqControl *f = AddControl("f", {10, 10, 60, 40});
-    IFqWinFocus *winFocus = nullptr;
-    ASSERT_EQ(S_OK, win->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&winFocus)));
+    atl::CComPtr<IFqWinFocus> winFocus;
+    ASSERT_EQ(S_OK, winFocus.QueryFrom(win));
     winFocus->PutFocusFrame(f);
     POINT inA = Pt("a", 10, 10);
 
@@ -502,7 +501,6 @@ TEST_F(RouteMouse, WheelGoesToThePointerThenTheFocus)
     EXPECT_TRUE(handled);
     EXPECT_TRUE(Of("f", FQMSG_MOUSEWHEEL).empty());
     winFocus->PutFocusFrame(nullptr);
-    winFocus->Release();
 }
 
 // A frame hosting a native child window gets the unhandled wheel forwarded to that window, marked so

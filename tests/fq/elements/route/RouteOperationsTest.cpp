@@ -14,10 +14,10 @@ protected:
     {
         MakeWindow();
         focus = AddControl("focus", {10, 10, 60, 40});
-        IFqWinFocus *winFocus = nullptr;
-        ASSERT_EQ(S_OK, win->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&winFocus)));
+        atl::CComPtr<IFqWinFocus> winFocus;
+        ASSERT_EQ(S_OK, winFocus.QueryFrom(win));
         winFocus->PutFocusFrame(focus);
-        winFocus->Release();
+        winFocus.Release();
         Clear();
     }
     void TearDown() override { Teardown(); }
@@ -182,10 +182,10 @@ TEST_F(RouteOperations, MissingFlagOrResultOrRootFailsAndSendsNothing)
 // Focus-bound operations fall back to the root when the window has no focus frame.
 TEST_F(RouteOperations, FocusOperationsGoToTheRootWithoutAFocusFrame)
 {
-    IFqWinFocus *winFocus = nullptr;
-    ASSERT_EQ(S_OK, win->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&winFocus)));
+    atl::CComPtr<IFqWinFocus> winFocus;
+    ASSERT_EQ(S_OK, winFocus.QueryFrom(win));
     winFocus->PutFocusFrame(nullptr);
-    winFocus->Release();
+    winFocus.Release();
     BOOL handled = FALSE;
     EXPECT_EQ(S_OK, route->OnChar(L'x', 1, &handled));
     EXPECT_EQ(1u, Of("root", FQMSG_CHAR).size());
@@ -196,18 +196,12 @@ TEST_F(RouteOperations, FocusOperationsGoToTheRootWithoutAFocusFrame)
 // its creation key.
 TEST_F(RouteOperations, RouteIsACreatableComObject)
 {
-    IUnknown *unknown = nullptr;
-    IDispatch *dispatch = nullptr;
-    IProvideClassInfo *info = nullptr;
-    EXPECT_EQ(S_OK, route->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&unknown)));
-    EXPECT_EQ(S_OK, route->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&dispatch)));
-    EXPECT_EQ(S_OK, route->QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void **>(&info)));
-    if (unknown)
-        unknown->Release();
-    if (dispatch)
-        dispatch->Release();
-    if (info)
-        info->Release();
+    atl::CComPtr<IUnknown> unknown;
+    atl::CComPtr<IDispatch> dispatch;
+    atl::CComPtr<IProvideClassInfo> info;
+    EXPECT_EQ(S_OK, unknown.QueryFrom(route));
+    EXPECT_EQ(S_OK, dispatch.QueryFrom(route));
+    EXPECT_EQ(S_OK, info.QueryFrom(route));
     EXPECT_EQ(win, impl->RootFrame());
 }
 

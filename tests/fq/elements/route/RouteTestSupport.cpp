@@ -85,11 +85,10 @@ void RouteFixture::Teardown()
     if (GetCapture())
         ReleaseCapture();
     for (auto &hook : m_hooks) {
-        IFqMsgHookSupporter *supporter = nullptr;
+        atl::CComPtr<IFqMsgHookSupporter> supporter;
         IFqFrame *frame = m_frames[hook.first];
-        if (frame && SUCCEEDED(frame->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&supporter)))) {
+        if (frame && SUCCEEDED(supporter.QueryFrom(frame))) {
             supporter->DelMsgHook(hook.second);
-            supporter->Release();
         }
     }
     if (hwnd && IsWindow(hwnd))
@@ -123,10 +122,10 @@ void RouteFixture::Adopt(const std::string &name, IFqFrame *frame, const std::st
     m_frames[name] = frame;
     m_order.push_back(name);
     RecordingHook *hook = new RecordingHook(this, name, frame);
-    IFqMsgHookSupporter *supporter = nullptr;
-    ASSERT_EQ(S_OK, frame->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&supporter)));
+    atl::CComPtr<IFqMsgHookSupporter> supporter;
+    ASSERT_EQ(S_OK, supporter.QueryFrom(frame));
     supporter->AddMsgHook(hook);
-    supporter->Release();
+    supporter.Release();
     m_hooks[name] = hook;
 }
 
@@ -154,10 +153,8 @@ IFqControl *RouteFixture::AddControl(const std::string &name, RECT rect, const s
 
 IFqControl *RouteFixture::Control(const std::string &name)
 {
-    IFqControl *control = nullptr;
-    if (m_frames[name] && SUCCEEDED(m_frames[name]->QueryInterface(IID_IFqControl, reinterpret_cast<void **>(&control))))
-        control->Release(); // the fixture keeps the frame
-    return control;
+    atl::CComQIPtr<IFqControl> control(m_frames[name]);
+    return control; // borrowed: the fixture keeps the frame
 }
 
 IFqElement *RouteFixture::Element(const std::string &name)

@@ -305,19 +305,19 @@ TEST_F(WinCreateTest, ShowStateShortcutsAndDropTargetGoThroughTheWindow)
     EXPECT_EQ(S_OK, win->RemoveShortcut(button));
     EXPECT_EQ(E_FAIL, win->RemoveShortcut(button));
 
-    IDropTarget *drop = nullptr;
-    ASSERT_EQ(S_OK, win->QueryInterface(IID_IDropTarget, reinterpret_cast<void **>(&drop)));
+    atl::CComPtr<IDropTarget> drop;
+    ASSERT_EQ(S_OK, drop.QueryFrom(win));
     DWORD effect = 0;
     POINTL pt = {0, 0};
     EXPECT_EQ(E_FAIL, drop->DragEnter(nullptr, 0, pt, &effect));
     EXPECT_EQ(E_FAIL, drop->DragOver(0, pt, nullptr));
     EXPECT_EQ(S_OK, drop->DragOver(0, pt, &effect));
     EXPECT_EQ(S_OK, drop->DragLeave());
-    drop->Release();
+    drop.Release();
 
     // Uninit destroys the window, empties the shortcut table and lets the focus frame go.
-    IFqWinFocus *focus = nullptr;
-    win->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&focus));
+    atl::CComPtr<IFqWinFocus> focus;
+    focus.QueryFrom(win);
     focus->PutFocusFrame(button);
     win->Detach();
     EXPECT_FALSE(IsWindow(hwnd));
@@ -326,7 +326,7 @@ TEST_F(WinCreateTest, ShowStateShortcutsAndDropTargetGoThroughTheWindow)
     focus->GetFocusFrame(&left);
     EXPECT_EQ(nullptr, left);
     EXPECT_EQ(E_FAIL, win->ClearMouseFrame()) << "the route is gone";
-    focus->Release();
+    focus.Release();
     button->Release();
     win->Release();
     PumpMessages();
@@ -340,10 +340,10 @@ TEST_F(WinCreateTest, OnlyACreatedWindowIsRegisteredAsDropTargetAndTheRegistrati
     ASSERT_EQ(S_OK, win->CreateWin(nullptr, WS_POPUP, 0, L"o", 0, 0, 40, 40, nullptr, nullptr));
     HWND hwnd = nullptr;
     win->GetHwnd(&hwnd);
-    IDropTarget *drop = nullptr;
-    win->QueryInterface(IID_IDropTarget, reinterpret_cast<void **>(&drop));
+    atl::CComPtr<IDropTarget> drop;
+    drop.QueryFrom(win);
     EXPECT_EQ(DRAGDROP_E_ALREADYREGISTERED, RegisterDragDrop(hwnd, drop));
-    drop->Release();
+    drop.Release();
     win->Release();
     DestroyWindow(hwnd);
     PumpMessages();
@@ -352,10 +352,10 @@ TEST_F(WinCreateTest, OnlyACreatedWindowIsRegisteredAsDropTargetAndTheRegistrati
     HWND plain = NewPlainWindow();
     IFqWin *sub = NewWin();
     ASSERT_EQ(S_OK, sub->SubclassWindow(plain));
-    sub->QueryInterface(IID_IDropTarget, reinterpret_cast<void **>(&drop));
+    drop.QueryFrom(sub);
     EXPECT_EQ(S_OK, RegisterDragDrop(plain, drop)) << "a subclassed window is not registered";
     RevokeDragDrop(plain);
-    drop->Release();
+    drop.Release();
     sub->Release();
     DestroyWindow(plain);
     PumpMessages();

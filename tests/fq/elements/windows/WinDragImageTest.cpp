@@ -63,7 +63,7 @@ TEST(WinDragImage, ARealOleDragShowsTheDragWindowWhileItRuns)
     control->put_oleDrag(TRUE);
     DragWatcher watcher;
     atl::CComPtr<IFqMsgHookSupporter> hooks;
-    control->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hooks));
+    hooks.QueryFrom(control);
     ASSERT_TRUE(hooks);
     hooks->AddMsgHook(&watcher);
     SetCursorPos(900, 900);

@@ -107,7 +107,7 @@ protected:
     void Listen(IFqFloatingWnd *floating, HideListener *listener)
     {
         atl::CComPtr<IFqEventSupporter> events;
-        floating->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+        events.QueryFrom(floating);
         ASSERT_TRUE(events);
         events->AddAllEventListener(listener);
         m_listeners.push_back({events, listener});

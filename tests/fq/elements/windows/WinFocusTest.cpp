@@ -16,7 +16,7 @@ protected:
         m_start = FqFrameLiveCount();
         m_win = NewWin({0, 0, 200, 200});
         ASSERT_TRUE(m_win);
-        ASSERT_EQ(S_OK, m_win->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&m_focus)));
+        ASSERT_EQ(S_OK, m_focus.QueryFrom(m_win));
         m_button = NewControl();
         m_button->put_acceptFocus(TRUE);
         m_static = NewControl();
@@ -27,7 +27,7 @@ protected:
     {
         m_focus->PutFocusFrame(nullptr);
         m_focus->SetDefaultFrame(nullptr);
-        m_focus->Release();
+        m_focus.Release();
         m_win->Release();
         m_button->Release();
         m_static->Release();
@@ -52,7 +52,7 @@ protected:
 
     float m_start = 0;
     IFqWin *m_win = nullptr;
-    IFqWinFocus *m_focus = nullptr;
+    atl::CComPtr<IFqWinFocus> m_focus;
     IFqControl *m_button = nullptr;
     IFqControl *m_static = nullptr;
     IFqControl *m_default = nullptr;

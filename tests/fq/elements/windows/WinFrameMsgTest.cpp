@@ -230,7 +230,7 @@ TEST_F(WinFrameMsgTest, AClosingListenerCancelsTheCloseAndNoCloseEventFollows)
     CloseListener listener;
     listener.cancel = TRUE;
     atl::CComPtr<IFqEventSupporter> events;
-    m_win->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+    events.QueryFrom(m_win);
     ASSERT_TRUE(events);
     events->AddAllEventListener(&listener);
     SendMessageW(m_hwnd, WM_CLOSE, 1, 0);
@@ -261,7 +261,7 @@ TEST_F(WinFrameMsgTest, TheWindowRegionFollowsTheBackgroundTextureAndTheMaximise
     texture->put_trans(TRUE);
     texture->put_drawMode(1); // nine-grid: the keyed corner pixel keeps its place at any size
     atl::CComPtr<IFqDraw> draw;
-    texture->QueryInterface(IID_IFqDraw, reinterpret_cast<void **>(&draw));
+    draw.QueryFrom(texture);
     ASSERT_TRUE(draw);
 
     HRGN region = CreateRectRgn(0, 0, 0, 0);

@@ -103,7 +103,7 @@ TEST_F(WinPopupTest, APopupStartsHiddenWithTheDefaultStyleAndAnswersAsAWindow)
     EXPECT_EQ(expected, style & ~WS_VISIBLE & 0xFFFF0000);
     EXPECT_FALSE(style & WS_VISIBLE);
     atl::CComPtr<IFqWin> asWin;
-    EXPECT_EQ(S_OK, popup->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&asWin)));
+    EXPECT_EQ(S_OK, asWin.QueryFrom(popup));
     UINT order = 0;
     popup->get_tabOrder(&order);
     EXPECT_EQ(1u, order);
@@ -111,7 +111,7 @@ TEST_F(WinPopupTest, APopupStartsHiddenWithTheDefaultStyleAndAnswersAsAWindow)
     // Destroy closes through WM_CLOSE, where a listener may still keep the window.
     CloseCanceller canceller;
     atl::CComPtr<IFqEventSupporter> events;
-    popup->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+    events.QueryFrom(popup);
     events->AddAllEventListener(&canceller);
     EXPECT_EQ(S_OK, popup->Destroy());
     PumpMessages();
@@ -186,7 +186,7 @@ TEST_F(WinPopupTest, ACancelledCloseKeepsTheModalLoopRunning)
     ASSERT_TRUE(popup);
     CloseCanceller canceller;
     atl::CComPtr<IFqEventSupporter> events;
-    popup->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+    events.QueryFrom(popup);
     events->AddAllEventListener(&canceller);
     bool checked = false;
     m_steps.Then([&] { PostMessageW(HwndOf(popup), WM_CLOSE, 0, 0); });

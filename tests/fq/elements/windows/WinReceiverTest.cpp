@@ -438,14 +438,13 @@ TEST_F(WinReceiverTest, LeaveTrackingIsRequestedOncePerStayInTheClientArea)
 
 TEST_F(WinReceiverTest, OleDropCallsReachTheRouteWithTheirPoint)
 {
-    IDropTarget *drop = nullptr;
-    ASSERT_EQ(S_OK, m_win->QueryInterface(IID_IDropTarget, reinterpret_cast<void **>(&drop)));
+    atl::CComPtr<IDropTarget> drop;
+    ASSERT_EQ(S_OK, drop.QueryFrom(m_win));
     DWORD effect = DROPEFFECT_COPY;
     EXPECT_EQ(S_OK, drop->DragOver(MK_LBUTTON, {150, 160}, &effect));
     EXPECT_EQ(S_OK, drop->DragLeave());
     EXPECT_EQ((std::vector<std::string>{"OnOleDragOver", "OnOleDragLeave"}), m_route->OpNames());
     EXPECT_EQ((std::vector<LONG_PTR>{MK_LBUTTON, 150, 160}), m_route->calls[0].args);
-    drop->Release();
 }
 
 // After the window's last message: 911 and the root's detach (the route's OnFinalMessage), then the

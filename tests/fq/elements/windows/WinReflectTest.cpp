@@ -317,8 +317,8 @@ TEST_F(WinReflectTest, OwnerDrawnMenuItemsGoToTheMenuElement)
     ASSERT_TRUE(popup);
     IFqControl *element = NewControl();
     ASSERT_TRUE(element);
-    IFqMsgHookSupporter *hooks = nullptr;
-    ASSERT_EQ(S_OK, element->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hooks)));
+    atl::CComPtr<IFqMsgHookSupporter> hooks;
+    ASSERT_EQ(S_OK, hooks.QueryFrom(element));
     RecordingHook hook;
     ASSERT_EQ(S_OK, hooks->AddMsgHook(&hook));
     (*FqReflect::GetMenuFrameMap())[popup] = element;
@@ -363,7 +363,7 @@ TEST_F(WinReflectTest, OwnerDrawnMenuItemsGoToTheMenuElement)
 
     FqReflect::GetMenuFrameMap()->erase(popup);
     hooks->DelMsgHook(&hook);
-    hooks->Release();
+    hooks.Release();
     element->Release();
     DestroyMenu(bare);
     DestroyMenu(popup);

@@ -39,11 +39,9 @@ public:
     }
     void Listen(IUnknown *control)
     {
-        IFqEventSupporter *events = nullptr;
-        control->QueryInterface(IID_IFqEventSupporter, reinterpret_cast<void **>(&events));
+        atl::CComQIPtr<IFqEventSupporter> events(control);
         ASSERT_TRUE(events);
         events->AddAllEventListener(this);
-        events->Release();
     }
     std::vector<Heard> Of(std::initializer_list<int> ids) const
     {
@@ -78,18 +76,15 @@ public:
     void Hook(IUnknown *on)
     {
         frame = on;
-        IFqMsgHookSupporter *hooks = nullptr;
-        on->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hooks));
+        atl::CComQIPtr<IFqMsgHookSupporter> hooks(on);
         ASSERT_TRUE(hooks);
         hooks->AddMsgHook(this);
-        hooks->Release();
     }
     void Unhook()
     {
-        IFqMsgHookSupporter *hooks = nullptr;
-        if (frame && SUCCEEDED(frame->QueryInterface(IID_IFqMsgHookSupporter, reinterpret_cast<void **>(&hooks)))) {
+        atl::CComPtr<IFqMsgHookSupporter> hooks;
+        if (frame && SUCCEEDED(hooks.QueryFrom(frame))) {
             hooks->DelMsgHook(this);
-            hooks->Release();
         }
     }
     // Ids of the messages among those named.
@@ -249,8 +244,8 @@ TEST_F(WinRouteEndToEndTest, EnterRunsTheDefaultFramesAction)
     ASSERT_EQ(S_OK, m_win->InsertChild(button, nullptr));
     Msgs buttonMsgs;
     buttonMsgs.Hook(button);
-    IFqWinFocus *focus = nullptr;
-    ASSERT_EQ(S_OK, m_win->QueryInterface(IID_IFqWinFocus, reinterpret_cast<void **>(&focus)));
+    atl::CComPtr<IFqWinFocus> focus;
+    ASSERT_EQ(S_OK, focus.QueryFrom(m_win));
     focus->SetDefaultFrame(button);
     focus->PutFocusFrame(m_control); // a plain frame that does not act on Enter
 
@@ -265,7 +260,7 @@ TEST_F(WinRouteEndToEndTest, EnterRunsTheDefaultFramesAction)
 
     focus->PutFocusFrame(nullptr);
     focus->SetDefaultFrame(nullptr);
-    focus->Release();
+    focus.Release();
     buttonMsgs.Unhook();
     DestroyWindowAndTree();
     button->Release();

@@ -92,9 +92,9 @@ TEST(ConfigAgent, IsAnElementAndAThemeListenerWithItsGettersReservedAndPostingOn
     CComPtr<IFqConfigAgent> agent = NewAgent();
     EXPECT_EQ(live + 1, GetFqConfigAgentCount());
     CComPtr<IFqElement> element;
-    EXPECT_EQ(S_OK, agent->QueryInterface(IID_IFqElement, reinterpret_cast<void **>(&element)));
+    EXPECT_EQ(S_OK, element.QueryFrom(agent));
     CComPtr<IFqThemeValueListener> listener;
-    EXPECT_EQ(S_OK, agent->QueryInterface(IID_IFqThemeValueListener, reinterpret_cast<void **>(&listener)));
+    EXPECT_EQ(S_OK, listener.QueryFrom(agent));
 
     BSTR text = nullptr;
     IJvArray *array = nullptr;
@@ -403,7 +403,7 @@ TEST(ConfigAgent, AFieldBoundToAThemeValueFollowsItOntoTheElementsThatUseTheAgen
 
     // A value the agent is not bound to is refused.
     CComPtr<IFqThemeValueListener> listener;
-    agent->QueryInterface(IID_IFqThemeValueListener, reinterpret_cast<void **>(&listener));
+    listener.QueryFrom(agent);
     EXPECT_EQ(E_FAIL, listener->OnThemeValueChanged(CComBSTR(L"other"), CComBSTR(L"x"), CComBSTR(L"string")));
 
     // Properties set again drop the bindings and subscriptions.

@@ -207,7 +207,7 @@ TEST_F(MenuExtLogic, StackPanelOwnersGetPopupEntriesAndOtherOwnersNothing)
     EXPECT_EQ(Guid(4), NameOf(item));
     EXPECT_EQ(L"stackItem", ConfigOf(item));
     atl::CComPtr<IUnknown> isEntry;
-    EXPECT_EQ(S_OK, item->QueryInterface(IID_IFqMenuItemEx, reinterpret_cast<void **>(&isEntry)));
+    EXPECT_EQ(S_OK, isEntry.QueryFrom(item, IID_IFqMenuItemEx));
     logic->Detach();
     logic = nullptr;
     stack->Detach();

@@ -54,7 +54,7 @@ TEST_F(ToolbarExtLogic, ButtonsOrComboButtonsByTheProperties)
     ASSERT_TRUE(combo);
     EXPECT_TRUE(atl::CComQIPtr<IFqButton>(plain));
     atl::CComPtr<IUnknown> asCombo;
-    EXPECT_EQ(S_OK, combo->QueryInterface(IID_IFqComboButton, reinterpret_cast<void **>(&asCombo)));
+    EXPECT_EQ(S_OK, asCombo.QueryFrom(combo, IID_IFqComboButton));
     CJvBSTR config;
     plain->get_config(&config);
     EXPECT_STREQ(L"fromAgent", config.GetString()) << "no config set for \"Button\": the properties' own";

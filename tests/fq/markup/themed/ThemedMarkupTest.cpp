@@ -111,7 +111,7 @@ protected:
         ASSERT_EQ(S_OK, metadata->GetMetadata(CComBSTR((xtml + L"|main").c_str()), &node));
         CComPtr<IFqElement> root;
         ASSERT_EQ(S_OK, Util::Fq::RawCreateFqElementByMetadata(node, &root, nullptr, m_core.c_str()));
-        ASSERT_EQ(S_OK, root->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&m_win)));
+        ASSERT_EQ(S_OK, m_win.QueryFrom(root));
         ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"themed", kLeft, kTop, 60, 40, nullptr,
                                          nullptr));
         ASSERT_EQ(S_OK, m_win->GetHwnd(&m_hwnd));
@@ -125,7 +125,7 @@ protected:
         if (m_win)
             m_win->FindElementByName(CComBSTR(name), &found);
         if (found)
-            found->QueryInterface(iid, reinterpret_cast<void **>(&typed));
+            typed.QueryFrom(found, iid);
         return typed;
     }
     DWORD Pixel(int x, int y) { return ReadWindow(m_hwnd).At(x, y) & 0xFFFFFF; }
@@ -155,7 +155,7 @@ TEST_F(ThemedMarkup, AFramesBrushTakesItsThemeBoundConfigurationAndAThemeChangeR
     CComPtr<IFqDraw> background;
     ASSERT_EQ(S_OK, panel->get_background(&background));
     CComPtr<IFqBrush> brush;
-    ASSERT_EQ(S_OK, background->QueryInterface(IID_IFqBrush, reinterpret_cast<void **>(&brush)));
+    ASSERT_EQ(S_OK, brush.QueryFrom(background));
     DWORD from = 0, to = 0;
     brush->get_clrFrom(&from);
     brush->get_clrTo(&to);

@@ -107,7 +107,7 @@ protected:
                              "'/></buttonNormal></ComboBox2></children></Win>";
         CComPtr<IFqElement> root;
         ASSERT_EQ(S_OK, m_scope.Build(markup.c_str(), &root));
-        root->QueryInterface(IID_IFqWin, reinterpret_cast<void **>(&m_win));
+        m_win.QueryFrom(root);
         ASSERT_TRUE(m_win);
         ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"combo2", kLeft, kTop, 320, 240, nullptr,
                                          nullptr));
