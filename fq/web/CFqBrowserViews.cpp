@@ -1,6 +1,7 @@
 #include "CFqBrowserViews.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "atl/ComBSTR.h"
@@ -56,6 +57,21 @@ HRESULT CFqBrowserViews::MakeChild(REFGUID key, atl::CComPtr<Q> &out)
         return hr;
     out = made;
     return S_OK;
+}
+
+void CFqBrowserViews::Release()
+{
+    // Uninit first: a child with parts of its own would keep them and itself in a ring.
+    for (IFqElement *child : std::initializer_list<IFqElement *>{m_loadingGif, m_loadingText, m_errorImage,
+                                                                  m_errorText, m_retryLink})
+        if (child)
+            child->Uninit();
+    m_loadingGif = nullptr;
+    m_loadingText = nullptr;
+    m_errorImage = nullptr;
+    m_errorText = nullptr;
+    m_retryLink = nullptr;
+    m_element = nullptr;
 }
 
 CJvStringW CFqBrowserViews::RetryMarkup()

@@ -38,6 +38,9 @@ public:
 
     // Makes both views as children of the element's frame (borrowed for the views' life).
     HRESULT Create(IFqFrame *element);
+    // Lets the children go (they hold the element as their parent); the setters answer E_NOINTERFACE
+    // again. For the element's Uninit.
+    void Release();
 
     void ShowLoadingView();
     void ShowErrorView();

@@ -243,6 +243,9 @@ void CFqIE::ReleaseBrowser()
 HRESULT CFqIE::Uninit()
 {
     ReleaseBrowser();
+    // The overlay children hold the element as their parent.
+    m_views.Release();
+    m_bar.Release();
     return CFqControl::Uninit();
 }
 

@@ -32,6 +32,19 @@ CFqScriptWarningBar::~CFqScriptWarningBar()
     m_timer.Clear();
 }
 
+void CFqScriptWarningBar::Release()
+{
+    JvTimer::EraseTimerCallback(m_timer, 0);
+    m_resize = nullptr;
+    // The strip and its parts hold each other until the strip is uninitialised.
+    if (m_bar)
+        m_bar->Uninit();
+    m_icon = nullptr;
+    m_tip = nullptr;
+    m_close = nullptr;
+    m_bar = nullptr;
+}
+
 bool CFqScriptWarningBar::Visible() const
 {
     BOOL hidden = TRUE;

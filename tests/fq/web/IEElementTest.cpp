@@ -706,3 +706,18 @@ TEST_F(IEElement, AnElementNeverAttachedHasNoBrowser)
     EXPECT_FALSE(failed);
     EXPECT_EQ(E_FAIL, loose->AttachTo(nullptr, nullptr));
 }
+
+TEST_F(IEElement, UninitByTheHostLetsTheOverlaysGoSoTheElementCanGo)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenElement("scriptWarningTips='tip' closebtnConfig='c'"));
+    ASSERT_NO_FATAL_FAILURE(LoadPage());
+    ScriptError();
+    ASSERT_TRUE(impl->WarningBar().Exists());
+    // The overlay children hold the element as their parent: kept past Uninit they would keep it alive.
+    EXPECT_EQ(S_OK, element->Uninit());
+    EXPECT_EQ(nullptr, impl->Views().LoadingText());
+    EXPECT_FALSE(impl->WarningBar().Exists());
+    EXPECT_EQ(E_NOINTERFACE, element->put_loadingText(atl::CComBSTR(L"x")));
+    element->AddRef();
+    EXPECT_EQ(1u, element->Release()) << "only the test holds it";
+}
