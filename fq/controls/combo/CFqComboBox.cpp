@@ -79,13 +79,7 @@ atl::CComPtr<IFqDraw> CFqComboBox::PressedPaddingDraw()
     return nullptr;
 }
 
-int CFqComboBox::CurrentState()
-{
-    BYTE state = FQCOMBOBOX_NORMAL;
-    if (m_machine)
-        m_machine->get_state(&state);
-    return state;
-}
+int CFqComboBox::CurrentState() { return FqComboState(m_machine); }
 
 HRESULT CFqComboBox::AttachTo(IFqElement *host, IJvData *metadata)
 {
@@ -106,11 +100,7 @@ HRESULT CFqComboBox::AttachTo(IFqElement *host, IJvData *metadata)
         list->AttachTo(host, metadata);
         list->put_owner(Self());
         list->put_name(CJvBSTR(kListName));
-        atl::CComQIPtr<IFqEventSupporter> events(list);
-        if (events) {
-            events->AddEventListener(FQEVT_BEFOREHIDE, m_listSink.Get());
-            events->AddEventListener(FQEVT_HIDDEN, m_listSink.Get());
-        }
+        FqComboListenToList(list, m_listSink.Get());
         m_list = list;
     }
 
@@ -248,14 +238,7 @@ HRESULT CFqComboBox::put_style(int style)
     BOOL enabled = FALSE;
     IsEnabled(&enabled);
     m_textPart->Enable(enabled);
-    // The default font, as a fresh text has it.
-    atl::CComPtr<IFqFontString> sample;
-    atl::CComPtr<IFqFont> font;
-    if (CreateFontStringElement(&sample)) {
-        sample->put_text(CJvBSTR(L"A"));
-        sample->get_font(&font);
-    }
-    if (font)
+    if (atl::CComPtr<IFqFont> font = FqComboDefaultFont())
         m_textPart->SetFont(font);
     return S_OK;
 }
@@ -642,11 +625,8 @@ BOOL CFqComboBox::InBoxOnScreen(int x, int y) { return FqComboOnFrame(GetSelfFra
 
 HRESULT CFqComboBox::OnListEvent(int eventId, IFqEventSupporter *, IJvData *args)
 {
-    int x = 0, y = 0;
-    if (args) {
-        Util::Metadata::Get(args, L"nX", &x);
-        Util::Metadata::Get(args, L"nY", &y);
-    }
+    const POINT at = FqComboEventPoint(args);
+    const int x = at.x, y = at.y;
     if (eventId == FQEVT_BEFOREHIDE && args) {
         // A press on the box that opened the list toggles it through the box's own press handling.
         const bool onOpener = (m_style == FQCOMBOBOX_DROPLIST && InBoxOnScreen(x, y)) ||

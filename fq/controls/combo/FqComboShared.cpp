@@ -1,6 +1,10 @@
 #include "FqComboShared.h"
 
 #include "elements/controls/FqControlSupport.h"
+#include "elements/kit/FqControlAttributes.h"
+#include "fq/FqEventIds.h"
+#include "fq/FqMetadataApi.h"
+#include "FqFontString.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFileApi.h"
@@ -276,4 +280,42 @@ bool FqComboOnFrame(IFqFrame *frame, int screenX, int screenY)
     if (frame)
         frame->GetScreenRect(&r);
     return FqComboInRect(r, POINT{screenX, screenY});
+}
+
+void FqComboListenToList(IUnknown *list, IFqEventListener *sink)
+{
+    atl::CComQIPtr<IFqEventSupporter> events(list);
+    if (!events)
+        return;
+    events->AddEventListener(FQEVT_BEFOREHIDE, sink);
+    events->AddEventListener(FQEVT_HIDDEN, sink);
+}
+
+POINT FqComboEventPoint(IJvData *args)
+{
+    int x = 0, y = 0;
+    if (args) {
+        Util::Metadata::Get(args, L"nX", &x);
+        Util::Metadata::Get(args, L"nY", &y);
+    }
+    return POINT{x, y};
+}
+
+atl::CComPtr<IFqFont> FqComboDefaultFont()
+{
+    atl::CComPtr<IFqFontString> sample;
+    atl::CComPtr<IFqFont> font;
+    if (CreateFontStringElement(&sample)) {
+        sample->put_text(CJvBSTR(L"A"));
+        sample->get_font(&font);
+    }
+    return font;
+}
+
+int FqComboState(IFqFiniteStateMachine *machine)
+{
+    BYTE state = FQCOMBO_STATE_NORMAL;
+    if (machine)
+        machine->get_state(&state);
+    return state;
 }

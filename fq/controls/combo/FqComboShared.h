@@ -21,6 +21,8 @@ enum FQ_COMBO_VISUAL_STATE {
 // A machine with the three states and the box's arcs: enter 0 to 1, leave 1 to 0, press 1 to 2 and 2 to 1;
 // in state 0. The held one (if any) is let go; its creation's failure, *machine untouched.
 HRESULT FqMakeComboStateMachine(atl::CComPtr<IFqFiniteStateMachine> &machine);
+// The machine's current state; FQCOMBO_STATE_NORMAL without a machine.
+int FqComboState(IFqFiniteStateMachine *machine);
 // TRUE and the target state when the machine has an arc for the input from its current state.
 BOOL FqComboStateArc(IFqFiniteStateMachine *machine, DWORD input, BYTE *next);
 
@@ -35,6 +37,13 @@ POINT FqComboListPlace(const RECT &box, int width, int height);
 int FqComboWheelIndex(int count, int index, int delta);
 
 bool FqComboInRect(const RECT &rect, POINT point);
+
+// The box hears its list's FQEVT_BEFOREHIDE and FQEVT_HIDDEN through the sink; nothing without events.
+void FqComboListenToList(IUnknown *list, IFqEventListener *sink);
+// The screen point ("nX", "nY") of a list event's bag; 0, 0 where absent.
+POINT FqComboEventPoint(IJvData *args);
+// The font a fresh font string has: the text part's font until the markup names one. Null when none.
+atl::CComPtr<IFqFont> FqComboDefaultFont();
 
 // The records the box gets from its edit window, routed to the box; TRUE when a handler took them.
 BOOL FqComboSendKeyDown(IFqFrame *box, UINT key, int repeat, UINT flags);

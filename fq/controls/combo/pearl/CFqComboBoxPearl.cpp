@@ -44,13 +44,7 @@ CFqComboBoxPearl::~CFqComboBoxPearl()
         m_edit->DestroyWindow();
 }
 
-int CFqComboBoxPearl::State()
-{
-    BYTE state = FQCOMBO_STATE_NORMAL;
-    if (m_machine)
-        m_machine->get_state(&state);
-    return state;
-}
+int CFqComboBoxPearl::State() { return FqComboState(m_machine); }
 
 HRESULT CFqComboBoxPearl::AttachTo(IFqElement *host, IJvData *metadata)
 {
@@ -86,11 +80,7 @@ HRESULT CFqComboBoxPearl::AttachTo(IFqElement *host, IJvData *metadata)
         atl::CComQIPtr<IFqComboBoxPearl> self(GetSelfFrame());
         list->SetOwner(self);
         list->put_name(CJvBSTR(kListName));
-        atl::CComQIPtr<IFqEventSupporter> events(list);
-        if (events) {
-            events->AddEventListener(FQEVT_BEFOREHIDE, m_listSink.Get());
-            events->AddEventListener(FQEVT_HIDDEN, m_listSink.Get());
-        }
+        FqComboListenToList(list, m_listSink.Get());
         m_list = list;
     }
 
@@ -690,11 +680,8 @@ bool CFqComboBoxPearl::InBoxOnScreen(int x, int y) { return FqComboOnFrame(GetSe
 
 HRESULT CFqComboBoxPearl::OnListEvent(int eventId, IFqEventSupporter *, IJvData *args)
 {
-    int x = 0, y = 0;
-    if (args) {
-        Util::Metadata::Get(args, L"nX", &x);
-        Util::Metadata::Get(args, L"nY", &y);
-    }
+    const POINT at = FqComboEventPoint(args);
+    const int x = at.x, y = at.y;
     if (eventId == FQEVT_BEFOREHIDE && args) {
         // The press on the button closes the list itself, through the state machine.
         if (FqComboInRect(m_buttonRect, ToLocal(x, y)))

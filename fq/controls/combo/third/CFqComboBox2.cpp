@@ -45,13 +45,7 @@ IFqComboBox2 *CFqComboBox2::Self()
     return self;
 }
 
-int CFqComboBox2::State()
-{
-    BYTE state = FQCOMBO_STATE_NORMAL;
-    if (m_machine)
-        m_machine->get_state(&state);
-    return state;
-}
+int CFqComboBox2::State() { return FqComboState(m_machine); }
 
 HRESULT CFqComboBox2::AttachTo(IFqElement *host, IJvData *metadata)
 {
@@ -68,11 +62,7 @@ HRESULT CFqComboBox2::AttachTo(IFqElement *host, IJvData *metadata)
         return E_FAIL;
     list->AttachTo(host, metadata);
     list->SetOwner(Self());
-    atl::CComQIPtr<IFqEventSupporter> events(list);
-    if (events) {
-        events->AddEventListener(FQEVT_BEFOREHIDE, m_listSink.Get());
-        events->AddEventListener(FQEVT_HIDDEN, m_listSink.Get());
-    }
+    FqComboListenToList(list, m_listSink.Get());
     m_list = list;
     SetNotifyWindowRect(TRUE);
     put_ncHitTest(HTCLIENT);
@@ -176,14 +166,7 @@ HRESULT CFqComboBox2::BuildTextPart(IFqFrame *host)
     BOOL enabled = FALSE;
     IsEnabled(&enabled);
     m_textPart->EnablePart(enabled);
-    // The font a fresh font string has.
-    atl::CComPtr<IFqFontString> sample;
-    atl::CComPtr<IFqFont> font;
-    if (CreateFontStringElement(&sample)) {
-        sample->put_text(CJvBSTR(L"A"));
-        sample->get_font(&font);
-    }
-    if (font)
+    if (atl::CComPtr<IFqFont> font = FqComboDefaultFont())
         m_textPart->SetFont(font);
     return S_OK;
 }
@@ -526,11 +509,8 @@ bool CFqComboBox2::InBoxOnScreen(int x, int y) { return FqComboOnFrame(GetSelfFr
 
 HRESULT CFqComboBox2::OnListEvent(int eventId, IFqEventSupporter *, IJvData *args)
 {
-    int x = 0, y = 0;
-    if (args) {
-        Util::Metadata::Get(args, L"nX", &x);
-        Util::Metadata::Get(args, L"nY", &y);
-    }
+    const POINT at = FqComboEventPoint(args);
+    const int x = at.x, y = at.y;
     if (eventId == FQEVT_BEFOREHIDE && args) {
         // A press on the opener closes the list itself, through the state machine: no hide and reopen.
         const bool onOpener = m_style == FQCOMBOBOX2_EDIT ? FqComboInRect(m_buttonRect, ToLocal(x, y))
