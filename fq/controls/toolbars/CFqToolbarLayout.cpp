@@ -26,6 +26,12 @@ SIZE SizeOf(IFqFrame *frame)
     return size;
 }
 
+// A rectangle from spans along the toolbar (x in a row, y in a column) and across it.
+RECT AlongAcross(bool row, int alongFrom, int alongTo, int acrossFrom, int acrossTo)
+{
+    return row ? RECT{alongFrom, acrossFrom, alongTo, acrossTo} : RECT{acrossFrom, alongFrom, acrossTo, alongTo};
+}
+
 RECT MarginOf(IFqFrame *frame)
 {
     RECT margin = {0, 0, 0, 0};
@@ -108,18 +114,17 @@ int CFqToolbar::FindFirstFitting(int lowest, int availW, int availH, int last, b
 POINT CFqToolbar::PlaceItemRange(int first, int last, POINT at)
 {
     const RECT client = GetClientRect();
+    const bool row = m_orientation == FQTOOLBAR_HORIZONTAL;
+    const int across = row ? client.bottom - client.top : client.right - client.left;
+    LONG &along = row ? at.x : at.y;
+    const LONG acrossAt = row ? at.y : at.x;
     for (int i = std::max(first, 0); i <= last && i < ItemCount(); ++i) {
         IFqFrame *item = ItemAt(i);
         if (IsHidden(item))
             continue;
         const int extent = Extent(i);
-        if (m_orientation == FQTOOLBAR_HORIZONTAL) {
-            item->PlaceInRect(RECT{at.x, at.y, at.x + extent, at.y + (client.bottom - client.top)});
-            at.x += extent;
-        } else {
-            item->PlaceInRect(RECT{at.x, at.y, at.x + (client.right - client.left), at.y + extent});
-            at.y += extent;
-        }
+        item->PlaceInRect(AlongAcross(row, along, along + extent, acrossAt, acrossAt + across));
+        along += extent;
     }
     return at;
 }
@@ -150,15 +155,13 @@ void CFqToolbar::PlaceScrollButtons(POINT end, bool shown)
         SIZE natural = MeasurePart(m_plus, -1, -1);
         plusSize = SIZE{std::max<LONG>(natural.cx, 0), std::max<LONG>(natural.cy, 0)};
     }
+    const int acrossFrom = row ? c.top : c.left, acrossTo = row ? c.bottom : c.right;
+    const int plusAlong = row ? plusSize.cx : plusSize.cy, plusAcross = row ? plusSize.cy : plusSize.cx;
     if (shown) {
-        RECT backward, forward;
-        if (row) {
-            backward = RECT{c.right - kRowButtonWidth, c.top, c.right, c.bottom};
-            forward = RECT{backward.left - kRowButtonWidth, c.top, backward.left, c.bottom};
-        } else {
-            backward = RECT{c.left, c.bottom - kColumnButtonHeight, c.right, c.bottom};
-            forward = RECT{c.left, backward.top - kColumnButtonHeight, c.right, backward.top};
-        }
+        // From the far end: the backward button last, the forward button before it, the plus before both.
+        const int farEnd = row ? c.right : c.bottom, extent = ScrollButtonExtent();
+        const RECT backward = AlongAcross(row, farEnd - extent, farEnd, acrossFrom, acrossTo);
+        const RECT forward = AlongAcross(row, farEnd - 2 * extent, farEnd - extent, acrossFrom, acrossTo);
         for (IFqButton *button : {m_backward.p, m_forward.p})
             if (button)
                 button->put_hidden(FALSE);
@@ -167,9 +170,8 @@ void CFqToolbar::PlaceScrollButtons(POINT end, bool shown)
         if (m_forward)
             m_forward->put_rect(forward);
         if (m_plus) {
-            RECT plus = row ? RECT{forward.left - plusSize.cx, c.top, forward.left, c.top + plusSize.cy}
-                            : RECT{c.left, forward.top - plusSize.cy, c.left + plusSize.cx, forward.top};
-            m_plus->put_rect(plus);
+            const int plusEnd = farEnd - 2 * extent;
+            m_plus->put_rect(AlongAcross(row, plusEnd - plusAlong, plusEnd, acrossFrom, acrossFrom + plusAcross));
         }
         return;
     }
@@ -177,9 +179,8 @@ void CFqToolbar::PlaceScrollButtons(POINT end, bool shown)
         if (button)
             button->put_hidden(TRUE);
     if (m_plus) {
-        RECT plus = row ? RECT{end.x, c.top, end.x + plusSize.cx, c.top + plusSize.cy}
-                        : RECT{c.left, end.y, c.left + plusSize.cx, end.y + plusSize.cy};
-        m_plus->put_rect(plus);
+        const int plusStart = row ? end.x : end.y;
+        m_plus->put_rect(AlongAcross(row, plusStart, plusStart + plusAlong, acrossFrom, acrossFrom + plusAcross));
     }
 }
 
