@@ -16,6 +16,7 @@
 #include "windows/CFqMessageBox2.h"
 #include "FqMessageBox2.h"
 #include "FqWin.h"
+#include "MessageBoxTestSupport.h"
 #include "ModalLoopSteps.h"
 #include "PumpMessages.h"
 #include "RealInput.h"
@@ -24,16 +25,6 @@
 using atl::CComPtr;
 
 namespace {
-
-HWND WindowOf(IUnknown *object)
-{
-    CComPtr<IFqFrame> frame;
-    frame.QueryFrom(object);
-    HWND hwnd = nullptr;
-    if (frame)
-        frame->GetHwnd(&hwnd);
-    return hwnd;
-}
 
 RECT ScreenRectOf(IUnknown *object)
 {
@@ -53,15 +44,6 @@ bool Shown(IUnknown *object)
     return frame && SUCCEEDED(frame->get_hidden(&hidden)) && !hidden;
 }
 
-std::wstring TextOf(IFqButton *button)
-{
-    BSTR text = nullptr;
-    button->get_text(&text);
-    std::wstring value = text ? text : L"";
-    SysFreeString(text);
-    return value;
-}
-
 std::wstring ConfigOf(IUnknown *object)
 {
     CComPtr<IFqElement> element;
@@ -73,20 +55,11 @@ std::wstring ConfigOf(IUnknown *object)
     return value;
 }
 
-// A click as the window gets it: the pointer's move, press and release at the middle of the frame.
+// A click as the window gets it, with the queue settled before and after.
 void RealClick(IUnknown *object)
 {
     PumpMessages();
-    CComPtr<IFqFrame> frame;
-    frame.QueryFrom(object);
-    HWND hwnd = WindowOf(frame);
-    const RECT r = ScreenRectOf(object);
-    POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    ScreenToClient(hwnd, &at);
-    const LPARAM where = MAKELPARAM(at.x, at.y);
-    SendMessageW(hwnd, WM_MOUSEMOVE, 0, where);
-    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, where);
-    SendMessageW(hwnd, WM_LBUTTONUP, 0, where);
+    ClickFrame(object);
     PumpMessages();
 }
 
@@ -118,37 +91,11 @@ public:
     std::vector<std::wstring> links;
 };
 
-class OwnerWindow {
-public:
-    OwnerWindow()
-    {
-        Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&win));
-        win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"owner", 200, 150, 500, 400, nullptr, nullptr);
-        hwnd = WindowOf(win);
-    }
-    ~OwnerWindow()
-    {
-        win->Detach();
-        if (IsWindow(hwnd))
-            DestroyWindow(hwnd);
-        PumpMessages();
-    }
-    CComPtr<IFqWin> win;
-    HWND hwnd = nullptr;
-};
-
 class MessageBox2Test : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        for (auto &box : m_boxes) {
-            HWND hwnd = WindowOf(box);
-            box->Detach();
-            if (hwnd && IsWindow(hwnd))
-                DestroyWindow(hwnd);
-        }
-        PumpMessages();
-        m_boxes.clear();
+        DestroyBoxes(m_boxes);
     }
     IFqMessageBox2 *NewBox()
     {

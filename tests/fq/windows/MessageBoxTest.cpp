@@ -23,6 +23,7 @@
 #include "windows/CFqSysButton.h"
 #include "windows/CFqSysMessageBox.h"
 #include "FqWin.h"
+#include "MessageBoxTestSupport.h"
 #include "ModalLoopSteps.h"
 #include "PumpMessages.h"
 #include "RefusedButtons.h"
@@ -31,33 +32,6 @@
 using atl::CComPtr;
 
 namespace {
-
-HWND HwndOf(IUnknown *object)
-{
-    CComPtr<IFqFrame> frame;
-    frame.QueryFrom(object);
-    HWND hwnd = nullptr;
-    if (frame)
-        frame->GetHwnd(&hwnd);
-    return hwnd;
-}
-
-// A real click: the pointer moves over the frame's centre, presses and releases.
-void ClickFrame(IUnknown *object)
-{
-    CComPtr<IFqFrame> frame;
-    frame.QueryFrom(object);
-    ASSERT_TRUE(frame);
-    HWND hwnd = HwndOf(frame);
-    RECT screen = {0, 0, 0, 0};
-    frame->GetScreenRect(&screen);
-    POINT at = {(screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2};
-    ScreenToClient(hwnd, &at);
-    const LPARAM where = MAKELPARAM(at.x, at.y);
-    SendMessageW(hwnd, WM_MOUSEMOVE, 0, where);
-    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, where);
-    SendMessageW(hwnd, WM_LBUTTONUP, 0, where);
-}
 
 void PressKey(HWND hwnd, UINT key)
 {
@@ -74,15 +48,6 @@ std::wstring NameOf(IUnknown *object)
     std::wstring text = name ? name : L"";
     SysFreeString(name);
     return text;
-}
-
-std::wstring TextOf(IFqButton *button)
-{
-    BSTR text = nullptr;
-    button->get_text(&text);
-    std::wstring value = text ? text : L"";
-    SysFreeString(text);
-    return value;
 }
 
 // The client area lies above the status bar; a box's configuration keeps the button row out of it
@@ -115,26 +80,6 @@ public:
     std::vector<std::wstring> names;
 };
 
-// The owner window the boxes run over.
-class OwnerWindow {
-public:
-    OwnerWindow()
-    {
-        Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&win));
-        win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"owner", 200, 150, 500, 400, nullptr, nullptr);
-        hwnd = HwndOf(win);
-    }
-    ~OwnerWindow()
-    {
-        win->Detach();
-        if (IsWindow(hwnd))
-            DestroyWindow(hwnd);
-        PumpMessages();
-    }
-    CComPtr<IFqWin> win;
-    HWND hwnd = nullptr;
-};
-
 // ---- the markup message box
 
 class MessageBoxTest : public ::testing::Test {
@@ -146,7 +91,7 @@ protected:
         m_box->put_rect(RECT{100, 100, 500, 300});
         ASSERT_EQ(S_OK, m_box->AttachTo(nullptr, nullptr));
         m_impl = ImplOf<CFqMessageBox>(m_box);
-        m_hwnd = HwndOf(m_box);
+        m_hwnd = WindowOf(m_box);
         ASSERT_TRUE(IsWindow(m_hwnd));
         KeepButtonRowFree(m_box);
         m_events.QueryFrom(m_box);
@@ -364,14 +309,7 @@ protected:
     void SetUp() override { JvI18N::SetConfigFile(L"platform", nullptr); }
     void TearDown() override
     {
-        for (auto &box : m_boxes) {
-            HWND hwnd = HwndOf(box);
-            box->Detach();
-            if (hwnd && IsWindow(hwnd))
-                DestroyWindow(hwnd);
-        }
-        PumpMessages();
-        m_boxes.clear();
+        DestroyBoxes(m_boxes);
     }
     IFqSysMessageBox *NewBox(SIZE size = {0, 0})
     {
@@ -406,7 +344,7 @@ protected:
     int Run(IFqSysMessageBox *box, IFqFrame *owner, std::function<void(HWND)> step)
     {
         ModalLoopSteps steps;
-        HWND hwnd = HwndOf(box);
+        HWND hwnd = WindowOf(box);
         steps.Then([&, hwnd] {
             step(hwnd);
             steps.Then([hwnd] {
@@ -758,7 +696,7 @@ TEST(MessageBoxWTest, RunsTheBoxOverItsOwnerAndAnswersTheClickedButton)
         ASSERT_EQ(2u, impl->ButtonCount());
         KeepButtonRowFree(box);
         ClickFrame(impl->ButtonAt(1)); // "no"
-        steps.Then([hwnd = HwndOf(box)] {
+        steps.Then([hwnd = WindowOf(box)] {
             if (IsWindow(hwnd) && IsWindowVisible(hwnd)) {
                 ADD_FAILURE() << "the box did not close";
                 DestroyWindow(hwnd);
@@ -776,7 +714,7 @@ TEST(MessageBoxWTest, RunsTheBoxOverItsOwnerAndAnswersTheClickedButton)
     box->get_text(&text);
     EXPECT_STREQ(L"Really?", text);
     SysFreeString(text);
-    HWND hwnd = HwndOf(box);
+    HWND hwnd = WindowOf(box);
     box->Detach();
     if (hwnd && IsWindow(hwnd))
         DestroyWindow(hwnd);
