@@ -18,42 +18,23 @@
 #include "RealInput.h"
 #include "controls/combo/CFqComboBoxList.h"
 #include "elements/frames/CFqFrame.h"
-#include "../basic/ControlsTestSupport.h"
-#include "../text/TextTestSupport.h"
-#include "ComboTestSupport.h"
+#include "ComboFixture.h"
 
 using atl::CComPtr;
 using atl::CComQIPtr;
 using namespace ComboInput;
+using namespace ComboLook;
 
 namespace {
 
-const COLORREF kNormalBkg = RGB(0xC0, 0xC0, 0xC0);
-const COLORREF kHighlightBkg = RGB(0xE0, 0xE0, 0x80);
-const COLORREF kPushedBkg = RGB(0x80, 0x60, 0x40);
-const COLORREF kItemBkg = RGB(0xFF, 0xFF, 0xFF);
-const COLORREF kItemLit = RGB(0x33, 0x99, 0xFF);
 const COLORREF kListBkg = RGB(0x20, 0x80, 0x20);
-const COLORREF kButton = RGB(0xFF, 0x00, 0x00);
-// The box in window coordinates; the window sits at (kLeft, kTop) of the screen.
-const int kX = 10, kY = 10, kW = 160, kH = 24;
-const int kButtonSide = 16;
 
-class ComboBoxFixture : public MarkupWindowFixture {
+class ComboBoxFixture : public ComboWindowFixture<IFqComboBox> {
 protected:
-    void TearDown() override
-    {
-        m_log = nullptr;
-        m_box = nullptr;
-        MarkupWindowFixture::TearDown();
-        if (!m_buttonFile.empty())
-            DeleteFileW(m_buttonFile.c_str());
-    }
     // A window with one combo box over the given attributes and items, a second control after it.
     void OpenBox(const std::string &attributes, const std::vector<std::string> &items, int windowTop = kTop)
     {
-        m_buttonFile = WriteSolidBmp(L"fq_combobox_button.bmp", kButtonSide, kButtonSide, kButton);
-        const std::string button(m_buttonFile.begin(), m_buttonFile.end());
+        const std::string button = ButtonPicture(L"fq_combobox_button.bmp");
         std::string markup = "<Win name='main' rect='0,0,320,240' tabGroup='true'>" + BrushOf("background", RGB(255, 255, 255)) +
                              "<children><ComboBox name='combo' rect='" + std::to_string(kX) + "," + std::to_string(kY) + "," +
                              std::to_string(kX + kW) + "," + std::to_string(kY + kH) + "' tabOrder='1' " + attributes + ">" +
@@ -65,24 +46,7 @@ protected:
             markup += "<ComboBoxItem text='" + item + "'/>";
         markup += "</children></ComboBox><Edit name='second' rect='10,200,200,230' tabOrder='2'/></children></Win>";
         m_top = windowTop;
-        OpenAt(markup.c_str(), 320, 240, windowTop);
-        m_box = Find<IFqComboBox>(L"combo");
-        ASSERT_TRUE(m_box);
-        m_log = ListenAll(m_box);
-    }
-    void OpenAt(const char *markup, int width, int height, int top)
-    {
-        CComPtr<IFqElement> root;
-        ASSERT_EQ(S_OK, m_scope.Build(markup, &root));
-        m_win.QueryFrom(root);
-        ASSERT_TRUE(m_win);
-        ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"combo", kLeft, top, width, height,
-                                         nullptr, nullptr));
-        m_win->GetHwnd(&m_hwnd);
-        ASSERT_TRUE(m_hwnd);
-        SetForegroundWindow(m_hwnd);
-        MoveTo(900, 900);
-        PumpMessages();
+        OpenWindow(markup, L"combo", 320, 240, windowTop);
     }
     // Screen points of the box: its text part and its drop button.
     POINT TextPoint() const { return POINT{kLeft + kX + 20, m_top + kY + kH / 2}; }
@@ -127,16 +91,7 @@ protected:
         GetWindowRect(ListWindow(), &r);
         return POINT{r.left + 30, r.top + 2 + row * 20 + 10};
     }
-    COLORREF ListPixel(int x, int y)
-    {
-        HWND list = ListWindow();
-        RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        PumpMessages();
-        HDC dc = GetDC(list);
-        COLORREF c = GetPixel(dc, x, y);
-        ReleaseDC(list, dc);
-        return c;
-    }
+    COLORREF ListPixel(int x, int y) { return PaintedPixel(ListWindow(), x, y); }
     void FocusBox()
     {
         Focus(m_box);
@@ -155,9 +110,6 @@ protected:
         return ids;
     }
 
-    CComPtr<IFqComboBox> m_box;
-    CComPtr<EventLog> m_log;
-    std::wstring m_buttonFile;
     int m_top = kTop;
 };
 
@@ -574,9 +526,7 @@ TEST_F(ComboBoxFixture, TheOpenBoxPaintsThePressedPaddingOfItsEffect)
         "<children><ComboBoxItem text='alpha'/><ComboBoxItem text='beta'/>"
         "<PaddingEffect>" + BrushOf("mouseOnDraw", RGB(0xE0, 0, 0)) + BrushOf("mouseDownDraw", pressed) +
         "</PaddingEffect></children></ComboBox></children></Win>";
-    ASSERT_NO_FATAL_FAILURE(OpenAt(markup.c_str(), 320, 240, kTop));
-    m_box = Find<IFqComboBox>(L"combo");
-    ASSERT_TRUE(m_box);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(markup, L"combo", 320, 240));
     const int ringX = 11, ringY = 21; // inside the 3-pixel padding at the box's left edge
     EXPECT_EQ(own, Pixel(ringX, ringY)) << "closed: the box's own padding draw";
     FocusBox();

@@ -16,25 +16,15 @@
 #include "ManualTimers.h"
 #include "RealInput.h"
 #include "controls/combo/pearl/CFqComboBoxPearlList.h"
-#include "../../basic/ControlsTestSupport.h"
-#include "../../text/TextTestSupport.h"
-#include "../ComboTestSupport.h"
+#include "../ComboFixture.h"
 
 using atl::CComPtr;
 using atl::CComQIPtr;
 using namespace ComboInput;
+using namespace ComboLook;
 
 namespace {
 
-const COLORREF kNormalBkg = RGB(0xC0, 0xC0, 0xC0);
-const COLORREF kHighlightBkg = RGB(0xE0, 0xE0, 0x80);
-const COLORREF kPushedBkg = RGB(0x80, 0x60, 0x40);
-const COLORREF kItemBkg = RGB(0xFF, 0xFF, 0xFF);
-const COLORREF kItemLit = RGB(0x33, 0x99, 0xFF);
-const COLORREF kButton = RGB(0xFF, 0x00, 0x00);
-// The box in window coordinates; the window sits at (kLeft, kTop) of the screen.
-const int kX = 10, kY = 10, kW = 160, kH = 24;
-const int kButtonSide = 16;
 const int kItemHeight = 24;
 
 CComPtr<IFqComboBoxPearlItem> NewItem(const wchar_t *text)
@@ -82,20 +72,11 @@ public:
     bool sawItem = false;
 };
 
-class PearlComboFixture : public MarkupWindowFixture {
+class PearlComboFixture : public ComboWindowFixture<IFqComboBoxPearl> {
 protected:
-    void TearDown() override
-    {
-        m_log = nullptr;
-        m_box = nullptr;
-        MarkupWindowFixture::TearDown();
-        if (!m_buttonFile.empty())
-            DeleteFileW(m_buttonFile.c_str());
-    }
     void OpenBox(const std::vector<std::string> &items, const std::string &attributes = "")
     {
-        m_buttonFile = WriteSolidBmp(L"fq_pearl_button.bmp", kButtonSide, kButtonSide, kButton);
-        const std::string button(m_buttonFile.begin(), m_buttonFile.end());
+        const std::string button = ButtonPicture(L"fq_pearl_button.bmp");
         std::string markup = "<Win name='main' rect='0,0,320,240' tabGroup='true'>" +
                              BrushOf("background", RGB(255, 255, 255)) + "<children><ComboBoxPearl name='combo' rect='" +
                              std::to_string(kX) + "," + std::to_string(kY) + "," + std::to_string(kX + kW) + "," +
@@ -107,20 +88,7 @@ protected:
             markup += "<ComboBoxPearlItem text='" + item + "'>" + BrushOf("normalBkg", kItemBkg) +
                       BrushOf("highlightBkg", kItemLit) + "</ComboBoxPearlItem>";
         markup += "</children></ComboBoxPearl></children></Win>";
-        CComPtr<IFqElement> root;
-        ASSERT_EQ(S_OK, m_scope.Build(markup.c_str(), &root));
-        m_win.QueryFrom(root);
-        ASSERT_TRUE(m_win);
-        ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"pearl", kLeft, kTop, 320, 240, nullptr,
-                                         nullptr));
-        m_win->GetHwnd(&m_hwnd);
-        ASSERT_TRUE(m_hwnd);
-        SetForegroundWindow(m_hwnd);
-        MoveTo(900, 900);
-        PumpMessages();
-        m_box = Find<IFqComboBoxPearl>(L"combo");
-        ASSERT_TRUE(m_box);
-        m_log = ListenAll(m_box);
+        OpenWindow(markup, L"pearl", 320, 240);
     }
     POINT TextPoint() const { return POINT{kLeft + kX + 20, kTop + kY + kH / 2}; }
     POINT ButtonPoint() const { return POINT{kLeft + kX + kW - kButtonSide / 2, kTop + kY + kH / 2}; }
@@ -162,16 +130,7 @@ protected:
         return item;
     }
     RECT ItemRect(int index) { return RectOf(Item(index)); }
-    COLORREF ListPixel(int x, int y)
-    {
-        HWND list = ListWindow();
-        RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        PumpMessages();
-        HDC dc = GetDC(list);
-        COLORREF c = GetPixel(dc, x, y);
-        ReleaseDC(list, dc);
-        return c;
-    }
+    COLORREF ListPixel(int x, int y) { return PaintedPixel(ListWindow(), x, y); }
     std::vector<int> PearlEvents()
     {
         std::vector<int> ids;
@@ -187,9 +146,6 @@ protected:
         Settle();
     }
 
-    CComPtr<IFqComboBoxPearl> m_box;
-    CComPtr<EventLog> m_log;
-    std::wstring m_buttonFile;
 };
 
 const std::vector<std::string> kFour = {"alpha", "beta", "gamma", "delta"};

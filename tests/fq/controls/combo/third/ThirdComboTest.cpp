@@ -17,25 +17,16 @@
 #include "RealInput.h"
 #include "runtime/CFqRefSink.h"
 #include "controls/combo/third/CFqComboBox2.h"
-#include "../../basic/ControlsTestSupport.h"
-#include "../../text/TextTestSupport.h"
-#include "../ComboTestSupport.h"
+#include "../ComboFixture.h"
 
 using atl::CComPtr;
 using atl::CComQIPtr;
 using namespace ComboInput;
+using namespace ComboLook;
 
 namespace {
 
-const COLORREF kNormalBkg = RGB(0xC0, 0xC0, 0xC0);
-const COLORREF kHighlightBkg = RGB(0xE0, 0xE0, 0x80);
-const COLORREF kPushedBkg = RGB(0x80, 0x60, 0x40);
-const COLORREF kItemBkg = RGB(0xFF, 0xFF, 0xFF);
-const COLORREF kItemLit = RGB(0x33, 0x99, 0xFF);
-const COLORREF kButton = RGB(0xFF, 0x00, 0x00);
 const COLORREF kOwnerDrawn = RGB(0x00, 0xA0, 0x00);
-const int kX = 10, kY = 10, kW = 160, kH = 24;
-const int kButtonSide = 16;
 const int kRow = 20;
 
 std::wstring TextOf(BSTR text) { return text ? std::wstring(text) : std::wstring(L"(null)"); }
@@ -83,20 +74,11 @@ public:
     bool cancel = false;
 };
 
-class ThirdComboFixture : public MarkupWindowFixture {
+class ThirdComboFixture : public ComboWindowFixture<IFqComboBox2> {
 protected:
-    void TearDown() override
-    {
-        m_log = nullptr;
-        m_box = nullptr;
-        MarkupWindowFixture::TearDown();
-        if (!m_buttonFile.empty())
-            DeleteFileW(m_buttonFile.c_str());
-    }
     void OpenBox(const std::string &attributes)
     {
-        m_buttonFile = WriteSolidBmp(L"fq_combo2_button.bmp", kButtonSide, kButtonSide, kButton);
-        const std::string button(m_buttonFile.begin(), m_buttonFile.end());
+        const std::string button = ButtonPicture(L"fq_combo2_button.bmp");
         std::string markup = "<Win name='main' rect='0,0,320,240' tabGroup='true'>" +
                              BrushOf("background", RGB(255, 255, 255)) + "<children><ComboBox2 name='combo' rect='" +
                              std::to_string(kX) + "," + std::to_string(kY) + "," + std::to_string(kX + kW) + "," +
@@ -105,20 +87,7 @@ protected:
                              BrushOf("pushedBkg", kPushedBkg) + BrushOf("itemNormalBkg", kItemBkg) +
                              BrushOf("itemHighlightBkg", kItemLit) + "<buttonNormal><Texture file='" + button +
                              "'/></buttonNormal></ComboBox2></children></Win>";
-        CComPtr<IFqElement> root;
-        ASSERT_EQ(S_OK, m_scope.Build(markup.c_str(), &root));
-        m_win.QueryFrom(root);
-        ASSERT_TRUE(m_win);
-        ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"combo2", kLeft, kTop, 320, 240, nullptr,
-                                         nullptr));
-        m_win->GetHwnd(&m_hwnd);
-        ASSERT_TRUE(m_hwnd);
-        SetForegroundWindow(m_hwnd);
-        MoveTo(900, 900);
-        PumpMessages();
-        m_box = Find<IFqComboBox2>(L"combo");
-        ASSERT_TRUE(m_box);
-        m_log = ListenAll(m_box);
+        OpenWindow(markup, L"combo2", 320, 240);
     }
     POINT TextPoint() const { return POINT{kLeft + kX + 20, kTop + kY + kH / 2}; }
     POINT ButtonPoint() const { return POINT{kLeft + kX + kW - kButtonSide / 2, kTop + kY + kH / 2}; }
@@ -144,16 +113,7 @@ protected:
         SysFreeString(text);
         return value;
     }
-    COLORREF ListPixel(int x, int y)
-    {
-        HWND list = ListWindow();
-        RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        PumpMessages();
-        HDC dc = GetDC(list);
-        COLORREF c = GetPixel(dc, x, y);
-        ReleaseDC(list, dc);
-        return c;
-    }
+    COLORREF ListPixel(int x, int y) { return PaintedPixel(ListWindow(), x, y); }
     // A screen point in the middle of a row of the open list (border 2).
     POINT RowPoint(int row)
     {
@@ -187,9 +147,6 @@ protected:
         return texts;
     }
 
-    CComPtr<IFqComboBox2> m_box;
-    CComPtr<EventLog> m_log;
-    std::wstring m_buttonFile;
     int hot_ = -2;
 };
 
