@@ -19,6 +19,8 @@ const IID IID_JvDataNodeImpl = {0x6F1C0B53, 0x2B1E, 0x4C55, {0x9F, 0x0E, 0x3A, 0
 
 const size_t kLinearLimit = 8;
 
+static_assert(sizeof(CJvDataNode::Entry) == 16, "an entry is its name's pointer and a packed value");
+
 size_t KeyLen(LPCWSTR p) { return wcslen(p); }
 
 } // namespace
@@ -89,7 +91,7 @@ int CJvDataNode::IndexOf(const wchar_t* name, size_t len, unsigned hash) const
     if (m_index.empty()) {
         for (size_t i = 0; i < m_entries.size(); ++i) {
             const Entry& e = m_entries[i];
-            if (e.hash == hash && e.key.size() == len && wmemcmp(e.key.data(), name, len) == 0) return (int)i;
+            if (e.key.Equals(name, len, hash)) return (int)i;
         }
         return -1;
     }
@@ -98,7 +100,7 @@ int CJvDataNode::IndexOf(const wchar_t* name, size_t len, unsigned hash) const
         int i = m_index[slot];
         if (i < 0) return -1;
         const Entry& e = m_entries[(size_t)i];
-        if (e.hash == hash && e.key.size() == len && wmemcmp(e.key.data(), name, len) == 0) return i;
+        if (e.key.Equals(name, len, hash)) return i;
     }
 }
 
@@ -113,7 +115,7 @@ void CJvDataNode::RebuildIndex()
     m_index.assign(cap, -1);
     size_t mask = cap - 1;
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        size_t slot = m_entries[i].hash & mask;
+        size_t slot = m_entries[i].key.hash() & mask;
         while (m_index[slot] >= 0) slot = (slot + 1) & mask;
         m_index[slot] = (int)i;
     }
@@ -148,8 +150,7 @@ bool CJvDataNode::Set(const wchar_t* name, size_t len, JvValue&& v)
     }
     try {
         Entry e;
-        e.key.assign(name, len);
-        e.hash = h;
+        if (!e.key.Assign(name, len, h)) return false;
         e.value = static_cast<JvValue&&>(v);
         m_entries.push_back(static_cast<Entry&&>(e));
     } catch (...) {
@@ -205,7 +206,7 @@ HRESULT CJvDataNode::GetNameAt(int index, BSTR* pName)
 {
     if (!pName) return E_POINTER;
     if (index < 0 || (size_t)index >= m_entries.size()) return E_INVALIDARG;
-    const std::wstring& k = m_entries[(size_t)index].key;
+    const JvKey& k = m_entries[(size_t)index].key;
     BSTR b = SysAllocStringLen(k.data(), (UINT)k.size());
     if (!b) return E_OUTOFMEMORY;
     *pName = b;
@@ -325,7 +326,7 @@ bool CJvDataNode::MergeContentFrom(const CJvDataNode& src, int depth)
     if (depth >= JVDATA_BINARY_MAX_DEPTH) return false;
     for (size_t i = 0; i < src.m_entries.size(); ++i) {
         const Entry& e = src.m_entries[i];
-        int at = IndexOf(e.key.data(), e.key.size(), e.hash);
+        int at = IndexOf(e.key.data(), e.key.size(), e.key.hash());
         if (at >= 0) {
             JvValue& mine = m_entries[(size_t)at].value;
             if (mine.type == JVDT_DATA && e.value.type == JVDT_DATA) {

@@ -1,9 +1,9 @@
 // IJvData implementation: values in insertion order, with a hash index once a node holds more than a few.
 #pragma once
 
-#include <string>
 #include <vector>
 
+#include "JvKey.h"
 #include "JvValue.h"
 
 class CJvDataNode final : public IJvData {
@@ -69,8 +69,7 @@ public:
 
     // Inside the library
     struct Entry {
-        std::wstring key;
-        unsigned hash;
+        JvKey key;
         JvValue value;
     };
     const JvValue* Find(LPCWSTR name) const;

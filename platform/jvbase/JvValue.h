@@ -18,6 +18,8 @@ struct JvItf {
     IUnknown* unk;
 };
 
+// Packed to four bytes (12 in all): a node's entry is its key and its value, 16 bytes.
+#pragma pack(push, 4)
 struct JvValue {
     BYTE type;
     union {
@@ -62,6 +64,7 @@ struct JvValue {
     // Copy: deep for nodes and arrays (false past the depth limit or when out of memory), shared interface.
     bool CopyFrom(const JvValue& src, int depth);
 };
+#pragma pack(pop)
 
 // Reads a text that is one number as the getters accept it.
 namespace JvValueUtil {

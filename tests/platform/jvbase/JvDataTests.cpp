@@ -501,3 +501,42 @@ TEST(JvData, CreatedByClassIdAndQueriedForBothViews)
     EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, Util::Data::CreateJvObject(IID_IUnknown, IID_IJvData, &p));
     EXPECT_EQ(nullptr, p);
 }
+
+// Names are kept once for every node that uses them while a bounded table has room, and by their entry
+// after that: every name reads back as put, whatever its length, and a node's names outlive any other
+// node that shared them.
+TEST(JvData, NamesOfEveryLengthReadBackAsPutAndCommonOnesAreShared)
+{
+    const std::wstring longest(48, L'n'), longer(49, L'n'), long200(200, L'x');
+    std::vector<std::wstring> names = {L"", L"a", L"properties", longest, longer, long200};
+    for (int i = 0; i < 10000; ++i) // more distinct names than the shared table keeps
+        names.push_back(L"#" + std::to_wstring(i));
+    Ref<IJvData> first, second;
+    ASSERT_EQ(S_OK, Util::Data::CreateJvData(&first));
+    ASSERT_EQ(S_OK, Util::Data::CreateJvData(&second));
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(S_OK, first->PutInt(names[i].c_str(), static_cast<int>(i))) << i;
+        ASSERT_EQ(S_OK, second->PutInt(names[i].c_str(), -static_cast<int>(i))) << i;
+    }
+    ASSERT_EQ(static_cast<int>(names.size()), first->GetCount());
+    for (size_t i = 0; i < names.size(); ++i) {
+        int value = 0;
+        EXPECT_EQ(S_OK, first->GetInt(names[i].c_str(), &value)) << i;
+        EXPECT_EQ(static_cast<int>(i), value) << i;
+        LPCWSTR name = nullptr;
+        ASSERT_EQ(S_OK, first->GetNameRefAt(static_cast<int>(i), &name));
+        EXPECT_EQ(names[i], name) << i;
+    }
+    LPCWSTR inFirst = nullptr, inSecond = nullptr;
+    first->GetNameRefAt(2, &inFirst);
+    second->GetNameRefAt(2, &inSecond);
+    EXPECT_EQ(inFirst, inSecond) << "a common name is kept once";
+    second.p->Release(); // the other node's entries go; the names of the first stay
+    second.p = nullptr;
+    for (size_t i = 0; i < names.size(); i += 997) {
+        BSTR name = nullptr;
+        ASSERT_EQ(S_OK, first->GetNameAt(static_cast<int>(i), &name));
+        EXPECT_EQ(names[i], std::wstring(name, SysStringLen(name))) << i;
+        SysFreeString(name);
+    }
+}

@@ -1,0 +1,113 @@
+#include "JvKey.h"
+
+#include <string.h>
+#include <wchar.h>
+
+#include <new>
+
+namespace {
+
+// At most kTableSlots / 2 shared names, each at most kLongestShared code units: the table's memory is
+// bounded whatever names the data brings.
+const size_t kTableSlots = 8192;
+const size_t kMostShared = kTableSlots / 2;
+const size_t kLongestShared = 48;
+
+// Zero-initialised data only: data nodes may be made before any constructor of the module runs.
+JvKeyRecord* g_table[kTableSlots];
+size_t g_shared;
+SRWLOCK g_lock = SRWLOCK_INIT;
+
+JvKeyRecord* NewRecord(const wchar_t* name, size_t length, unsigned hash, bool shared)
+{
+    void* block = ::operator new(offsetof(JvKeyRecord, text) + (length + 1) * sizeof(wchar_t), std::nothrow);
+    if (!block) return nullptr;
+    JvKeyRecord* r = static_cast<JvKeyRecord*>(block);
+    r->hash = hash;
+    r->length = (DWORD)length;
+    r->shared = shared;
+    if (length) wmemcpy(r->text, name, length);
+    r->text[length] = 0;
+    return r;
+}
+
+bool Same(const JvKeyRecord* r, const wchar_t* name, size_t length, unsigned hash)
+{
+    return r->hash == hash && r->length == length && wmemcmp(r->text, name, length) == 0;
+}
+
+// The shared record of name, or null when the table has none. Under the lock (either mode).
+JvKeyRecord* Lookup(const wchar_t* name, size_t length, unsigned hash, size_t* freeSlot)
+{
+    const size_t mask = kTableSlots - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        JvKeyRecord* r = g_table[slot];
+        if (!r) {
+            *freeSlot = slot;
+            return nullptr;
+        }
+        if (Same(r, name, length, hash)) return r;
+    }
+}
+
+JvKeyRecord* Shared(const wchar_t* name, size_t length, unsigned hash)
+{
+    if (length > kLongestShared) return nullptr;
+    size_t slot = 0;
+    AcquireSRWLockShared(&g_lock);
+    JvKeyRecord* found = Lookup(name, length, hash, &slot);
+    ReleaseSRWLockShared(&g_lock);
+    if (found) return found;
+    AcquireSRWLockExclusive(&g_lock);
+    found = Lookup(name, length, hash, &slot);
+    if (!found && g_shared < kMostShared) {
+        found = NewRecord(name, length, hash, true);
+        if (found) {
+            g_table[slot] = found;
+            ++g_shared;
+        }
+    }
+    ReleaseSRWLockExclusive(&g_lock);
+    return found;
+}
+
+} // namespace
+
+JvKey& JvKey::operator=(JvKey&& other) noexcept
+{
+    if (this != &other) {
+        Reset();
+        m_record = other.m_record;
+        other.m_record = nullptr;
+    }
+    return *this;
+}
+
+bool JvKey::Assign(const wchar_t* name, size_t length, unsigned hash)
+{
+    JvKeyRecord* r = Shared(name, length, hash);
+    if (!r) r = NewRecord(name, length, hash, false);
+    if (!r) return false;
+    Reset();
+    m_record = r;
+    return true;
+}
+
+bool JvKey::Equals(const wchar_t* name, size_t length, unsigned hash) const
+{
+    return m_record ? Same(m_record, name, length, hash) : length == 0;
+}
+
+void JvKey::Reset()
+{
+    if (m_record && !m_record->shared) ::operator delete(m_record);
+    m_record = nullptr;
+}
+
+size_t JvKey::SharedCount()
+{
+    AcquireSRWLockShared(&g_lock);
+    size_t n = g_shared;
+    ReleaseSRWLockShared(&g_lock);
+    return n;
+}
