@@ -194,6 +194,12 @@ HRESULT Finish(Writer& w, bool ok, IJvBuffer* pOut)
 class Reader {
 public:
     Reader(const BYTE* p, DWORD cb) : m_p(p), m_left(cb) {}
+    ~Reader()
+    {
+        for (Recent& r : m_recent) JvBytesRelease(r.bytes);
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     DWORD Left() const { return m_left; }
     bool Bytes(void* dst, DWORD n)
@@ -248,9 +254,46 @@ public:
     HRESULT hr = E_INVALIDARG;
 
 private:
+    // A short string or binary met before in this load is shared with the value that has it: markup
+    // repeats its class ids, rectangles and texts on every element.
+    bool BytesValue(BYTE type, const BYTE* p, DWORD cb, JvValue& v);
+
+    struct Recent {
+        JvBytes* bytes = nullptr; // one reference held
+        bool text = false;
+    };
+    static const DWORD kLongestShared = 96;
+    static const size_t kRecentSlots = 256;
+    Recent m_recent[kRecentSlots];
     const BYTE* m_p;
     DWORD m_left;
 };
+
+bool Reader::BytesValue(BYTE type, const BYTE* p, DWORD cb, JvValue& v)
+{
+    const bool text = type != JVDT_BINARY;
+    Recent* slot = nullptr;
+    if (cb <= kLongestShared) {
+        unsigned h = text ? 2166136261u : 16777619u;
+        for (DWORD i = 0; i < cb; ++i) h = (h ^ p[i]) * 16777619u;
+        slot = &m_recent[(h ^ (h >> 16)) & (kRecentSlots - 1)];
+        if (slot->bytes && slot->text == text && slot->bytes->cb == cb && memcmp(slot->bytes->data, p, cb) == 0) {
+            v.ShareBytes(type, slot->bytes);
+            return true;
+        }
+    }
+    if (!(text ? v.SetText(type, p, cb / 2) : v.SetBinary(p, cb))) {
+        hr = E_OUTOFMEMORY;
+        return false;
+    }
+    if (slot) {
+        JvBytesRelease(slot->bytes);
+        slot->bytes = v.bytes;
+        slot->text = text;
+        JvBytesHold(slot->bytes);
+    }
+    return true;
+}
 
 bool Reader::Value(BYTE type, JvValue& v, int depth)
 {
@@ -296,15 +339,13 @@ bool Reader::Value(BYTE type, JvValue& v, int depth)
         const BYTE* p;
         DWORD n;
         if (!TextSpan(&p, &n)) return false;
-        if (!v.SetText(type, p, n)) { hr = E_OUTOFMEMORY; return false; }
-        return true;
+        return BytesValue(type, p, n * 2, v);
     }
     case JVDT_BINARY: {
         DWORD n;
         if (!U32(&n) || n > Left()) return false;
         const BYTE* p = Take(n);
-        if (!v.SetBinary(p, n)) { hr = E_OUTOFMEMORY; return false; }
-        return true;
+        return BytesValue(type, p, n, v);
     }
     case JVDT_INTERFACE: {
         GUID g;

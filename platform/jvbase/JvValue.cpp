@@ -31,7 +31,7 @@ void JvValue::Clear()
     case JVDT_GUID: JvHeap::Free(guid); break;
     case JVDT_STRING:
     case JVDT_NAME:
-    case JVDT_BINARY: JvHeap::Free(bytes); break;
+    case JVDT_BINARY: JvBytesRelease(bytes); break;
     case JVDT_INTERFACE:
         if (itf) {
             if (itf->unk) itf->unk->Release();
@@ -57,11 +57,22 @@ bool JvValue::SetGuid(const GUID& g)
     return true;
 }
 
+void JvBytesHold(JvBytes* b)
+{
+    if (b) InterlockedIncrement(&b->refs);
+}
+
+void JvBytesRelease(JvBytes* b)
+{
+    if (b && InterlockedDecrement(&b->refs) == 0) JvHeap::Free(b);
+}
+
 static JvBytes* NewBytes(const void* p, DWORD cb, DWORD extra)
 {
     if (cb > 0x3FFFFFF0u) return nullptr;
     JvBytes* b = (JvBytes*)JvHeap::Alloc(offsetof(JvBytes, data) + cb + extra);
     if (!b) return nullptr;
+    b->refs = 1;
     b->cb = cb;
     if (cb) memcpy(b->data, p, cb);
     memset(b->data + cb, 0, extra);
@@ -87,6 +98,14 @@ bool JvValue::SetBinary(const void* p, DWORD cb)
     type = JVDT_BINARY;
     bytes = b;
     return true;
+}
+
+void JvValue::ShareBytes(BYTE t, JvBytes* b)
+{
+    JvBytesHold(b);
+    Clear();
+    type = t;
+    bytes = b;
 }
 
 bool JvValue::SetInterface(REFIID iid, IUnknown* unk)
@@ -281,8 +300,11 @@ bool JvValue::CopyFrom(const JvValue& src, int depth)
     case JVDT_DOUBLE: SetDouble(src.d); return true;
     case JVDT_GUID: return SetGuid(*src.guid);
     case JVDT_STRING:
-    case JVDT_NAME: return SetText(src.type, src.Text(), src.TextLength());
-    case JVDT_BINARY: return SetBinary(src.bytes->data, src.bytes->cb);
+    case JVDT_NAME:
+    case JVDT_BINARY:
+        if (!src.bytes) return src.type == JVDT_BINARY ? SetBinary(nullptr, 0) : SetText(src.type, L"", 0);
+        ShareBytes(src.type, src.bytes); // never changed once made
+        return true;
     case JVDT_INTERFACE: return SetInterface(src.itf->iid, src.itf->unk);
     case JVDT_DATA: {
         if (depth >= JVDATA_BINARY_MAX_DEPTH) return false;

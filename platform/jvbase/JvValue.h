@@ -7,11 +7,17 @@
 class CJvDataNode;
 class CJvDataArray;
 
-// Bytes of a string, name or binary value; strings keep a zero terminator after the bytes.
+// Bytes of a string, name or binary value; strings keep a zero terminator after the bytes. Never
+// changed once made, so values may share them: refs counts the holders.
 struct JvBytes {
+    LONG refs;
     DWORD cb;
     BYTE data[1];
 };
+
+// One more holder of b; lets one go (the last frees the bytes). Null does nothing.
+void JvBytesHold(JvBytes* b);
+void JvBytesRelease(JvBytes* b);
 
 struct JvItf {
     IID iid;
@@ -47,6 +53,9 @@ struct JvValue {
     bool SetGuid(const GUID& g);
     bool SetText(BYTE t, const void* p, DWORD chars);      // JVDT_STRING or JVDT_NAME; p need not be aligned
     bool SetBinary(const void* p, DWORD cb);
+    // Holds b (not null) with the values already holding it: t is JVDT_STRING or JVDT_NAME for bytes
+    // made as text (they end with the terminator), JVDT_BINARY for any.
+    void ShareBytes(BYTE t, JvBytes* b);
     bool SetInterface(REFIID iid, IUnknown* unk);
     void SetNode(CJvDataNode* n);     // takes a new reference
     void SetArray(CJvDataArray* a);   // takes a new reference

@@ -384,6 +384,72 @@ TEST(JvDataBinary, TenThousandNodesRoundTrip)
     EXPECT_EQ(9999, idx);
 }
 
+// Values repeated through a load (a class id, a rectangle, a text on every element) read back as put on
+// every node: a string and a binary of the same bytes keep their own kinds (the string its
+// terminator), and each node keeps its values when the nodes that shared them are gone.
+TEST(JvDataBinary, RepeatedValuesReadBackOnEveryNodeAfterTheOthersAreGone)
+{
+    const BYTE rect[16] = {0, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0, 10, 0, 0, 0};
+    const wchar_t text[] = L"ABCDEFGH"; // the same 16 bytes as the string's code units
+    Ref<IJvData> root;
+    Util::Data::CreateJvData(&root);
+    Ref<IJvArray> list;
+    Util::Data::CreateJvArray(&list);
+    for (int i = 0; i < 600; ++i) {
+        Ref<IJvData> n;
+        Util::Data::CreateJvData(&n);
+        n->PutString(L"iid", L"70551436-19C4-4F25-BFC8-322D86AE1A9C");
+        n->PutBinary(L"rect", rect, sizeof(rect));
+        n->PutBinary(L"asBytes", text, 16);
+        n->PutStringLen(L"asText", text, 8);
+        n->PutString(L"own", std::to_wstring(i).c_str());
+        list->AddData(n);
+    }
+    root->PutArray(L"nodes", list);
+    const std::vector<BYTE> bytes = Save(root);
+    Ref<IJvData> back;
+    Util::Data::CreateJvData(&back);
+    ASSERT_EQ(S_OK, back->LoadBinary((DWORD)bytes.size(), bytes.data()));
+    Ref<IJvArray> got;
+    ASSERT_EQ(S_OK, back->GetArray(L"nodes", &got));
+    ASSERT_EQ(600, got->GetCount());
+    // Keep every third node alone, then read what it holds.
+    std::vector<IJvData*> kept;
+    for (int i = 0; i < 600; i += 3) {
+        IJvData* n = nullptr;
+        ASSERT_EQ(S_OK, got->GetData(i, &n));
+        kept.push_back(n);
+    }
+    got.p->Release();
+    got.p = nullptr;
+    back.p->Release();
+    back.p = nullptr;
+    for (size_t k = 0; k < kept.size(); ++k) {
+        IJvData* n = kept[k];
+        LPCWSTR s = nullptr;
+        int len = 0;
+        ASSERT_EQ(S_OK, n->GetStringRef(L"iid", &s, &len));
+        EXPECT_EQ(std::wstring(L"70551436-19C4-4F25-BFC8-322D86AE1A9C"), s);
+        ASSERT_EQ(S_OK, n->GetStringRef(L"asText", &s, &len));
+        EXPECT_EQ(8, len);
+        EXPECT_EQ(std::wstring(text), s) << "the text ends with its terminator";
+        DWORD type = 0;
+        EXPECT_EQ(S_OK, n->GetType(L"asBytes", &type));
+        EXPECT_EQ((DWORD)JVDT_BINARY, type);
+        BYTE out[32] = {};
+        DWORD cb = 0;
+        EXPECT_EQ(S_OK, n->GetBinary(L"asBytes", out, sizeof(out), &cb));
+        EXPECT_EQ(16u, cb);
+        EXPECT_EQ(0, memcmp(out, text, 16));
+        EXPECT_EQ(S_OK, n->GetBinary(L"rect", out, sizeof(out), &cb));
+        EXPECT_EQ(16u, cb);
+        EXPECT_EQ(0, memcmp(out, rect, 16));
+        ASSERT_EQ(S_OK, n->GetStringRef(L"own", &s, &len));
+        EXPECT_EQ(std::to_wstring(k * 3), s);
+        n->Release();
+    }
+}
+
 namespace {
 // An output buffer of another implementation: it gets the saved bytes as a copy.
 class VectorBuffer : public IJvBuffer {
