@@ -16,12 +16,15 @@ using Util::Fq::SwapRedBlue;
 
 } // namespace
 
-CFqDraw::CFqDraw() : m_colorize(FALSE), m_skinDraw(FALSE)
+CFqDraw::CFqDraw() : m_colorize(FALSE), m_skinDraw(FALSE) { ++g_liveDraws; }
+
+void CFqDraw::ListenToColorize()
 {
+    if (m_colorizeListener)
+        return;
     m_colorizeListener = CFqDrawColorizeListener::Create(this, &CFqDraw::OnColorizeChanged);
     if (m_colorizeListener)
         Util::Fq::AddColorizeListener(m_colorizeListener);
-    ++g_liveDraws;
 }
 
 CFqDraw::~CFqDraw()

@@ -1,11 +1,12 @@
 // The implementation base of every draw object: an element that paints itself into a rectangle of a
-// graphics-library canvas. It adds the colorize and skinDraw flags, a subscription to colorize changes
-// for the object's whole life, the process-wide count of live draw objects, and the rule that a draw
-// object never holds its host.
+// graphics-library canvas. It adds the colorize and skinDraw flags, the process-wide count of live draw
+// objects, and the rule that a draw object never holds its host.
 //
 // Slot order after CFqElement's: put_colorize, get_colorize, put_skinDraw, get_skinDraw, Draw,
-// OnColorizeChanged. Subclasses override Draw, usually OnColorizeChanged, and the flag setters where the
-// flags feed cached resources (calling these as well).
+// OnColorizeChanged. Subclasses override Draw, and the flag setters where the flags feed cached
+// resources (calling these as well). A subclass that answers colorize changes overrides
+// OnColorizeChanged and calls ListenToColorize in its constructor: the subscription then lasts the
+// object's whole life. The others (a brush, a text, a blend) subscribe to nothing.
 #pragma once
 
 #include <windows.h>
@@ -50,9 +51,12 @@ public:
     static unsigned int GetLiveCount();
 
 protected:
+    // Subscribes OnColorizeChanged to colorize changes until the object goes; once.
+    void ListenToColorize();
+
     BYTE m_colorize;
     BYTE m_skinDraw;
-    atl::CComPtr<CFqDrawColorizeListener> m_colorizeListener; // registered while it lives
+    atl::CComPtr<CFqDrawColorizeListener> m_colorizeListener; // registered while it lives; or null
 };
 
 // The number of draw objects alive in the process.

@@ -9,6 +9,7 @@ CFqGifDraw::CFqGifDraw()
     : m_animated(false), m_smooth(false), m_dirty(false), m_stopped(false), m_frameIndex(0), m_lastStep(0)
 {
     m_sink.Create(this, &CFqGifDraw::OnTimer);
+    ListenToColorize();
 }
 
 CFqGifDraw::~CFqGifDraw()

@@ -9,7 +9,7 @@
 #include "runtime/FqDrawSupport.h"
 
 
-CFqShape::CFqShape() : m_shape(0), m_dirty(false), m_roundWidth(5), m_roundHeight(5) {}
+CFqShape::CFqShape() : m_shape(0), m_dirty(false), m_roundWidth(5), m_roundHeight(5) { ListenToColorize(); }
 
 CFqShape::~CFqShape()
 {

@@ -126,6 +126,7 @@ CFqTexture::CFqTexture()
     m_skinListener = CFqTextureSkinListener::Create(this, &CFqTexture::OnSkinChanged);
     if (m_skinListener)
         Util::Fq::AddSkinChangeListener(m_skinListener);
+    ListenToColorize();
 }
 
 CFqTexture::~CFqTexture()

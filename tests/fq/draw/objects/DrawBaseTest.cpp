@@ -11,6 +11,7 @@
 #include "elements/base/CFqCoElement.h"
 #include "fq/FqMetadataApi.h"
 #include "RefusingHost.h"
+#include "FqFontString.h"
 #include "FqFrame.h"
 
 #include "DrawTestSupport.h"
@@ -22,6 +23,7 @@ int g_countingDrawChanges = 0;
 // A draw object that counts its colorize notifications in a counter that outlives it.
 class CountingDraw : public CFqDraw {
 public:
+    CountingDraw() { ListenToColorize(); }
     HRESULT OnColorizeChanged() override
     {
         ++g_countingDrawChanges;
@@ -116,6 +118,26 @@ TEST(DrawBase, ListenerCallsItsOwnerOnlyWhileTheOwnerLives)
     EXPECT_EQ(1, g_countingDrawChanges) << "a late notification calls nothing";
     EXPECT_EQ(S_OK, listener->Reserved());
     listener->Release();
+}
+
+// Only the kinds that answer colorize changes subscribe to them: a brush, a text or a blend would be
+// told of every change for nothing.
+TEST(DrawBase, OnlyKindsThatAnswerColorizeChangesSubscribe)
+{
+    const struct {
+        const IID *iid;
+        const char *kind;
+        size_t subscriptions;
+    } kinds[] = {{&IID_IFqShape, "shape", 1},     {&IID_IFqTexture, "texture", 1},     {&IID_IFqGifDraw, "gif", 1},
+                 {&IID_IFqBrush, "brush", 0},     {&IID_IFqFontString, "text", 0},     {&IID_IFqBlendDraw, "blend", 0}};
+    for (const auto &k : kinds) {
+        const size_t registered = RegisteredColorizeListeners();
+        IFqDraw *draw = CreateDraw<IFqDraw>(*k.iid);
+        ASSERT_NE(nullptr, draw) << k.kind;
+        EXPECT_EQ(registered + k.subscriptions, RegisteredColorizeListeners()) << k.kind;
+        draw->Release();
+        EXPECT_EQ(registered, RegisteredColorizeListeners()) << k.kind;
+    }
 }
 
 TEST(DrawBase, BaseOperationsAndFlagStorage)
