@@ -9,13 +9,26 @@ constexpr DWORD kFadeMilliseconds = 200;
 constexpr double kFadePlays = 1; // one fade per switch
 } // namespace
 
-CFqStateBlend::CFqStateBlend()
+CFqStateBlend::CFqStateBlend() = default;
+
+bool CFqStateBlend::EnsureBlend()
 {
-    m_blend.KeepIfSucceeded(Util::Fq::CreateObject(IID_IFqBlendDraw, IID_IFqBlendDraw, reinterpret_cast<void **>(&m_blend)));
-    // The fade's time is given at the first fade (put_time starts the timer): a control that never
-    // fades arms no timer.
-    if (m_blend)
-        m_blend->put_playCount(kFadePlays);
+    if (!m_made) {
+        m_made = true;
+        m_blend.KeepIfSucceeded(
+            Util::Fq::CreateObject(IID_IFqBlendDraw, IID_IFqBlendDraw, reinterpret_cast<void **>(&m_blend)));
+        // The fade's time is given at the first fade (put_time starts the timer): a control that never
+        // fades arms no timer.
+        if (m_blend)
+            m_blend->put_playCount(kFadePlays);
+    }
+    return m_blend != nullptr;
+}
+
+IFqBlendDraw *CFqStateBlend::GetBlend()
+{
+    EnsureBlend();
+    return m_blend;
 }
 
 CFqStateBlend::~CFqStateBlend()
@@ -34,7 +47,7 @@ void CFqStateBlend::SwitchTo(IFqDraw *draw, BOOL fade)
 {
     if (draw == m_current)
         return;
-    if (m_blend) {
+    if (EnsureBlend()) {
         m_blend->Stop();
         m_blend->put_background(m_current);
         m_blend->put_foreground(draw);

@@ -237,8 +237,8 @@ TEST_F(Explain, DrawObjectsAsNestedMarkupOrByTheNameOfADeclaredOne)
     brush = nullptr;
     Destroy(root);
 
-    // A control's state backgrounds are built from markup like a frame's background: two more
-    // elements alive than for the bare control.
+    // A control's state backgrounds are built from markup like a frame's background, one element each;
+    // the blend that shows them is made with the first one shown (a bare control has none).
     auto alive = [&](const char *markup) {
         const unsigned int before = GetFqElementCount();
         atl::CComPtr<IFqElement> control;
@@ -249,7 +249,11 @@ TEST_F(Explain, DrawObjectsAsNestedMarkupOrByTheNameOfADeclaredOne)
     };
     const unsigned int bare = alive("<Control name='c'/>");
     EXPECT_EQ(bare + 2, alive("<Control name='c'><normalBackground><Brush clrFrom='#FF0000'/></normalBackground>"
-                              "<pushedBackground><Brush/></pushedBackground></Control>"));
+                              "</Control>"))
+        << "the brush and the blend";
+    EXPECT_EQ(bare + 3, alive("<Control name='c'><normalBackground><Brush clrFrom='#FF0000'/></normalBackground>"
+                              "<pushedBackground><Brush/></pushedBackground></Control>"))
+        << "both brushes and the blend";
 }
 
 TEST_F(Explain, TheDrawAttributeReaderByStoredType)
