@@ -41,6 +41,15 @@ HRESULT Hand(T *object, void **out)
     return S_OK;
 }
 
+// The same for a typed out parameter.
+template <class T, class Out>
+HRESULT HandOut(T *object, Out **out)
+{
+    *out = object;
+    object->AddRef();
+    return S_OK;
+}
+
 // The body's style: records the overflow values put into the document.
 class FakeStyle : public TestDispatchObject<FqStubIHTMLStyle, &IID_IHTMLStyle> {
 public:
@@ -196,7 +205,7 @@ STDMETHODIMP FakeDocument::get_Script(IDispatch **p)
     *p = nullptr;
     if (!script)
         return E_FAIL;
-    return Hand(static_cast<IDispatch *>(script.p), reinterpret_cast<void **>(p));
+    return HandOut(static_cast<IDispatch *>(script.p), p);
 }
 
 STDMETHODIMP FakeDocument::get_body(IHTMLElement **p)
@@ -230,7 +239,7 @@ STDMETHODIMP FakeDocument::EnumObjects(DWORD flags, IEnumUnknown **out)
     *out = nullptr;
     if (enumFails || flags != OLECONTF_EMBEDDINGS)
         return E_FAIL;
-    return Hand(static_cast<IEnumUnknown *>(new FrameEnum(frames)), reinterpret_cast<void **>(out));
+    return HandOut(static_cast<IEnumUnknown *>(new FrameEnum(frames)), out);
 }
 
 // FakeBrowser
@@ -290,7 +299,7 @@ STDMETHODIMP FakeBrowser::get_Document(IDispatch **out)
     *out = nullptr;
     if (!document)
         return S_FALSE;
-    return Hand(static_cast<IDispatch *>(static_cast<IHTMLDocument2 *>(document.p)), reinterpret_cast<void **>(out));
+    return HandOut(static_cast<IDispatch *>(static_cast<IHTMLDocument2 *>(document.p)), out);
 }
 
 STDMETHODIMP FakeBrowser::Stop()
@@ -397,7 +406,7 @@ STDMETHODIMP FakeBrowser::FindConnectionPoint(REFIID iid, IConnectionPoint **poi
     *point = nullptr;
     if (!IsEqualIID(iid, kDiidDWebBrowserEvents2))
         return CONNECT_E_NOCONNECTION;
-    return Hand(static_cast<IConnectionPoint *>(this), reinterpret_cast<void **>(point));
+    return HandOut(static_cast<IConnectionPoint *>(this), point);
 }
 
 STDMETHODIMP FakeBrowser::GetConnectionInterface(IID *iid)
@@ -408,7 +417,7 @@ STDMETHODIMP FakeBrowser::GetConnectionInterface(IID *iid)
 
 STDMETHODIMP FakeBrowser::GetConnectionPointContainer(IConnectionPointContainer **container)
 {
-    return Hand(static_cast<IConnectionPointContainer *>(this), reinterpret_cast<void **>(container));
+    return HandOut(static_cast<IConnectionPointContainer *>(this), container);
 }
 
 STDMETHODIMP FakeBrowser::Advise(IUnknown *newSink, DWORD *cookie)

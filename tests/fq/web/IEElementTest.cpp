@@ -295,8 +295,8 @@ TEST_F(IEElement, EachElementTakesOneSchemeRegistrationAndGivesItBack)
     EXPECT_EQ(2, static_cast<CIEUrlProtocol *>(FqSharedUrlProtocol::Get())->RegistrationCount());
     EXPECT_EQ(2, FakeBrowser::alive);
     atl::CComPtr<IFqIE> a = Find<IFqIE>(L"a");
-    atl::CComPtr<IUnknown> source;
-    Util::Data::CreateJvData(reinterpret_cast<IJvData **>(&source.p));
+    atl::CComPtr<IJvData> source;
+    Util::Data::CreateJvData(&source.p);
     EXPECT_EQ(S_OK, a->RegisterUrlSource(atl::CComBSTR(L"jvfile:///a.html"), source));
     EXPECT_TRUE(static_cast<CIEUrlProtocol *>(FqSharedUrlProtocol::Get())->FindSource(L"jvfile:///a.html"));
     EXPECT_EQ(S_OK, a->UnregisterUrlSource(atl::CComBSTR(L"jvfile:///a.html"), nullptr));
