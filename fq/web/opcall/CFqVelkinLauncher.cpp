@@ -95,11 +95,18 @@ HRESULT CFqVelkinLauncher::EnsureHost()
         Log(L"the host-instance mutex cannot be tested", GetLastError());
         return E_FAIL;
     }
-    if (instance == kVelkinMutexAbsent && !Launch(program))
+    // A host started here that has not made its instance mutex yet is still starting: one is enough.
+    if (instance == kVelkinMutexAbsent && !StartedProcessRuns() && !Launch(program))
         return E_FAIL;
-    // Velkin is the process started here while it runs, else whatever process runs its program file;
-    // a stranger holding the names or the channel is refused by the channel.
-    DWORD pid = StartedProcessRuns() ? StartedProcessId() : 0;
-    UtilOPCall::ExpectPeer(VELKIN_CLIENT_ID, program.c_str(), pid);
+    ExpectHost();
     return S_OK;
+}
+
+void CFqVelkinLauncher::ExpectHost()
+{
+    // Velkin is the process started here while it runs, else whatever process runs its program file
+    // (one started by another client, or the one that won the instance mutex over ours); a stranger
+    // holding the names or the channel is refused by the channel.
+    const DWORD pid = StartedProcessRuns() ? StartedProcessId() : 0;
+    UtilOPCall::ExpectPeer(VELKIN_CLIENT_ID, Program().c_str(), pid);
 }

@@ -19,6 +19,8 @@ public:
     // Starts Velkin hidden unless its instance mutex exists, and names the peer the channel accepts as
     // Velkin. S_OK when Velkin runs or was started; a failure (logged) when it could not be started.
     static HRESULT EnsureHost();
+    // Names the peer the channel accepts as Velkin, as things stand now (before connecting).
+    static void ExpectHost();
     // Whether Velkin accepts connections (its ready mutex), without creating it.
     static VelkinMutexState HostReady();
 

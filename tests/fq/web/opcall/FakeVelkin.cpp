@@ -31,9 +31,16 @@ std::wstring Number(long long n) { return std::to_wstring(n); }
 std::wstring Text(const VARIANT &v)
 {
     const VARIANT *value = v.vt == (VT_BYREF | VT_VARIANT) ? v.pvarVal : &v;
+    if (v.vt == (VT_BYREF | VT_I4) || v.vt == (VT_BYREF | VT_INT))
+        return Number(*v.plVal);
     switch (value->vt) {
-    case VT_BSTR:
-        return value->bstrVal ? value->bstrVal : L"";
+    case VT_BSTR: {
+        // One call a line: line feeds inside a text are written as "\n".
+        std::wstring text = value->bstrVal ? value->bstrVal : L"";
+        for (size_t at = 0; (at = text.find(L'\n', at)) != std::wstring::npos; at += 2)
+            text.replace(at, 1, L"\\n");
+        return text;
+    }
     case VT_I4:
     case VT_INT:
         return Number(value->lVal);
@@ -93,7 +100,10 @@ public:
     {
         if (!name)
             return E_FAIL;
-        Note(m_name + L"." + name + Args(count, a));
+        // Fq's callback ids differ from run to run: the record says only whether one came.
+        const bool callbackId = (wcscmp(name, L"SetWebBrowserEvents") == 0 || wcscmp(name, L"SetHost") == 0 ||
+                                 wcscmp(name, L"SubClassIEWnd") == 0) && count == 1 && a && a[0].ulVal;
+        Note(m_name + L"." + name + (callbackId ? std::wstring(L"(id)") : Args(count, a)));
         if (wcscmp(name, L"Release") == 0) {
             DropChannel();
             return S_OK;

@@ -8,51 +8,15 @@
 #include <string>
 
 #include "FakeVelkinProtocol.h"
+#include "FakeVelkinSupport.h"
 #include "ProcessList.h"
 #include "PumpMessages.h"
-#include "mirrane/JvOPCallObject.h"
 #include "velkin/VelkinProtocol.h"
 #include "web/opcall/CFqVelkinLauncher.h"
 #include "web/opcall/COPActiveXContainer.h"
 #include "web/opcall/CWebBrowser2.h"
 
 namespace {
-
-std::wstring BinFolder()
-{
-    wchar_t exe[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring path(exe);
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}
-
-class CTestProxy : public CJvOPCallObjectBase {
-public:
-    CTestProxy() : CJvOPCallObjectBase(true) {}
-};
-
-// The calls the stand-in received since the last take, one a line.
-std::wstring TakeRecord()
-{
-    atl::CComPtr<CTestProxy> control(new CTestProxy());
-    if (!UtilOPCall::JvCreateObject(VELKIN_CLIENT_ID, FAKE_VELKIN_CONTROL_TEXT, control))
-        return L"<no stand-in>";
-    VARIANT record;
-    VariantInit(&record);
-    VARIANT a;
-    a.vt = VT_BYREF | VT_VARIANT;
-    a.pvarVal = &record;
-    std::wstring text = L"<no record>";
-    if (SUCCEEDED(control->Send(L"TakeRecord", 1, &a)) && record.vt == VT_BSTR)
-        text.assign(record.bstrVal, SysStringLen(record.bstrVal));
-    VariantClear(&record);
-    return text;
-}
-
-bool NoHostRuns()
-{
-    return ProcessesNamed(VELKIN_PROGRAM_FILE) == 0 && ProcessesNamed(FAKE_VELKIN_PROGRAM_FILE) == 0;
-}
 
 class VelkinStart : public testing::Test {
 protected:
@@ -65,12 +29,7 @@ protected:
     {
         if (m_alive)
             CloseHandle(m_alive);
-        if (m_stranger.hProcess) {
-            TerminateProcess(m_stranger.hProcess, 1);
-            WaitForSingleObject(m_stranger.hProcess, 5000);
-            CloseHandle(m_stranger.hProcess);
-            CloseHandle(m_stranger.hThread);
-        }
+        m_stranger.Stop();
         const DWORD started = CFqVelkinLauncher::StartedProcessId();
         EXPECT_TRUE(PumpMessagesUntil([&] { return !started || !ProcessListed(started); }, 10000))
             << "the host this process started stays after its last client";
@@ -80,19 +39,14 @@ protected:
     // Starts the stand-in as this test's own process, not through the launcher.
     void StartStranger(const wchar_t *args)
     {
-        std::wstring path = BinFolder() + FAKE_VELKIN_PROGRAM_FILE;
-        std::wstring line = L"\"" + path + L"\" " + args;
-        STARTUPINFOW si = {};
-        si.cb = sizeof(si);
-        ASSERT_TRUE(CreateProcessW(path.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                                   &m_stranger));
+        ASSERT_TRUE(m_stranger.Start(BinFolder() + FAKE_VELKIN_PROGRAM_FILE, args));
         ASSERT_TRUE(PumpMessagesUntil([] { return VelkinMutexExists(VELKIN_HOST_INSTANCE_MUTEX) == kVelkinMutexPresent; },
                                       10000));
     }
     static bool Ready() { return CFqVelkinLauncher::HostReady() == kVelkinMutexPresent; }
 
     HANDLE m_alive = nullptr;
-    PROCESS_INFORMATION m_stranger = {};
+    CTestProcess m_stranger;
 };
 
 TEST_F(VelkinStart, TheDefaultProgramIsVelkinBesideTheModule)
@@ -130,7 +84,7 @@ TEST_F(VelkinStart, StartsTheHostOnceTalksOnlyToItAndLeavesNoProcessBehind)
         ASSERT_EQ(S_OK, COPActiveXContainer::Make(container));
         EXPECT_TRUE(container->Connect());
         if (program == std::wstring(FAKE_VELKIN_PROGRAM_FILE)) {
-            EXPECT_EQ(L"factory.CreateObject(container)\n", TakeRecord());
+            EXPECT_EQ(std::vector<std::wstring>{L"factory.CreateObject(container)"}, TakeRecord());
         }
         container.Release();
 

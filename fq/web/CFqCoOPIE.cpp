@@ -1,0 +1,3 @@
+#include "CFqCoOPIE.h"
+
+FQ_COM_CLASS(CFqCoOPIE, IFqOPIE);
