@@ -209,18 +209,19 @@ TEST_F(Server, RegisterWritesEveryClassAndTheTypeLibraryThenUnregisterRemovesThe
     typeLib->Release();
 
     // Registered classes can be created by ProgID through COM; a class whose code is not in the module
-    // yet is registered all the same and answers E_FAIL.
+    // yet (while there is one) is registered all the same and answers E_FAIL.
     CLSID clsid;
     ASSERT_EQ(S_OK, CLSIDFromProgID(L"JvFq.IEnvironment", &clsid));
     IFqEnvironment *environment = nullptr;
     ASSERT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IFqEnvironment, (void **)&environment));
     environment->Release();
     const int unbuilt = UnbuiltClass();
-    ASSERT_GE(unbuilt, 0) << "every class is built: the check of an unbuilt one is moot";
-    IUnknown *later = reinterpret_cast<IUnknown *>(0x1);
-    EXPECT_EQ(E_FAIL, CoCreateInstance(g_fqClasses[unbuilt].clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                       (void **)&later));
-    EXPECT_EQ(nullptr, later);
+    if (unbuilt >= 0) {
+        IUnknown *later = reinterpret_cast<IUnknown *>(0x1);
+        EXPECT_EQ(E_FAIL, CoCreateInstance(g_fqClasses[unbuilt].clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                           (void **)&later));
+        EXPECT_EQ(nullptr, later);
+    }
 
     ASSERT_EQ(S_OK, dll.unregisterServer());
     EXPECT_EQ(locale, GetThreadLocale());
@@ -267,9 +268,11 @@ TEST_F(Server, ClassObjectsAndTheLockCount)
     factory->Release();
     EXPECT_EQ(S_OK, dll.canUnloadNow());
 
-    // A class of a later part of the module: the class object exists, creation fails cleanly.
+    // A class of a later part of the module (while there is one): the class object exists, creation
+    // fails cleanly.
     const int unbuilt = UnbuiltClass();
-    ASSERT_GE(unbuilt, 0);
+    if (unbuilt < 0)
+        return;
     ASSERT_EQ(S_OK, dll.getClassObject(g_fqClasses[unbuilt].clsid, IID_IClassFactory, (void **)&factory));
     IUnknown *object = reinterpret_cast<IUnknown *>(0x1);
     EXPECT_EQ(E_FAIL, factory->CreateInstance(nullptr, IID_IUnknown, (void **)&object));

@@ -170,7 +170,11 @@ public:
     {
         if (!events || pending.empty())
             return;
-        BSTR url = SysAllocString(pending.c_str());
+        // Taken first: a navigation asked for while these calls wait is the next one's.
+        const std::wstring address = pending;
+        pending.clear();
+        const atl::CComPtr<CCallback> sink = events; // Fq may end the subscription meanwhile
+        BSTR url = SysAllocString(address.c_str());
         BSTR none = SysAllocString(L"");
         DWORD frame = 7;
         VARIANT_BOOL cancel = VARIANT_FALSE;
@@ -186,16 +190,14 @@ public:
         postRef.vt = VT_BYREF | VT_VARIANT;
         postRef.pvarVal = &post;
         VARIANT before[6] = {frameRef, Str(url), Str(none), postRef, Str(none), cancelRef};
-        events->Send(L"BeforeNavigate2", 6, before);
-        if (pending.find(L"fail") != std::wstring::npos) {
+        sink->Send(L"BeforeNavigate2", 6, before);
+        if (address.find(L"fail") != std::wstring::npos) {
             VARIANT error[5] = {frameRef, Str(url), Str(none), Uint(404), cancelRef};
-            events->Send(L"NavigateError", 5, error);
+            sink->Send(L"NavigateError", 5, error);
         }
         VARIANT done[2] = {frameRef, Str(url)};
-        events->Send(L"NavigateComplete2", 2, done);
-        if (events)
-            events->Send(L"DocumentComplete", 2, done);
-        pending.clear();
+        sink->Send(L"NavigateComplete2", 2, done);
+        sink->Send(L"DocumentComplete", 2, done);
         SysFreeString(url);
         SysFreeString(none);
     }

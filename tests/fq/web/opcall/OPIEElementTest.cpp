@@ -400,7 +400,7 @@ TEST_F(OPIEElement, NewWindowsOpenOnlyWebAddressesInTheDefaultBrowserWhileTheSwi
     }
 }
 
-TEST_F(OPIEElement, ScriptErrorsShowTheBarAndMovesOfTheElementMoveTheBrowser)
+TEST_F(OPIEElement, ScriptErrorsShowTheBarAndTheBrowserFollowsTheElementsPlaceAndVisibility)
 {
     ASSERT_NO_FATAL_FAILURE(
         OpenElements({"url='http://fake.test/page' closebtnConfig='closebtn' scriptWarningTips='A script failed'"}));
@@ -419,6 +419,17 @@ TEST_F(OPIEElement, ScriptErrorsShowTheBarAndMovesOfTheElementMoveTheBrowser)
         << Narrow(record);
     EXPECT_EQ(30, e.ElementRect().left);
     EXPECT_EQ(240, e.ElementRect().bottom);
+
+    // The browser window goes and comes with the element, and stands for it as its window.
+    atl::CComQIPtr<IFqFrame> frame(m_elements[0]);
+    HWND control = e.ControlWindow();
+    HWND shown = nullptr;
+    ASSERT_EQ(S_OK, frame->GetHwnd2(&shown));
+    EXPECT_EQ(control, shown);
+    ASSERT_EQ(S_OK, frame->put_hidden(TRUE));
+    EXPECT_FALSE(IsWindowVisible(control));
+    ASSERT_EQ(S_OK, frame->put_hidden(FALSE));
+    EXPECT_TRUE(IsWindowVisible(control));
 }
 
 TEST_F(OPIEElement, ScriptCallsAndDocumentCommandsNeedTheConnection)
