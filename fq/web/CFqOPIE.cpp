@@ -100,6 +100,9 @@ HRESULT CFqOPIE::Uninit()
 {
     m_uninitialised = true;
     StopPolling();
+    // The overlay children hold the element as their parent.
+    m_views.Release();
+    m_warningBar.Release();
     return CFqControl::Uninit();
 }
 

@@ -519,8 +519,8 @@ TEST_F(OPIEElement, AHostThatNeverGetsReadyIsPolledUntilTheElementGoes)
     EXPECT_TRUE(Impl().Polling());
     EXPECT_FALSE(Impl().Connected());
     EXPECT_EQ(before, CFqVelkinLauncher::StartedProcessId());
-    // Taken out of its tree, the element stops polling.
-    atl::CComQIPtr<IFqElement>(m_elements[0])->Detach();
+    // Uninitialised by its host, the element stops polling (and goes with its window: TearDown).
+    atl::CComQIPtr<IFqElement>(m_elements[0])->Uninit();
     EXPECT_FALSE(Impl().Polling());
 }
 
