@@ -341,16 +341,15 @@ TEST_F(OPIEElement, PageKeysActOnlyOnKeyDownAndReachTheBrowserOtherwise)
         SCOPED_TRACE(c.what);
         const int escapes = Events().Count(FQEVT_IE_ESCAPE);
         ASSERT_EQ(S_OK, CallStandIn(L"SendPageMessage", {Uint(c.message), Uint(c.key), Uint(0)}));
-        std::vector<std::wstring> record = TakeRecord();
-        ASSERT_FALSE(record.empty());
-        EXPECT_EQ(L"handled " + std::to_wstring(c.handled), record.back()) << Narrow(record);
-        record.pop_back();
-        if (c.call) {
-            ASSERT_FALSE(record.empty());
-            EXPECT_EQ(c.call, record[0]) << Narrow(record);
-        } else {
-            EXPECT_TRUE(record.empty()) << Narrow(record);
-        }
+        // What the message made the element call, then the handled flag it wrote back (a reload's page
+        // events may follow before the record is taken).
+        const std::vector<std::wstring> record = TakeRecord();
+        std::vector<std::wstring> before;
+        for (size_t i = 0; i < record.size() && record[i].compare(0, 8, L"handled ") != 0; ++i)
+            before.push_back(record[i]);
+        ASSERT_LT(before.size(), record.size()) << Narrow(record);
+        EXPECT_EQ(L"handled " + std::to_wstring(c.handled), record[before.size()]) << Narrow(record);
+        EXPECT_EQ(c.call ? std::vector<std::wstring>{c.call} : std::vector<std::wstring>{}, before) << Narrow(record);
         EXPECT_EQ(c.escapes, Events().Count(FQEVT_IE_ESCAPE) - escapes);
         PumpMessagesUntil([&] { return Shown(); }, 5000);
         TakeRecord();
