@@ -93,11 +93,6 @@ bool JvKey::Assign(const wchar_t* name, size_t length, unsigned hash)
     return true;
 }
 
-bool JvKey::Equals(const wchar_t* name, size_t length, unsigned hash) const
-{
-    return m_record ? Same(m_record, name, length, hash) : length == 0;
-}
-
 void JvKey::Reset()
 {
     if (m_record && !m_record->shared) ::operator delete(m_record);

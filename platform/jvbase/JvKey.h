@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <stddef.h>
+#include <wchar.h>
 
 struct JvKeyRecord {
     unsigned hash;
@@ -32,7 +33,12 @@ public:
     const wchar_t* c_str() const { return data(); }
     size_t size() const { return m_record ? m_record->length : 0; }
     unsigned hash() const { return m_record ? m_record->hash : 0; }
-    bool Equals(const wchar_t* name, size_t length, unsigned hash) const;
+    // Inline: look-ups compare every entry of a small node.
+    bool Equals(const wchar_t* name, size_t length, unsigned hash) const
+    {
+        if (!m_record) return length == 0;
+        return m_record->hash == hash && m_record->length == length && wmemcmp(m_record->text, name, length) == 0;
+    }
 
     // Names held by the shared table now.
     static size_t SharedCount();
