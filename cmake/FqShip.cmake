@@ -12,3 +12,10 @@ function(fq_split_debug_info target)
     COMMAND ${FQ_OBJCOPY} --add-gnu-debuglink=${_file}.debug ${_file}
     VERBATIM)
 endfunction()
+
+# Where a shipped DLL asks to be loaded. Each has a base of its own, clear of one another and of the
+# system DLLs: a DLL that cannot load at its base is relocated, which copies every page of its code
+# into private memory of the process.
+function(fq_image_base target address)
+  target_link_options(${target} PRIVATE -Wl,--image-base=${address})
+endfunction()

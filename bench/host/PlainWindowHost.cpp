@@ -1,12 +1,19 @@
 // The reference of the host memory figure: a plain Win32 window of the sample host's size that paints
 // the same scene with GDI (panel, red rectangle, outlined green rectangle, half-transparent white band),
-// shown for as long as the sample host shows its window, then closed.
+// shown for as long as the sample host shows its window, then, as the sample host does, read back and
+// checked for its panel colour, and closed. Exit code 4 when the window did not paint.
 #include <windows.h>
+
+#include <stdlib.h>
+
+#include "SampleWindow.h"
 
 namespace {
 
 const int kWidth = 320, kHeight = 200;
 const DWORD kShownMs = 300; // the sample host pumps this long after its first paint
+const DWORD kClosingMs = 50; // and this long after closing
+const POINT kPanelProbe = {160, 10};
 const COLORREF kPanel = RGB(0x2B, 0x57, 0x97), kRed = RGB(0xD0, 0x30, 0x30), kGreen = RGB(0x30, 0xA0, 0x50),
                kOutline = RGB(0x10, 0x10, 0x10);
 const BYTE kGlassAlpha = 0x80;
@@ -63,15 +70,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                                 kHeight, nullptr, nullptr, instance, nullptr);
     if (!hwnd)
         return 3;
+    SetForegroundWindow(hwnd);
     UpdateWindow(hwnd);
-    DWORD end = GetTickCount() + kShownMs;
-    while (static_cast<LONG>(end - GetTickCount()) > 0) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        Sleep(10);
-    }
+    PumpMessages(kShownMs);
+    DWORD *pixels = static_cast<DWORD *>(calloc(static_cast<size_t>(kWidth) * kHeight, 4));
+    const bool painted = pixels && CaptureClient(hwnd, kWidth, kHeight, pixels) &&
+                         (pixels[kPanelProbe.y * kWidth + kPanelProbe.x] & 0xFFFFFF) ==
+                             static_cast<DWORD>((GetRValue(kPanel) << 16) | (GetGValue(kPanel) << 8) | GetBValue(kPanel));
+    free(pixels);
     DestroyWindow(hwnd);
+    PumpMessages(kClosingMs);
     OleUninitialize();
-    return 0;
+    return painted ? 0 : 4;
 }
