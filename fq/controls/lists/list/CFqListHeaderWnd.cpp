@@ -177,8 +177,12 @@ void CFqListHeaderWnd::Paint()
     }
     SetViewportOrg(canvas, -client.left, -client.top, nullptr);
     SetCanvasWindow(canvas, m_hWnd);
+    // A new canvas is not cleared: without a background the header shows the button face, as a native
+    // header would, instead of whatever the canvas holds.
     if (m_background)
         m_background->Draw(canvas, &client);
+    else
+        FillSolidRect(canvas, FqArgbFromColorref(::GetSysColor(COLOR_BTNFACE)), &client);
     const int hot = HitTestCursor();
     const bool down = ::GetKeyState(VK_LBUTTON) < 0;
     atl::CComQIPtr<IFqCalcSizeSupporter> measure(m_text);

@@ -268,6 +268,27 @@ TEST_F(ListFixture, HeaderTracksTheHotItemAndReportsClicks)
     hooks->DelMsgHook(requests);
 }
 
+// Without "titleBg" the header paints the button face, as a native header would; a background set later
+// replaces it, and taking it away again brings the button face back.
+TEST_F(ListFixture, HeaderWithoutBackgroundPaintsTheButtonFace)
+{
+    RECT client = {}, last = {};
+    GetClientRect(m_header, &client);
+    SendMessageW(m_header, HDM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&last));
+    ASSERT_LT(last.right + 8, client.right) << "room right of the last item";
+    const RECT past = {last.right + 4, client.top + 2, client.right - 2, client.bottom - 2};
+    const int all = (past.right - past.left) * (past.bottom - past.top);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(all, CountWindowPixels(m_header, past, face));
+    const COLORREF chosen = RGB(0x30, 0x90, 0x60);
+    CComPtr<IFqBrush> background = SolidBrush(0xFF000000u | (GetRValue(chosen) << 16) | (GetGValue(chosen) << 8) |
+                                              GetBValue(chosen));
+    m_list->put_titleBg(CComQIPtr<IFqDraw>(background));
+    EXPECT_EQ(all, CountWindowPixels(m_header, past, chosen));
+    m_list->put_titleBg(nullptr);
+    EXPECT_EQ(all, CountWindowPixels(m_header, past, face));
+}
+
 // After a full paint a column cannot be dragged narrower than its widest content.
 TEST_F(ListFixture, ColumnKeepsItsMeasuredMinimumWidthAgainstADrag)
 {
