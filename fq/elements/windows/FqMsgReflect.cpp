@@ -120,6 +120,18 @@ atl::CComPtr<IFqFrame> FindItemFrame(HMENU menu, UINT itemId, int depth)
     return found;
 }
 
+// A control asks for its item size by id, from the window it was created under: one that has moved to
+// another parent since (a native child adopted by its host) is found among the windows that asked for
+// the reflection.
+HWND MeasuredChildById(UINT id)
+{
+    for (const auto &registration : Registrations()) {
+        if (registration.second == WM_MEASUREITEM && static_cast<UINT>(::GetDlgCtrlID(registration.first)) == id)
+            return registration.first;
+    }
+    return nullptr;
+}
+
 // The window the message is about, or a menu handle (as a window-sized value), or null.
 HANDLE TargetOf(HWND self, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -135,7 +147,11 @@ HANDLE TargetOf(HWND self, UINT msg, WPARAM wParam, LPARAM lParam)
         if (!wParam)
             return popup;
         const MEASUREITEMSTRUCT *mis = reinterpret_cast<const MEASUREITEMSTRUCT *>(lParam);
-        return mis && self ? ::GetDlgItem(self, static_cast<int>(mis->CtlID)) : nullptr;
+        if (!mis || !self)
+            return nullptr;
+        if (HWND child = ::GetDlgItem(self, static_cast<int>(mis->CtlID)))
+            return child;
+        return MeasuredChildById(mis->CtlID);
     }
     case WM_DELETEITEM: {
         if (!wParam)

@@ -244,8 +244,16 @@ void CFqListWnd::SetCanClickColumn(BOOL can)
 void CFqListWnd::SetItemHeight(int height)
 {
     itemHeight = height;
-    if (m_hWnd)
-        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    if (!m_hWnd)
+        return;
+    // An owner-drawn list measures its rows (WM_MEASUREITEM, answered with itemHeight) when its size
+    // changes, and keeps that height otherwise: tell it its own size again so that it measures anew.
+    RECT bounds = {0, 0, 0, 0};
+    ::GetWindowRect(m_hWnd, &bounds);
+    WINDOWPOS pos = {m_hWnd, nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                     SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOOWNERZORDER};
+    ::SendMessageW(m_hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 void CFqListWnd::SetEditing(BOOL on)

@@ -492,6 +492,27 @@ TEST_F(ListFixture, RowsPaintTheirColours)
     EXPECT_EQ(RGB(0xFB, 0xFB, 0xFB), WindowPixel(m_native, client.right / 2, client.bottom - 4)) << "below the rows";
 }
 
+// A row height set after the native list exists moves the native rows, not only the painting: rows sit
+// one height apart, hit tests follow them and the third row is painted where the list now puts it.
+TEST_F(ListFixture, RowHeightSetLaterMovesTheNativeRows)
+{
+    for (int height : {34, 24}) {
+        SCOPED_TRACE(height);
+        ASSERT_EQ(S_OK, m_list->put_itemHeight(height));
+        PumpMessages();
+        const RECT row0 = CellRect(0, 2), row2 = CellRect(2, 2);
+        EXPECT_EQ(height, row0.bottom - row0.top);
+        EXPECT_EQ(row0.top + 2 * height, row2.top);
+        const int x = (row2.left + row2.right) / 2, thirdBottom = row0.top + 3 * height;
+        int index = -1;
+        m_list->HitTest(x, thirdBottom - 2, nullptr, &index);
+        EXPECT_EQ(2, index);
+        EXPECT_EQ(RGB(0xF4, 0xF8, 0xFB), WindowPixel(m_native, x, thirdBottom - 3))
+            << "the third row's fill reaches its new bottom";
+        EXPECT_EQ(RGB(0xFB, 0xFB, 0xFB), WindowPixel(m_native, x, thirdBottom + 3)) << "below the rows";
+    }
+}
+
 TEST_F(ListFixture, RowsHoldOneReferenceToTheirItems)
 {
     CComPtr<IFqListItem> item;
