@@ -330,7 +330,7 @@ HRESULT CFqTreeCtrl::GetFirstSelectedItem(DWORD *item)
 
 HRESULT CFqTreeCtrl::EditLabel(DWORD item)
 {
-    Send(TVM_EDITLABELW, 0, static_cast<LPARAM>(item));
+    m_wnd.EditLabel(item);
     return S_OK;
 }
 

@@ -57,7 +57,8 @@ int CALLBACK CompareItems(LPARAM left, LPARAM right, LPARAM context)
 
 CFqTreeViewWnd::CFqTreeViewWnd()
     : m_owner(nullptr), m_imageList(nullptr), m_imageOn(FALSE), m_imageWidth(16), m_imageHeight(16), m_multi(FALSE),
-      m_anchor(0), m_pending(0), m_pendingOn(false), m_paramsSynced(false)
+      m_anchor(0), m_pending(0), m_pendingOn(false), m_paramsSynced(false), m_selectedByClick(0),
+      m_editCommand(false)
 {
 }
 
@@ -198,7 +199,9 @@ BOOL CFqTreeViewWnd::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPA
         break;
     case WM_LBUTTONDOWN: {
         POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        ClickSelect(HitTestClient(p), wParam, true);
+        const DWORD hit = HitTestClient(p), caret = Next(0, TVGN_CARET);
+        ClickSelect(hit, wParam, true);
+        m_selectedByClick = hit != caret ? hit : 0;
         FirePoint(FQEVT_TREE_LBUTTONDOWN, p.x, p.y);
         handled = FALSE;
         break;
@@ -230,10 +233,17 @@ LRESULT CFqTreeViewWnd::OnNotify(NMHDR *header, BOOL &handled)
     if (!header)
         return 0;
     switch (header->code) {
-    case TVN_BEGINLABELEDITW:
-        Fire(FQEVT_TREE_BEGINLABELEDIT);
+    case TVN_BEGINLABELEDITW: {
         handled = TRUE;
+        const NMTVDISPINFOW *info = reinterpret_cast<const NMTVDISPINFOW *>(header);
+        const DWORD item = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(info->item.hItem));
+        if (!m_editCommand && item && item == m_selectedByClick) {
+            m_selectedByClick = 0;
+            return TRUE; // the click that selected the item: no edit
+        }
+        Fire(FQEVT_TREE_BEGINLABELEDIT);
         return 0;
+    }
     case TVN_ENDLABELEDITW: {
         const NMTVDISPINFOW *info = reinterpret_cast<const NMTVDISPINFOW *>(header);
         atl::CComPtr<IJvData> bag = m_owner ? FqNewEventBag() : nullptr;
@@ -557,6 +567,15 @@ void CFqTreeViewWnd::SelectRange(DWORD anchor, DWORD target)
         if (item == otherEnd)
             inside = false;
     }
+}
+
+void CFqTreeViewWnd::EditLabel(DWORD item)
+{
+    if (!m_hWnd)
+        return;
+    m_editCommand = true;
+    ::SendMessageW(m_hWnd, TVM_EDITLABELW, 0, static_cast<LPARAM>(item));
+    m_editCommand = false;
 }
 
 void CFqTreeViewWnd::ClickSelect(DWORD item, WPARAM keys, bool itemSelectedEvent)

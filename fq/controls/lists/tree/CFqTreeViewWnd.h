@@ -78,6 +78,8 @@ public:
     bool IsSelected(DWORD item) const { return (ItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0; }
 
     DWORD HitTestClient(POINT p, UINT *flags = nullptr) const;
+    // The edit command: begins a label edit of the item whether or not it is selected.
+    void EditLabel(DWORD item);
 
 private:
     LRESULT OnNotify(NMHDR *header, BOOL &handled);
@@ -106,4 +108,8 @@ private:
     DWORD m_pending;
     bool m_pendingOn;
     bool m_paramsSynced;
+    // The item that the last click made the caret: the control takes that click for one on a selected
+    // item and would begin a label edit, which only a click on an already selected item may do.
+    DWORD m_selectedByClick;
+    bool m_editCommand;
 };

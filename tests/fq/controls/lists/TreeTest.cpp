@@ -355,6 +355,42 @@ TEST_F(TreeFixture, LabelEditReportsTheTextAndKeepsTheLabel)
     EXPECT_EQ(L"Work", Text(work));
 }
 
+// With the style a label edit begins only by a click on the item that is already selected, or by the
+// edit command: the click that selects an item begins none, also when it moves the selection.
+TEST_F(TreeFixture, LabelEditBeginsOnlyOnTheSelectedItem)
+{
+    ASSERT_EQ(S_OK, m_tree->put_style(TVS_EDITLABELS));
+    Focus(m_tree);
+    const DWORD family = ItemNamed(L"Family"), work = ItemNamed(L"Work");
+    auto editing = [&] { return SendMessageW(m_native, TVM_GETEDITCONTROL, 0, 0) != 0; };
+    auto settle = [&] { PumpMessagesFor(2 * GetDoubleClickTime() + 100); };
+    for (DWORD item : {work, family}) {
+        SCOPED_TRACE(Text(item));
+        ASSERT_TRUE(ClickReal(ScreenOf(item)));
+        settle();
+        DWORD caret = 0;
+        m_tree->GetNextItem(0, &caret, TVGN_CARET);
+        EXPECT_EQ(item, caret);
+        EXPECT_EQ(0, m_log->Count(FQEVT_TREE_BEGINLABELEDIT)) << "the selecting click";
+        EXPECT_FALSE(editing());
+    }
+    ASSERT_TRUE(ClickReal(ScreenOf(family)));
+    settle();
+    EXPECT_EQ(1, m_log->Count(FQEVT_TREE_BEGINLABELEDIT)) << "a click on the selected item";
+    EXPECT_TRUE(editing());
+    ASSERT_TRUE(KeyReal(VK_ESCAPE));
+    PumpMessages();
+    EXPECT_FALSE(editing());
+
+    m_tree->EditLabel(work);
+    PumpMessages();
+    EXPECT_EQ(2, m_log->Count(FQEVT_TREE_BEGINLABELEDIT)) << "the command on an item not selected";
+    EXPECT_TRUE(editing());
+    ASSERT_TRUE(KeyReal(VK_ESCAPE));
+    settle();
+    EXPECT_EQ(2, m_log->Count(FQEVT_TREE_BEGINLABELEDIT));
+}
+
 // Labels are painted by the tree: the band of "itemSelBk" behind the selected label with white text,
 // an item's own colour, gray over everything; the item under the pointer keeps the plain look.
 TEST_F(TreeFixture, NativeModePaintsTheLabelsWithTheFrameworksDraws)
