@@ -224,6 +224,31 @@ TEST_F(WinReflectTest, ARegisteredChildGetsItsMessagesBackAndTheRouteDoesNot)
     EXPECT_TRUE(m_route->CallsOf({"OnCommand"}).empty());
 }
 
+// A control asks for its item size by id from the window it was created under, also after it moved to
+// another parent: a control registered for the measure request still gets it, an unregistered id not.
+TEST_F(WinReflectTest, AMovedChildStillGetsItsMeasureRequest)
+{
+    HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 80, 40, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(host);
+    ASSERT_EQ(S_OK, Util::Fq::ModifyReflect(m_button, WM_MEASUREITEM, TRUE));
+    SetParent(m_button, host);
+    ASSERT_FALSE(GetDlgItem(m_hwnd, kButtonId));
+    MEASUREITEMSTRUCT mis = {};
+    mis.CtlType = ODT_BUTTON;
+    mis.CtlID = kButtonId;
+    g_heard.clear();
+    SendMessageW(m_hwnd, WM_MEASUREITEM, kButtonId, reinterpret_cast<LPARAM>(&mis));
+    ASSERT_EQ(1u, g_heard.size());
+    EXPECT_EQ(static_cast<UINT>(OCM_MEASUREITEM), g_heard[0].message);
+    g_heard.clear();
+    mis.CtlID = kButtonId + 5;
+    LRESULT result = 0;
+    EXPECT_FALSE(FqReflect::ReflectMsg(m_hwnd, WM_MEASUREITEM, kButtonId + 5, reinterpret_cast<LPARAM>(&mis), &result));
+    EXPECT_TRUE(g_heard.empty());
+    SetParent(m_button, m_hwnd);
+    DestroyWindow(host);
+}
+
 TEST_F(WinReflectTest, UnregisteredMessagesStayWithTheWindow)
 {
     // The button asks for its notifications only.
