@@ -132,20 +132,26 @@ HWND MeasuredChildById(UINT id)
     return nullptr;
 }
 
-// The window the message is about, or a menu handle (as a window-sized value), or null.
-HANDLE TargetOf(HWND self, UINT msg, WPARAM wParam, LPARAM lParam)
+// The window the message is about, or a menu handle (as a window-sized value; *fromMenu is set then),
+// or null.
+HANDLE TargetOf(HWND self, UINT msg, WPARAM wParam, LPARAM lParam, bool *fromMenu)
 {
+    *fromMenu = false;
     HMENU popup = TopPopupMenu();
     switch (msg) {
     case WM_DRAWITEM: {
-        if (!wParam)
+        if (!wParam) {
+            *fromMenu = true;
             return popup;
+        }
         const DRAWITEMSTRUCT *dis = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
         return dis ? dis->hwndItem : nullptr;
     }
     case WM_MEASUREITEM: {
-        if (!wParam)
+        if (!wParam) {
+            *fromMenu = true;
             return popup;
+        }
         const MEASUREITEMSTRUCT *mis = reinterpret_cast<const MEASUREITEMSTRUCT *>(lParam);
         if (!mis || !self)
             return nullptr;
@@ -154,14 +160,18 @@ HANDLE TargetOf(HWND self, UINT msg, WPARAM wParam, LPARAM lParam)
         return MeasuredChildById(mis->CtlID);
     }
     case WM_DELETEITEM: {
-        if (!wParam)
+        if (!wParam) {
+            *fromMenu = true;
             return popup;
+        }
         const DELETEITEMSTRUCT *del = reinterpret_cast<const DELETEITEMSTRUCT *>(lParam);
         return del ? del->hwndItem : nullptr;
     }
     case WM_COMPAREITEM: {
-        if (!wParam)
+        if (!wParam) {
+            *fromMenu = true;
             return popup;
+        }
         const COMPAREITEMSTRUCT *cmp = reinterpret_cast<const COMPAREITEMSTRUCT *>(lParam);
         return cmp ? cmp->hwndItem : nullptr;
     }
@@ -271,11 +281,14 @@ BOOL ReflectMsg(HWND self, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT *resu
     LRESULT local = 0;
     if (!result)
         result = &local;
-    HANDLE target = TargetOf(self, msg, wParam, lParam);
+    bool fromMenu = false;
+    HANDLE target = TargetOf(self, msg, wParam, lParam, &fromMenu);
     if (!target)
         return FALSE;
 
-    if (!::IsMenu(reinterpret_cast<HMENU>(target))) {
+    // Only an owner-draw message with no control id names a menu: a control's notifications (a row
+    // fill sends several per row) are not checked against the menus.
+    if (!fromMenu || !::IsMenu(reinterpret_cast<HMENU>(target))) {
         HWND child = reinterpret_cast<HWND>(target);
         if (!IsReflectRegistered(child, msg))
             return FALSE;
