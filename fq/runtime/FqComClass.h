@@ -21,6 +21,15 @@ bool FqHasComCreator(FqClassId cls);
 
 // Creates through the COM instance creator of a class; E_FAIL when the class has none yet.
 HRESULT FqCreateComInstance(FqClassId cls, void *outer, REFIID riid, void **ppv);
+// The same without an outer object, asking for T: out holds the object on success, is empty on failure.
+template <class T>
+HRESULT FqCreateComInstance(FqClassId cls, atl::CComPtr<T> &out)
+{
+    T *made = nullptr;
+    HRESULT hr = FqCreateComInstance(cls, nullptr, __uuidof(T), reinterpret_cast<void **>(&made));
+    out.Attach(SUCCEEDED(hr) ? made : nullptr);
+    return hr;
+}
 
 // Enters the creator into the registry that the class's row of the registration table names; classes
 // without a row (created through COM or by their owners only) are left out.

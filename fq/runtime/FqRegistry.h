@@ -60,5 +60,19 @@ BOOL GetServiceForGetter(REFGUID service, void **out);
 // The same rule over the instances that exist already: nothing is made.
 BOOL FindServiceForGetter(REFGUID service, void **out);
 
+// The two for the service whose GUID is T's interface id: out holds it when TRUE, is empty otherwise.
+template <class T>
+BOOL LookUpServiceAs(BOOL (*lookUp)(REFGUID, void **), atl::CComPtr<T> &out)
+{
+    T *found = nullptr;
+    BOOL ok = lookUp(__uuidof(T), reinterpret_cast<void **>(&found));
+    out.Attach(ok ? found : nullptr);
+    return ok;
+}
+template <class T>
+BOOL GetServiceForGetter(atl::CComPtr<T> &out) { return LookUpServiceAs(&GetServiceForGetter, out); }
+template <class T>
+BOOL FindServiceForGetter(atl::CComPtr<T> &out) { return LookUpServiceAs(&FindServiceForGetter, out); }
+
 } // namespace Fq
 } // namespace Util

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "atl/ComPtr.h"
 #include "fq/FqApi.h"
 #include "FqRuntime.h"
 
@@ -19,6 +20,15 @@ typedef BOOL (*FqCustomObjectFactory)(REFGUID key, REFIID iid, void **out);
 // The registry first (the object comes back as the key's interface), then the custom factory, which
 // alone sees iid. E_FAIL when neither made the object.
 FQ_API HRESULT CreateObject(REFGUID key, REFIID iid, void **out);
+// The same, asking for T: out holds the object on success and is empty on failure.
+template <class T>
+HRESULT CreateObject(REFGUID key, atl::CComPtr<T> &out)
+{
+    T *made = nullptr;
+    HRESULT hr = CreateObject(key, __uuidof(T), reinterpret_cast<void **>(&made));
+    out.Attach(SUCCEEDED(hr) ? made : nullptr);
+    return hr;
+}
 
 // Replaces the fallback factory; null empties the slot.
 FQ_API void SetCustomObjectFactory(FqCustomObjectFactory factory);
@@ -26,6 +36,15 @@ FQ_API void SetCustomObjectFactory(FqCustomObjectFactory factory);
 // The service, created on its first request and cached. coreName matters for core-bound services only
 // (null and "" name the same core). 0x80070490 for a GUID no registry knows.
 FQ_API HRESULT GetService(REFGUID service, LPCWSTR coreName, void **out);
+// The service whose GUID is T's interface id: out holds it on success and is empty on failure.
+template <class T>
+HRESULT GetService(LPCWSTR coreName, atl::CComPtr<T> &out)
+{
+    T *found = nullptr;
+    HRESULT hr = GetService(__uuidof(T), coreName, reinterpret_cast<void **>(&found));
+    out.Attach(SUCCEEDED(hr) ? found : nullptr);
+    return hr;
+}
 
 // Makes a service of another module (the type-definition service, say) reachable through GetService
 // for every core name: GetService asks provider for the service GUID's interface. Only for a GUID that

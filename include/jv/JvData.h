@@ -59,6 +59,9 @@
 #include <unknwn.h>
 
 #include "jv/JvApi.h"
+#ifndef CINTERFACE // the owning pointer calls through C++ interfaces
+#include "atl/ComPtr.h"
+#endif
 
 enum JVDATA_TYPE {
     JVDT_NONE = 0,
@@ -270,6 +273,19 @@ JV_API HRESULT GetPoint(IJvDataRead* pData, LPCWSTR name, POINT* pPoint);
 JV_API HRESULT PutPoint(IJvData* pData, LPCWSTR name, const POINT& point);
 JV_API HRESULT GetSize(IJvDataRead* pData, LPCWSTR name, SIZE* pSize);
 JV_API HRESULT PutSize(IJvData* pData, LPCWSTR name, const SIZE& size);
+
+#ifndef CINTERFACE
+// An interface value (10) queried for T: out holds it on success (null for a stored null), is empty on
+// failure.
+template <class T>
+HRESULT GetInterface(IJvDataRead* pData, LPCWSTR name, atl::CComPtr<T>& out)
+{
+    T* value = nullptr;
+    HRESULT hr = pData->GetInterface(name, __uuidof(T), reinterpret_cast<void**>(&value));
+    out.Attach(SUCCEEDED(hr) ? value : nullptr);
+    return hr;
+}
+#endif
 
 } // namespace Data
 } // namespace Util

@@ -44,6 +44,15 @@ HRESULT GetMetadataSize(IJvData *node, LPCWSTR name, int *first, int *second);
 HRESULT ReadFontAttribute(IJvData *node, BSTR name, IFqFont **font);
 // The same for an object answering iid (*out gets that interface): the spin control's query.
 HRESULT ReadObjectAttribute(IJvData *node, BSTR name, REFIID iid, void **out);
+// The same, asking for T: out holds the object on success and is empty on failure.
+template <class T>
+HRESULT ReadObjectAttribute(IJvData *node, BSTR name, atl::CComPtr<T> &out)
+{
+    T *read = nullptr;
+    HRESULT hr = ReadObjectAttribute(node, name, __uuidof(T), reinterpret_cast<void **>(&read));
+    out.Attach(SUCCEEDED(hr) ? read : nullptr);
+    return hr;
+}
 
 class FqAttributeReader {
 public:

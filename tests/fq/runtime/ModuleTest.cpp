@@ -324,7 +324,7 @@ TEST(ModuleEntry, AttachHandsBothFactoriesToThePlatform)
 {
     ASSERT_TRUE(FqProcessAttach(false));
     EXPECT_EQ(&Util::Fq::CreateRegisteredObject, Util::CoreCenter::GetCreateObjectFactory());
-    EXPECT_EQ(&Util::Fq::GetService, Util::CoreCenter::GetGetServiceFactory());
+    EXPECT_EQ(static_cast<PFN_JvGetServiceFactory>(&Util::Fq::GetService), Util::CoreCenter::GetGetServiceFactory());
 
     // Through the platform core: objects come from the registry, services from the service look-up.
     IJvCore *core = nullptr;
