@@ -70,7 +70,7 @@ CFqScrollView::CFqScrollView()
       m_contentInserted(false)
 {
     m_ncHitTest = HTCLIENT;
-    Util::Fq::CreateObject(IID_IFqControl, IID_IFqControl, reinterpret_cast<void **>(&m_content));
+    Util::Fq::CreateObject(IID_IFqControl, m_content);
     m_barSink.Attach(new CFqScrollViewBarSink(this));
 }
 
@@ -180,7 +180,7 @@ void CFqScrollView::CreateBar(int which)
     if (m_bars[which])
         return;
     atl::CComPtr<IFqScrollBar> bar;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqScrollBar, IID_IFqScrollBar, reinterpret_cast<void **>(&bar))) || !bar)
+    if (FAILED(Util::Fq::CreateObject(IID_IFqScrollBar, bar)) || !bar)
         return;
     if (CFqControl *impl = FqControlImpl(bar))
         impl->EventSupporter().AddEventListenerRange(kBarEventFirst, kBarEventEnd, m_barSink);
@@ -192,7 +192,7 @@ void CFqScrollView::CreateBar(int which)
         bar->put_config(m_config[which]);
     if (m_bars[0] && m_bars[1] && !m_corner) {
         atl::CComPtr<IFqControl> corner;
-        if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqControl, IID_IFqControl, reinterpret_cast<void **>(&corner))) &&
+        if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqControl, corner)) &&
             corner) {
             m_corner = corner;
             CFqFrame::InsertChild(corner, nullptr);

@@ -191,7 +191,7 @@ void CFqSplitter::CreateDragWindow()
     if (m_dragWin || !parent || FAILED(parent->GetParent(&grandparent)) || !grandparent)
         return;
     atl::CComPtr<IFqWin> win;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&win))) || !win)
+    if (FAILED(Util::Fq::CreateObject(IID_IFqWin, win)) || !win)
         return; // drags show no picture
     if (FAILED(win->AttachTo(grandparent, nullptr)))
         return;
@@ -241,7 +241,7 @@ void CFqSplitter::ShowDragWindow(IFqFrame *parent)
     CxImage::FreeMemory(bytes);
     atl::CComPtr<IFqTexture> texture;
     if (!buffer ||
-        FAILED(Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture))) ||
+        FAILED(Util::Fq::CreateObject(IID_IFqTexture, texture)) ||
         !texture)
         return;
     texture->SetImageData(buffer);

@@ -14,7 +14,7 @@ const int kFreeHint = 0;
 atl::CComPtr<IFqButton> NewButton()
 {
     atl::CComPtr<IFqButton> button;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&button))))
+    if (FAILED(Util::Fq::CreateObject(IID_IFqButton, button)))
         button = nullptr;
     return button;
 }

@@ -100,8 +100,7 @@ void PopupMenu(IFqMenuEx *menu, IFqFrame *anchor)
 HRESULT MessageBoxW(IFqFrame *owner, IFqSysMessageBox **box, CJvStringW text, CJvStringW caption, int type)
 {
     atl::CComPtr<IFqSysMessageBox> created;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqSysMessageBox, IID_IFqSysMessageBox,
-                                      reinterpret_cast<void **>(&created))) ||
+    if (FAILED(Util::Fq::CreateObject(IID_IFqSysMessageBox, created)) ||
         !created)
         return 0;
     created->AttachTo(nullptr, nullptr);

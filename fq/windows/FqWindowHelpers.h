@@ -17,7 +17,7 @@ template <class I>
 atl::CComPtr<I> NewObject(REFIID key)
 {
     atl::CComPtr<I> object;
-    object.KeepIfSucceeded(Util::Fq::CreateObject(key, key, reinterpret_cast<void **>(&object)));
+    Util::Fq::CreateObject(key, object);
     return object;
 }
 

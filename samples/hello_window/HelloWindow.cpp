@@ -109,14 +109,14 @@ struct Scene {
 
 HRESULT Build(Scene *s)
 {
-    HRESULT hr = Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&s->win));
+    HRESULT hr = Util::Fq::CreateObject(IID_IFqWin, s->win);
     if (FAILED(hr) || !s->win)
         return FAILED(hr) ? hr : E_FAIL;
     const DWORD colours[4] = {kPanel, kRed, kGreen, kGlass};
     for (int i = 0; i < 4; ++i)
         if (FAILED(hr = NewBrush(colours[i], &s->brushes[i])))
             return hr;
-    hr = Util::Fq::CreateObject(IID_IFqShape, IID_IFqShape, reinterpret_cast<void **>(&s->shape));
+    hr = Util::Fq::CreateObject(IID_IFqShape, s->shape);
     if (FAILED(hr) || !s->shape)
         return FAILED(hr) ? hr : E_FAIL;
     s->shape->put_shape(0);

@@ -202,7 +202,7 @@ HRESULT CFqCheckButton::PutStateTexture(int state, BSTR file)
     atl::CComPtr<IFqTexture> &slot = TextureOf(state);
     if (!slot) {
         atl::CComPtr<IFqTexture> texture;
-        HRESULT hr = Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture));
+        HRESULT hr = Util::Fq::CreateObject(IID_IFqTexture, texture);
         if (FAILED(hr) || !texture)
             return FAILED(hr) ? hr : E_FAIL;
         texture->put_trans(TRUE);

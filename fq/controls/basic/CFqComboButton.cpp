@@ -64,7 +64,7 @@ RECT RightOfMiddle(LONG left, LONG y, SIZE size)
 HRESULT NewTexture(bool colorize, IFqTexture **out)
 {
     atl::CComPtr<IFqTexture> texture;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture))) ||
+    if (FAILED(Util::Fq::CreateObject(IID_IFqTexture, texture)) ||
         !texture)
         return E_FAIL;
     if (colorize)

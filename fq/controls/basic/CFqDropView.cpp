@@ -96,13 +96,10 @@ HRESULT CFqDropView::Uninit()
 
 HRESULT CFqDropView::AttachTo(IFqElement *host, IJvData *metadata)
 {
-    m_text.KeepIfSucceeded(
-        Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&m_text)));
+    Util::Fq::CreateObject(IID_IFqFontString, m_text);
     for (atl::CComPtr<IFqButton> &button : m_buttons)
-        button.KeepIfSucceeded(
-            Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&button)));
-    m_caption.KeepIfSucceeded(
-        Util::Fq::CreateObject(IID_IFqStatic, IID_IFqStatic, reinterpret_cast<void **>(&m_caption)));
+        Util::Fq::CreateObject(IID_IFqButton, button);
+    Util::Fq::CreateObject(IID_IFqStatic, m_caption);
     const HRESULT attached = CFqFloatingWnd::AttachTo(host, metadata);
     for (const atl::CComPtr<IFqButton> &button : m_buttons)
         if (!button)

@@ -9,7 +9,7 @@
 
 CFqImageStatic::CFqImageStatic()
 {
-    m_image.KeepIfSucceeded(Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&m_image)));
+    Util::Fq::CreateObject(IID_IFqTexture, m_image);
 }
 
 CFqImageStatic::~CFqImageStatic()

@@ -40,11 +40,9 @@ CFqMonthCalCtrl::~CFqMonthCalCtrl()
 
 HRESULT CFqMonthCalCtrl::AttachTo(IFqElement *host, IJvData *metadata)
 {
-    m_edit.KeepIfSucceeded(Util::Fq::CreateObject(IID_IFqEdit, IID_IFqEdit, reinterpret_cast<void **>(&m_edit)));
-    m_button.KeepIfSucceeded(
-        Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&m_button)));
-    m_dropView.KeepIfSucceeded(
-        Util::Fq::CreateObject(IID_IFqDropView, IID_IFqDropView, reinterpret_cast<void **>(&m_dropView)));
+    Util::Fq::CreateObject(IID_IFqEdit, m_edit);
+    Util::Fq::CreateObject(IID_IFqButton, m_button);
+    Util::Fq::CreateObject(IID_IFqDropView, m_dropView);
     const HRESULT attached = CFqControl::AttachTo(host, metadata);
     if (!m_button || !m_dropView || FAILED(attached))
         return E_FAIL;

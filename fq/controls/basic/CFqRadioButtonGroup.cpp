@@ -33,8 +33,8 @@ bool ReadNumber(const FqAttributeReader &read, LPCWSTR name, int *value)
 CFqRadioButtonGroup::CFqRadioButtonGroup()
     : m_itemConfig(kDefaultItemConfig), m_itemMargin{0, 0, 0, 0}, m_sinks(this)
 {
-    Util::Fq::CreateObject(IID_IFqStackPanel, IID_IFqStackPanel, reinterpret_cast<void **>(&m_panel));
-    Util::Fq::CreateObject(IID_IFqMutexLogic, IID_IFqMutexLogic, reinterpret_cast<void **>(&m_logic));
+    Util::Fq::CreateObject(IID_IFqStackPanel, m_panel);
+    Util::Fq::CreateObject(IID_IFqMutexLogic, m_logic);
 }
 
 CFqRadioButtonGroup::~CFqRadioButtonGroup()
@@ -100,7 +100,7 @@ HRESULT CFqRadioButtonGroup::put_items(IJvArray *items)
         int tabOrder = 0;
         const bool hasOrder = ReadNumber(read, L"tabOrder", &tabOrder);
         atl::CComPtr<IFqCheckButton> item;
-        if (FAILED(Util::Fq::CreateObject(IID_IFqCheckButton, IID_IFqCheckButton, reinterpret_cast<void **>(&item))) ||
+        if (FAILED(Util::Fq::CreateObject(IID_IFqCheckButton, item)) ||
             !item)
             continue; // that entry only
         item->AttachTo(GetSelfElement(), nullptr);

@@ -229,7 +229,7 @@ void CFqSequenceButton::BuildFrames(Sequence &sequence)
     }
     for (int i = 1; i <= sequence.count; ++i) {
         atl::CComPtr<IFqTexture> texture;
-        if (FAILED(Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture))) ||
+        if (FAILED(Util::Fq::CreateObject(IID_IFqTexture, texture)) ||
             !texture)
             continue;
         texture->put_trans(TRUE);
@@ -271,7 +271,7 @@ HRESULT CFqSequenceButton::put_normalBackdropImage(BSTR file)
 {
     if (!m_normalBackdrop) {
         atl::CComPtr<IFqTexture> texture;
-        HRESULT hr = Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture));
+        HRESULT hr = Util::Fq::CreateObject(IID_IFqTexture, texture);
         if (FAILED(hr) || !texture)
             return E_FAIL;
         texture->put_trans(TRUE);
@@ -426,7 +426,7 @@ HRESULT CFqSequenceButton::EnsureTextPart(bool forText)
     if (m_textPart)
         return S_OK;
     atl::CComPtr<IStateText> part;
-    if (FAILED(Util::Fq::CreateObject(IID_IStateText, IID_IStateText, reinterpret_cast<void **>(&part))) || !part)
+    if (FAILED(Util::Fq::CreateObject(IID_IStateText, part)) || !part)
         return E_FAIL;
     const UINT noPrefix = m_prefix ? 0 : DT_NOPREFIX;
     part->put_format(kFormatCentre | noPrefix);

@@ -37,7 +37,7 @@ CFqSlider::~CFqSlider()
 HRESULT CFqSlider::AttachTo(IFqElement *host, IJvData *metadata)
 {
     if (!m_thumb)
-        Util::Fq::CreateObject(IID_IFqSliderDrag, IID_IFqSliderDrag, reinterpret_cast<void **>(&m_thumb));
+        Util::Fq::CreateObject(IID_IFqSliderDrag, m_thumb);
     if (m_thumb) {
         m_thumb->AttachTo(GetSelfElement(), nullptr);
         m_thumb->put_dragMove(TRUE);

@@ -95,7 +95,7 @@ HRESULT CFqComboBox::AttachTo(IFqElement *host, IJvData *metadata)
     FqMakeComboStateMachine(m_machine);
 
     atl::CComPtr<IFqComboBoxList> list;
-    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqComboBoxList, IID_IFqComboBoxList, reinterpret_cast<void **>(&list))) &&
+    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqComboBoxList, list)) &&
         list) {
         list->AttachTo(host, metadata);
         list->put_owner(Self());

@@ -421,7 +421,7 @@ HRESULT CFqComboBoxList::ShowTip(BSTR text, int x, int y)
 {
     if (!m_tip) {
         atl::CComPtr<IFqComboBoxTip> tip;
-        if (FAILED(Util::Fq::CreateObject(IID_IFqComboBoxTip, IID_IFqComboBoxTip, reinterpret_cast<void **>(&tip))) ||
+        if (FAILED(Util::Fq::CreateObject(IID_IFqComboBoxTip, tip)) ||
             !tip)
             return E_FAIL;
         if (IFqFrame *self = GetSelfFrame())

@@ -57,8 +57,8 @@ void CFqComboBoxTip::SetBackground()
 {
     atl::CComPtr<IFqShape> shape;
     atl::CComPtr<IFqBrush> fill;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqShape, IID_IFqShape, reinterpret_cast<void **>(&shape))) || !shape ||
-        FAILED(Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(&fill))) || !fill)
+    if (FAILED(Util::Fq::CreateObject(IID_IFqShape, shape)) || !shape ||
+        FAILED(Util::Fq::CreateObject(IID_IFqBrush, fill)) || !fill)
         return;
     shape->put_clrBorder(kOutlineColor);
     fill->put_clrFrom(kFillColor);

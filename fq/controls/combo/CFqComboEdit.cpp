@@ -29,7 +29,7 @@ CFqComboEdit::CFqComboEdit()
       m_minWidth(kNoBound),
       m_limitType(0)
 {
-    Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&m_button));
+    Util::Fq::CreateObject(IID_IFqButton, m_button);
     if (m_button)
         m_button->put_config(m_buttonConfig);
 }

@@ -215,7 +215,7 @@ HRESULT FqComboMakeListView(IFqFrame *list, const RECT &margin, LPCWSTR name, at
                             atl::CComPtr<IFqFrame> &content)
 {
     atl::CComPtr<IFqScrollView> madeView;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqScrollView, IID_IFqScrollView, reinterpret_cast<void **>(&madeView))) ||
+    if (FAILED(Util::Fq::CreateObject(IID_IFqScrollView, madeView)) ||
         !madeView)
         return E_FAIL;
     madeView->AttachTo(list, nullptr);
@@ -230,7 +230,7 @@ HRESULT FqComboMakeListView(IFqFrame *list, const RECT &margin, LPCWSTR name, at
     madeView->put_unitScroll(TRUE);
     view = madeView;
     atl::CComPtr<IFqFrame> madeContent;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&madeContent))) ||
+    if (FAILED(Util::Fq::CreateObject(IID_IFqFrame, madeContent)) ||
         !madeContent)
         return E_FAIL;
     content = madeContent;

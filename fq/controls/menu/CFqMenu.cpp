@@ -505,7 +505,7 @@ void CFqMenu::DrawEntry(const DRAWITEMSTRUCT *draw)
         const int left = 2 + (m_imageScaling.cx - side) / 2;
         RECT icon = {left, top, left + side, top + side};
         atl::CComPtr<IFqTexture> texture;
-        if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture))) &&
+        if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqTexture, texture)) &&
             texture) {
             if (ownImage) {
                 if (selected)

@@ -143,7 +143,7 @@ HRESULT CFqMenuEx::ParseAttributes(IJvData *node)
     read.Bool(L"disableClose", m_disableClose);
     read.Bool(L"disableAdjustPos", m_disableAdjustPos);
     atl::CComPtr<IFqFrame> owner;
-    if (SUCCEEDED(ReadObjectAttribute(node, CJvBSTR(L"owner"), IID_IFqFrame, reinterpret_cast<void **>(&owner))) &&
+    if (SUCCEEDED(ReadObjectAttribute(node, CJvBSTR(L"owner"), owner)) &&
         owner && owner != m_chainOwner)
         m_chainOwner = owner;
     return S_OK;
@@ -506,7 +506,7 @@ void CFqMenuEx::MakeArrows()
                   {std::addressof(m_arrowDown), kNextArrow, kArrowDownConfig, &CFqMenuEx::ScrollDown}};
     for (Arrow &arrow : arrows) {
         atl::CComPtr<IFqButton> button;
-        if (FAILED(Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&button))) || !button)
+        if (FAILED(Util::Fq::CreateObject(IID_IFqButton, button)) || !button)
             continue;
         button->put_name(CJvBSTR(arrow.name));
         button->AttachTo(GetSelfElement(), nullptr);
@@ -612,7 +612,7 @@ HRESULT CFqMenuEx::OnItemSubMenu(IJvData *args)
 {
     atl::CComPtr<IFqMenuItemEx> item;
     if (args)
-        item.KeepIfSucceeded(args->GetInterface(L"frame", IID_IFqMenuItemEx, reinterpret_cast<void **>(&item)));
+        Util::Data::GetInterface(args, L"frame", item);
     const int index = IndexOf(item);
     if (index >= 0)
         SelectItem(index);
@@ -623,7 +623,7 @@ HRESULT CFqMenuEx::OnItemDelete(IJvData *args)
 {
     atl::CComPtr<IFqMenuItemEx> item;
     if (args)
-        item.KeepIfSucceeded(args->GetInterface(L"frame", IID_IFqMenuItemEx, reinterpret_cast<void **>(&item)));
+        Util::Data::GetInterface(args, L"frame", item);
     if (IndexOf(item) < 0)
         return S_OK;
     atl::CComPtr<IFqMenuEx> keep(SelfMenuEx());
@@ -717,8 +717,8 @@ HRESULT CFqMenuEx::OnItemCommand(IFqFrame *item, BOOL *close)
         return DispatchCommand(kDispatchId);
     CloseChain();
     if (!m_post &&
-        !CreateCoreObject(IID_IFqPostMessage, IID_IFqPostMessage, reinterpret_cast<void **>(&m_post)))
-        Util::Fq::CreateObject(IID_IFqPostMessage, IID_IFqPostMessage, reinterpret_cast<void **>(&m_post));
+        !CreateCoreObject(IID_IFqPostMessage, m_post))
+        Util::Fq::CreateObject(IID_IFqPostMessage, m_post);
     if (!m_post) {
         m_pending = nullptr; // without the helper the command cannot be dispatched later
         m_dispatchHold = nullptr;
@@ -735,7 +735,7 @@ HRESULT CFqMenuEx::DispatchCommand(LONG id)
     atl::CComPtr<IJvData> bag = std::move(m_pending);
     atl::CComPtr<IFqMenuEx> hold = std::move(m_dispatchHold);
     atl::CComPtr<IFqFrame> frame;
-    frame.KeepIfSucceeded(bag->GetInterface(L"frame", IID_IFqFrame, reinterpret_cast<void **>(&frame)));
+    Util::Data::GetInterface(bag, L"frame", frame);
     atl::CComQIPtr<IFqMenuItemEx> item(frame.p);
     if (item) {
         atl::CComQIPtr<IFqEventSupporter> events(item);
@@ -1001,5 +1001,9 @@ BOOL CreateMenuExElement(IFqMenuEx **menu)
     if (!menu)
         return FALSE;
     *menu = nullptr;
-    return SUCCEEDED(Util::Fq::CreateObject(IID_IFqMenuEx, IID_IFqMenuEx, reinterpret_cast<void **>(menu))) && *menu;
+    atl::CComPtr<IFqMenuEx> made;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqMenuEx, made)) || !made)
+        return FALSE;
+    *menu = made.Detach();
+    return TRUE;
 }

@@ -51,7 +51,7 @@ HRESULT CFqMenuItem::ParseAttributes(IJvData *node)
     read.Bool(L"enable", m_enable);
     read.Bool(L"seperator", m_separator);
     atl::CComPtr<IFqMenu> subMenu;
-    if (SUCCEEDED(ReadObjectAttribute(node, CJvBSTR(L"subMenu"), IID_IFqMenu, reinterpret_cast<void **>(&subMenu))) &&
+    if (SUCCEEDED(ReadObjectAttribute(node, CJvBSTR(L"subMenu"), subMenu)) &&
         subMenu)
         m_subMenu = subMenu;
     read.Bool(L"autoHide", m_autoHide);
@@ -104,6 +104,9 @@ BOOL CreateMenuItemElement(IFqMenuItem **item)
     if (!item)
         return FALSE;
     *item = nullptr;
-    return SUCCEEDED(Util::Fq::CreateObject(IID_IFqMenuItem, IID_IFqMenuItem, reinterpret_cast<void **>(item))) &&
-           *item;
+    atl::CComPtr<IFqMenuItem> made;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqMenuItem, made)) || !made)
+        return FALSE;
+    *item = made.Detach();
+    return TRUE;
 }

@@ -105,7 +105,7 @@ HRESULT CFqMenuItemEx::ParseAttributes(IJvData *node)
     read.Text(L"group", m_group);
     read.Text(L"reportId", m_reportId);
     atl::CComPtr<IFqMenuEx> subMenu;
-    if (SUCCEEDED(ReadObjectAttribute(node, CJvBSTR(L"subMenu"), IID_IFqMenuEx, reinterpret_cast<void **>(&subMenu))) &&
+    if (SUCCEEDED(ReadObjectAttribute(node, CJvBSTR(L"subMenu"), subMenu)) &&
         subMenu)
         put_subMenu(subMenu);
     read.Draw(L"hightlightBackground", m_highlightBackground);
@@ -119,7 +119,7 @@ HRESULT CFqMenuItemEx::ParseAttributes(IJvData *node)
     read.Int(L"image2TextSpace", m_image2TextSpace);
     read.Draw(L"seperatorDraw", m_separatorDraw);
     atl::CComPtr<IFqFrame> owner;
-    if (SUCCEEDED(ReadObjectAttribute(node, CJvBSTR(L"owner"), IID_IFqFrame, reinterpret_cast<void **>(&owner))) &&
+    if (SUCCEEDED(ReadObjectAttribute(node, CJvBSTR(L"owner"), owner)) &&
         owner)
         m_owner = owner;
     read.Font(L"font", this, &CFqMenuItemEx::put_font);
@@ -129,7 +129,7 @@ HRESULT CFqMenuItemEx::ParseAttributes(IJvData *node)
 atl::CComPtr<IFqTexture> CFqMenuItemEx::MakeTexture(BSTR file, bool colorize)
 {
     atl::CComPtr<IFqTexture> texture;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture))) || !texture)
+    if (FAILED(Util::Fq::CreateObject(IID_IFqTexture, texture)) || !texture)
         return nullptr;
     texture->put_trans(TRUE);
     texture->put_mask(m_maskColor);
@@ -701,6 +701,9 @@ BOOL CreateMenuItemExElement(IFqMenuItemEx **item)
     if (!item)
         return FALSE;
     *item = nullptr;
-    return SUCCEEDED(Util::Fq::CreateObject(IID_IFqMenuItemEx, IID_IFqMenuItemEx, reinterpret_cast<void **>(item))) &&
-           *item;
+    atl::CComPtr<IFqMenuItemEx> made;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqMenuItemEx, made)) || !made)
+        return FALSE;
+    *item = made.Detach();
+    return TRUE;
 }

@@ -31,8 +31,8 @@ atl::CComPtr<IFqDraw> TipBackground()
 {
     atl::CComPtr<IFqShape> shape;
     atl::CComPtr<IFqBrush> fill;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqShape, IID_IFqShape, reinterpret_cast<void **>(&shape))) || !shape ||
-        FAILED(Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(&fill))) || !fill)
+    if (FAILED(Util::Fq::CreateObject(IID_IFqShape, shape)) || !shape ||
+        FAILED(Util::Fq::CreateObject(IID_IFqBrush, fill)) || !fill)
         return nullptr;
     shape->put_clrBorder(kTipFrameColor);
     fill->put_clrFrom(kTipFillColor);

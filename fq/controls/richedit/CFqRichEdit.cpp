@@ -264,7 +264,7 @@ IFqScrollBar *CFqRichEdit::EnsureBar(int bar)
     if (held)
         return held;
     atl::CComPtr<IFqScrollBar> made;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqScrollBar, IID_IFqScrollBar, reinterpret_cast<void **>(&made))) || !made)
+    if (FAILED(Util::Fq::CreateObject(IID_IFqScrollBar, made)) || !made)
         return nullptr;
     const bool vertical = bar == SB_VERT;
     made->put_type(vertical ? kScrollTypeVertical : kScrollTypeHorizontal);
@@ -306,7 +306,7 @@ IFqButton *CFqRichEdit::EnsureBottomButton()
     if (m_bottomButton)
         return m_bottomButton;
     atl::CComPtr<IFqButton> made;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&made))) || !made ||
+    if (FAILED(Util::Fq::CreateObject(IID_IFqButton, made)) || !made ||
         FAILED(made->AttachTo(GetSelfFrame(), nullptr)))
         return nullptr;
     made->put_config(CJvBSTR(L"richeditbottombutton"));
@@ -800,7 +800,7 @@ HRESULT CFqRichEdit::put_hintText(BSTR text)
 {
     if (!m_hint) {
         atl::CComPtr<IFqFontString> hint;
-        if (FAILED(Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&hint))) ||
+        if (FAILED(Util::Fq::CreateObject(IID_IFqFontString, hint)) ||
             !hint)
             return E_FAIL;
         hint->put_color(kHintColour);

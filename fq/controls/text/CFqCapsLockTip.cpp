@@ -55,7 +55,7 @@ void CFqCapsLockTip::Check()
     }
     if (!m_tip) {
         atl::CComPtr<IFqBubbleTip> tip;
-        if (FAILED(Util::Fq::CreateObject(IID_IFqBubbleTip, IID_IFqBubbleTip, reinterpret_cast<void **>(&tip))) ||
+        if (FAILED(Util::Fq::CreateObject(IID_IFqBubbleTip, tip)) ||
             !tip || FAILED(tip->AttachTo(m_control->GetSelfFrame(), nullptr)))
             return;
         m_tip = tip;

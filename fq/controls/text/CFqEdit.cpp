@@ -38,7 +38,7 @@ CFqEdit::CFqEdit(CFqForwardingEditWnd *native, DWORD style)
     CreateFontStringElement(&m_staticText);
     if (m_staticText)
         m_staticText->put_format(kSingleLineFormat);
-    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(&m_staticBackground))) &&
+    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqBrush, m_staticBackground)) &&
         m_staticBackground) {
         m_staticBackground->put_clrFrom(CFqEditWnd::kStaticBkColor);
         m_staticBackground->put_clrTo(CFqEditWnd::kStaticBkColor);
@@ -471,7 +471,7 @@ HRESULT CFqEdit::put_vertScroll(BOOL on)
 HRESULT CFqEdit::put_staticBkColor(DWORD argb)
 {
     if (!m_staticBackground)
-        Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(&m_staticBackground));
+        Util::Fq::CreateObject(IID_IFqBrush, m_staticBackground);
     if (m_staticBackground) {
         m_staticBackground->put_clrFrom(argb);
         m_staticBackground->put_clrTo(argb);

@@ -177,7 +177,7 @@ void CFqEditWnd::OnDestroy()
 {
     // Leaves the skinned scroll bars; a window that never joined them makes no service to leave.
     atl::CComPtr<IJvWinSBService> scrollBars;
-    if (Util::Fq::FindServiceForGetter(IID_IJvWinSBService, reinterpret_cast<void **>(&scrollBars)) && scrollBars)
+    if (Util::Fq::FindServiceForGetter(scrollBars) && scrollBars)
         scrollBars->RemoveWindow(m_hWnd);
     for (UINT reflected : kReflected)
         FqReflect::ModifyReflectMsg(m_hWnd, reflected, FALSE);

@@ -28,8 +28,8 @@ CFqSpinControl::CFqSpinControl()
       m_upper(kDefaultUpper),
       m_repeatDirection(1)
 {
-    Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&m_down));
-    Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&m_up));
+    Util::Fq::CreateObject(IID_IFqButton, m_down);
+    Util::Fq::CreateObject(IID_IFqButton, m_up);
     m_timer.Create(this, &CFqSpinControl::OnTimer);
 }
 
@@ -73,8 +73,7 @@ HRESULT CFqSpinControl::ParseAttributes(IJvData *node)
     read.Int(L"lowerPos", m_lower);
     read.Int(L"upperPos", m_upper);
     atl::CComPtr<IFqSpinQuery> query;
-    if (SUCCEEDED(ReadObjectAttribute(node, CJvBSTR(L"queryMethod"), IID_IFqSpinQuery,
-                                      reinterpret_cast<void **>(&query))) &&
+    if (SUCCEEDED(ReadObjectAttribute(node, CJvBSTR(L"queryMethod"), query)) &&
         query)
         put_queryMethod(query);
     read.Text(L"upbuttonConfig", this, &CFqSpinControl::put_upbuttonConfig);

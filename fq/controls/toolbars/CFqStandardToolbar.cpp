@@ -57,9 +57,9 @@ CFqStandardToolbar::CFqStandardToolbar()
     : m_visibleCount(0), m_autoSort(TRUE), m_events(this), m_textHidden(FALSE), m_sortPending(FALSE), m_inLayout(false)
 {
     m_defaultSorter.Create(this)->Bind(&CFqStandardToolbar::CompareBySortKey);
-    Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&m_dropButton));
-    Util::Fq::CreateObject(IID_IFqMenuEx, IID_IFqMenuEx, reinterpret_cast<void **>(&m_overflowMenu));
-    Util::Fq::CreateObject(IID_IFqStackPanel, IID_IFqStackPanel, reinterpret_cast<void **>(&m_overflowPanel));
+    Util::Fq::CreateObject(IID_IFqButton, m_dropButton);
+    Util::Fq::CreateObject(IID_IFqMenuEx, m_overflowMenu);
+    Util::Fq::CreateObject(IID_IFqStackPanel, m_overflowPanel);
 }
 
 CFqStandardToolbar::~CFqStandardToolbar()
@@ -75,7 +75,7 @@ HRESULT CFqStandardToolbar::AttachTo(IFqElement *host, IJvData *metadata)
     put_tabGroup(TRUE);
     IFqElement *self = GetSelfElement();
     if (!m_dropButton)
-        Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&m_dropButton));
+        Util::Fq::CreateObject(IID_IFqButton, m_dropButton);
     if (m_dropButton && self) {
         m_dropButton->AttachTo(self, nullptr);
         m_dropButton->put_config(CJvBSTR(kDropButtonConfig));
@@ -501,7 +501,7 @@ HRESULT CFqStandardToolbar::OnMenuGone(IJvData *)
 HRESULT CFqStandardToolbar::OnMenuCommand(IJvData *args)
 {
     atl::CComPtr<IFqComboButton> combo;
-    if (args && SUCCEEDED(args->GetInterface(L"frame", IID_IFqComboButton, reinterpret_cast<void **>(&combo))) && combo)
+    if (args && SUCCEEDED(Util::Data::GetInterface(args, L"frame", combo)) && combo)
         args->PutInt(L"closeMenu", 0);
     return S_OK;
 }

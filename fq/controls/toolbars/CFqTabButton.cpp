@@ -259,7 +259,7 @@ HRESULT CFqTabButton::get_texture(BSTR *file)
 HRESULT CFqTabButton::put_texture(BSTR file)
 {
     atl::CComPtr<IFqTexture> texture;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture))) || !texture)
+    if (FAILED(Util::Fq::CreateObject(IID_IFqTexture, texture)) || !texture)
         return E_FAIL;
     HRESULT hr = texture->put_file(file);
     m_logo = texture;
@@ -488,7 +488,7 @@ void CFqTabButton::Paint(tagBaseArg *record)
         return;
     }
     if (!m_blend &&
-        FAILED(Util::Fq::CreateObject(IID_IFqBlendDraw, IID_IFqBlendDraw, reinterpret_cast<void **>(&m_blend))))
+        FAILED(Util::Fq::CreateObject(IID_IFqBlendDraw, m_blend)))
         return;
     if (!m_blend)
         return;

@@ -54,7 +54,7 @@ HRESULT CFqTabCtrl::AttachTo(IFqElement *host, IJvData *metadata)
 {
     CFqToolbar::AttachTo(host, metadata);
     atl::CComPtr<IFqMutexLogic> group;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqMutexLogic, IID_IFqMutexLogic, reinterpret_cast<void **>(&group))) ||
+    if (FAILED(Util::Fq::CreateObject(IID_IFqMutexLogic, group)) ||
         !group)
         return E_FAIL;
     m_group = group;
@@ -385,7 +385,7 @@ HRESULT CFqTabCtrl::FloatTab(BSTR name, IJvData *info, IFqWin **window)
     if (IsHidden(atl::CComQIPtr<IFqFrame>(tab.p)) || !entry || !entry->page || entry->window)
         return E_FAIL;
     atl::CComPtr<IFqStandardWin> floating;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqStandardWin, IID_IFqStandardWin, reinterpret_cast<void **>(&floating))) ||
+    if (FAILED(Util::Fq::CreateObject(IID_IFqStandardWin, floating)) ||
         !floating)
         return E_FAIL;
     floating->AttachTo(nullptr, nullptr);

@@ -81,7 +81,7 @@ CFqToolbar::~CFqToolbar()
 atl::CComPtr<IFqButton> CFqToolbar::CreateIconButton()
 {
     atl::CComPtr<IFqButton> button;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&button))) || !button)
+    if (FAILED(Util::Fq::CreateObject(IID_IFqButton, button)) || !button)
         return nullptr;
     button->put_config(CJvBSTR(kIconButtonConfig));
     button->put_border(0, 0, 0, 0);
@@ -399,7 +399,7 @@ HRESULT CFqToolbar::put_plusButton(BOOL value)
             return E_FAIL;
         }
         atl::CComPtr<IFqButton> plus;
-        if (FAILED(Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&plus))) || !plus)
+        if (FAILED(Util::Fq::CreateObject(IID_IFqButton, plus)) || !plus)
             return E_FAIL;
         m_plus = plus;
         if (IFqElement *self = GetSelfElement())

@@ -24,8 +24,7 @@ HRESULT ExplainInFreshEnvironment(IJvData *metadata, IFqElement **element, IFqEl
     }
 
     atl::CComPtr<IFqEnvironment> environment;
-    environment.KeepIfSucceeded(Util::Fq::CreateObject(IID_IFqEnvironment, IID_IFqEnvironment,
-                                      reinterpret_cast<void **>(&environment)));
+    Util::Fq::CreateObject(IID_IFqEnvironment, environment);
     atl::CComPtr<IFqEnvironmentMgr> manager;
     if (!Util::Fq::GetEnvironmentMgr(&manager))
         manager.Detach();
@@ -63,7 +62,7 @@ HRESULT XtmlMetadata(LPCWSTR markupName, LPCWSTR coreName, IJvData **metadata)
 {
     *metadata = nullptr;
     atl::CComPtr<IFqXtmlMgr> xtml;
-    if (FAILED(Util::Fq::GetService(IID_IFqXtmlMgr, coreName, reinterpret_cast<void **>(&xtml))) || !xtml)
+    if (FAILED(Util::Fq::GetService(coreName, xtml)) || !xtml)
         return E_FAIL;
     CJvBSTR name(markupName);
     atl::CComPtr<IJvData> found;

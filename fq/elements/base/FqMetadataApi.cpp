@@ -171,7 +171,7 @@ HRESULT GetElementObject(IJvData *node, LPCWSTR name, IUnknown **out)
     atl::CComPtr<IUnknown> object;
     switch (type) {
     case JVDT_INTERFACE:
-        if (FAILED(node->GetInterface(name, IID_IUnknown, reinterpret_cast<void **>(&object))))
+        if (FAILED(Util::Data::GetInterface(node, name, object)))
             return E_FAIL;
         break;
     case JVDT_DATA: {

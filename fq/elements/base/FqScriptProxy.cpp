@@ -36,7 +36,7 @@ HRESULT CreateScriptProxy(IFqElement *element, IDispatch **out)
         if (FAILED(matched.QueryFrom(element, *kind.elementInterface)) || !matched)
             continue;
         atl::CComPtr<IDispatch> proxy;
-        if (FAILED(Util::Fq::CreateObject(*kind.proxyKey, IID_IDispatch, reinterpret_cast<void **>(&proxy))) || !proxy) {
+        if (FAILED(Util::Fq::CreateObject(*kind.proxyKey, proxy)) || !proxy) {
             proxy.Detach();
             return E_FAIL;
         }

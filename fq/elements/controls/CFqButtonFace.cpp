@@ -49,7 +49,7 @@ HRESULT CFqButtonFace::EnsureTextPart(int face)
         return S_OK;
     atl::CComPtr<IFqFontString> made;
     if (m_textSource == kTextFromCore) {
-        if (!CreateCoreObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&made)) || !made)
+        if (!CreateCoreObject(IID_IFqFontString, made) || !made)
             return E_FAIL;
     } else {
         if (!CreateFontStringElement(&made) || !made)
@@ -95,7 +95,7 @@ void CFqButtonFace::ApplyPrefix(BOOL value)
 HRESULT CFqButtonFace::NewTexture(IFqTexture **out) const
 {
     atl::CComPtr<IFqTexture> texture;
-    HRESULT hr = Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture));
+    HRESULT hr = Util::Fq::CreateObject(IID_IFqTexture, texture);
     if (FAILED(hr) || !texture)
         return FAILED(hr) ? hr : E_FAIL;
     texture->put_gray(textureGray);
@@ -172,7 +172,7 @@ void CFqButtonFace::DrawImage(UINT_PTR canvas, IFqDraw *image, RECT rect) const
         return;
     }
     atl::CComPtr<IFqBlendDraw> blend;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqBlendDraw, IID_IFqBlendDraw, reinterpret_cast<void **>(&blend))) ||
+    if (FAILED(Util::Fq::CreateObject(IID_IFqBlendDraw, blend)) ||
         !blend)
         return;
     double alpha = std::max(0.0, textureAlpha) * kAlphaScale;

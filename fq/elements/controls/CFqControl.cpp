@@ -351,9 +351,9 @@ void CFqControl::PaintFocusRect(tagBaseArg *record)
     if (!canvas)
         return;
     atl::CComPtr<IFqDraw> outline;
-    outline.KeepIfSucceeded(FqCreateComInstance(FqClass_CFqCoFocusDraw, nullptr, IID_IFqDraw, reinterpret_cast<void **>(&outline)));
+    FqCreateComInstance(FqClass_CFqCoFocusDraw, outline);
     atl::CComPtr<IFqBlendDraw> blend;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqBlendDraw, IID_IFqBlendDraw, reinterpret_cast<void **>(&blend))))
+    if (FAILED(Util::Fq::CreateObject(IID_IFqBlendDraw, blend)))
         blend.Detach();
     if (!outline || !blend)
         return;
@@ -380,8 +380,7 @@ void CFqControl::EnsureFocusSupporter()
     atl::CComPtr<IFqFocusSupporter> enclosing;
     enclosing.KeepIfSucceeded(GetFocusTarget(&enclosing));
     atl::CComPtr<IFqFocusSupporter> created;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqFocusSupporter, IID_IFqFocusSupporter,
-                                      reinterpret_cast<void **>(&created))) ||
+    if (FAILED(Util::Fq::CreateObject(IID_IFqFocusSupporter, created)) ||
         !created)
         return;
     m_focusSupporter = std::move(created);

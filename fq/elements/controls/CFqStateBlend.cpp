@@ -15,8 +15,7 @@ bool CFqStateBlend::EnsureBlend()
 {
     if (!m_made) {
         m_made = true;
-        m_blend.KeepIfSucceeded(
-            Util::Fq::CreateObject(IID_IFqBlendDraw, IID_IFqBlendDraw, reinterpret_cast<void **>(&m_blend)));
+        Util::Fq::CreateObject(IID_IFqBlendDraw, m_blend);
         // The fade's time is given at the first fade (put_time starts the timer): a control that never
         // fades arms no timer.
         if (m_blend)

@@ -43,8 +43,7 @@ HRESULT RenewStateMachine(atl::CComPtr<IFqFiniteStateMachine> &held, BYTE *previ
         held = nullptr;
     }
     atl::CComPtr<IFqFiniteStateMachine> machine;
-    HRESULT hr = Util::Fq::CreateObject(IID_IFqFiniteStateMachine, IID_IFqFiniteStateMachine,
-                                        reinterpret_cast<void **>(&machine));
+    HRESULT hr = Util::Fq::CreateObject(IID_IFqFiniteStateMachine, machine);
     if (FAILED(hr) || !machine)
         return FAILED(hr) ? hr : E_FAIL;
     *made = machine.Detach();

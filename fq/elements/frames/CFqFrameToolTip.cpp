@@ -66,7 +66,7 @@ void DestroyTipWindow()
 void SetTipFont(HWND tip)
 {
     atl::CComPtr<IFqFont> font;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqFont, IID_IFqFont, reinterpret_cast<void **>(&font))) || !font)
+    if (FAILED(Util::Fq::CreateObject(IID_IFqFont, font)) || !font)
         return;
     HFONT handle = nullptr;
     if (SUCCEEDED(font->GetHFont(&handle)) && handle)
@@ -77,7 +77,7 @@ void SetTipFont(HWND tip)
 atl::CComPtr<IFqCursorMgr> CursorMgr()
 {
     atl::CComPtr<IFqCursorMgr> mgr;
-    mgr.KeepIfSucceeded(Util::Fq::GetService(kSidFqCursorMgr, nullptr, reinterpret_cast<void **>(&mgr)));
+    Util::Fq::GetService(nullptr, mgr);
     return mgr;
 }
 

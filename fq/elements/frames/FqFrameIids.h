@@ -8,4 +8,3 @@
 
 constexpr GUID kIidFqWin = FqGuid("070D8469-C7A1-489A-ADCD-B234CE528731");
 constexpr GUID kIidFqMenuWindow = FqGuid("5FABB7E5-75CC-4306-857C-06492B3F626C");
-constexpr GUID kSidFqCursorMgr = FqGuid("9F414A8A-1D5E-4AFF-A60E-CFD65155ABB6");

@@ -104,7 +104,7 @@ HRESULT ReadObjectAttribute(IJvData *node, BSTR name, REFIID iid, void **out)
     switch (type) {
     case JVDT_INTERFACE: {
         atl::CComPtr<IUnknown> object;
-        if (FAILED(node->GetInterface(name, IID_IUnknown, reinterpret_cast<void **>(&object))))
+        if (FAILED(Util::Data::GetInterface(node, name, object)))
             return E_FAIL;
         if (!object)
             return S_OK;

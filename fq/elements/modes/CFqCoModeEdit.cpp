@@ -172,7 +172,7 @@ STDMETHODIMP CFqCoModeEdit::DrawFrameOverlay(IFqFrame *frame, HANDLE canvas)
     if (lines.empty() || !canvas)
         return S_OK;
     atl::CComPtr<IFqShape> shape;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqShape, IID_IFqShape, reinterpret_cast<void **>(&shape))) || !shape)
+    if (FAILED(Util::Fq::CreateObject(IID_IFqShape, shape)) || !shape)
         return S_OK;
     shape->put_shape(0);
     // The gaps of a dotted outline must show the frame, not the device context's background colour.

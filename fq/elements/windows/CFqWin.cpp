@@ -59,7 +59,7 @@ CFqWin::CFqWin()
       m_fastRgn(TRUE), m_ownerDraw(FALSE), m_ownWindow(FALSE), m_modalRunning(FALSE), m_backgroundColor(0),
       m_nextMoveFlags(kFollowParentFlags)
 {
-    m_shortcuts.KeepIfSucceeded(Util::Fq::CreateObject(IID_IFqShortcutMgr, IID_IFqShortcutMgr, reinterpret_cast<void **>(&m_shortcuts)));
+    Util::Fq::CreateObject(IID_IFqShortcutMgr, m_shortcuts);
 }
 
 CFqWin::~CFqWin()

@@ -73,8 +73,7 @@ HRESULT CFqComboBoxPearl::AttachTo(IFqElement *host, IJvData *metadata)
         return E_FAIL;
 
     atl::CComPtr<IFqComboBoxPearlList> list;
-    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqComboBoxPearlList, IID_IFqComboBoxPearlList,
-                                         reinterpret_cast<void **>(&list))) &&
+    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqComboBoxPearlList, list)) &&
         list) {
         list->AttachTo(host, metadata);
         atl::CComQIPtr<IFqComboBoxPearl> self(GetSelfFrame());

@@ -252,7 +252,7 @@ HRESULT CFqComboBoxPearlItem::put_eraseButtonConfig(BSTR config)
     if (m_eraseButton)
         return S_OK;
     atl::CComPtr<IFqButton> button;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&button))) || !button)
+    if (FAILED(Util::Fq::CreateObject(IID_IFqButton, button)) || !button)
         return E_FAIL;
     if (IFqFrame *self = GetSelfFrame())
         button->AttachTo(self, nullptr);

@@ -57,7 +57,7 @@ HRESULT CFqComboBox2::AttachTo(IFqElement *host, IJvData *metadata)
     if (FAILED(BuildTextPart(hostFrame)))
         return E_FAIL;
     atl::CComPtr<IFqComboBoxList2> list;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqComboBoxList2, IID_IFqComboBoxList2, reinterpret_cast<void **>(&list))) ||
+    if (FAILED(Util::Fq::CreateObject(IID_IFqComboBoxList2, list)) ||
         !list)
         return E_FAIL;
     list->AttachTo(host, metadata);

@@ -6,7 +6,7 @@
 
 CFqRSImageItem::CFqRSImageItem(IFqFrame *owner) : CFqRSItem(owner, FALSE)
 {
-    if (FAILED(Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&m_texture))))
+    if (FAILED(Util::Fq::CreateObject(IID_IFqTexture, m_texture)))
         m_texture.Detach(); // a failed creation hands nothing over, whatever it wrote
 }
 

@@ -36,7 +36,7 @@ private:
 atl::CComPtr<IFqFont> NewItemFont()
 {
     atl::CComPtr<IFqFont> font;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqFont, IID_IFqFont, reinterpret_cast<void **>(&font))))
+    if (FAILED(Util::Fq::CreateObject(IID_IFqFont, font)))
         font.Detach(); // a failed creation hands nothing over, whatever it wrote
     if (font)
         font->put_config(CJvBSTR(L"font"));
