@@ -17,7 +17,7 @@ namespace {
 CComPtr<IFqCheckButton> NewMember()
 {
     CComPtr<IFqCheckButton> button;
-    Util::Fq::CreateObject(IID_IFqCheckButton, IID_IFqCheckButton, reinterpret_cast<void **>(&button));
+    Util::Fq::CreateObject(IID_IFqCheckButton, button);
     if (button)
         button->put_radio(TRUE); // makes its state machine without a parent
     return button;
@@ -41,7 +41,7 @@ class MutexLogicTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqMutexLogic, IID_IFqMutexLogic, reinterpret_cast<void **>(&m_logic)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqMutexLogic, m_logic));
         for (int i = 0; i < 3; ++i) {
             m_members.push_back(NewMember());
             ASSERT_TRUE(m_members.back());
@@ -93,7 +93,7 @@ TEST_F(MutexLogicTest, JoiningAndLeaving)
 {
     // Not checkable: refused.
     CComPtr<IFqFrame> frame;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&frame)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFrame, frame));
     EXPECT_EQ(E_FAIL, m_logic->AddAttached(frame, nullptr));
     // A member that left is no longer cleared by the others.
     EXPECT_EQ(S_OK, m_logic->RemoveAttached(m_members[1]));
@@ -105,7 +105,7 @@ TEST_F(MutexLogicTest, JoiningAndLeaving)
     EXPECT_EQ(E_FAIL, m_logic->RemoveAttached(m_members[1]));
     CComPtr<IFqCheckable> none;
     CComPtr<IFqMutexLogic> fresh;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqMutexLogic, IID_IFqMutexLogic, reinterpret_cast<void **>(&fresh)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqMutexLogic, fresh));
     EXPECT_EQ(S_FALSE, fresh->get_checked(&none));
     EXPECT_FALSE(none);
 }

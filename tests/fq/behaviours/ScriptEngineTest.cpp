@@ -40,9 +40,9 @@ protected:
         g_errors.clear();
         m_oldPrompt = CFqScriptSite::SetErrorPrompt(&RecordError);
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&m_frame)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFrame, m_frame));
         m_frame->put_name(atl::CComBSTR(kItemName).m_str);
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqScript, IID_IFqScript, reinterpret_cast<void **>(&m_script)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqScript, m_script));
         ASSERT_EQ(S_OK, m_script->AttachTo(m_frame, nullptr));
         ASSERT_EQ(S_OK, m_script->Init());
     }

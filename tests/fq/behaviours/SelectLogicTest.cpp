@@ -54,8 +54,7 @@ class SelectLogicTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqSelectLogic, IID_IFqSelectLogic,
-                                               reinterpret_cast<void **>(&m_logic)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqSelectLogic, m_logic));
     }
     void TearDown() override
     {
@@ -68,7 +67,7 @@ protected:
     CComPtr<IFqFrame> Frame(const wchar_t *name)
     {
         CComPtr<IFqFrame> frame;
-        Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&frame));
+        Util::Fq::CreateObject(IID_IFqFrame, frame);
         if (frame && name)
             frame->put_name(atl::CComBSTR(name).m_str);
         m_frames.push_back(frame);
@@ -133,7 +132,7 @@ TEST_F(SelectLogicTest, OnlyNamedFramesJoinAndTheAttachSucceedsForTheRest)
 {
     CComPtr<IFqFrame> nameless = Frame(nullptr);
     CComPtr<IFqElement> plain;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqElement, IID_IFqElement, reinterpret_cast<void **>(&plain)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqElement, plain));
     EXPECT_EQ(S_OK, m_logic->AddAttached(nameless, nullptr));
     EXPECT_EQ(S_OK, m_logic->AddAttached(plain, nullptr));
     EXPECT_EQ(E_INVALIDARG, m_logic->AddFrame(nameless));

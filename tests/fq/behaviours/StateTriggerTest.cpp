@@ -107,12 +107,11 @@ class StateTriggerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&m_frame)));
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&m_child)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFrame, m_frame));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFrame, m_child));
         ASSERT_EQ(S_OK, m_frame->InsertChild(m_child, nullptr));
         m_frame->put_name(atl::CComBSTR(L"frame").m_str);
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqStateMachine, IID_IFqStateMachine,
-                                               reinterpret_cast<void **>(&m_machine)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqStateMachine, m_machine));
         CComPtr<IJvArray> list = ArcList({{FQMSG_MOUSEENTER, L"normal", L"hover"},
                                           {FQMSG_MOUSELEAVE, L"hover", L"normal"},
                                           {FQMSG_LBUTTONDOWN, L"hover", L"unlisted"}});
@@ -187,7 +186,7 @@ TEST_F(StateTriggerTest, AHostThatIsNoFrameGetsNoHookAndALateHookCallDoesNothing
 {
     // Not a frame: the base attach's answer, and nothing to act on.
     CComPtr<IFqElement> plain;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqElement, IID_IFqElement, reinterpret_cast<void **>(&plain)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqElement, plain));
     m_trigger->put_stateMachine(m_machine);
     EXPECT_EQ(S_OK, m_trigger->AttachTo(plain, nullptr));
     m_trigger->Detach();
@@ -196,7 +195,7 @@ TEST_F(StateTriggerTest, AHostThatIsNoFrameGetsNoHookAndALateHookCallDoesNothing
     // A trigger gone while its frame still holds the hook: later messages reach a sink that does nothing.
     {
         CComPtr<IFqTrigger> other;
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqTrigger, IID_IFqTrigger, reinterpret_cast<void **>(&other)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqTrigger, other));
         other->put_stateMachine(m_machine);
         ASSERT_EQ(S_OK, other->AttachTo(m_frame, nullptr));
         ASSERT_EQ(S_OK, m_frame->RemoveAttached(other)); // leaves the hook in the frame's chain

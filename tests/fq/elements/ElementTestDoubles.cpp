@@ -38,7 +38,7 @@ private:
         if (!node || !element)
             return E_FAIL;
         CComPtr<IFqElement> parent;
-        node->GetInterface(L"parent", IID_IFqElement, reinterpret_cast<void **>(&parent));
+        Util::Data::GetInterface(node, L"parent", parent);
         if (top) {
             ExplainObservation &seen = ExplainSeen();
             ++seen.calls;

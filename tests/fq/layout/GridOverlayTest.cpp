@@ -29,7 +29,7 @@ DWORD PixelAt(HPCANVAS canvas, int x, int y)
 TEST(GridOverlay, CellLinesOfARealGridPanel)
 {
     atl::CComPtr<IFqModeMgr> mgr;
-    ASSERT_EQ(S_OK, Util::Fq::GetService(IID_IFqModeMgr, nullptr, reinterpret_cast<void **>(&mgr)));
+    ASSERT_EQ(S_OK, Util::Fq::GetService(nullptr, mgr));
     ASSERT_EQ(S_OK, mgr->SetCurrentMode(2));
     FrameScope scope;
     atl::CComPtr<IFqGridPanel> grid = Create<IFqGridPanel>(IID_IFqGridPanel);

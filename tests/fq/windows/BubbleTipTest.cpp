@@ -75,7 +75,7 @@ public:
 CComPtr<IFqTexture> EmptyImage()
 {
     CComPtr<IFqTexture> texture;
-    Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture));
+    Util::Fq::CreateObject(IID_IFqTexture, texture);
     return texture;
 }
 
@@ -84,7 +84,7 @@ protected:
     void SetUp() override
     {
         FqSetLayoutTimers(&m_timers);
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqBubbleTip, IID_IFqBubbleTip, reinterpret_cast<void **>(&m_tip)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqBubbleTip, m_tip));
         ASSERT_EQ(S_OK, m_tip->AttachTo(nullptr, nullptr));
         CFqFrame *frame = FqFrameImpl(m_tip);
         m_impl = static_cast<CFqBubbleTip *>(frame);
@@ -380,7 +380,7 @@ TEST_F(BubbleTipTest, SettersRefuseBadArguments)
     EXPECT_EQ(E_INVALIDARG, m_tip->put_titleFont(nullptr));
     EXPECT_EQ(E_INVALIDARG, m_tip->put_backgroundTL(nullptr));
     CComPtr<IFqFrame> notImage;
-    Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&notImage));
+    Util::Fq::CreateObject(IID_IFqFrame, notImage);
     EXPECT_EQ(E_FAIL, m_tip->put_backgroundTL(notImage));
     BSTR bad = SysAllocString(L"MIDDLE"), last = SysAllocString(L"rightBottom");
     EXPECT_EQ(E_INVALIDARG, m_tip->SetArrowPosition(bad));
@@ -391,8 +391,8 @@ TEST_F(BubbleTipTest, SettersRefuseBadArguments)
     SysFreeString(last);
     EXPECT_EQ(E_INVALIDARG, m_tip->SetContent(nullptr));
     CComPtr<IFqFrame> content, second;
-    Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&content));
-    Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&second));
+    Util::Fq::CreateObject(IID_IFqFrame, content);
+    Util::Fq::CreateObject(IID_IFqFrame, second);
     EXPECT_EQ(S_OK, m_tip->SetContent(content));
     EXPECT_EQ(E_FAIL, m_tip->SetContent(second));
 }

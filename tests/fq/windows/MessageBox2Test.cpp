@@ -101,7 +101,7 @@ protected:
     {
         CComPtr<IFqMessageBox2> box;
         EXPECT_EQ(S_OK,
-                  Util::Fq::CreateObject(IID_IFqMessageBox2, IID_IFqMessageBox2, reinterpret_cast<void **>(&box)));
+                  Util::Fq::CreateObject(IID_IFqMessageBox2, box));
         EXPECT_EQ(S_OK, box->AttachTo(nullptr, nullptr));
         // The button row lies in the bottom band: kept clear of the sizing border as a skin's area does.
         box->put_ncArea(RECT{0, 0, 0, 32});

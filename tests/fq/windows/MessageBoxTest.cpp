@@ -86,8 +86,7 @@ class MessageBoxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqMessageBox, IID_IFqMessageBox,
-                                               reinterpret_cast<void **>(&m_box)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqMessageBox, m_box));
         m_box->put_rect(RECT{100, 100, 500, 300});
         ASSERT_EQ(S_OK, m_box->AttachTo(nullptr, nullptr));
         m_impl = ImplOf<CFqMessageBox>(m_box);
@@ -314,8 +313,7 @@ protected:
     IFqSysMessageBox *NewBox(SIZE size = {0, 0})
     {
         CComPtr<IFqSysMessageBox> box;
-        EXPECT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqSysMessageBox, IID_IFqSysMessageBox,
-                                               reinterpret_cast<void **>(&box)));
+        EXPECT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqSysMessageBox, box));
         if (size.cx)
             box->put_size(size);
         EXPECT_EQ(S_OK, box->AttachTo(nullptr, nullptr));

@@ -58,7 +58,7 @@ class OwnerWindow {
 public:
     OwnerWindow()
     {
-        Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&win));
+        Util::Fq::CreateObject(IID_IFqWin, win);
         win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"owner", 200, 150, 500, 400, nullptr, nullptr);
         hwnd = WindowOf(win);
     }

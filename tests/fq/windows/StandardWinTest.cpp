@@ -22,7 +22,7 @@ const RECT kWindowRect = {100, 80, 500, 380};
 CComPtr<IFqFrame> NewFrame()
 {
     CComPtr<IFqFrame> frame;
-    Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&frame));
+    Util::Fq::CreateObject(IID_IFqFrame, frame);
     return frame;
 }
 
@@ -42,8 +42,7 @@ class StandardWinTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqStandardWin, IID_IFqStandardWin,
-                                               reinterpret_cast<void **>(&m_win)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqStandardWin, m_win));
         CFqFrame *frame = FqFrameImpl(m_win);
         m_impl = static_cast<CFqStandardWin *>(frame);
         m_win->put_rect(kWindowRect);
@@ -354,7 +353,7 @@ TEST_F(StandardWinTest, TheBodyDragsTheWindowAndControlsTakeTheClick)
     // Shown through the frame, so that its children know they are shown.
     m_win->SetShowState(SW_SHOWNA);
     CComPtr<IFqButton> button;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&button)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqButton, button));
     BSTR text = SysAllocString(L"Press");
     button->put_text(text);
     SysFreeString(text);

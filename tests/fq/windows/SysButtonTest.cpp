@@ -55,12 +55,11 @@ class SysButtonTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&m_win)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqWin, m_win));
         ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"sysbutton", 100, 50, 300, 120, nullptr,
                                          nullptr));
         m_win->GetHwnd(&m_hwnd);
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqSysButton, IID_IFqSysButton,
-                                               reinterpret_cast<void **>(&m_group)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqSysButton, m_group));
         CFqFrame *frame = FqFrameImpl(m_group);
         m_impl = static_cast<CFqSysButton *>(frame);
         ASSERT_TRUE(m_impl && m_impl->MinimizeButton() && m_impl->MaximizeButton() && m_impl->CloseButton());
@@ -249,7 +248,7 @@ TEST(SysButtonWithoutButtons, AttachesMeasuresAndTakesCallsWithoutThem)
     CComPtr<IFqSysButton> group;
     {
         RefusedButtons refuse;
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqSysButton, IID_IFqSysButton, reinterpret_cast<void **>(&group)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqSysButton, group));
     }
     CFqFrame *frame = FqFrameImpl(group);
     CFqSysButton *impl = static_cast<CFqSysButton *>(frame);
@@ -257,7 +256,7 @@ TEST(SysButtonWithoutButtons, AttachesMeasuresAndTakesCallsWithoutThem)
     EXPECT_FALSE(impl->MaximizeButton());
     EXPECT_FALSE(impl->CloseButton());
     CComPtr<IFqFrame> host;
-    Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&host));
+    Util::Fq::CreateObject(IID_IFqFrame, host);
     EXPECT_EQ(S_OK, group->AttachTo(host, nullptr));
     int children = -1;
     group->GetChildCount(&children);

@@ -60,7 +60,7 @@ HWND NewPlainWindow(LPCWSTR className, UINT classStyle, bool visible)
 CComPtr<IFqWin> NewWindow(LPCWSTR name)
 {
     CComPtr<IFqWin> win;
-    Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&win));
+    Util::Fq::CreateObject(IID_IFqWin, win);
     win->CreateWin(nullptr, WS_POPUP, 0, name, 0, 0, 50, 50, nullptr, nullptr);
     return win;
 }
@@ -134,7 +134,7 @@ TEST(WindowExportsTest, PopupMenuOpensBelowAButtonAndBesideAnOpenMenusItem)
 {
     auto newMenu = [] {
         CComPtr<IFqMenuEx> menu;
-        Util::Fq::CreateObject(IID_IFqMenuEx, IID_IFqMenuEx, reinterpret_cast<void **>(&menu));
+        Util::Fq::CreateObject(IID_IFqMenuEx, menu);
         if (menu) {
             menu->AttachTo(nullptr, nullptr);
             menu->put_blockMode(FALSE);
@@ -152,11 +152,11 @@ TEST(WindowExportsTest, PopupMenuOpensBelowAButtonAndBesideAnOpenMenusItem)
         if (c.inOpenMenu)
             root = CComQIPtr<IFqFrame>(newMenu().p);
         else
-            Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&root));
+            Util::Fq::CreateObject(IID_IFqFrame, root);
         ASSERT_TRUE(root);
         root->put_rect(RECT{0, 0, 200, 200});
         CComPtr<IFqFrame> anchor;
-        Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&anchor));
+        Util::Fq::CreateObject(IID_IFqFrame, anchor);
         anchor->put_rect(RECT{20, 30, 60, 50});
         anchor->AttachTo(root, nullptr);
         RECT screen = {0, 0, 0, 0};
@@ -189,10 +189,10 @@ TEST(WindowExportsTest, ClearMousePointerLooksAboveTheFrameOnly)
     // The window itself is a window, but its own parent chain holds none.
     EXPECT_EQ(E_FAIL, Util::Fq::ClearMousePointer(win));
     CComPtr<IFqFrame> child;
-    Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&child));
+    Util::Fq::CreateObject(IID_IFqFrame, child);
     child->AttachTo(win, nullptr);
     CComPtr<IFqFrame> grandChild;
-    Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&grandChild));
+    Util::Fq::CreateObject(IID_IFqFrame, grandChild);
     grandChild->AttachTo(child, nullptr);
     EXPECT_EQ(S_OK, Util::Fq::ClearMousePointer(grandChild));
     EXPECT_EQ(S_OK, Util::Fq::ClearMousePointer(child));
@@ -210,7 +210,7 @@ TEST(WindowExportsTest, TopFrameFromPointAnswersTheFrameUnderThePoint)
     SetWindowPos(hwnd, nullptr, 100, 100, 200, 200, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     win->put_rect(RECT{100, 100, 300, 300});
     CComPtr<IFqFrame> child;
-    Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&child));
+    Util::Fq::CreateObject(IID_IFqFrame, child);
     child->put_rect(RECT{10, 10, 50, 50});
     child->AttachTo(win, nullptr);
     RECT screen = {0, 0, 0, 0};
@@ -250,7 +250,7 @@ TEST(WindowExportsTest, ElementChecksAnswerForLiveAndDetachedElements)
     EXPECT_FALSE(Util::Fq::IsValidFqElement(nullptr));
     Util::Fq::DumpFqElementInfo(nullptr);
     CComPtr<IFqFrame> frame;
-    Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&frame));
+    Util::Fq::CreateObject(IID_IFqFrame, frame);
     EXPECT_TRUE(Util::Fq::IsValidFqElement(frame));
     frame->Detach();
     EXPECT_FALSE(Util::Fq::IsValidFqElement(frame));

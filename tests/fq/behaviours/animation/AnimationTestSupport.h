@@ -19,7 +19,7 @@
 template <class I> atl::CComPtr<I> Make()
 {
     atl::CComPtr<I> object;
-    Util::Fq::CreateObject(__uuidof(I), __uuidof(I), reinterpret_cast<void **>(&object));
+    Util::Fq::CreateObject(__uuidof(I), object);
     return object;
 }
 

@@ -26,7 +26,7 @@ namespace {
 template <class I> CComPtr<I> Make()
 {
     CComPtr<I> object;
-    Util::Fq::CreateObject(__uuidof(I), __uuidof(I), reinterpret_cast<void **>(&object));
+    Util::Fq::CreateObject(__uuidof(I), object);
     return object;
 }
 

@@ -16,7 +16,7 @@ namespace {
 CComPtr<IFqButton> NewButton(RECT rect = {0, 0, 120, 40})
 {
     CComPtr<IFqButton> button;
-    EXPECT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&button)));
+    EXPECT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqButton, button));
     if (button)
         button->put_rect(rect);
     return button;
@@ -37,7 +37,7 @@ CComPtr<IJvData> NewNode()
 SIZE TextSize(LPCWSTR text)
 {
     CComPtr<IFqFontString> part;
-    Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&part));
+    Util::Fq::CreateObject(IID_IFqFontString, part);
     CJvBSTR value(text);
     part->put_format(DT_SINGLELINE | DT_END_ELLIPSIS);
     part->put_text(value);
@@ -257,7 +257,7 @@ namespace {
 TEST(ControlLifetimeTest, ButtonWithTextAndBackgroundsLeavesNothing)
 {
     CComPtr<IFqBrush> brush;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(&brush)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqBrush, brush));
     unsigned int before = GetFqElementCount();
     {
         CComPtr<IFqButton> button = NewButton();

@@ -87,12 +87,12 @@ class ButtonTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&m_win)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqWin, m_win));
         ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"button", kWinLeft, kWinTop, 200, 150,
                                          nullptr, nullptr));
         m_win->GetHwnd(&m_hwnd);
         ASSERT_TRUE(m_hwnd);
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&m_button)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqButton, m_button));
         m_button->put_rect(kButtonRect);
         for (auto &b : m_backgrounds)
             b.Attach(nullptr);

@@ -317,7 +317,7 @@ TEST_F(CheckButtonTest, ImagesOfEachCheckState)
 TEST(CheckButtonMeasureTest, MarginsGapTextAndTheLargestImage)
 {
     CComPtr<IFqCheckButton> button;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqCheckButton, IID_IFqCheckButton, reinterpret_cast<void **>(&button)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqCheckButton, button));
     CComPtr<IFqCalcSizeSupporter> measure;
     measure.QueryFrom(button);
     ASSERT_TRUE(measure);

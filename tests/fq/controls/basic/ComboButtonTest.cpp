@@ -217,7 +217,7 @@ TEST_F(ComboButtonTest, VisualStateAndDisabling)
 TEST(ComboButtonMeasureTest, ContentArrowAndBorders)
 {
     CComPtr<IFqComboButton> combo;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqComboButton, IID_IFqComboButton, reinterpret_cast<void **>(&combo)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqComboButton, combo));
     std::wstring arrowFile = WriteSolidBmp(L"fq_combo_measure.bmp", 7, 5, RGB(1, 2, 3));
     std::wstring imageFile = WriteSolidBmp(L"fq_combo_image.bmp", 16, 12, RGB(1, 2, 3));
     CFqComboButton &impl = *static_cast<CFqComboButton *>(FqFrameImpl(combo));

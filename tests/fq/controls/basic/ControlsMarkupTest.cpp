@@ -45,7 +45,7 @@ TEST(ControlsMarkupLifetimeTest, TreeOfControlsLeavesNoElementBehind)
     MarkupScope scope;
     {
         CComPtr<IFqFontString> first;
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&first)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFontString, first));
     }
     for (const char *markup : kTreeCases) {
         for (int round = 0; round < 2; ++round) {

@@ -19,7 +19,7 @@ const int kEvtA = 4098, kEvtB = 4099, kEvtOwnA = 7001, kEvtOwnB = 7002;
 CComPtr<IFqControl> NewSender()
 {
     CComPtr<IFqControl> control;
-    EXPECT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqControl, IID_IFqControl, reinterpret_cast<void **>(&control)));
+    EXPECT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqControl, control));
     if (control)
         control->AttachTo(nullptr, nullptr);
     return control;
@@ -90,7 +90,7 @@ TEST(EventSinkMapTest, NullOrSupporterlessSenderIsRefused)
     Owner owner;
     EXPECT_EQ(0, owner.sinks.Subscribe(nullptr, kEvtA, &Owner::OnBag));
     CComPtr<IFqFrame> frame; // a plain frame has no event supporter
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&frame)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFrame, frame));
     EXPECT_EQ(0, owner.sinks.Subscribe(frame, kEvtA, &Owner::OnBag));
     EXPECT_EQ(0, owner.sinks.SubscribeEx(frame, kEvtA, &Owner::OnFull));
     EXPECT_EQ(0u, owner.sinks.SubscriptionCount());

@@ -25,7 +25,7 @@ struct Animation {
 Animation NewAnimation(RECT rect)
 {
     Animation a;
-    Util::Fq::CreateObject(IID_IFqGifAnimation, IID_IFqGifAnimation, reinterpret_cast<void **>(&a.element));
+    Util::Fq::CreateObject(IID_IFqGifAnimation, a.element);
     if (!a.element)
         return a;
     a.element->AttachTo(nullptr, nullptr);

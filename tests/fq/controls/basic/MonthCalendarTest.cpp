@@ -519,7 +519,7 @@ TEST(MonthCalendar, CallsThatNeedTheViewFailWithoutItAndHotDatesHoldTheirNodes)
 {
     MarkupScope scope;
     CComPtr<IFqMonthCalCtrl> bare;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqMonthCalCtrl, IID_IFqMonthCalCtrl, reinterpret_cast<void **>(&bare)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqMonthCalCtrl, bare));
     int value = 0;
     EXPECT_EQ(E_FAIL, bare->get_onlyHotDateCanSel(&value)) << "not attached: no drop view";
     EXPECT_EQ(E_FAIL, bare->put_showCloseBtn(1));
@@ -528,7 +528,7 @@ TEST(MonthCalendar, CallsThatNeedTheViewFailWithoutItAndHotDatesHoldTheirNodes)
     EXPECT_EQ(E_FAIL, bare->put_toolTip(CJvBSTR(L"tip"))) << "no calendar button";
 
     CComPtr<IFqDropView> view;
-    ASSERT_EQ(S_OK, FqCreateComInstance(FqClass_CFqCoDropView, nullptr, IID_IFqDropView, reinterpret_cast<void **>(&view)));
+    ASSERT_EQ(S_OK, FqCreateComInstance(FqClass_CFqCoDropView, view));
     int year = 0, month = 0;
     EXPECT_EQ(E_FAIL, view->get_date(&year, &month, nullptr));
     int cx = 0, cy = 0;
@@ -551,8 +551,7 @@ TEST(MonthCalendar, CallsThatNeedTheViewFailWithoutItAndHotDatesHoldTheirNodes)
     EXPECT_EQ(alone, references(first)) << "cleared, the node is let go";
 
     CComPtr<IFqMonthCalCtrl> made;
-    EXPECT_EQ(S_OK, FqCreateComInstance(FqClass_CFqCoMonthCalCtrl, nullptr, IID_IFqMonthCalCtrl,
-                                        reinterpret_cast<void **>(&made)))
+    EXPECT_EQ(S_OK, FqCreateComInstance(FqClass_CFqCoMonthCalCtrl, made))
         << "creatable through the class table";
 }
 

@@ -176,8 +176,7 @@ TEST_F(SequenceButtonTest, StatesFramesAndTextPart)
     EXPECT_EQ(E_INVALIDARG, m_button->put_state(3));
     // A pattern alone builds nothing; the count afterwards builds the frames, later ones rebuild nothing.
     CComPtr<IFqSequenceButton> fresh;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqSequenceButton, IID_IFqSequenceButton,
-                                           reinterpret_cast<void **>(&fresh)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqSequenceButton, fresh));
     CFqSequenceButton &impl = Impl(fresh);
     EXPECT_EQ(E_FAIL, fresh->put_state(1)); // no state machine before it is attached
     fresh->put_pushedBackdropImageExpression(CJvBSTR(L"x#.bmp"));

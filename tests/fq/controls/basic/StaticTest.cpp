@@ -53,7 +53,7 @@ public:
 CComPtr<IFqStatic> NewStatic()
 {
     CComPtr<IFqStatic> label;
-    EXPECT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqStatic, IID_IFqStatic, reinterpret_cast<void **>(&label)));
+    EXPECT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqStatic, label));
     return label;
 }
 
@@ -61,7 +61,7 @@ class StaticInWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&m_win)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqWin, m_win));
         ASSERT_EQ(S_OK, m_win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"static", 100, 50, 240, 100, nullptr,
                                          nullptr));
         m_win->GetHwnd(&m_hwnd);
@@ -194,12 +194,12 @@ TEST(StaticTest, AttributesFromMarkup)
 TEST(ImageStaticTest, ClickAndDefaultActionEventsAndForwardedProperties)
 {
     CComPtr<IFqWin> win;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&win)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqWin, win));
     ASSERT_EQ(S_OK, win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, 0, L"image", 100, 50, 200, 100, nullptr, nullptr));
     HWND hwnd = nullptr;
     win->GetHwnd(&hwnd);
     CComPtr<IFqImageStatic> picture;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqImageStatic, IID_IFqImageStatic, reinterpret_cast<void **>(&picture)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqImageStatic, picture));
     picture->put_rect(RECT{10, 10, 60, 60});
     ASSERT_EQ(S_OK, picture->AttachTo(win, nullptr));
     Recorder events;

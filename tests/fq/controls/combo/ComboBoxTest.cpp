@@ -318,14 +318,14 @@ public:
             args->PutInt(L"handle", 1);
         if (args && eventId == FQEVT_COMBO_BEFOREDELETEITEM) {
             CComPtr<IFqComboBoxItem> item;
-            args->GetInterface(L"pItem", IID_IFqComboBoxItem, reinterpret_cast<void **>(&item));
+            Util::Data::GetInterface(args, L"pItem", item);
             items.push_back(item.p);
             if (cancelDelete)
                 args->PutInt(L"bCancel", 1);
         }
         if (args && eventId == FQEVT_COMBO_ITEMDELETED) {
             CComPtr<IFqComboBoxItem> item;
-            args->GetInterface(L"pItem", IID_IFqComboBoxItem, reinterpret_cast<void **>(&item));
+            Util::Data::GetInterface(args, L"pItem", item);
             items.push_back(item.p);
         }
         return S_OK;

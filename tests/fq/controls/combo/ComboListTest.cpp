@@ -29,7 +29,7 @@ protected:
              "</Win>",
              320, 240);
         ASSERT_HRESULT_SUCCEEDED(
-            Util::Fq::CreateObject(IID_IFqComboBoxList, IID_IFqComboBoxList, reinterpret_cast<void **>(&m_list)));
+            Util::Fq::CreateObject(IID_IFqComboBoxList, m_list));
         ASSERT_TRUE(m_list);
         ASSERT_HRESULT_SUCCEEDED(m_list->AttachTo(m_win, nullptr));
         // Without a box the list has no width of its own.
@@ -286,7 +286,7 @@ TEST_F(ComboTipFixture, AppearsOnTheTickSizedToItsText)
     EXPECT_TRUE(IsWindowVisible(tip));
     EXPECT_TRUE(m_timers.running.empty()) << "the tick fires once";
     CComPtr<IFqFontString> measureText;
-    Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&measureText));
+    Util::Fq::CreateObject(IID_IFqFontString, measureText);
     ASSERT_TRUE(measureText);
     measureText->put_format(DT_SINGLELINE | DT_NOPREFIX);
     measureText->put_text(CJvBSTR(text));

@@ -16,7 +16,7 @@
 inline atl::CComPtr<IFqComboBoxItem> MakeItem(const std::wstring &text)
 {
     atl::CComPtr<IFqComboBoxItem> item;
-    Util::Fq::CreateObject(IID_IFqComboBoxItem, IID_IFqComboBoxItem, reinterpret_cast<void **>(&item));
+    Util::Fq::CreateObject(IID_IFqComboBoxItem, item);
     if (item)
         item->put_text(CJvBSTR(text.c_str()));
     return item;

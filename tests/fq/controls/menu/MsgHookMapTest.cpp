@@ -37,7 +37,7 @@ public:
 CComPtr<IFqFrame> NewFrame()
 {
     CComPtr<IFqFrame> frame;
-    Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&frame));
+    Util::Fq::CreateObject(IID_IFqFrame, frame);
     return frame;
 }
 

@@ -38,7 +38,7 @@ const char kMenuMarkup[] =
 CComPtr<IFqMenu> NewMenu()
 {
     CComPtr<IFqMenu> menu;
-    Util::Fq::CreateObject(IID_IFqMenu, IID_IFqMenu, reinterpret_cast<void **>(&menu));
+    Util::Fq::CreateObject(IID_IFqMenu, menu);
     if (menu)
         menu->AttachTo(nullptr, nullptr);
     return menu;
@@ -276,7 +276,7 @@ TEST_F(NativeMenuWindow, RealClickChoosesAnEntryDrawnByTheMenu)
     command->args->GetInt(L"nCmdId", &cmdId);
     EXPECT_EQ(8, cmdId);
     CComPtr<IFqMenuItem> reported;
-    command->args->GetInterface(L"pMenuItem", IID_IFqMenuItem, reinterpret_cast<void **>(&reported));
+    Util::Data::GetInterface(command->args, L"pMenuItem", reported);
     ASSERT_TRUE(reported);
     EXPECT_TRUE(IsSameObject(reported, command->sender)) << "the item is the sender";
     CJvBSTR name;
@@ -337,7 +337,7 @@ TEST(NativeMenu, TrackPopupRefusesWhatItCannotShow)
     ASSERT_TRUE(menu);
     EXPECT_EQ(E_INVALIDARG, menu->TrackPopup(nullptr, 0, 0));
     CComPtr<IFqMenu> unattached;
-    Util::Fq::CreateObject(IID_IFqMenu, IID_IFqMenu, reinterpret_cast<void **>(&unattached));
+    Util::Fq::CreateObject(IID_IFqMenu, unattached);
     CComQIPtr<IFqFrame> frame(menu);
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), unattached->TrackPopup(frame, 0, 0));
     menu->Detach();

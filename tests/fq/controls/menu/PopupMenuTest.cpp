@@ -225,7 +225,7 @@ TEST_F(PopupMenuTest, EnterChoosesTheHighlightedItemAfterTheMenusClosed)
     command->args->GetString(L"name", &name);
     EXPECT_STREQ(L"save", name.GetString());
     CComPtr<IFqFrame> frame;
-    command->args->GetInterface(L"frame", IID_IFqFrame, reinterpret_cast<void **>(&frame));
+    Util::Data::GetInterface(command->args, L"frame", frame);
     EXPECT_TRUE(atl::IsSameObject(frame, save));
     EXPECT_EQ(1, onMenu->Count(FQEVT_MENUEX_DESTROYED)) << "the menus closed, this one destroyed itself";
     EXPECT_TRUE(CFqMenuWindow::NoHookInstalled());
@@ -579,12 +579,10 @@ TEST(PopupMenuClasses, AreCreatableThroughTheClassTableAndCom)
     item->get_config(&config);
     EXPECT_STREQ(L"menuItemEx", config.GetString());
     CComPtr<IFqMenuWindow> plain;
-    EXPECT_EQ(S_OK, FqCreateComInstance(FqClass_CFqCoMenuWindow, nullptr, IID_IFqMenuWindow,
-                                        reinterpret_cast<void **>(&plain)));
+    EXPECT_EQ(S_OK, FqCreateComInstance(FqClass_CFqCoMenuWindow, plain));
     ASSERT_TRUE(plain);
     CComPtr<IFqMenuWindow> viaRegistry;
-    EXPECT_FALSE(SUCCEEDED(Util::Fq::CreateObject(IID_IFqMenuWindow, IID_IFqMenuWindow,
-                                                  reinterpret_cast<void **>(&viaRegistry))) &&
+    EXPECT_FALSE(SUCCEEDED(Util::Fq::CreateObject(IID_IFqMenuWindow, viaRegistry)) &&
                  viaRegistry)
         << "the plain menu window is made through COM only";
     menu->Detach();

@@ -268,8 +268,7 @@ TEST_F(RichEditHost, TheFaceDrivesTheHost)
 TEST(RichEditHostCreation, TheModuleMakesHostsByClassIdAndByItsKey)
 {
     atl::CComPtr<IRichEditHost> byClass;
-    ASSERT_EQ(S_OK, FqCreateComInstance(FqClass_CRichEditHost, nullptr, IID_IRichEditHost,
-                                        reinterpret_cast<void **>(&byClass)));
+    ASSERT_EQ(S_OK, FqCreateComInstance(FqClass_CRichEditHost, byClass));
     atl::CComPtr<IRichEditHost> byKey;
     ASSERT_EQ(S_OK, Util::Fq::CreateRegisteredObject(IID_IRichEditHost, IID_IRichEditHost,
                                                      reinterpret_cast<void **>(&byKey)));

@@ -353,7 +353,7 @@ TEST(EditAlone, OperationsThatNeedTheWindowFailBeforeAttachment)
 {
     MarkupScope scope;
     CComPtr<IFqEdit> edit;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqEdit, IID_IFqEdit, reinterpret_cast<void **>(&edit)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqEdit, edit));
     BSTR text = nullptr;
     DWORD style = 0;
     EXPECT_EQ(E_FAIL, edit->get_text(&text));
@@ -381,7 +381,7 @@ TEST(TextControlsLifetime, TreesOfTextControlsLeaveNoElementBehind)
     MarkupScope scope;
     {
         CComPtr<IFqFontString> first;
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&first)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFontString, first));
     }
     const char *const cases[] = {
         "<Frame rect='0,0,100,100'><children><Edit rect='0,0,50,20' text='a' defaultText='b'/></children></Frame>",

@@ -446,7 +446,7 @@ TEST(PwdEditAlone, CreatedThroughTheClassTableAndWindowOperationsFailBeforeAttac
 {
     MarkupScope scope;
     CComPtr<IFqPwdEdit> edit;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqPwdEdit, IID_IFqPwdEdit, reinterpret_cast<void **>(&edit)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqPwdEdit, edit));
     BSTR text = nullptr;
     BOOL flag = FALSE;
     EXPECT_EQ(E_FAIL, edit->get_text(&text));

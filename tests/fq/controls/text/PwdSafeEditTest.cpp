@@ -259,9 +259,9 @@ TEST_F(SafeEditFixture, AModuleThatCannotStartFailsTheAttachAndTheProcessGoesOn)
 {
     ASSERT_NO_FATAL_FAILURE(Install(kProgramCopy, L"QvSafeEditFailing.dat"));
     CComPtr<IFqFrame> host;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&host)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFrame, host));
     CComPtr<IFqPwdSafeEdit> edit;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqPwdSafeEdit, IID_IFqPwdSafeEdit, reinterpret_cast<void **>(&edit)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqPwdSafeEdit, edit));
     EXPECT_EQ(E_FAIL, edit->AttachTo(host, nullptr));
     EXPECT_EQ(S_FALSE, edit->HasModule());
     EXPECT_FALSE(GetModuleHandleW(kProgramCopy.c_str())) << "not kept loaded";

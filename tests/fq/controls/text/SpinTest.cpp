@@ -21,7 +21,7 @@ namespace {
 CComPtr<IFqNumberSpinQuery> NewQuery(double base, double step, BOOL supportDouble)
 {
     CComPtr<IFqNumberSpinQuery> query;
-    Util::Fq::CreateObject(IID_IFqNumberSpinQuery, IID_IFqNumberSpinQuery, reinterpret_cast<void **>(&query));
+    Util::Fq::CreateObject(IID_IFqNumberSpinQuery, query);
     if (!query)
         return query;
     query->put_baseNumber(base);

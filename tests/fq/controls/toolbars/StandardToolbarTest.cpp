@@ -168,7 +168,7 @@ TEST_F(StandardToolbarTest, RefusedInsertionRemovalAndTheReservedOperation)
             Util::Metadata::PutBOOL(args, L"bAbort", TRUE);
     };
     CComPtr<IFqElement> refused;
-    Util::Fq::CreateObject(IID_IFqButton, IID_IFqElement, reinterpret_cast<void **>(&refused));
+    Util::Fq::CreateObject(IID_IFqButton, refused);
     EXPECT_EQ(E_ABORT, refused->AttachTo(CComQIPtr<IFqElement>(m_bar.p), nullptr));
     int count = 0;
     m_bar->GetItemCount(&count);

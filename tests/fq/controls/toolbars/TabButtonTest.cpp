@@ -144,7 +144,7 @@ TEST_F(TabButtonTest, SixStatesByRealInputAndTheirPixels)
 TEST_F(TabButtonTest, StateBeforeAttachAndTextColours)
 {
     CComPtr<IFqTabButton> loose;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqTabButton, IID_IFqTabButton, reinterpret_cast<void **>(&loose)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqTabButton, loose));
     BYTE state = 0;
     EXPECT_EQ(E_FAIL, loose->get_state(&state));
     EXPECT_EQ(E_FAIL, loose->put_state(3));

@@ -23,7 +23,7 @@ public:
         if (refuse || !tab || !parent || !page)
             return S_OK;
         CComPtr<IFqControl> made;
-        Util::Fq::CreateObject(IID_IFqControl, IID_IFqControl, reinterpret_cast<void **>(&made));
+        Util::Fq::CreateObject(IID_IFqControl, made);
         if (!made)
             return E_FAIL;
         CJvBSTR name;
@@ -101,14 +101,14 @@ protected:
     {
         CComPtr<IFqTabButton> tab;
         if (event && event->args)
-            tab.KeepIfSucceeded(event->args->GetInterface(L"pTabButton", IID_IFqTabButton, reinterpret_cast<void **>(&tab)));
+            Util::Data::GetInterface(event->args, L"pTabButton", tab);
         return tab;
     }
     CComPtr<IFqFrame> PageOf(const RecordedEvent *event)
     {
         CComPtr<IFqFrame> page;
         if (event && event->args)
-            page.KeepIfSucceeded(event->args->GetInterface(L"pTabPage", IID_IFqFrame, reinterpret_cast<void **>(&page)));
+            Util::Data::GetInterface(event->args, L"pTabPage", page);
         return page;
     }
 
@@ -164,7 +164,7 @@ TEST_F(TabCtrlTest, RealClicksKeepOneTabPushedAndShowItsPageMadeOnDemand)
     m_tabs->RemovePageProvider(m_maker);
     const int asked = m_maker->asked;
     CComPtr<IFqTabButton> fourth;
-    Util::Fq::CreateObject(IID_IFqTabButton, IID_IFqTabButton, reinterpret_cast<void **>(&fourth));
+    Util::Fq::CreateObject(IID_IFqTabButton, fourth);
     fourth->put_name(CJvBSTR(L"t4"));
     CComQIPtr<IFqElement>(fourth.p)->AttachTo(nullptr, nullptr); // its state machine: added below with AddItem
     ASSERT_EQ(S_OK, m_tabs->AddItem(CComQIPtr<IFqFrame>(fourth.p), nullptr));
@@ -191,7 +191,7 @@ TEST_F(TabCtrlTest, WithoutAContainerNoPageIsMadeAndSelectionStillFires)
 
     // Before its attach a tab control has no group: selecting succeeds and does nothing.
     CComPtr<IFqTabCtrl> loose;
-    Util::Fq::CreateObject(IID_IFqTabCtrl, IID_IFqTabCtrl, reinterpret_cast<void **>(&loose));
+    Util::Fq::CreateObject(IID_IFqTabCtrl, loose);
     EXPECT_EQ(S_OK, loose->SelectTab(Tab(L"t2")));
     EXPECT_FALSE(Pushed(Tab(L"t2")));
     CComPtr<IFqTabButton> selected;
@@ -214,7 +214,7 @@ TEST_F(TabCtrlTest, MarginsAddedRemovedAndARefusedDuplicate)
     EXPECT_EQ(E_FAIL, m_tabs->AddItem(CComQIPtr<IFqFrame>(Tab(L"t2").p), nullptr));
     EXPECT_EQ(added, m_events->Count(FQEVT_TAB_ADDED)) << "a refused duplicate is not announced";
     CComPtr<IFqFrame> plain;
-    Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&plain));
+    Util::Fq::CreateObject(IID_IFqFrame, plain);
     EXPECT_EQ(E_FAIL, m_tabs->AddItem(plain, nullptr)) << "only tab buttons";
     EXPECT_EQ(added, m_events->Count(FQEVT_TAB_ADDED));
 
@@ -261,8 +261,7 @@ TEST_F(TabCtrlTest, AFloatedPageDocksBackWhenItsWindowCloses)
     ASSERT_TRUE(page2) << "floating made the page";
     EXPECT_FALSE(Page(L"t2")) << "no longer in the window of the tabs";
     CComPtr<IFqStandardWin> announced;
-    m_events->Last(FQEVT_TAB_FLOATED)->args->GetInterface(L"pPageWin", IID_IFqStandardWin,
-                                                          reinterpret_cast<void **>(&announced));
+    Util::Data::GetInterface(m_events->Last(FQEVT_TAB_FLOATED)->args, L"pPageWin", announced);
     EXPECT_TRUE(atl::IsSameObject(announced, window));
     CComPtr<IFqFrame> root;
     CComQIPtr<IFqFrame>(page2.p)->GetRootFrame(&root);
@@ -308,7 +307,7 @@ TEST_F(TabCtrlTest, APagePathNamesTheMarkupOfThePage)
     Build();
     ASSERT_EQ(S_OK, m_tabs->put_pageContainer(m_pages));
     CComPtr<IFqTabButton> tab;
-    Util::Fq::CreateObject(IID_IFqTabButton, IID_IFqTabButton, reinterpret_cast<void **>(&tab));
+    Util::Fq::CreateObject(IID_IFqTabButton, tab);
     tab->put_name(CJvBSTR(L"t4"));
     CComQIPtr<IFqElement>(tab.p)->AttachTo(nullptr, nullptr);
     ASSERT_EQ(S_OK, m_tabs->AddItem(CComQIPtr<IFqFrame>(tab.p),

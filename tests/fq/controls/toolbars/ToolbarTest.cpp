@@ -330,18 +330,18 @@ TEST_F(ToolbarTest, EventsAndARefusedInsertion)
             Util::Metadata::PutBOOL(args, L"bAbort", TRUE);
     };
     CComPtr<IFqElement> refused;
-    Util::Fq::CreateObject(IID_IFqButton, IID_IFqElement, reinterpret_cast<void **>(&refused));
+    Util::Fq::CreateObject(IID_IFqButton, refused);
     EXPECT_EQ(E_ABORT, refused->AttachTo(CComQIPtr<IFqElement>(m_bar.p), nullptr));
     EXPECT_EQ(2u, ItemNames(m_bar).size());
     events->answer = nullptr;
     CComPtr<IFqElement> taken;
-    Util::Fq::CreateObject(IID_IFqButton, IID_IFqElement, reinterpret_cast<void **>(&taken));
+    Util::Fq::CreateObject(IID_IFqButton, taken);
     taken->put_name(CJvBSTR(L"z"));
     EXPECT_EQ(S_OK, taken->AttachTo(CComQIPtr<IFqElement>(m_bar.p), nullptr));
     EXPECT_EQ(L"z", ItemNames(m_bar).back()) << "appended as an item";
     EXPECT_EQ(2, events->Count(FQEVT_TOOLBAR_CHILDINSERTING));
     atl::CComPtr<IFqFrame> pFrame;
-    events->Last(FQEVT_TOOLBAR_CHILDINSERTING)->args->GetInterface(L"pFrame", IID_IFqFrame, reinterpret_cast<void **>(&pFrame));
+    Util::Data::GetInterface(events->Last(FQEVT_TOOLBAR_CHILDINSERTING)->args, L"pFrame", pFrame);
     EXPECT_TRUE(atl::IsSameObject(pFrame, taken));
 
     // 899: a real click on the plus button (it has no image: give it room first).
@@ -388,7 +388,7 @@ TEST_F(ToolbarTest, ItemOperationsAndTheirFailures)
 
     // A frame that has another parent is not taken as an item.
     CComPtr<IFqFrame> foreign;
-    Util::Fq::CreateObject(IID_IFqButton, IID_IFqFrame, reinterpret_cast<void **>(&foreign));
+    Util::Fq::CreateObject(IID_IFqButton, foreign);
     CComQIPtr<IFqElement>(foreign.p)->AttachTo(CComQIPtr<IFqElement>(m_win.p), nullptr);
     EXPECT_TRUE(FAILED(m_bar->AddItem(foreign, nullptr)));
     EXPECT_EQ(1u, ItemNames(m_bar).size());

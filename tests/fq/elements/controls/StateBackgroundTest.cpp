@@ -24,7 +24,7 @@ const int kWidth = 100, kHeight = 30;
 CComPtr<IFqDraw> SolidBrush(DWORD argb)
 {
     CComPtr<IFqBrush> brush;
-    Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(&brush));
+    Util::Fq::CreateObject(IID_IFqBrush, brush);
     CComPtr<IFqDraw> draw;
     if (brush) {
         brush->put_clrFrom(argb);

@@ -41,7 +41,7 @@ public:
 atl::CComPtr<IFqPostMessage> NewPoster()
 {
     atl::CComPtr<IFqPostMessage> poster;
-    Util::Fq::CreateObject(IID_IFqPostMessage, IID_IFqPostMessage, reinterpret_cast<void **>(&poster));
+    Util::Fq::CreateObject(IID_IFqPostMessage, poster);
     return poster;
 }
 

@@ -254,7 +254,7 @@ TEST_F(WinFrameMsgTest, TheWindowRegionFollowsTheBackgroundTextureAndTheMaximise
     MakeWindow();
     const std::wstring file = WriteKeyedCornerBmp();
     atl::CComPtr<IFqTexture> texture;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqTexture, texture));
     BSTR path = SysAllocString(file.c_str());
     texture->put_file(path);
     SysFreeString(path);

@@ -291,7 +291,7 @@ TEST_F(WinPopupTest, ANativeChildTakingTheKeyboardKeepsTheFocusFrameFocused)
     ShowWindow(hwnd, SW_SHOW);
     SetForegroundWindow(hwnd);
     atl::CComPtr<IFqControl> control;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqControl, IID_IFqControl, reinterpret_cast<void **>(&control)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqControl, control));
     control->put_rect(RECT{10, 10, 60, 30});
     control->put_acceptFocus(TRUE);
     ASSERT_EQ(S_OK, popup->InsertChild(control, nullptr));

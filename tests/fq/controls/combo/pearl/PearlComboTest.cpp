@@ -30,7 +30,7 @@ const int kItemHeight = 24;
 CComPtr<IFqComboBoxPearlItem> NewItem(const wchar_t *text)
 {
     CComPtr<IFqComboBoxPearlItem> item;
-    Util::Fq::CreateObject(IID_IFqComboBoxPearlItem, IID_IFqComboBoxPearlItem, reinterpret_cast<void **>(&item));
+    Util::Fq::CreateObject(IID_IFqComboBoxPearlItem, item);
     if (item)
         item->put_text(CJvBSTR(text));
     return item;
@@ -413,7 +413,7 @@ TEST_F(PearlComboFixture, RefusesBadArguments)
     EXPECT_EQ(S_OK, m_box->SelectItemByText(CJvBSTR(L"delta")));
     EXPECT_EQ(3, SelIndex());
     CComPtr<IFqFrame> plain;
-    Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&plain));
+    Util::Fq::CreateObject(IID_IFqFrame, plain);
     ASSERT_TRUE(plain);
     EXPECT_EQ(E_INVALIDARG, m_box->InsertChild(plain, nullptr)) << "only pearl items are children";
 }

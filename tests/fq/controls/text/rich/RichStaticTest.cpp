@@ -214,7 +214,7 @@ TEST_F(RichStaticFixture, RepaintsAndHoverReuseTheLayout)
     EXPECT_EQ(15 + 1, size.cy) << "one line of 15 plus one";
 
     CComPtr<IFqFont> font;
-    Util::Fq::CreateObject(IID_IFqFont, IID_IFqFont, reinterpret_cast<void **>(&font));
+    Util::Fq::CreateObject(IID_IFqFont, font);
     ASSERT_TRUE(font);
     font->put_height(24.0);
     m_static->put_textFont(font);
@@ -243,7 +243,7 @@ TEST_F(RichStaticFixture, SettersAnswerAsDocumented)
 
     int height = 0;
     CComPtr<IFqFont> font;
-    Util::Fq::CreateObject(IID_IFqFont, IID_IFqFont, reinterpret_cast<void **>(&font));
+    Util::Fq::CreateObject(IID_IFqFont, font);
     ASSERT_TRUE(font);
     font->put_height(20.0);
     m_static->put_lineHeight(15);
