@@ -56,25 +56,25 @@ int Fail(int code, const char *what, HRESULT hr = S_OK)
     return code;
 }
 
-HRESULT NewBrush(DWORD argb, IFqBrush **out)
+HRESULT NewBrush(DWORD argb, atl::CComPtr<IFqBrush> &out)
 {
-    HRESULT hr = Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(out));
-    if (FAILED(hr) || !*out)
+    HRESULT hr = Util::Fq::CreateObject(IID_IFqBrush, out);
+    if (FAILED(hr) || !out)
         return FAILED(hr) ? hr : E_FAIL;
     // Straight (not premultiplied) colours: the brush premultiplies them itself.
-    (*out)->put_clrFrom(argb);
-    (*out)->put_clrTo(argb);
+    out->put_clrFrom(argb);
+    out->put_clrTo(argb);
     return S_OK;
 }
 
-HRESULT NewFrame(IFqFrame *parent, RECT rect, IFqDraw *background, IFqFrame **out)
+HRESULT NewFrame(IFqFrame *parent, RECT rect, IFqDraw *background, atl::CComPtr<IFqFrame> &out)
 {
-    HRESULT hr = Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(out));
-    if (FAILED(hr) || !*out)
+    HRESULT hr = Util::Fq::CreateObject(IID_IFqFrame, out);
+    if (FAILED(hr) || !out)
         return FAILED(hr) ? hr : E_FAIL;
-    (*out)->put_rect(rect);
-    (*out)->put_background(background);
-    return parent->InsertChild(*out, nullptr);
+    out->put_rect(rect);
+    out->put_background(background);
+    return parent->InsertChild(out, nullptr);
 }
 
 struct Options {
@@ -114,7 +114,7 @@ HRESULT Build(Scene *s)
         return FAILED(hr) ? hr : E_FAIL;
     const DWORD colours[4] = {kPanel, kRed, kGreen, kGlass};
     for (int i = 0; i < 4; ++i)
-        if (FAILED(hr = NewBrush(colours[i], &s->brushes[i])))
+        if (FAILED(hr = NewBrush(colours[i], s->brushes[i])))
             return hr;
     hr = Util::Fq::CreateObject(IID_IFqShape, s->shape);
     if (FAILED(hr) || !s->shape)
@@ -128,10 +128,10 @@ HRESULT Build(Scene *s)
     root.QueryFrom(s->win);
     if (!root)
         return E_NOINTERFACE;
-    if (SUCCEEDED(hr = NewFrame(root, kPanelRect, s->brushes[0], &s->frames[0])) &&
-        SUCCEEDED(hr = NewFrame(s->frames[0], kRedRect, s->brushes[1], &s->frames[1])) &&
-        SUCCEEDED(hr = NewFrame(s->frames[0], kShapeRect, s->shape, &s->frames[2])))
-        hr = NewFrame(s->frames[0], kGlassRect, s->brushes[3], &s->frames[3]);
+    if (SUCCEEDED(hr = NewFrame(root, kPanelRect, s->brushes[0], s->frames[0])) &&
+        SUCCEEDED(hr = NewFrame(s->frames[0], kRedRect, s->brushes[1], s->frames[1])) &&
+        SUCCEEDED(hr = NewFrame(s->frames[0], kShapeRect, s->shape, s->frames[2])))
+        hr = NewFrame(s->frames[0], kGlassRect, s->brushes[3], s->frames[3]);
     return hr;
 }
 
