@@ -114,7 +114,8 @@ char g_notAsked;
 IUnknown *const CFqElementBase::kNotAsked = reinterpret_cast<IUnknown *>(&g_notAsked + 1);
 
 CFqElementBase::CFqElementBase()
-    : m_owner(nullptr), m_selfElement(kNotAsked), m_selfFrame(kNotAsked), m_agentElement(nullptr)
+    : m_owner(nullptr), m_selfElement(kNotAsked), m_selfFrame(kNotAsked), m_selfHooks(kNotAsked),
+      m_selfFrameMsgHandler(kNotAsked), m_agentElement(nullptr)
 {
     ++g_liveElements;
 }
@@ -190,7 +191,7 @@ HRESULT CFqElementBase::GetScriptObject(IDispatch **) { return E_NOTIMPL; }
 HRESULT CFqElementBase::SetOwner(IUnknown *owner)
 {
     m_owner = owner;
-    m_selfElement = m_selfFrame = kNotAsked;
+    m_selfElement = m_selfFrame = m_selfHooks = m_selfFrameMsgHandler = kNotAsked;
     return S_OK;
 }
 
@@ -221,6 +222,33 @@ IFqElement *CFqElementBase::GetSelfElement()
         m_selfElement = self.p;
     }
     return static_cast<IFqElement *>(m_selfElement);
+}
+
+namespace {
+// The owner's answer for Itf, borrowed (the owner holds it), asked only while kept is kNotAsked.
+template <class Itf>
+Itf *SelfAnswer(IUnknown *owner, IUnknown *&kept, IUnknown *notAsked)
+{
+    if (!owner)
+        return nullptr;
+    if (kept == notAsked) {
+        atl::CComPtr<Itf> answer;
+        if (FAILED(answer.QueryFrom(owner)))
+            answer = nullptr;
+        kept = answer.p;
+    }
+    return static_cast<Itf *>(kept);
+}
+} // namespace
+
+IFqMsgHookSupporter *CFqElementBase::GetSelfHooks()
+{
+    return SelfAnswer<IFqMsgHookSupporter>(m_owner, m_selfHooks, kNotAsked);
+}
+
+IFqFrameMsgHandler *CFqElementBase::GetSelfFrameMsgHandler()
+{
+    return SelfAnswer<IFqFrameMsgHandler>(m_owner, m_selfFrameMsgHandler, kNotAsked);
 }
 
 void CFqElementBase::ChangeConfigName(BSTR name)

@@ -57,6 +57,10 @@ public:
     // The owner queried for IFqElement, borrowed; null when it does not answer. Asked once: the answer
     // of an object about itself does not change.
     IFqElement *GetSelfElement();
+    // The owner's hook chain and frame-message handler, borrowed, asked once the same way: what a route
+    // step on this element calls.
+    IFqMsgHookSupporter *GetSelfHooks();
+    IFqFrameMsgHandler *GetSelfFrameMsgHandler();
 
 protected:
     // Leaves the agent of the current config name and joins the agent of the new one.
@@ -68,6 +72,8 @@ protected:
     static IUnknown *const kNotAsked;
     IUnknown *m_selfElement;
     IUnknown *m_selfFrame; // kept for CFqElement::GetSelfFrame
+    IUnknown *m_selfHooks;
+    IUnknown *m_selfFrameMsgHandler;
 
 private:
     CFqElementBase(const CFqElementBase &) = delete;

@@ -71,35 +71,42 @@ HRESULT CFqMsgHookSupporter::RunHooks(bool preview, IFqFrame *target, tagBaseArg
 
 namespace {
 
+HRESULT FrameMsgStep(bool preview, IFqMsgHookSupporter *hooks, IFqFrameMsgHandler *handler, IFqFrame *target,
+                     tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL *continueRoute)
+{
+    BOOL localContinue = TRUE;
+    if (!continueRoute)
+        continueRoute = &localContinue;
+
+    if (hooks) {
+        BOOL passOn = TRUE;
+        HRESULT hr = preview ? hooks->PreviewMsgByHooks(target, record, handled, result, continueRoute, &passOn)
+                             : hooks->HandleMsgByHooks(target, record, handled, result, continueRoute, &passOn);
+        if (!*continueRoute || !passOn)
+            return hr;
+    }
+
+    if (handler) {
+        HRESULT hr = preview ? handler->PreviewFrameMsg(target, record, handled, result, continueRoute)
+                             : handler->HandleFrameMsg(target, record, handled, result, continueRoute);
+        if (!*continueRoute)
+            return hr;
+    }
+    return S_OK;
+}
+
 HRESULT FrameMsgStep(bool preview, IUnknown *element, IFqFrame *target, tagBaseArg *record, BOOL *handled,
                      LRESULT *result, BOOL *continueRoute)
 {
     if (!element)
         return S_OK;
-    BOOL localContinue = TRUE;
-    if (!continueRoute)
-        continueRoute = &localContinue;
-
     atl::CComPtr<IFqMsgHookSupporter> hooks;
-    if (SUCCEEDED(hooks.QueryFrom(element)) && hooks) {
-        BOOL passOn = TRUE;
-        HRESULT hr = preview ? hooks->PreviewMsgByHooks(target, record, handled, result, continueRoute, &passOn)
-                             : hooks->HandleMsgByHooks(target, record, handled, result, continueRoute, &passOn);
+    if (FAILED(hooks.QueryFrom(element)))
         hooks = nullptr;
-        if (!*continueRoute || !passOn)
-            return hr;
-    }
-
     atl::CComPtr<IFqFrameMsgHandler> handler;
-    if (SUCCEEDED(handler.QueryFrom(element)) &&
-        handler) {
-        HRESULT hr = preview ? handler->PreviewFrameMsg(target, record, handled, result, continueRoute)
-                             : handler->HandleFrameMsg(target, record, handled, result, continueRoute);
+    if (FAILED(handler.QueryFrom(element)))
         handler = nullptr;
-        if (!*continueRoute)
-            return hr;
-    }
-    return S_OK;
+    return FrameMsgStep(preview, hooks, handler, target, record, handled, result, continueRoute);
 }
 
 } // namespace
@@ -114,4 +121,16 @@ HRESULT HandleFrameMsgAt(IUnknown *element, IFqFrame *target, tagBaseArg *record
                          LRESULT *result, BOOL *continueRoute)
 {
     return FrameMsgStep(false, element, target, record, handled, result, continueRoute);
+}
+
+HRESULT PreviewFrameMsgWith(IFqMsgHookSupporter *hooks, IFqFrameMsgHandler *handler, IFqFrame *target,
+                            tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL *continueRoute)
+{
+    return FrameMsgStep(true, hooks, handler, target, record, handled, result, continueRoute);
+}
+
+HRESULT HandleFrameMsgWith(IFqMsgHookSupporter *hooks, IFqFrameMsgHandler *handler, IFqFrame *target,
+                           tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL *continueRoute)
+{
+    return FrameMsgStep(false, hooks, handler, target, record, handled, result, continueRoute);
 }

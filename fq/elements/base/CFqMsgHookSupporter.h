@@ -44,3 +44,9 @@ HRESULT PreviewFrameMsgAt(IUnknown *element, IFqFrame *target, tagBaseArg *recor
                           LRESULT *result, BOOL *continueRoute);
 HRESULT HandleFrameMsgAt(IUnknown *element, IFqFrame *target, tagBaseArg *record, BOOL *handled,
                          LRESULT *result, BOOL *continueRoute);
+// The same steps with the element's answers in hand (borrowed, either may be null; the caller keeps the
+// element alive through the step).
+HRESULT PreviewFrameMsgWith(IFqMsgHookSupporter *hooks, IFqFrameMsgHandler *handler, IFqFrame *target,
+                            tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL *continueRoute);
+HRESULT HandleFrameMsgWith(IFqMsgHookSupporter *hooks, IFqFrameMsgHandler *handler, IFqFrame *target,
+                           tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL *continueRoute);

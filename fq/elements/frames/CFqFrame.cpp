@@ -161,7 +161,8 @@ CFqFrame::CFqFrame()
     : m_parent(nullptr), m_hidden(FALSE), m_shown(TRUE), m_enable(TRUE), m_parentEnable(TRUE),
       m_oleDrag(FALSE), m_oleDrop(FALSE), m_dragMove(FALSE), m_fillPaddingDraw(FALSE), m_dragSizing(FALSE),
       m_transparent(FALSE), m_auxFlag(FALSE), m_clipChild(4), m_layoutSuspended(FALSE), m_ncHitTest(2),
-      m_doubleClick(FALSE), m_windowFrame(nullptr), m_windowFrameStamp(0), m_windowFrameIsWindow(false), m_answersBelow(false),
+      m_doubleClick(FALSE), m_windowFrame(nullptr), m_windowFrameStamp(0), m_windowFrameIsWindow(false),
+      m_parentImplKnown(false), m_parentImpl(nullptr), m_answersBelow(false),
       m_hwndCache(nullptr), m_winHwndCache(nullptr), m_zOrder(10), m_cursor(nullptr),
       m_background(nullptr), m_notifyWindowRect(FALSE), m_toolTipInitialTime(500), m_toolTipAutoPopTime(10000),
       m_layoutGuard(FALSE), m_client(FALSE), m_colorizeBackground(TRUE), m_autoSizePending(TRUE),
@@ -430,6 +431,18 @@ HRESULT CFqFrame::GetChildCount(int *count)
         return E_FAIL;
     *count = (int)m_children.size();
     return S_OK;
+}
+
+CFqFrame *CFqFrame::ParentImpl()
+{
+    if (!m_parent)
+        return nullptr;
+    if (!m_parentImplKnown) {
+        CFqFrame *impl = FqFrameImpl(m_parent);
+        m_parentImpl = impl && impl->GetSelfFrame() == m_parent.p ? impl : nullptr;
+        m_parentImplKnown = true;
+    }
+    return m_parentImpl;
 }
 
 HRESULT CFqFrame::GetParent(IFqFrame **parent)
@@ -703,6 +716,8 @@ HRESULT CFqFrame::get_localRect(RECT *rect)
 
 void CFqFrame::ParentLinkChanged()
 {
+    m_parentImplKnown = false;
+    m_parentImpl = nullptr;
     // Building a tree from the top inserts frames that nothing below asked through yet: only their own
     // answer goes.
     if (m_answersBelow)

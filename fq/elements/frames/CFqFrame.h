@@ -189,6 +189,10 @@ public:
     void GetChildrenMeeting(const RECT &area, std::vector<IFqFrame *> &children) const;
 
     CFqMsgHookSupporter &HookSupporter() { return m_hooks; }
+    // The parent link as GetParent answers it, borrowed, and the parent's implementation when it is one
+    // of ours answering for that same object (null otherwise), found once per parent.
+    IFqFrame *ParentLink() const { return m_parent; }
+    CFqFrame *ParentImpl();
     HCURSOR GetCursorHandle() const { return m_cursor; }
     BOOL GetAutoSizePending() const { return m_autoSizePending; }
 
@@ -267,6 +271,8 @@ protected:
     IFqFrame *m_windowFrame;
     unsigned long long m_windowFrameStamp;
     bool m_windowFrameIsWindow; // the kept frame is a window frame (not the topmost frame)
+    bool m_parentImplKnown; // m_parentImpl answers for m_parent; every parent change clears it
+    CFqFrame *m_parentImpl;
     // A frame below has kept an answer found through this frame: a change of this frame's parent must
     // make every kept answer stale. Until then it makes only this frame's own one stale.
     bool m_answersBelow;

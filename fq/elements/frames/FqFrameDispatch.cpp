@@ -22,6 +22,32 @@ BOOL IsFrameValid(IFqFrame *frame)
     return frame && SUCCEEDED(frame->IsValid(&valid)) && valid;
 }
 
+// The implementation of frame when it is ours and answers for frame itself, else null.
+CFqFrame *OwnImpl(IFqFrame *frame)
+{
+    CFqFrame *impl = FqFrameImpl(frame);
+    return impl && impl->GetSelfFrame() == frame ? impl : nullptr;
+}
+
+// A frame of the route, held for the whole dispatch, with its implementation when it is ours.
+struct RouteStop {
+    atl::CComPtr<IFqFrame> frame;
+    CFqFrame *impl = nullptr;
+};
+
+// One route step on frame (preview or handle).
+HRESULT Step(bool preview, IFqFrame *frame, CFqFrame *impl, IFqFrame *target, tagBaseArg *record, BOOL *handled,
+             LRESULT *result, BOOL *continueRoute)
+{
+    if (!impl)
+        return preview ? PreviewFrameMsgAt(frame, target, record, handled, result, continueRoute)
+                       : HandleFrameMsgAt(frame, target, record, handled, result, continueRoute);
+    IFqMsgHookSupporter *hooks = impl->GetSelfHooks(); // borrowed: the route holds the frame
+    IFqFrameMsgHandler *handler = impl->GetSelfFrameMsgHandler();
+    return preview ? PreviewFrameMsgWith(hooks, handler, target, record, handled, result, continueRoute)
+                   : HandleFrameMsgWith(hooks, handler, target, record, handled, result, continueRoute);
+}
+
 } // namespace
 
 namespace Util {
@@ -40,39 +66,55 @@ HRESULT DispatchFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LR
             return hr;
     }
 
-    std::vector<atl::CComPtr<IFqFrame>> ancestors; // nearest parent first
+    // Our frames are stepped through the answers their implementations keep and walked up through their
+    // parent links; any other frame is asked at every step, as the step functions do.
+    CFqFrame *targetImpl = OwnImpl(target);
+    std::vector<RouteStop> ancestors; // nearest parent first
     ancestors.reserve(8);
     if (!noRoute) {
         atl::CComPtr<IFqFrame> current(target);
+        CFqFrame *currentImpl = targetImpl;
         for (int steps = 1;; ++steps) {
-            atl::CComPtr<IFqFrame> parent;
-            current->GetParent(&parent);
-            if (!parent)
+            RouteStop stop;
+            if (currentImpl) {
+                stop.frame = currentImpl->ParentLink();
+                stop.impl = currentImpl->ParentImpl();
+            } else {
+                current->GetParent(&stop.frame);
+                stop.impl = OwnImpl(stop.frame);
+            }
+            if (!stop.frame)
                 break;
             if (FqFrameWalkTooDeep(steps, L"Util::Fq::DispatchFrameMsg"))
                 return E_FAIL;
-            if (IsFrameValid(parent))
-                ancestors.push_back(parent);
-            current = std::move(parent);
+            current = stop.frame;
+            currentImpl = stop.impl;
+            if (IsFrameValid(stop.frame))
+                ancestors.push_back(std::move(stop));
         }
     }
 
     BOOL continueRoute = TRUE;
     for (size_t i = ancestors.size(); i-- > 0;) {
         continueRoute = TRUE;
-        HRESULT hr = PreviewFrameMsgAt(ancestors[i], target, record, handled, result, &continueRoute);
+        HRESULT hr = Step(true, ancestors[i].frame, ancestors[i].impl, target, record, handled, result,
+                          &continueRoute);
         if (!continueRoute)
             return hr;
     }
 
     continueRoute = TRUE;
-    HRESULT last = HandleFrameMsgAt(target, target, record, handled, result, &continueRoute);
+    HRESULT last;
+    {
+        atl::CComPtr<IFqFrame> keep(target); // through its own step, as a query's answer would
+        last = Step(false, target, targetImpl, target, record, handled, result, &continueRoute);
+    }
     if (!continueRoute || noRoute)
         return last;
 
-    for (IFqFrame *ancestor : ancestors) {
+    for (const RouteStop &ancestor : ancestors) {
         continueRoute = TRUE;
-        last = HandleFrameMsgAt(ancestor, target, record, handled, result, &continueRoute);
+        last = Step(false, ancestor.frame, ancestor.impl, target, record, handled, result, &continueRoute);
         if (!continueRoute)
             return last;
     }

@@ -104,6 +104,42 @@ TEST(FrameDispatch, PreviewTargetBubbleOrderAndStopFlags)
     EXPECT_EQ(E_FAIL, Util::Fq::DispatchFrameMsg(nullptr, nullptr, nullptr, nullptr, FALSE));
 }
 
+// The route walks the parent a frame has at the time of the message, also after a route already went
+// through the old one; the old parent and its hook hear nothing more.
+TEST(FrameDispatch, RouteFollowsAMoveToAnotherParent)
+{
+    Chain c;
+    c.Send(FQMSG_MOUSEMOVE);
+    IFqFrame *other = NewFrame({0, 0, 100, 100});
+    RecordingHook *otherHook = new RecordingHook(other, &c.log);
+    atl::CComPtr<IFqMsgHookSupporter> hooks;
+    ASSERT_EQ(S_OK, hooks.QueryFrom(other));
+    hooks->AddMsgHook(otherHook);
+    hooks.Release();
+    c.f[0]->InsertChild(other, nullptr);
+    ASSERT_EQ(S_OK, c.f[1]->RemoveChild(c.f[2]));
+    ASSERT_EQ(S_OK, other->InsertChild(c.f[2], nullptr));
+
+    c.log.clear();
+    c.Send(FQMSG_MOUSEMOVE);
+    std::string route;
+    for (const SeenMsg &m : c.log)
+        route += std::string(m.preview ? "p" : "h") +
+                 (m.at == c.f[0] ? "0" : m.at == c.f[1] ? "1" : m.at == other ? "new" : "2") + " ";
+    EXPECT_EQ("p0 pnew h2 hnew h0 ", route);
+
+    // Back under its first parent, which the route takes again.
+    ASSERT_EQ(S_OK, other->RemoveChild(c.f[2]));
+    ASSERT_EQ(S_OK, c.f[1]->InsertChild(c.f[2], nullptr));
+    c.log.clear();
+    c.Send(FQMSG_MOUSEMOVE);
+    EXPECT_EQ("p0 p1 h2 h1 h0 ", c.Route());
+
+    otherHook->Release();
+    other->Detach();
+    other->Release();
+}
+
 TEST(FrameDispatch, NcHitTestCodes)
 {
     IFqFrame *f = NewFrame();
