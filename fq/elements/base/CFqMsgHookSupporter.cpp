@@ -52,6 +52,8 @@ HRESULT CFqMsgHookSupporter::HandleMsgByHooks(IFqFrame *target, tagBaseArg *reco
 HRESULT CFqMsgHookSupporter::RunHooks(bool preview, IFqFrame *target, tagBaseArg *record, BOOL *handled,
                                       LRESULT *result, BOOL *continueRoute, BOOL *passOn)
 {
+    if (m_hooks.empty())
+        return S_OK;
     // Hooks may add or remove hooks, themselves included, while they are called.
     const std::vector<atl::CComPtr<IFqMsgHook>> hooks(m_hooks);
 
