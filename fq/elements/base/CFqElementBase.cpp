@@ -210,22 +210,9 @@ HRESULT CFqElementBase::get_config(BSTR *config)
     return S_OK;
 }
 
-IFqElement *CFqElementBase::GetSelfElement()
-{
-    if (!m_owner)
-        return nullptr;
-    if (m_selfElement == kNotAsked) {
-        atl::CComPtr<IFqElement> self;
-        if (FAILED(self.QueryFrom(m_owner)))
-            self = nullptr;
-        // Borrowed: the owner outlives every call that uses the pointer.
-        m_selfElement = self.p;
-    }
-    return static_cast<IFqElement *>(m_selfElement);
-}
-
 namespace {
-// The owner's answer for Itf, borrowed (the owner holds it), asked only while kept is kNotAsked.
+// The owner's answer for Itf, borrowed (the owner outlives every call that uses the pointer), asked only
+// while kept is kNotAsked.
 template <class Itf>
 Itf *SelfAnswer(IUnknown *owner, IUnknown *&kept, IUnknown *notAsked)
 {
@@ -240,6 +227,8 @@ Itf *SelfAnswer(IUnknown *owner, IUnknown *&kept, IUnknown *notAsked)
     return static_cast<Itf *>(kept);
 }
 } // namespace
+
+IFqElement *CFqElementBase::GetSelfElement() { return SelfAnswer<IFqElement>(m_owner, m_selfElement, kNotAsked); }
 
 IFqMsgHookSupporter *CFqElementBase::GetSelfHooks()
 {
