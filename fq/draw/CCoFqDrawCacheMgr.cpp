@@ -47,7 +47,7 @@ STDMETHODIMP CCoFqDrawCacheMgr::CreateDrawCache(IFqFrame *frame)
     if (m_caches.count(frame))
         return S_FALSE;
     atl::CComPtr<IFqDrawCache> cache;
-    HRESULT hr = Util::Fq::CreateObject(IID_IFqDrawCache, IID_IFqDrawCache, reinterpret_cast<void **>(&cache));
+    HRESULT hr = Util::Fq::CreateObject(IID_IFqDrawCache, cache);
     if (FAILED(hr) || !cache)
         return FAILED(hr) ? hr : E_FAIL;
     m_caches[frame] = std::move(cache);

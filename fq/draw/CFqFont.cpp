@@ -339,7 +339,7 @@ BOOL CreateFontObject(IFqFont **font)
     if (!font)
         return FALSE;
     atl::CComPtr<IFqFont> made;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqFont, IID_IFqFont, reinterpret_cast<void **>(&made))) || !made)
+    if (FAILED(Util::Fq::CreateObject(IID_IFqFont, made)) || !made)
         return FALSE;
     *font = made.Detach();
     return TRUE;

@@ -15,7 +15,7 @@ const int kSharedFontDeadOrder = 102;
 atl::CComPtr<IFqFont> NewConfiguredFont()
 {
     atl::CComPtr<IFqFont> font;
-    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqFont, IID_IFqFont, reinterpret_cast<void **>(&font))) && font) {
+    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqFont, font)) && font) {
         CJvBSTR config(L"font");
         font->put_config(config);
     }

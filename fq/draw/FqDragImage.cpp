@@ -77,7 +77,7 @@ int BeginDragImage(IFqFrame *frame, int x, int y)
     RECT screen = {};
     frame->GetScreenRect(&screen);
     atl::CComPtr<IFqPopupWin> window;
-    HRESULT hr = Util::Fq::CreateObject(IID_IFqPopupWin, IID_IFqPopupWin, reinterpret_cast<void **>(&window));
+    HRESULT hr = Util::Fq::CreateObject(IID_IFqPopupWin, window);
     if (SUCCEEDED(hr) && window)
         hr = window->CreatePopup(owner, 0, kDragWindowExStyle, L"JvDragWindow", screen.left, screen.top,
                                  screen.right - screen.left, screen.bottom - screen.top, nullptr);

@@ -49,8 +49,7 @@ HRESULT CFqBrowserViews::MakeChild(REFGUID key, atl::CComPtr<Q> &out)
 {
     out = nullptr;
     atl::CComPtr<Q> made;
-    if (FAILED(made.KeepIfSucceeded(Util::Fq::CreateObject(key, __uuidof(Q), reinterpret_cast<void **>(&made.p)))) ||
-        !made)
+    if (FAILED(Util::Fq::CreateObject(key, made)) || !made)
         return E_FAIL;
     HRESULT hr = made->AttachTo(m_element, nullptr);
     if (FAILED(hr))
@@ -120,9 +119,7 @@ HRESULT CFqBrowserViews::Create(IFqFrame *element)
         m_errorText->put_autoWidth(TRUE);
         m_errorText->put_autoHeight(TRUE);
         atl::CComPtr<IFqFont> font;
-        if (SUCCEEDED(font.KeepIfSucceeded(
-                Util::Fq::CreateObject(IID_IFqFont, IID_IFqFont, reinterpret_cast<void **>(&font.p)))) &&
-            font) {
+        if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqFont, font)) && font) {
             font->put_weight(kErrorTextWeight);
             m_errorText->put_font(font);
         }

@@ -337,9 +337,7 @@ HRESULT CFqFlash::get_errpic(BSTR *path)
 HRESULT CFqFlash::put_errpic(BSTR path)
 {
     atl::CComPtr<IFqTexture> texture;
-    if (FAILED(texture.KeepIfSucceeded(
-            Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture.p)))) ||
-        !texture)
+    if (FAILED(Util::Fq::CreateObject(IID_IFqTexture, texture)) || !texture)
         return E_FAIL;
     texture->put_file(path);
     SIZE size = {};

@@ -619,7 +619,7 @@ HRESULT CFqIE::OnDocumentComplete2(IDispatch *disp, BSTR url)
 HRESULT CFqIE::OnNewWindow3(IDispatch **, VARIANT_BOOL *cancel, DWORD, BSTR, BSTR url)
 {
     atl::CComPtr<IJvData> args;
-    if (!CreateCoreObject(CLSID_JvData, IID_IJvData, reinterpret_cast<void **>(&args.p)) || !args)
+    if (!CreateCoreObject(CLSID_JvData, args) || !args)
         Util::Data::CreateJvData(&args.p);
     if (args)
         args->PutString(L"URL", url);

@@ -433,7 +433,7 @@ HRESULT CFqOPIE::OnNewWindow3(IDispatch **, VARIANT_BOOL *cancel, DWORD, BSTR, B
 {
     FqBrowserRules::DecideNewWindow(m_outerHost.DefaultBrowser(), url, cancel);
     atl::CComPtr<IJvData> bag;
-    if (CreateCoreObject(CLSID_JvData, IID_IJvData, reinterpret_cast<void **>(&bag.p)) && bag)
+    if (CreateCoreObject(CLSID_JvData, bag) && bag)
         bag->PutString(L"URL", url ? url : L"");
     Fire(FQEVT_IE_NEWWINDOW, bag);
     return S_OK;

@@ -13,8 +13,7 @@ template <class Q>
 atl::CComPtr<Q> MadeFrom(REFGUID key, IFqFrame *parent)
 {
     atl::CComPtr<Q> made;
-    if (FAILED(made.KeepIfSucceeded(Util::Fq::CreateObject(key, __uuidof(Q), reinterpret_cast<void **>(&made.p)))) ||
-        !made || FAILED(made->AttachTo(parent, nullptr)))
+    if (FAILED(Util::Fq::CreateObject(key, made)) || !made || FAILED(made->AttachTo(parent, nullptr)))
         return atl::CComPtr<Q>();
     return made;
 }
@@ -127,9 +126,7 @@ void CFqScriptWarningBar::Show(IFqFrame *element, ResizeCallback resize)
         return;
     m_bar->Lock();
     atl::CComPtr<IFqBrush> brush;
-    if (SUCCEEDED(brush.KeepIfSucceeded(
-            Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(&brush.p)))) &&
-        brush) {
+    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqBrush, brush)) && brush) {
         brush->put_clrFrom(m_background);
         m_bar->put_background(brush);
     }

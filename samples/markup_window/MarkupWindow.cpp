@@ -492,7 +492,7 @@ void DropKeptMarkup()
 {
     // The window was built with no core name (RawCreateFqElementByXtml with ""): that core's manager.
     atl::CComPtr<IFqMetadataMgr> metadata;
-    if (SUCCEEDED(Util::Fq::GetService(IID_IFqMetadataMgr, L"", reinterpret_cast<void **>(&metadata))) && metadata)
+    if (SUCCEEDED(Util::Fq::GetService(L"", metadata)) && metadata)
         metadata->ClearCache(atl::CComBSTR(L""));
     atl::CComPtr<IFqConfigAgentMgr> agents;
     atl::CComPtr<IXMLDOMNode> config;
@@ -515,7 +515,7 @@ void DropKeptMarkup()
 HRESULT ApplyTheme(const Options &options, std::wstring *value)
 {
     atl::CComPtr<IFqThemeMgr> themes;
-    HRESULT hr = Util::Fq::GetService(IID_IFqThemeMgr, nullptr, reinterpret_cast<void **>(&themes));
+    HRESULT hr = Util::Fq::GetService(nullptr, themes);
     if (FAILED(hr) || !themes)
         return FAILED(hr) ? hr : E_NOINTERFACE;
     if (options.theme) {
@@ -544,7 +544,7 @@ int Run(const Options &options)
     // the counts below are of the elements made after it.
     {
         atl::CComPtr<IFqFontString> text;
-        Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&text));
+        Util::Fq::CreateObject(IID_IFqFontString, text);
     }
     // What a process-lived service holds is left out whenever it was made: the platform core's
     // scroll-bar skin service, which the first tree or list makes, and its textures.

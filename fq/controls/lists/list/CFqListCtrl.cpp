@@ -562,7 +562,7 @@ void CFqListCtrl::FillFromSource()
         atl::CComPtr<IJvData> entry, data;
         atl::CComPtr<IFqListItem> item;
         if (FAILED(rows->GetData(i, &entry)) || !entry || FAILED(Util::Data::CreateJvData(&data)) || !data ||
-            FAILED(Util::Fq::CreateObject(IID_IFqListItem, IID_IFqListItem, reinterpret_cast<void **>(&item))) || !item)
+            FAILED(Util::Fq::CreateObject(IID_IFqListItem, item)) || !item)
             continue; // an entry that is not a node gives no row
         for (size_t c = 0; c < m_fields.size(); ++c) {
             CJvStringW text;

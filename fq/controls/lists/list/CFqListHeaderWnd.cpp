@@ -25,7 +25,7 @@ CFqListHeaderWnd::CFqListHeaderWnd()
     : m_sink(nullptr), m_arrowGap(5), m_arrowShown(TRUE), m_ascending(TRUE), m_sortColumn(-1), m_hotColumn(-1),
       m_lastClick(0)
 {
-    Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&m_text));
+    Util::Fq::CreateObject(IID_IFqFontString, m_text);
     if (m_text) {
         m_text->put_color(kHeaderText);
         m_text->put_format(kFormatLeft);

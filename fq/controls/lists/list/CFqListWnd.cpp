@@ -39,7 +39,7 @@ int CALLBACK CompareRows(LPARAM left, LPARAM right, LPARAM sortBag)
     if (FAILED(a->GetData(&first)) || FAILED(b->GetData(&second)) || !first || !second || !bag)
         return 0;
     atl::CComPtr<IFqElementSort> comparer;
-    bag->GetInterface(L"pSort", IID_IFqElementSort, reinterpret_cast<void **>(&comparer));
+    Util::Data::GetInterface(bag, L"pSort", comparer);
     if (!comparer)
         return 0;
     int column = 0;
@@ -69,16 +69,15 @@ void OnEditEnd(void *context, bool commit)
 CFqListWnd::CFqListWnd()
     : m_sink(nullptr), m_sortColumn(-1), m_ascending(TRUE), m_canClickColumn(TRUE), m_editWanted(FALSE)
 {
-    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&m_text))) &&
-        m_text) {
+    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqFontString, m_text)) && m_text) {
         static_cast<IFqDraw *>(m_text.p)->put_colorize(FALSE);
         m_measure.QueryFrom(m_text);
     }
-    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(&m_fill))) && m_fill) {
+    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqBrush, m_fill)) && m_fill) {
         m_fill->put_drawType(0);
         m_fill->put_clrFrom(kBackground);
     }
-    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqShape, IID_IFqShape, reinterpret_cast<void **>(&m_shape))) && m_shape)
+    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqShape, m_shape)) && m_shape)
         m_shape->put_shape(0);
     m_edit.SetEndHandler(&OnEditEnd, this);
 }
@@ -228,7 +227,7 @@ HRESULT CFqListWnd::PutCheckTexture(CheckTexture which, BSTR file)
 {
     atl::CComPtr<IFqTexture> &texture = m_checks[which];
     if (!texture) {
-        if (FAILED(Util::Fq::CreateObject(kTextureKey, IID_IFqTexture, reinterpret_cast<void **>(&texture))) || !texture)
+        if (FAILED(Util::Fq::CreateObject(kTextureKey, texture)) || !texture)
             return E_FAIL;
         texture->put_trans(TRUE);
     }

@@ -164,7 +164,7 @@ HRESULT CFqTreeCtrl::GetItem(DWORD item, IFqTreeItem **result)
         return E_INVALIDARG;
     *result = nullptr;
     atl::CComPtr<IFqTreeItem> made;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqTreeItem, IID_IFqTreeItem, reinterpret_cast<void **>(&made))) || !made)
+    if (FAILED(Util::Fq::CreateObject(IID_IFqTreeItem, made)) || !made)
         return E_FAIL;
     made->AttachTo(nullptr, nullptr);
     atl::CComQIPtr<IFqTreeItemBinding> binding(made);

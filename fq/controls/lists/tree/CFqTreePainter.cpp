@@ -27,12 +27,12 @@ RECT TextRect(HWND tree, DWORD item, bool *ok)
 
 CFqTreePainter::CFqTreePainter() : m_styleValid(false), m_fullRow(false), m_showSelAlways(false), m_painting(false)
 {
-    Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&m_text));
+    Util::Fq::CreateObject(IID_IFqFontString, m_text);
     if (m_text) {
         m_text->put_format(kLabelFormat);
         m_measure.QueryFrom(m_text);
     }
-    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(&m_brush))) && m_brush)
+    if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqBrush, m_brush)) && m_brush)
         m_brush->put_drawType(0);
 }
 

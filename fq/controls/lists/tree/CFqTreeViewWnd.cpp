@@ -439,8 +439,8 @@ HRESULT CFqTreeViewWnd::SortChildren(DWORD parent, BOOL recurse, IFqElementSort 
     sort.wnd = this;
     sort.comparer = comparer;
     if (comparer && m_owner) {
-        Util::Fq::CreateObject(IID_IFqTreeItem, IID_IFqTreeItem, reinterpret_cast<void **>(&sort.first));
-        Util::Fq::CreateObject(IID_IFqTreeItem, IID_IFqTreeItem, reinterpret_cast<void **>(&sort.second));
+        Util::Fq::CreateObject(IID_IFqTreeItem, sort.first);
+        Util::Fq::CreateObject(IID_IFqTreeItem, sort.second);
         sort.firstBinding.QueryFrom(sort.first);
         sort.secondBinding.QueryFrom(sort.second);
         if (!sort.firstBinding || !sort.secondBinding)
