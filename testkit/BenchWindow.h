@@ -10,17 +10,15 @@
 // One reference and its handle; null when no window element can be made.
 inline IFqWin *NewBenchWindow(int width, int height, HWND *hwnd)
 {
-    IFqWin *win = nullptr;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqWin, IID_IFqWin, reinterpret_cast<void **>(&win))) || !win)
+    atl::CComPtr<IFqWin> win;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqWin, win)) || !win)
         return nullptr;
     if (FAILED(win->CreateWin(nullptr, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, L"bench", 0, 0, width, height,
-                              nullptr, nullptr))) {
-        win->Release();
+                              nullptr, nullptr)))
         return nullptr;
-    }
     win->GetHwnd(hwnd);
     win->UpdateWindowRect(); // a new top-level window element has no window rectangle yet
-    return win;
+    return win.Detach();
 }
 
 // Destroys the native window, then detaches and releases the element.

@@ -248,8 +248,8 @@ void HookPaint(IFqFrame *frame, const std::string &name, std::vector<PaintSeen> 
 IFqFrame *NewPaintFrame(IFqFrame *parent, RECT rect, const std::string &name, std::vector<PaintSeen> *log,
                         DWORD argb)
 {
-    IFqFrame *frame = nullptr;
-    Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&frame));
+    atl::CComPtr<IFqFrame> frame;
+    Util::Fq::CreateObject(IID_IFqFrame, frame);
     if (!frame)
         return nullptr;
     frame->put_rect(rect);
@@ -257,7 +257,7 @@ IFqFrame *NewPaintFrame(IFqFrame *parent, RECT rect, const std::string &name, st
         parent->InsertChild(frame, nullptr);
     if (log)
         HookPaint(frame, name, log, argb);
-    return frame;
+    return frame.Detach();
 }
 
 void PaintNow(HWND hwnd)

@@ -23,7 +23,7 @@ const int kTicks = 50, kRuns = 7;
 atl::CComPtr<IFqFrame> NewFrame(RECT r)
 {
     atl::CComPtr<IFqFrame> frame;
-    Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&frame));
+    Util::Fq::CreateObject(IID_IFqFrame, frame);
     if (frame)
         frame->put_rect(r);
     return frame;

@@ -20,10 +20,10 @@ namespace {
 
 IFqFrame *NewFrame(RECT r)
 {
-    IFqFrame *f = nullptr;
-    Util::Fq::CreateObject(IID_IFqFrame, IID_IFqFrame, reinterpret_cast<void **>(&f));
+    atl::CComPtr<IFqFrame> f;
+    Util::Fq::CreateObject(IID_IFqFrame, f);
     f->put_rect(r);
-    return f;
+    return f.Detach();
 }
 
 // A chain of `depth` frames below the root, plus siblings spread over the levels up to `total`.

@@ -19,9 +19,9 @@ namespace {
 template <class I>
 I *Make(REFIID key)
 {
-    I *object = nullptr;
-    Util::Fq::CreateObject(key, __uuidof(I), reinterpret_cast<void **>(&object));
-    return object;
+    atl::CComPtr<I> object;
+    Util::Fq::CreateObject(key, object);
+    return object.Detach();
 }
 
 IFqFrame *NewChild()

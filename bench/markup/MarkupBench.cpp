@@ -225,7 +225,7 @@ private:
 HRESULT LoadFresh(const std::wstring &file, const std::wstring &core, IJvData **node)
 {
     atl::CComPtr<IFqMetadataMgr> metadata;
-    HRESULT hr = Util::Fq::GetService(IID_IFqMetadataMgr, core.c_str(), reinterpret_cast<void **>(&metadata));
+    HRESULT hr = Util::Fq::GetService(core.c_str(), metadata);
     if (SUCCEEDED(hr))
         hr = metadata->GetMetadata(CJvBSTR((file + L"|main").c_str()), node);
     return SUCCEEDED(hr) && !*node ? E_FAIL : hr;

@@ -84,7 +84,7 @@ int main()
     SetBkMode(dc, TRANSPARENT);
 
     atl::CComPtr<IFqFont> font;
-    Util::Fq::CreateObject(IID_IFqFont, IID_IFqFont, reinterpret_cast<void **>(&font));
+    Util::Fq::CreateObject(IID_IFqFont, font);
     if (!font) {
         printf("no font object\n");
         return 1;

@@ -122,7 +122,7 @@ Times FqTree(int count)
     double start = BenchNow();
     g_counter.Reset();
     atl::CComPtr<IFqTreeCtrl> tree;
-    Util::Fq::CreateObject(IID_IFqTreeCtrl, IID_IFqTreeCtrl, reinterpret_cast<void **>(&tree));
+    Util::Fq::CreateObject(IID_IFqTreeCtrl, tree);
     tree->AttachTo(win, nullptr);
     RECT r = {0, 0, kWidth, kHeight};
     tree->put_rect(r);
@@ -212,13 +212,13 @@ Times FqList(int count)
     double start = BenchNow();
     g_counter.Reset();
     atl::CComPtr<IFqListCtrl> list;
-    Util::Fq::CreateObject(IID_IFqListCtrl, IID_IFqListCtrl, reinterpret_cast<void **>(&list));
+    Util::Fq::CreateObject(IID_IFqListCtrl, list);
     list->AttachTo(win, nullptr);
     RECT r = {0, 0, kWidth, kHeight};
     list->put_rect(r);
     for (int c = 0; c < kColumns; ++c) {
         atl::CComPtr<IFqListColumn> column;
-        Util::Fq::CreateObject(IID_IFqListColumn, IID_IFqListColumn, reinterpret_cast<void **>(&column));
+        Util::Fq::CreateObject(IID_IFqListColumn, column);
         column->put_text(CJvBSTR(L"column"));
         column->put_width(kColumnWidth);
         list->InsertColumn(c, column);
@@ -228,7 +228,7 @@ Times FqList(int count)
     list->SetRedraw(FALSE);
     for (int i = 0; i < count; ++i) {
         atl::CComPtr<IFqListItem> item;
-        Util::Fq::CreateObject(IID_IFqListItem, IID_IFqListItem, reinterpret_cast<void **>(&item));
+        Util::Fq::CreateObject(IID_IFqListItem, item);
         CJvBSTR label(Label(i).c_str());
         for (int c = 0; c < kColumns; ++c)
             item->SetSubItemText(c, label);

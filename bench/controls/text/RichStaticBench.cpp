@@ -41,8 +41,7 @@ std::wstring Text(int i, bool markup)
 template <class I> atl::CComPtr<I> New(REFIID key)
 {
     atl::CComPtr<I> object;
-    if (FAILED(Util::Fq::CreateObject(key, key, reinterpret_cast<void **>(&object))))
-        object.Detach();
+    Util::Fq::CreateObject(key, object);
     return object;
 }
 

@@ -97,7 +97,7 @@ protected:
         Open("<Win name='main' rect='0,0,300,200'><background><Brush clrFrom='#204060' clrTo='#204060'/>"
              "</background></Win>",
              300, 200);
-        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFlash, IID_IFqFlash, reinterpret_cast<void **>(&m_flash.p)));
+        ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFlash, m_flash));
         RECT rect = {kFlashLeft, kFlashTop, 220, 170};
         m_flash->put_rect(rect);
         ASSERT_EQ(S_OK, m_flash->AttachTo(m_win, nullptr));

@@ -693,7 +693,7 @@ TEST_F(IEElement, TeardownLetsTheBrowserAndThePageWindowGo)
 TEST_F(IEElement, AnElementNeverAttachedHasNoBrowser)
 {
     atl::CComPtr<IFqIE> loose;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqIE, IID_IFqIE, reinterpret_cast<void **>(&loose.p)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqIE, loose));
     ASSERT_TRUE(loose);
     EXPECT_EQ(E_NOINTERFACE, loose->put_url(atl::CComBSTR(L"http://example.com/")));
     atl::CComBSTR url;

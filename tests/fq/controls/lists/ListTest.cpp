@@ -213,7 +213,7 @@ TEST_F(ListFixture, RowsAreAtLeastAsHighAsTheirPaintedFont)
     CComPtr<IFqFontString> text;
     CComPtr<IFqFont> font;
     HFONT painted = nullptr;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&text)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqFontString, text));
     ASSERT_TRUE(SUCCEEDED(text->get_font(&font)) && font && SUCCEEDED(font->GetHFont(&painted)) && painted);
     EXPECT_EQ(painted, reinterpret_cast<HFONT>(SendMessageW(m_native, WM_GETFONT, 0, 0)));
     HDC dc = GetDC(m_native);
@@ -516,7 +516,7 @@ TEST_F(ListFixture, RowHeightSetLaterMovesTheNativeRows)
 TEST_F(ListFixture, RowsHoldOneReferenceToTheirItems)
 {
     CComPtr<IFqListItem> item;
-    Util::Fq::CreateObject(IID_IFqListItem, IID_IFqListItem, reinterpret_cast<void **>(&item));
+    Util::Fq::CreateObject(IID_IFqListItem, item);
     ASSERT_TRUE(item);
     item->SetSubItemText(0, CJvBSTR(L"delta"));
     item->SetSubItemText(2, CJvBSTR(L"x"));

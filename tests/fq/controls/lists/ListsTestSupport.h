@@ -86,7 +86,7 @@ inline int BagInt(IJvData *bag, LPCWSTR name)
 inline atl::CComPtr<IFqBrush> SolidBrush(DWORD argb)
 {
     atl::CComPtr<IFqBrush> brush;
-    Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(&brush));
+    Util::Fq::CreateObject(IID_IFqBrush, brush);
     if (brush) {
         brush->put_drawType(0);
         brush->put_clrFrom(argb);

@@ -524,7 +524,7 @@ TEST_F(TreeFixture, ItemObjectsForwardToTheTreeAndForgetDeletedItems)
 
     // An item never bound to a tree answers E_FAIL.
     CComPtr<IFqTreeItem> loose;
-    Util::Fq::CreateObject(IID_IFqTreeItem, IID_IFqTreeItem, reinterpret_cast<void **>(&loose));
+    Util::Fq::CreateObject(IID_IFqTreeItem, loose);
     ASSERT_TRUE(loose);
     CJvBSTR text;
     EXPECT_EQ(E_FAIL, loose->get_text(&text));

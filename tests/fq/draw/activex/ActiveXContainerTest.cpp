@@ -144,12 +144,10 @@ TEST_F(ActiveXTest, CreationRules)
 TEST_F(ActiveXTest, ClassIsCreatableThroughComOnly)
 {
     atl::CComPtr<IActiveXContainer> site;
-    EXPECT_EQ(S_OK, FqCreateComInstance(FqClass_CActiveXContainer, nullptr, __uuidof(IActiveXContainer),
-                                        reinterpret_cast<void **>(&site)));
+    EXPECT_EQ(S_OK, FqCreateComInstance(FqClass_CActiveXContainer, site));
     EXPECT_TRUE(site);
     atl::CComPtr<IActiveXContainer> registered;
-    EXPECT_NE(S_OK, Util::Fq::CreateObject(__uuidof(IActiveXContainer), __uuidof(IActiveXContainer),
-                                           reinterpret_cast<void **>(&registered)));
+    EXPECT_NE(S_OK, Util::Fq::CreateObject(__uuidof(IActiveXContainer), registered));
     atl::CComPtr<IProvideClassInfo> info;
     EXPECT_EQ(S_OK, info.QueryFrom(site));
 }

@@ -39,7 +39,7 @@ struct StandInFlash {
 atl::CComPtr<IFqFlashDraw> NewFlashDraw()
 {
     atl::CComPtr<IFqFlashDraw> draw;
-    Util::Fq::CreateObject(IID_IFqFlashDraw, IID_IFqFlashDraw, reinterpret_cast<void **>(&draw));
+    Util::Fq::CreateObject(IID_IFqFlashDraw, draw);
     return draw;
 }
 

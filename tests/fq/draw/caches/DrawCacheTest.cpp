@@ -15,10 +15,10 @@ const DWORD kWhite = 0xFFFFFFFF;
 
 IFqDrawCache *NewCache()
 {
-    IFqDrawCache *cache = nullptr;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqDrawCache, IID_IFqDrawCache, reinterpret_cast<void **>(&cache))))
+    atl::CComPtr<IFqDrawCache> cache;
+    if (FAILED(Util::Fq::CreateObject(IID_IFqDrawCache, cache)))
         return nullptr;
-    return cache;
+    return cache.Detach();
 }
 
 CCoFqDrawCache *Impl(IFqDrawCache *cache) { return static_cast<CCoFqDrawCache *>(cache); }

@@ -11,7 +11,7 @@ namespace {
 atl::CComPtr<IFqFontString> NewFontString(const wchar_t *text = nullptr)
 {
     atl::CComPtr<IFqFontString> s;
-    Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&s));
+    Util::Fq::CreateObject(IID_IFqFontString, s);
     if (s && text) {
         BSTR b = SysAllocString(text);
         s->put_text(b);

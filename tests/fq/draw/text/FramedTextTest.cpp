@@ -22,7 +22,7 @@ TEST(FramedText, AFrameWithAFontStringPaintsItsText)
     IFqFrame *label = NewPaintFrame(page, {20, 10, 180, 50}, "label", nullptr);
 
     atl::CComPtr<IFqFontString> text;
-    Util::Fq::CreateObject(IID_IFqFontString, IID_IFqFontString, reinterpret_cast<void **>(&text));
+    Util::Fq::CreateObject(IID_IFqFontString, text);
     ASSERT_TRUE(text);
     BSTR words = SysAllocString(L"Hello 你好");
     text->put_text(words);

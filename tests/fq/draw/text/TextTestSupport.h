@@ -102,7 +102,7 @@ inline std::string PixelDifference(const std::vector<DWORD> &expected, const std
 inline atl::CComPtr<IFqFont> NewTextFont(double points)
 {
     atl::CComPtr<IFqFont> font;
-    Util::Fq::CreateObject(IID_IFqFont, IID_IFqFont, reinterpret_cast<void **>(&font));
+    Util::Fq::CreateObject(IID_IFqFont, font);
     if (font)
         font->put_height(points);
     return font;

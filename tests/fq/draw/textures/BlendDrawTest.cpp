@@ -13,7 +13,7 @@ namespace {
 CComPtr<IFqBlendDraw> NewBlend()
 {
     CComPtr<IFqBlendDraw> blend;
-    Util::Fq::CreateObject(IID_IFqBlendDraw, IID_IFqBlendDraw, reinterpret_cast<void **>(&blend));
+    Util::Fq::CreateObject(IID_IFqBlendDraw, blend);
     return blend;
 }
 

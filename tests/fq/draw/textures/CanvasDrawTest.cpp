@@ -14,7 +14,7 @@ const DWORD kChild = 0xFF00C000;
 CComPtr<IFqCanvas> NewCanvas()
 {
     CComPtr<IFqCanvas> canvas;
-    Util::Fq::CreateObject(IID_IFqCanvas, IID_IFqCanvas, reinterpret_cast<void **>(&canvas));
+    Util::Fq::CreateObject(IID_IFqCanvas, canvas);
     return canvas;
 }
 
@@ -133,7 +133,7 @@ TEST(Canvas, AttachAndRemove)
     CComPtr<IFqDraw> child = NewSolid(kChild);
     ASSERT_EQ(S_OK, Attach(canvas, child, nullptr));
     CComPtr<IFqElement> plain;
-    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqElement, IID_IFqElement, reinterpret_cast<void **>(&plain)));
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqElement, plain));
     EXPECT_EQ(S_OK, Attach(canvas, plain, nullptr)) << "a non-draw element is attached all the same";
     int count = 0;
     canvas->GetAttachedCount(&count);
@@ -157,7 +157,7 @@ TEST(Canvas, BackgroundOnlyTakesDrawObjects)
 {
     CComPtr<IFqCanvas> canvas = NewCanvas();
     CComPtr<IFqElement> plain;
-    Util::Fq::CreateObject(IID_IFqElement, IID_IFqElement, reinterpret_cast<void **>(&plain));
+    Util::Fq::CreateObject(IID_IFqElement, plain);
     ASSERT_EQ(S_OK, canvas->put_background(reinterpret_cast<IFqDraw *>(static_cast<IFqElement *>(plain))));
     CComPtr<IFqDraw> background;
     canvas->get_background(&background);

@@ -15,7 +15,7 @@ namespace {
 CComPtr<IFqGifDraw> NewGif(const std::wstring &file = L"")
 {
     CComPtr<IFqGifDraw> gif;
-    Util::Fq::CreateObject(IID_IFqGifDraw, IID_IFqGifDraw, reinterpret_cast<void **>(&gif));
+    Util::Fq::CreateObject(IID_IFqGifDraw, gif);
     if (gif && !file.empty()) {
         BSTR path = SysAllocString(file.c_str());
         gif->put_file(path);

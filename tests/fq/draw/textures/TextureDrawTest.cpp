@@ -447,7 +447,7 @@ TEST(Texture, BrushAndTextureOfOneColourShiftAlike)
         CComPtr<IFqTexture> texture = NewTexture(WriteBmp(name, 2, 2, std::vector<DWORD>(4, rgb)));
         texture->put_colorize(TRUE);
         CComPtr<IFqBrush> brush;
-        Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(&brush));
+        Util::Fq::CreateObject(IID_IFqBrush, brush);
         ASSERT_TRUE(brush);
         brush->put_clrFrom(0xFF000000u | rgb);
         brush->put_colorize(TRUE);

@@ -161,7 +161,7 @@ std::wstring WriteAnimatedGif(const std::wstring &name, int width, int height, c
 CComPtr<IFqTexture> NewTexture(const std::wstring &file)
 {
     CComPtr<IFqTexture> texture;
-    Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&texture));
+    Util::Fq::CreateObject(IID_IFqTexture, texture);
     if (texture && !file.empty()) {
         BSTR path = SysAllocString(file.c_str());
         texture->put_file(path);
@@ -173,7 +173,7 @@ CComPtr<IFqTexture> NewTexture(const std::wstring &file)
 CComPtr<IFqDraw> NewSolid(DWORD argb)
 {
     CComPtr<IFqBrush> brush;
-    Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(&brush));
+    Util::Fq::CreateObject(IID_IFqBrush, brush);
     CComPtr<IFqDraw> draw;
     if (brush) {
         brush->put_clrFrom(argb);
