@@ -140,10 +140,10 @@ STDMETHODIMP CFqCoSkinMgr::LoadSkin(BSTR path)
     RemovePathAlias(root.c_str());
     FS::RemoveFileSystem(root.c_str());
     atl::CComPtr<IFqMetadataMgr> metadata;
-    if (SUCCEEDED(Util::Fq::GetService(IID_IFqMetadataMgr, core, reinterpret_cast<void **>(&metadata))) && metadata)
+    if (SUCCEEDED(Util::Fq::GetService(core, metadata)) && metadata)
         metadata->ClearCache(atl::CComBSTR(root.c_str()));
     atl::CComPtr<IFqXtmlMgr> xtml;
-    if (SUCCEEDED(Util::Fq::GetService(IID_IFqXtmlMgr, core, reinterpret_cast<void **>(&xtml))) && xtml)
+    if (SUCCEEDED(Util::Fq::GetService(core, xtml)) && xtml)
         xtml->ClearSkinWindows();
 
     if (!path || !*path) {
@@ -229,7 +229,7 @@ void CFqCoSkinMgr::ApplyConfigs(IXMLDOMNode *section, const std::wstring &root, 
 void CFqCoSkinMgr::ApplyWindows(IXMLDOMNode *section, const std::wstring &root, BSTR core)
 {
     atl::CComPtr<IFqXtmlMgr> xtml;
-    if (FAILED(Util::Fq::GetService(IID_IFqXtmlMgr, core, reinterpret_cast<void **>(&xtml))) || !xtml)
+    if (FAILED(Util::Fq::GetService(core, xtml)) || !xtml)
         return;
     for (const atl::CComPtr<IXMLDOMNode> &entry : ChildElements(section)) {
         std::wstring window;

@@ -15,7 +15,7 @@ atl::CComPtr<IFqStructType> FqAsStructType(IUnknown *typeObject)
 HRESULT FqLoadConfigMetadata(BSTR file, BSTR coreName, IJvData **tree)
 {
     atl::CComPtr<IFqMetadataMgr> metadata;
-    if (FAILED(Util::Fq::GetService(IID_IFqMetadataMgr, coreName, reinterpret_cast<void **>(&metadata))) ||
+    if (FAILED(Util::Fq::GetService(coreName, metadata)) ||
         !metadata)
         return E_FAIL;
     atl::CComPtr<IJvData> loaded;

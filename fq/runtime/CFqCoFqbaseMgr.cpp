@@ -106,7 +106,7 @@ void CFqCoFqbaseMgr::ParseTypedefs(IJvData *config)
         return;
     atl::CComPtr<IFqTypedefMgr> typedefs;
     atl::CComPtr<IFqTypedefLoader> loader;
-    if (FAILED(Util::Fq::GetService(IID_IFqTypedefMgr, m_coreName, reinterpret_cast<void **>(&typedefs))) ||
+    if (FAILED(Util::Fq::GetService(m_coreName, typedefs)) ||
         !typedefs || FAILED(loader.QueryFrom(typedefs)))
         return;
     for (const CJvBSTR &file : FilesOf(config, L"typedefs", L"typedef"))
@@ -118,7 +118,7 @@ void CFqCoFqbaseMgr::ParseThemes(IJvData *config)
     if (!config->HasKey(L"themes"))
         return;
     atl::CComPtr<IFqThemeMgr> themes;
-    if (FAILED(Util::Fq::GetService(IID_IFqThemeMgr, m_coreName, reinterpret_cast<void **>(&themes))) || !themes)
+    if (FAILED(Util::Fq::GetService(m_coreName, themes)) || !themes)
         return;
     for (const CJvBSTR &file : FilesOf(config, L"themes", L"theme"))
         themes->ParseThemeGroup(file, m_coreName);
@@ -129,7 +129,7 @@ void CFqCoFqbaseMgr::ParseConfigs(IJvData *config)
     if (!config->HasKey(L"configs"))
         return;
     atl::CComPtr<IFqConfigAgentMgr> agents;
-    if (FAILED(Util::Fq::GetService(IID_IFqConfigAgentMgr, m_coreName, reinterpret_cast<void **>(&agents))) ||
+    if (FAILED(Util::Fq::GetService(m_coreName, agents)) ||
         !agents)
         return;
     for (const CJvBSTR &file : FilesOf(config, L"configs", L"config"))
@@ -152,7 +152,7 @@ void CFqCoFqbaseMgr::ParseWindows(IJvData *config)
     if (!windows)
         return;
     atl::CComPtr<IFqXtmlMgr> xtml;
-    if (FAILED(Util::Fq::GetService(IID_IFqXtmlMgr, m_coreName, reinterpret_cast<void **>(&xtml))) || !xtml)
+    if (FAILED(Util::Fq::GetService(m_coreName, xtml)) || !xtml)
         return;
     atl::CComPtr<IJvArray> entries;
     if (FAILED(windows->GetArray(L"xtml", &entries)) || !entries)

@@ -19,7 +19,7 @@ const int kBorderWidth = 1;
 atl::CComPtr<IFqDraw> Brush(DWORD colour)
 {
     atl::CComPtr<IFqBrush> brush;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqBrush, IID_IFqBrush, reinterpret_cast<void **>(&brush))) || !brush)
+    if (FAILED(Util::Fq::CreateObject(IID_IFqBrush, brush)) || !brush)
         return nullptr;
     brush->put_clrFrom(colour);
     return atl::CComPtr<IFqDraw>(brush);
@@ -28,7 +28,7 @@ atl::CComPtr<IFqDraw> Brush(DWORD colour)
 atl::CComPtr<IFqDraw> Outline(IFqDraw *fill, DWORD border)
 {
     atl::CComPtr<IFqShape> shape;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqShape, IID_IFqShape, reinterpret_cast<void **>(&shape))) || !shape)
+    if (FAILED(Util::Fq::CreateObject(IID_IFqShape, shape)) || !shape)
         return nullptr;
     shape->put_shape(kRectangleShape);
     shape->put_fill(fill);

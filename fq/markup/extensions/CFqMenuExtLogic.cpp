@@ -20,7 +20,7 @@ const wchar_t kCmdIdField[] = L"cmdId";
 atl::CComPtr<IFqElement> Create(REFGUID key)
 {
     atl::CComPtr<IFqElement> element;
-    if (FAILED(Util::Fq::CreateObject(key, IID_IFqElement, reinterpret_cast<void **>(&element))))
+    if (FAILED(Util::Fq::CreateObject(key, element)))
         element = nullptr;
     return element;
 }
@@ -152,7 +152,7 @@ void CFqMenuExtLogic::BuildNativeSubmenu(IFqElement *entry, IJvData *subMenu)
     if (!entry || !subMenu || FAILED(subMenu->GetData(kChildrenField, &children)) || ChildCount(children) == 0)
         return;
     atl::CComPtr<IFqMenu> menu;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqMenu, IID_IFqMenu, reinterpret_cast<void **>(&menu))) || !menu ||
+    if (FAILED(Util::Fq::CreateObject(IID_IFqMenu, menu)) || !menu ||
         FAILED(menu->CreatePopupMenu()))
         return;
     atl::CComQIPtr<IFqMenuItem> item(entry);

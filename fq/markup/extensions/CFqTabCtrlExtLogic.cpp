@@ -67,7 +67,7 @@ atl::CComPtr<IFqElement> CFqTabCtrlExtLogic::CreateTabButton(IJvExtensionAgent *
     const GUID extId = ExtensionIdOf(agent);
     atl::CComPtr<IFqElement> tab;
     atl::CComPtr<IFqTabButton> view;
-    if (FAILED(Util::Fq::CreateObject(IID_IFqTabButton, IID_IFqTabButton, reinterpret_cast<void **>(&view))) || !view ||
+    if (FAILED(Util::Fq::CreateObject(IID_IFqTabButton, view)) || !view ||
         FAILED(tab.QueryFrom(view)) || !tab) {
         LogItemFailure(L"tab button of", extId, E_FAIL);
         return nullptr;
@@ -77,8 +77,8 @@ atl::CComPtr<IFqElement> CFqTabCtrlExtLogic::CreateTabButton(IJvExtensionAgent *
         properties->GetString(kTextureField, &texture);
         atl::CComPtr<IFqBlendDraw> blend;
         atl::CComPtr<IFqTexture> image;
-        Util::Fq::CreateObject(IID_IFqBlendDraw, IID_IFqBlendDraw, reinterpret_cast<void **>(&blend));
-        Util::Fq::CreateObject(IID_IFqTexture, IID_IFqTexture, reinterpret_cast<void **>(&image));
+        Util::Fq::CreateObject(IID_IFqBlendDraw, blend);
+        Util::Fq::CreateObject(IID_IFqTexture, image);
         if (blend && image) {
             image->put_file(texture);
             blend->put_foreground(image);
@@ -97,7 +97,7 @@ atl::CComPtr<IFqElement> CFqTabCtrlExtLogic::CreateTabButton(IJvExtensionAgent *
         if (SUCCEEDED(view->get_border(&border)))
             view->put_border(border.left, border.top, border.right + kCloseBorderWidening, border.bottom);
         atl::CComPtr<IFqButton> close;
-        if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqButton, IID_IFqButton, reinterpret_cast<void **>(&close))) && close) {
+        if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqButton, close)) && close) {
             close->AttachTo(tab, nullptr);
             close->put_name(name);
             close->put_anchor(CJvBSTR(kCloseAnchor));

@@ -43,7 +43,7 @@ HRESULT CFqToolbarExtLogic::CreateItem(IJvExtensionAgent *agent, IFqElement *own
     const GUID &key = dropMenu ? IID_IFqComboButton : IID_IFqButton;
     LPCWSTR kind = dropMenu ? kComboButtonKind : kButtonKind;
     atl::CComPtr<IFqElement> button;
-    if (FAILED(Util::Fq::CreateObject(key, IID_IFqElement, reinterpret_cast<void **>(&button))) || !button) {
+    if (FAILED(Util::Fq::CreateObject(key, button)) || !button) {
         LogItemFailure(dropMenu ? L"combo button of" : L"button of", extId, E_FAIL);
         return S_OK;
     }
