@@ -583,13 +583,15 @@ TEST_F(HttpDownloadTest, CancelOfAFastLargeBodyEndsAtOnceAndLetsTheConnectionGo)
     const std::wstring path = L"/fast/300000000";
     RecordingSink sink;
     DWORD cancelledAt = 0;
+    bool cancelled = false; // a flag of its own: forcing the tick odd made it a tick later than the clock
     {
         CJvHttpDownload dl(&sink);
         sink.onProgress = [&](CJvHttpDownload* p, DWORD, DWORD)
         {
-            if (cancelledAt == 0)
+            if (!cancelled)
             {
-                cancelledAt = GetTickCount() | 1;
+                cancelled = true;
+                cancelledAt = GetTickCount();
                 p->CancelDownload();
             }
         };
