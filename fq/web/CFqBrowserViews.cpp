@@ -58,7 +58,7 @@ HRESULT CFqBrowserViews::MakeChild(REFGUID key, atl::CComPtr<Q> &out)
     return S_OK;
 }
 
-void CFqBrowserViews::Release()
+void CFqBrowserViews::LetGo()
 {
     // Uninit first: a child with parts of its own would keep them and itself in a ring.
     for (IFqElement *child : std::initializer_list<IFqElement *>{m_loadingGif, m_loadingText, m_errorImage,

@@ -40,7 +40,7 @@ public:
     HRESULT Create(IFqFrame *element);
     // Lets the children go (they hold the element as their parent); the setters answer E_NOINTERFACE
     // again. For the element's Uninit.
-    void Release();
+    void LetGo();
 
     void ShowLoadingView();
     void ShowErrorView();

@@ -244,8 +244,8 @@ HRESULT CFqIE::Uninit()
 {
     ReleaseBrowser();
     // The overlay children hold the element as their parent.
-    m_views.Release();
-    m_bar.Release();
+    m_views.LetGo();
+    m_bar.LetGo();
     return CFqControl::Uninit();
 }
 

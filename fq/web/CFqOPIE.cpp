@@ -101,8 +101,8 @@ HRESULT CFqOPIE::Uninit()
     m_uninitialised = true;
     StopPolling();
     // The overlay children hold the element as their parent.
-    m_views.Release();
-    m_warningBar.Release();
+    m_views.LetGo();
+    m_warningBar.LetGo();
     return CFqControl::Uninit();
 }
 

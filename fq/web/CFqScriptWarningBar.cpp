@@ -31,7 +31,7 @@ CFqScriptWarningBar::~CFqScriptWarningBar()
     m_timer.Clear();
 }
 
-void CFqScriptWarningBar::Release()
+void CFqScriptWarningBar::LetGo()
 {
     JvTimer::EraseTimerCallback(m_timer, 0);
     m_resize = nullptr;

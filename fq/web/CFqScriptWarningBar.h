@@ -38,7 +38,7 @@ public:
     void Hide();
     // Stops the timer and lets the parts go (they hold the element as their parent); the next script
     // error builds the bar again. For the element's Uninit.
-    void Release();
+    void LetGo();
     // Gives the browser the element's area less the visible bar; false (nothing done) without a bar or
     // a callback, and the caller places the browser itself. newSize: the element's size from a size
     // change, else its current one.
