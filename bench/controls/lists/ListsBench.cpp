@@ -77,6 +77,18 @@ HWND PlainHost()
                            kHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
+// Every pass ends the same way: the first paint of its window, then its teardown, each timed.
+template <class Free>
+void PaintAndFree(Times &t, HWND window, Free free)
+{
+    double start = BenchNow();
+    PaintNow(window);
+    t.paint = BenchNow() - start;
+    start = BenchNow();
+    free();
+    t.free = BenchNow() - start;
+}
+
 Times PlainTree(int count)
 {
     Times t;
@@ -101,13 +113,10 @@ Times PlainTree(int count)
     SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
     TakeCalls(t, count);
     t.fill = BenchNow() - start;
-    start = BenchNow();
-    PaintNow(host);
-    t.paint = BenchNow() - start;
-    start = BenchNow();
-    DestroyWindow(host);
-    PumpMessages();
-    t.free = BenchNow() - start;
+    PaintAndFree(t, host, [&] {
+        DestroyWindow(host);
+        PumpMessages();
+    });
     return t;
 }
 
@@ -140,14 +149,11 @@ Times FqTree(int count)
     tree->Expand(first, TVE_EXPAND);
     TakeCalls(t, count);
     t.fill = BenchNow() - start;
-    start = BenchNow();
-    PaintNow(hwnd);
-    t.paint = BenchNow() - start;
-    start = BenchNow();
-    tree->Detach();
-    tree = nullptr;
-    CloseBenchWindow(win, hwnd);
-    t.free = BenchNow() - start;
+    PaintAndFree(t, hwnd, [&] {
+        tree->Detach();
+        tree = nullptr;
+        CloseBenchWindow(win, hwnd);
+    });
     return t;
 }
 
@@ -191,13 +197,10 @@ Times PlainList(int count)
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     TakeCalls(t, count);
     t.fill = BenchNow() - start;
-    start = BenchNow();
-    PaintNow(host);
-    t.paint = BenchNow() - start;
-    start = BenchNow();
-    DestroyWindow(host);
-    PumpMessages();
-    t.free = BenchNow() - start;
+    PaintAndFree(t, host, [&] {
+        DestroyWindow(host);
+        PumpMessages();
+    });
     return t;
 }
 
@@ -239,14 +242,11 @@ Times FqList(int count)
         g_profiler.Stop();
     TakeCalls(t, count);
     t.fill = BenchNow() - start;
-    start = BenchNow();
-    PaintNow(hwnd);
-    t.paint = BenchNow() - start;
-    start = BenchNow();
-    list->Detach();
-    list = nullptr;
-    CloseBenchWindow(win, hwnd);
-    t.free = BenchNow() - start;
+    PaintAndFree(t, hwnd, [&] {
+        list->Detach();
+        list = nullptr;
+        CloseBenchWindow(win, hwnd);
+    });
     return t;
 }
 
