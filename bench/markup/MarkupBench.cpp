@@ -8,7 +8,8 @@
 // time of several runs, the user32 and gdi32 calls per leaf made by our modules (counted in their
 // import tables), the heap blocks and strings they make, and the working set over the start. The
 // reference, in the same run: a plain window whose WM_PAINT fills the same rectangles (FillRect) and
-// draws the same texts (DrawTextW). FQ_BENCH_PROFILE=STEP:FILE samples one step (bench/profile_report.py).
+// draws the same texts (DrawTextW). FQ_BENCH_PROFILE=STEP:FILE samples one step (bench/profile_report.py);
+// FQ_BENCH_TOP=N lists the N most called user32/gdi32 functions of each step.
 #include <windows.h>
 #include <psapi.h>
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <iterator>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -184,6 +186,8 @@ const char *const kMakers[] = {"msvcrt.dll!malloc", "msvcrt.dll!calloc", "msvcrt
                                "oleaut32.dll!SysReAllocStringLen", "kernel32.dll!HeapAlloc", "kernel32.dll!HeapReAlloc"};
 // FQ_BENCH_PROFILE=STEP:FILE samples that step of every run (bench/profile_report.py reads FILE).
 CSamplingProfiler g_profiler;
+// How many of the most called user32/gdi32 functions a step lists (FQ_BENCH_TOP, 4 unless set).
+int g_topCalls = 4;
 int g_profiledStep = -1;
 const std::vector<Cell> *g_cells = nullptr; // the picture of the current size
 
@@ -205,7 +209,7 @@ public:
             g_profiler.Stop();
         m_sample.user32[step] = g_counter.Total("user32.dll");
         m_sample.gdi32[step] = g_counter.Total("gdi32.dll");
-        m_sample.top[step] = g_counter.Top(4, {"user32.dll", "gdi32.dll"});
+        m_sample.top[step] = g_counter.Top(g_topCalls, {"user32.dll", "gdi32.dll"});
         m_sample.blocks[step] = 0;
         for (const char *made : kMakers)
             m_sample.blocks[step] += g_counter.Calls(strchr(made, '!') + 1);
@@ -403,6 +407,9 @@ int wmain(int argc, wchar_t **argv)
     RegisterClassW(&wc);
     g_font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 
+    char top[16] = {};
+    if (GetEnvironmentVariableA("FQ_BENCH_TOP", top, sizeof(top)) && atoi(top) > 0)
+        g_topCalls = atoi(top);
     char profile[MAX_PATH] = {};
     std::string profileFile;
     if (GetEnvironmentVariableA("FQ_BENCH_PROFILE", profile, MAX_PATH)) {
