@@ -148,9 +148,23 @@ bool CJvDataNode::Set(const wchar_t* name, size_t len, JvValue&& v)
         m_entries[(size_t)i].value = static_cast<JvValue&&>(v);
         return true;
     }
+    JvKey key;
+    if (!key.Assign(name, len, h)) return false;
+    return Push(static_cast<JvKey&&>(key), static_cast<JvValue&&>(v));
+}
+
+HRESULT CJvDataNode::AddNew(JvKey&& key, JvValue&& v)
+{
+    if (IndexOf(key.data(), key.size(), key.hash()) >= 0) return S_FALSE;
+    return Push(static_cast<JvKey&&>(key), static_cast<JvValue&&>(v)) ? S_OK : E_OUTOFMEMORY;
+}
+
+bool CJvDataNode::Push(JvKey&& key, JvValue&& v)
+{
+    const unsigned h = key.hash();
     try {
         Entry e;
-        if (!e.key.Assign(name, len, h)) return false;
+        e.key = static_cast<JvKey&&>(key);
         e.value = static_cast<JvValue&&>(v);
         m_entries.push_back(static_cast<Entry&&>(e));
     } catch (...) {

@@ -77,6 +77,9 @@ public:
     // Stores a value under a key (moved in); false when out of memory. A key given by length may hold zeros.
     bool Set(const wchar_t* name, size_t len, JvValue&& v);
     bool AddUnique(const wchar_t* name, size_t len, JvValue&& v);   // false when the key exists
+    // Appends under a key the caller made (a reader that resolves each name once): S_FALSE when the
+    // key exists (nothing stored), E_OUTOFMEMORY.
+    HRESULT AddNew(JvKey&& key, JvValue&& v);
     size_t Size() const { return m_entries.size(); }
     const Entry& At(size_t i) const { return m_entries[i]; }
     void Swap(CJvDataNode& other);
@@ -93,6 +96,7 @@ private:
     ~CJvDataNode();
     int IndexOf(const wchar_t* name, size_t len, unsigned hash) const;
     void RebuildIndex();
+    bool Push(JvKey&& key, JvValue&& v); // a key not in the node yet
     // Stores (moves in) a value a JvValueAccess::Make* call filled, or returns the error that call made.
     HRESULT PutValue(LPCWSTR name, HRESULT made, JvValue& v);
 

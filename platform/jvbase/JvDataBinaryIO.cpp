@@ -3,13 +3,14 @@
 #include "atl/ComPtr.h"
 
 #include <string.h>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "CJvBuffer.h"
 #include "CJvDataArray.h"
 #include "CJvDataNode.h"
 #include "JvHeap.h"
+#include "JvKey.h"
 #include "jv/JvDataBinary.h"
 
 namespace JvDataBinaryIO {
@@ -191,12 +192,51 @@ HRESULT Finish(Writer& w, bool ok, IJvBuffer* pOut)
 
 // ---- reader
 
+// A hash of a run of bytes for the reader's per-load tables, four bytes a step (the bytes need not be
+// aligned). A long run is hashed by its length and its two ends: the tables compare whole bytes anyway.
+inline unsigned Rotl(unsigned x, int r) { return (x << r) | (x >> (32 - r)); }
+
+inline unsigned HashWord(unsigned h, unsigned k)
+{
+    k = Rotl(k * 0xCC9E2D51u, 15) * 0x1B873593u;
+    return Rotl(h ^ k, 13) * 5 + 0xE6546B64u;
+}
+
+unsigned SpanHash(const BYTE* p, DWORD cb, unsigned seed)
+{
+    const DWORD kEnd = 16;
+    unsigned h = seed ^ cb;
+    DWORD i = 0;
+    if (cb > 2 * kEnd) {
+        for (; i < kEnd; i += 4) {
+            unsigned k;
+            memcpy(&k, p + i, 4);
+            h = HashWord(h, k);
+        }
+        i = cb - kEnd;
+    }
+    for (; i + 4 <= cb; i += 4) {
+        unsigned k;
+        memcpy(&k, p + i, 4);
+        h = HashWord(h, k);
+    }
+    unsigned k = 0;
+    for (int shift = 0; i < cb; ++i, shift += 8) k |= (unsigned)p[i] << shift;
+    h = HashWord(h, k);
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    return h ^ (h >> 16);
+}
+
 class Reader {
 public:
     Reader(const BYTE* p, DWORD cb) : m_p(p), m_left(cb) {}
     ~Reader()
     {
-        for (Recent& r : m_recent) JvBytesRelease(r.bytes);
+        for (Recent(&bucket)[kWays] : m_recent)
+            for (Recent& r : bucket) JvBytesRelease(r.bytes);
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -254,17 +294,26 @@ public:
     HRESULT hr = E_INVALIDARG;
 
 private:
+    // The key of the next entry. A name met before in this load is given the shared record found
+    // then: markup repeats a few dozen names on every element, and the shared table takes a lock.
+    bool Key(JvKey& key);
+
     // A short string or binary met before in this load is shared with the value that has it: markup
     // repeats its class ids, rectangles and texts on every element.
     bool BytesValue(BYTE type, const BYTE* p, DWORD cb, JvValue& v);
 
+    // Both tables keep two per bucket, the last met first, so that two things met in turn that hash
+    // alike do not push each other out on every element.
+    static const size_t kBuckets = 256, kWays = 2;
+    static const unsigned kTextSeed = 0x74787431u, kBinarySeed = 0x62696E31u, kNameSeed = 0x6E616D31u;
+    static const DWORD kLongestShared = 96;
     struct Recent {
         JvBytes* bytes = nullptr; // one reference held
         bool text = false;
     };
-    static const DWORD kLongestShared = 96;
-    static const size_t kRecentSlots = 256;
-    Recent m_recent[kRecentSlots];
+    Recent m_recent[kBuckets][kWays];
+    const JvKeyRecord* m_names[kBuckets][kWays] = {}; // records of the shared table: never freed
+    std::vector<wchar_t> m_keyText;               // an aligned copy of a name not met before
     const BYTE* m_p;
     DWORD m_left;
 };
@@ -272,25 +321,60 @@ private:
 bool Reader::BytesValue(BYTE type, const BYTE* p, DWORD cb, JvValue& v)
 {
     const bool text = type != JVDT_BINARY;
-    Recent* slot = nullptr;
+    Recent* bucket = nullptr;
     if (cb <= kLongestShared) {
-        unsigned h = text ? 2166136261u : 16777619u;
-        for (DWORD i = 0; i < cb; ++i) h = (h ^ p[i]) * 16777619u;
-        slot = &m_recent[(h ^ (h >> 16)) & (kRecentSlots - 1)];
-        if (slot->bytes && slot->text == text && slot->bytes->cb == cb && memcmp(slot->bytes->data, p, cb) == 0) {
-            v.ShareBytes(type, slot->bytes);
-            return true;
+        bucket = m_recent[SpanHash(p, cb, text ? kTextSeed : kBinarySeed) & (kBuckets - 1)];
+        for (size_t w = 0; w < kWays; ++w) {
+            Recent& r = bucket[w];
+            if (r.bytes && r.text == text && r.bytes->cb == cb && memcmp(r.bytes->data, p, cb) == 0) {
+                v.ShareBytes(type, r.bytes);
+                if (w) std::swap(bucket[0], bucket[w]);
+                return true;
+            }
         }
     }
     if (!(text ? v.SetText(type, p, cb / 2) : v.SetBinary(p, cb))) {
         hr = E_OUTOFMEMORY;
         return false;
     }
-    if (slot) {
-        JvBytesRelease(slot->bytes);
-        slot->bytes = v.bytes;
-        slot->text = text;
-        JvBytesHold(slot->bytes);
+    if (bucket) {
+        JvBytesRelease(bucket[kWays - 1].bytes);
+        for (size_t w = kWays - 1; w > 0; --w) bucket[w] = bucket[w - 1];
+        bucket[0].bytes = v.bytes;
+        bucket[0].text = text;
+        JvBytesHold(v.bytes);
+    }
+    return true;
+}
+
+bool Reader::Key(JvKey& key)
+{
+    const BYTE* p;
+    DWORD n;
+    if (!TextSpan(&p, &n)) return false;
+    const JvKeyRecord** bucket = m_names[SpanHash(p, n * 2, kNameSeed) & (kBuckets - 1)];
+    for (size_t w = 0; w < kWays; ++w) {
+        const JvKeyRecord* known = bucket[w];
+        if (known && known->length == n && memcmp(known->text, p, n * 2) == 0) {
+            key.AssignShared(known);
+            if (w) std::swap(bucket[0], bucket[w]);
+            return true;
+        }
+    }
+    try {
+        if (m_keyText.size() < n) m_keyText.resize(n);
+    } catch (...) {
+        hr = E_OUTOFMEMORY;
+        return false;
+    }
+    if (n) memcpy(m_keyText.data(), p, n * 2);
+    if (!key.Assign(m_keyText.data(), n, JvHashKey(m_keyText.data(), n))) {
+        hr = E_OUTOFMEMORY;
+        return false;
+    }
+    if (const JvKeyRecord* shared = key.SharedRecord()) {
+        for (size_t w = kWays - 1; w > 0; --w) bucket[w] = bucket[w - 1];
+        bucket[0] = shared;
     }
     return true;
 }
@@ -381,25 +465,17 @@ bool Reader::Node(CJvDataNode& node, int depth)
     // the smallest entry: an empty key (4), a type (1) and a one-byte value
     if (!U32(&count) || count > Left() / 6) return false;
     node.Reserve(count);
-    std::wstring key;
     for (DWORD i = 0; i < count; ++i) {
-        const BYTE* p;
-        DWORD n;
-        if (!TextSpan(&p, &n)) return false;
-        try {
-            key.resize(n);
-        } catch (...) {
-            hr = E_OUTOFMEMORY;
-            return false;
-        }
-        if (n) memcpy(&key[0], p, n * 2);
+        JvKey key;
+        if (!Key(key)) return false;
         BYTE type;
         if (!U8(&type)) return false;
         JvValue v;
         if (!Value(type, v, depth)) return false;
-        if (node.FindN(key.data(), n)) return false; // the same key twice
-        if (!node.AddUnique(key.data(), n, static_cast<JvValue&&>(v))) {
-            hr = E_OUTOFMEMORY;
+        const HRESULT added = node.AddNew(static_cast<JvKey&&>(key), static_cast<JvValue&&>(v));
+        if (added == S_FALSE) return false; // the same key twice
+        if (FAILED(added)) {
+            hr = added;
             return false;
         }
     }

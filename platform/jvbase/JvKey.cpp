@@ -93,6 +93,12 @@ bool JvKey::Assign(const wchar_t* name, size_t length, unsigned hash)
     return true;
 }
 
+void JvKey::AssignShared(const JvKeyRecord* shared)
+{
+    Reset();
+    m_record = const_cast<JvKeyRecord*>(shared); // never freed nor changed once in the table
+}
+
 void JvKey::Reset()
 {
     if (m_record && !m_record->shared) ::operator delete(m_record);

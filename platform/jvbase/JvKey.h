@@ -28,6 +28,10 @@ public:
 
     // The key for name (hash: JvHashKey of it); false when out of memory.
     bool Assign(const wchar_t* name, size_t length, unsigned hash);
+    // The record of a key the shared table holds, or null when the key owns its record: a reader that
+    // meets the same name on many nodes keeps it and gives it to the later keys without the table.
+    const JvKeyRecord* SharedRecord() const { return m_record && m_record->shared ? m_record : nullptr; }
+    void AssignShared(const JvKeyRecord* shared); // a record SharedRecord gave
 
     const wchar_t* data() const { return m_record ? m_record->text : L""; }
     const wchar_t* c_str() const { return data(); }

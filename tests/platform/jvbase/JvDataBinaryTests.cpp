@@ -308,6 +308,60 @@ TEST(JvDataBinary, DamagedFormsFailCleanly)
         cases.push_back({"array nesting far too deep", v});
     }
 
+    // The same name twice in one node, where a reader that keeps the names it met could miss it: a
+    // name an earlier node used, and a name too long for the shared table.
+    for (const std::wstring& name : {std::wstring(L"k"), std::wstring(L"properties"), std::wstring(60, L'n')}) {
+        std::vector<BYTE> v = Header();
+        auto key = [&] {
+            PutU32(v, (DWORD)name.size());
+            for (wchar_t c : name) {
+                v.push_back((BYTE)c);
+                v.push_back((BYTE)(c >> 8));
+            }
+        };
+        PutU32(v, 2);
+        key();
+        v.push_back(JVDT_DATA);
+        PutU32(v, 1);
+        key();
+        v.push_back(JVDT_BYTE);
+        v.push_back(1);
+        PutU32(v, 1);
+        v.push_back('z');
+        v.push_back(0);
+        v.push_back(JVDT_DATA);
+        PutU32(v, 2);
+        for (int i = 0; i < 2; ++i) {
+            key();
+            v.push_back(JVDT_BYTE);
+            v.push_back((BYTE)i);
+        }
+        cases.push_back({"duplicate key met before", v});
+    }
+    // Counts that lie about a nested node and array: one more than there are (the reader runs out),
+    // one fewer (bytes are left over).
+    for (int lie : {1, -1}) {
+        for (BYTE kind : {(BYTE)JVDT_DATA, (BYTE)JVDT_ARRAY}) {
+            std::vector<BYTE> v = Header();
+            PutU32(v, 1);
+            PutU32(v, 1);
+            v.push_back('c');
+            v.push_back(0);
+            v.push_back(kind);
+            PutU32(v, (DWORD)(3 + lie));
+            for (int i = 0; i < 3; ++i) {
+                if (kind == JVDT_DATA) {
+                    PutU32(v, 1);
+                    v.push_back((BYTE)('a' + i));
+                    v.push_back(0);
+                }
+                v.push_back(JVDT_BYTE);
+                v.push_back((BYTE)i);
+            }
+            cases.push_back({lie > 0 ? "count one too many" : "count one too few", v});
+        }
+    }
+
     for (const Case& c : cases) {
         Ref<IJvData> d;
         Util::Data::CreateJvData(&d);
@@ -382,6 +436,50 @@ TEST(JvDataBinary, TenThousandNodesRoundTrip)
     int idx = 0;
     EXPECT_EQ(S_OK, last->GetInt(L"nIndex", &idx));
     EXPECT_EQ(9999, idx);
+}
+
+// Names read back as written on every node whatever the shared name table holds: common names, names
+// past its longest, more new names than it has room for, and long names that differ only in the
+// middle. The loaded tree writes the same bytes again.
+TEST(JvDataBinary, NamesOfEveryKindReadBackOnEveryNode)
+{
+    std::vector<std::wstring> names = {L"", L"a", L"iid", L"properties", std::wstring(48, L'n'),
+                                       std::wstring(49, L'n'), std::wstring(200, L'x')};
+    for (int i = 0; i < 20; ++i) {
+        std::wstring middle(40, L'm');
+        middle[20] = (wchar_t)(L'A' + i);
+        names.push_back(middle);
+    }
+    for (int i = 0; i < 6000; ++i) // more than the table's room, whatever it held before
+        names.push_back(L"binary name " + std::to_wstring(i));
+    Ref<IJvData> root;
+    Util::Data::CreateJvData(&root);
+    for (int n = 0; n < 3; ++n) {
+        Ref<IJvData> node;
+        Util::Data::CreateJvData(&node);
+        for (size_t i = 0; i < names.size(); ++i)
+            ASSERT_EQ(S_OK, node->PutInt(names[i].c_str(), (int)(i * 3 + n))) << i;
+        root->PutData((L"#" + std::to_wstring(n)).c_str(), node);
+    }
+    const std::vector<BYTE> bytes = Save(root);
+    Ref<IJvData> back;
+    Util::Data::CreateJvData(&back);
+    ASSERT_EQ(S_OK, back->LoadBinary((DWORD)bytes.size(), bytes.data()));
+    EXPECT_EQ(bytes, Save(back));
+    for (int n = 0; n < 3; ++n) {
+        Ref<IJvData> node;
+        ASSERT_EQ(S_OK, back->GetData((L"#" + std::to_wstring(n)).c_str(), &node));
+        ASSERT_EQ((int)names.size(), node->GetCount());
+        for (size_t i = 0; i < names.size(); ++i) {
+            BSTR copy = nullptr;
+            ASSERT_EQ(S_OK, node->GetNameAt((int)i, &copy));
+            EXPECT_EQ(names[i], std::wstring(copy, SysStringLen(copy))) << i;
+            SysFreeString(copy);
+            int value = -1;
+            EXPECT_EQ(S_OK, node->GetInt(names[i].c_str(), &value)) << i;
+            EXPECT_EQ((int)(i * 3 + n), value) << i;
+        }
+    }
 }
 
 // Values repeated through a load (a class id, a rectangle, a text on every element) read back as put on
