@@ -52,6 +52,15 @@ CFqDCPassState::~CFqDCPassState()
     t_pass = m_outer;
     if (m_clip)
         DeleteObject(m_clip);
+    if (m_scratch)
+        DeleteObject(m_scratch);
+}
+
+HRGN CFqDCPassState::Scratch()
+{
+    if (!m_scratch)
+        m_scratch = CreateRectRgn(0, 0, 0, 0);
+    return m_scratch;
 }
 
 CFqDCPassState *CFqDCPassState::Idle(HDC hdc)

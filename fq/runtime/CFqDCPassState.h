@@ -33,6 +33,8 @@ public:
 
     const State &Before() const { return m_state; }
     HRGN Clip() const { return m_clip; } // null when the DC had none; owned by the pass
+    // A region for a keeper's clip rectangle, made on first use and kept for the pass; null on failure.
+    HRGN Scratch();
     // A keeper of the DC is open (keepers made meanwhile read the DC themselves).
     void Enter() { ++m_open; }
     void Leave() { --m_open; }
@@ -40,6 +42,7 @@ public:
 private:
     HDC m_hdc;
     HRGN m_clip;
+    HRGN m_scratch = nullptr;
     State m_state;
     int m_open = 0;
     CFqDCPassState *m_outer;

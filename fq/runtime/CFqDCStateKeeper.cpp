@@ -17,18 +17,27 @@ CFqDCStateKeeper::CFqDCStateKeeper(HDC hdc, const RECT &rect)
             m_ownsClip = false;
         }
     }
+    // The rectangle in device coordinates, moved by the origins (with the identity mapping exactly
+    // what IntersectClipRect would make of it), then selected into a region made once per pass:
+    // IntersectClipRect makes and frees a region object of its own every time.
     const CFqDCPassState::State &before = *m_before;
-    if (before.mapMode == MM_TEXT && before.graphicsMode == GM_COMPATIBLE && before.layout == 0) {
-        IntersectClipRect(hdc, rect.left, rect.top, rect.right, rect.bottom);
-        return;
-    }
-    // Otherwise the rectangle is moved by the origins alone, as CFqDCClipGuard moves it.
     const POINT offset = {before.viewportOrg.x - before.windowOrg.x, before.viewportOrg.y - before.windowOrg.y};
-    if (HRGN region = CreateRectRgn(rect.left + offset.x, rect.top + offset.y, rect.right + offset.x,
-                                    rect.bottom + offset.y)) {
+    const RECT device = {rect.left + offset.x, rect.top + offset.y, rect.right + offset.x, rect.bottom + offset.y};
+    HRGN scratch = m_pass ? m_pass->Scratch() : nullptr;
+    HRGN region = scratch;
+    if (scratch)
+        SetRectRgn(scratch, device.left, device.top, device.right, device.bottom);
+    else
+        region = CreateRectRgn(device.left, device.top, device.right, device.bottom);
+    if (!region)
+        return;
+    // Without a clip before, the rectangle is the clip; with one, the clip within it.
+    if (m_clip)
         ExtSelectClipRgn(hdc, region, RGN_AND);
+    else
+        SelectClipRgn(hdc, region);
+    if (region != scratch)
         DeleteObject(region);
-    }
 }
 
 CFqDCStateKeeper::~CFqDCStateKeeper()

@@ -103,6 +103,7 @@ PxCanvas::~PxCanvas() {
         DeleteDC(dc_);
         if (bmp_) DeleteObject(bmp_);
     }
+    if (clipRgn_) DeleteObject(clipRgn_);
 }
 
 SIZE PxCanvas::Size() const {
@@ -163,25 +164,28 @@ bool PxCanvas::ExtentWithoutPixels(RECT* r) const {
     return !IsEmptyRect(*r);
 }
 
+HRGN PxCanvas::ClipRegion() const {
+    if (!clipRgn_) clipRgn_ = CreateRectRgn(0, 0, 0, 0);
+    return clipRgn_ && GetClipRgn(dc_, clipRgn_) == 1 ? clipRgn_ : nullptr;
+}
+
 bool PxCanvas::ClipRects(std::vector<RECT>* out) const {
     out->clear();
-    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    HRGN rgn = ClipRegion();
     if (!rgn) return false;
-    bool has = GetClipRgn(dc_, rgn) == 1;
-    if (has) {
-        DWORD size = GetRegionData(rgn, 0, nullptr);
-        if (size >= sizeof(RGNDATAHEADER)) {
-            std::vector<BYTE> buf(size);
-            RGNDATA* data = (RGNDATA*)buf.data();
-            if (GetRegionData(rgn, size, data) == size) {
-                const RECT* rc = (const RECT*)data->Buffer;
-                DWORD n = data->rdh.nCount;
-                if (sizeof(RGNDATAHEADER) + (size_t)n * sizeof(RECT) <= size) out->assign(rc, rc + n);
-            }
-        }
-    }
-    DeleteObject(rgn);
-    return has;
+    RegionRects(rgn, out);
+    return true;
+}
+
+void PxCanvas::RegionRects(HRGN rgn, std::vector<RECT>* out) {
+    DWORD size = GetRegionData(rgn, 0, nullptr);
+    if (size < sizeof(RGNDATAHEADER)) return;
+    std::vector<BYTE> buf(size);
+    RGNDATA* data = (RGNDATA*)buf.data();
+    if (GetRegionData(rgn, size, data) != size) return;
+    const RECT* rc = (const RECT*)data->Buffer;
+    DWORD n = data->rdh.nCount;
+    if (sizeof(RGNDATAHEADER) + (size_t)n * sizeof(RECT) <= size) out->assign(rc, rc + n);
 }
 
 bool PxCanvas::BeginTarget(const RECT& dev, PxTarget* t, const POINT& offset) {
@@ -199,24 +203,28 @@ bool PxCanvas::BeginTarget(const RECT& dev, PxTarget* t, const POINT& offset) {
     if (direct) {
         GdiFlush();
         t->surface = s;
-        // One clip rectangle (a frame clipped to its box, or no clip at all) is read in one call; only
-        // a complex clip is read out rectangle by rectangle.
+        // The clip region is read in device coordinates (the pixels are a memory DC's bitmap, so
+        // nothing but the clip limits them); one rectangle (a frame clipped to its box) is its box, only
+        // a complex clip is read out rectangle by rectangle. GetClipBox would answer the same box in
+        // logical coordinates at three times the cost under Wine.
+        HRGN clip = ClipRegion();
+        if (!clip) {
+            t->clips.push_back(r);
+            return true;
+        }
         RECT box;
-        const int kind = GetClipBox(dc_, &box);
-        if (kind == NULLREGION) return false;
+        const int kind = GetRgnBox(clip, &box);
+        if (kind == NULLREGION || kind == ERROR) return false;
         if (kind == SIMPLEREGION) {
             RECT x;
-            if (Intersect(&x, OffsetRectBy(box, offset.x, offset.y), r)) t->clips.push_back(x);
+            if (Intersect(&x, box, r)) t->clips.push_back(x);
             return !t->clips.empty();
         }
         std::vector<RECT> rects;
-        if (ClipRects(&rects)) {
-            for (const RECT& c : rects) {
-                RECT x;
-                if (Intersect(&x, c, r)) t->clips.push_back(x);
-            }
-        } else {
-            t->clips.push_back(r);
+        RegionRects(clip, &rects);
+        for (const RECT& c : rects) {
+            RECT x;
+            if (Intersect(&x, c, r)) t->clips.push_back(x);
         }
         return !t->clips.empty();
     }

@@ -77,6 +77,9 @@ private:
     bool DibOfDc(PxSurface* s, SIZE* size) const;
     // Extent() of a DC whose pixels Direct() cannot reach.
     bool ExtentWithoutPixels(RECT* r) const;
+    // The DC's clip region (device coordinates) in a region the canvas keeps; null when none is selected.
+    HRGN ClipRegion() const;
+    static void RegionRects(HRGN rgn, std::vector<RECT>* out);
 
     HDC dc_ = nullptr;
     bool ownDc_ = false;
@@ -90,6 +93,7 @@ private:
     mutable HGDIOBJ probedBmp_ = nullptr;
     mutable BYTE* probedBits_ = nullptr;
     mutable bool probedTopDown_ = false;
+    mutable HRGN clipRgn_ = nullptr;  // made on the first clip read
 };
 
 }  // namespace px

@@ -20,7 +20,6 @@ public:
     {
         BITMAPINFO info = {};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), 40, -30, 1, 32, BI_RGB};
-        void *bits = nullptr;
         dc = CreateCompatibleDC(nullptr);
         m_bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         m_old = SelectObject(dc, m_bitmap);
@@ -33,6 +32,7 @@ public:
     }
     HGDIOBJ Bitmap() const { return m_bitmap; }
     HDC dc;
+    void *bits = nullptr; // 40 x 30, top-down, 0x00RRGGBB
 
 private:
     HBITMAP m_bitmap;
@@ -223,6 +223,88 @@ TEST(DCStateKeeper, ClipsToTheRectangleWithinTheCallersClipAndLeavesTheFont)
         EXPECT_EQ(font, GetCurrentObject(memory.dc, OBJ_FONT));
         HRGN after = CreateRectRgn(0, 0, 0, 0);
         EXPECT_EQ(c.callerClip ? 1 : 0, GetClipRgn(memory.dc, after));
+        DeleteObject(after);
+    }
+}
+
+namespace {
+
+// The DC's pixels as colours, read from the bitmap (GetPixel would answer none outside the clip).
+std::vector<COLORREF> PixelsOf(const MemoryDc &memory)
+{
+    GdiFlush();
+    std::vector<COLORREF> pixels;
+    const DWORD *bits = static_cast<const DWORD *>(memory.bits);
+    for (int i = 0; i < 40 * 30; ++i)
+        pixels.push_back(RGB((bits[i] >> 16) & 0xFF, (bits[i] >> 8) & 0xFF, bits[i] & 0xFF));
+    return pixels;
+}
+
+bool Inside(const RECT &r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+} // namespace
+
+// Frames whose paint fills far past their rectangle change only the pixels of their rectangle within
+// the caller's clip (and within an enclosing frame's keeper), one after another in a pass or alone;
+// the next frame's clip is its own rectangle, not the one before.
+TEST(DCStateKeeper, APaintThatFillsPastItsRectangleChangesOnlyThePixelsInside)
+{
+    const RECT none = {-1000, -1000, 1000, 1000};
+    const struct {
+        const char *name;
+        bool inPass;
+        RECT callerClip; // device coordinates; none for no clip region
+        RECT outer;      // logical rectangle of an enclosing frame's open keeper; none for none
+    } cases[] = {
+        {"alone", false, none, none},
+        {"alone within a clip", false, {12, 1, 30, 20}, none},
+        {"in a pass", true, none, none},
+        {"in a pass within a clip", true, {12, 1, 30, 20}, none},
+        {"in a pass, inside an open keeper", true, none, {2, 0, 16, 25}},
+        {"in a pass within a clip, inside an open keeper", true, {12, 1, 30, 20}, {2, 0, 16, 25}},
+    };
+    const RECT frames[] = {{0, 0, 8, 8}, {6, 4, 20, 12}, {-20, 14, 3, 40}}; // logical
+    const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)};
+    const int kViewportX = 10; // logical x = device x - 10
+    for (const auto &c : cases) {
+        MemoryDc memory;
+        SetViewportOrgEx(memory.dc, kViewportX, 0, nullptr);
+        const bool clipped = !EqualRect(&c.callerClip, &none);
+        if (clipped) {
+            HRGN clip = CreateRectRgnIndirect(&c.callerClip);
+            SelectClipRgn(memory.dc, clip);
+            DeleteObject(clip);
+        }
+        std::unique_ptr<CFqDCPassState> pass(c.inPass ? new CFqDCPassState(memory.dc) : nullptr);
+        std::unique_ptr<CFqDCStateKeeper> outer;
+        if (!EqualRect(&c.outer, &none))
+            outer.reset(new CFqDCStateKeeper(memory.dc, c.outer));
+        for (int i = 0; i < 3; ++i) {
+            CFqDCStateKeeper keeper(memory.dc, frames[i]);
+            HBRUSH brush = CreateSolidBrush(colours[i]);
+            const RECT everything = {-100, -100, 100, 100};
+            FillRect(memory.dc, &everything, brush);
+            DeleteObject(brush);
+        }
+        outer.reset();
+        pass.reset();
+        const std::vector<COLORREF> pixels = PixelsOf(memory);
+        int wrong = 0;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                COLORREF expected = 0;
+                for (int i = 0; i < 3; ++i)
+                    if (Inside(frames[i], x - kViewportX, y) && Inside(c.callerClip, x, y) &&
+                        Inside(c.outer, x - kViewportX, y))
+                        expected = colours[i];
+                if (pixels[y * 40 + x] != expected && ++wrong <= 3)
+                    ADD_FAILURE() << c.name << ": pixel " << x << "," << y << " is " << std::hex
+                                  << pixels[y * 40 + x] << ", not " << expected;
+            }
+        }
+        EXPECT_EQ(0, wrong) << c.name;
+        HRGN after = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(clipped ? 1 : 0, GetClipRgn(memory.dc, after)) << c.name;
         DeleteObject(after);
     }
 }

@@ -190,3 +190,50 @@ TEST(PentrixCanvas, LockRecordHasSixFields) {
     EXPECT_FALSE(UnlockTextureBits(t, 0));  // not locked any more
     EXPECT_FALSE(LockTextureBits(t, nullptr, 0));
 }
+
+// Each draw follows the clip region selected at that moment (device coordinates, whatever the origins),
+// also when it changed since the last draw on the canvas: none, one rectangle, an empty region, two
+// rectangles, and none again.
+TEST(PentrixCanvas, EachDrawFollowsTheClipSelectedSinceTheLastOne) {
+    CanvasHolder c(CreateCanvas(10, 10, 0));
+    HDC dc = GetCanvasHandle(c);
+    SetViewportOrg(c, 2, 1, nullptr);
+    const RECT all = {-2, -1, 8, 9};  // the whole canvas in logical coordinates
+    const struct {
+        const char* name;
+        std::vector<RECT> clip;  // device rectangles; empty for no clip region
+        bool emptyRegion;
+    } cases[] = {
+        {"one rectangle", {{1, 2, 5, 7}}, false},
+        {"no clip", {}, false},
+        {"an empty region", {}, true},
+        {"two rectangles", {{0, 0, 3, 3}, {6, 5, 10, 10}}, false},
+        {"another rectangle", {{4, 0, 10, 2}}, false},
+        {"no clip again", {}, false},
+    };
+    DWORD colour = 0xFF000010;
+    for (const auto& k : cases) {
+        if (k.clip.empty() && !k.emptyRegion) {
+            SelectClipRgn(dc, nullptr);
+        } else {
+            HRGN region = CreateRectRgn(0, 0, 0, 0);
+            for (const RECT& r : k.clip) {
+                HRGN part = CreateRectRgnIndirect(&r);
+                CombineRgn(region, region, part, RGN_OR);
+                DeleteObject(part);
+            }
+            SelectClipRgn(dc, region);
+            DeleteObject(region);
+        }
+        const std::vector<DWORD> before = CanvasPixels(c);
+        colour += 0x10;
+        EXPECT_TRUE(FillSolidRect(c, colour, &all)) << k.name;
+        for (int y = 0; y < 10; y++)
+            for (int x = 0; x < 10; x++) {
+                bool inside = k.clip.empty() && !k.emptyRegion;
+                for (const RECT& r : k.clip) inside = inside || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+                EXPECT_EQ(inside ? colour : before[y * 10 + x], CanvasPixel(c, x, y)) << k.name << ": " << x << "," << y;
+            }
+    }
+    SelectClipRgn(dc, nullptr);
+}
