@@ -1,13 +1,15 @@
 // The text layout engine's first layout against the system's own string layout (ScriptStringAnalyse +
-// ScriptStringOut) on Latin-only, Chinese-only and mixed strings, and against DrawTextW on the mixed
-// one: laying out anew on every draw, reusing the stored layout, and measuring. Both start from the
-// same DC, which holds the text's font (as an application holds it for the system's call); the
-// engine's first layout on a DC holding another font (it selects its own and puts the DC's back) is
-// shown beside. The engine and the system's layout are timed in alternating runs, so that both see
-// the same load of the machine: each figure is the median of 7 runs of 300 draws, the ratio the
-// median of the ratios of each pair of runs. Prints microseconds per draw and the ratios.
-// FQ_BENCH_PROFILE=CASE:FILE samples the engine's first layouts of that case (Latin, Chinese or mixed)
-// into FILE (bench/profile_report.py reads it).
+// ScriptStringOut) on Latin-only, Chinese-only and mixed strings and a short label, and against
+// DrawTextW: laying out anew on every draw, reusing the stored layout, and measuring. A first layout
+// itemizes anew (the script items the engine remembers of short texts are dropped before each); the
+// last columns show a first layout of a text laid out before, as a label shown by many elements is.
+// Both start from the same DC, which holds the text's font (as an application holds it for the
+// system's call); the engine's first layout on a DC holding another font (it selects its own and puts
+// the DC's back) is shown beside. The engine and the system's layout are timed in alternating runs,
+// so that both see the same load of the machine: each figure is the median of 7 runs of 300 draws,
+// the ratio the median of the ratios of each pair of runs. Prints microseconds per draw and the ratios.
+// FQ_BENCH_PROFILE=CASE:FILE samples the engine's first layouts of that case (Latin, Chinese, mixed or
+// label) into FILE (bench/profile_report.py reads it).
 #include <windows.h>
 #include <usp10.h>
 
@@ -20,6 +22,7 @@
 
 #include "atl/ComPtr.h"
 #include "draw/CFqTextLayout.h"
+#include "draw/CFqTextLayoutItemMemo.h"
 #include "fq/FqObjectApi.h"
 #include "BenchTiming.h"
 #include "SamplingProfiler.h"
@@ -68,6 +71,7 @@ const Case kCases[] = {
     {"Chinese", L"会议记录团队关于新版本的发布及其下周的日程安排"},
     {"mixed", L"Meeting notes 会议记录 for the team 团队 about the new release 新版本 and its schedule 日程 next "
               L"week 下周"},
+    {"label", L"Ab"},
 };
 
 } // namespace
@@ -108,15 +112,19 @@ int main()
     }
 
     printf("%d draws per run, median of %d alternated runs; us per draw\n", kDraws, kRuns);
-    printf("| text | engine, first layout | ScriptStringAnalyse + Out | ratio (goal <= 1.0) | engine, first layout, "
-           "DC holding another font | ratio | engine, reused | engine, measured | DrawTextW |\n"
-           "|---|---|---|---|---|---|---|---|---|\n");
+    printf(
+        "| text | engine, first layout | ScriptStringAnalyse + Out | ratio (goal <= 1.0) | engine, first layout, "
+        "DC holding another font | ratio | engine, reused | engine, measured | DrawTextW | engine, first layout of a "
+        "text laid out before | ratio |\n"
+        "|---|---|---|---|---|---|---|---|---|---|---|\n");
     const HGDIOBJ dcFont = GetCurrentObject(dc, OBJ_FONT);
     for (const Case &c : kCases) {
         const int length = static_cast<int>(wcslen(c.text));
         CFqTextLayout layout;
         layout.SetFont(font);
+        // A first layout itemizes anew: the items remembered of the last draw are dropped.
         auto first = [&] {
+            CFqTextLayoutItemMemo::Instance().Forget();
             layout.Reset();
             RECT r = area;
             layout.DrawText(dc, c.text, L"", 0, r, DT_SINGLELINE, 0, 0);
@@ -150,6 +158,12 @@ int main()
             SelectObject(dc, dcFont);
             SelectObject(dc, base);
         };
+        // A first layout of a text laid out before (a label shown by many elements).
+        auto repeated = [&] {
+            layout.Reset();
+            RECT r = area;
+            layout.DrawText(dc, c.text, L"", 0, r, DT_SINGLELINE, 0, 0);
+        };
         auto reused = [&] {
             RECT r = area;
             layout.DrawText(dc, c.text, L"", 0, r, DT_SINGLELINE, 0, 0);
@@ -162,14 +176,15 @@ int main()
             RECT r = area;
             DrawTextW(dc, c.text, length, &r, DT_SINGLELINE | DT_NOPREFIX);
         };
-        const auto runs = Alternated({first, system, otherFont, selections, reused, measured, gdi});
+        const auto runs = Alternated({first, system, otherFont, selections, reused, measured, gdi, repeated});
         // The bench's own two selections around the other-font runs are not the engine's.
         std::vector<double> other = runs[2];
         for (size_t r = 0; r < other.size(); ++r)
             other[r] -= runs[3][r];
-        printf("| %s (%d characters) | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", c.name, length,
-               BenchMedian(runs[0]), BenchMedian(runs[1]), MedianRatio(runs[0], runs[1]), BenchMedian(other),
-               MedianRatio(other, runs[1]), BenchMedian(runs[4]), BenchMedian(runs[5]), BenchMedian(runs[6]));
+        printf("| %s (%d characters) | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", c.name,
+               length, BenchMedian(runs[0]), BenchMedian(runs[1]), MedianRatio(runs[0], runs[1]), BenchMedian(other),
+               MedianRatio(other, runs[1]), BenchMedian(runs[4]), BenchMedian(runs[5]), BenchMedian(runs[6]),
+               BenchMedian(runs[7]), MedianRatio(runs[7], runs[1]));
     }
     SelectObject(dc, dcFont);
     SelectObject(dc, oldBitmap);

@@ -7,6 +7,8 @@
 
 #include "runtime/CFqDCStateKeeper.h"
 
+#include "CFqTextLayoutItemMemo.h"
+
 namespace {
 
 const UINT kSimplifiedChinese = 936;
@@ -398,46 +400,68 @@ void CFqTextLayout::Itemize(RunIt run)
     const int length = run->Length();
     if (length == 0)
         return;
+    CFqTextLayoutItemMemo &memo = CFqTextLayoutItemMemo::Instance();
+    CFqTextLayoutItemMemo::Items known;
+    std::vector<SCRIPT_ITEM> items;
+    const SCRIPT_ITEM *merged = known.items;
+    int count = 0;
+    if (memo.Find(run->text.c_str(), length, known)) {
+        count = known.count;
+    } else {
+        if (!ItemizeText(run->text.c_str(), length, items))
+            return;
+        memo.Store(run->text.c_str(), length, items.data(), static_cast<int>(items.size()));
+        merged = items.data();
+        count = static_cast<int>(items.size());
+    }
+
+    run->analysis = merged[0].a;
+    // Split from the last item backwards, so each cut leaves the front in place.
+    RunIt after = std::next(run);
+    for (int i = count; i-- > 1;) {
+        CFqTextRun tail = TailOf(*run, merged[i].iCharPos);
+        tail.analysis = merged[i].a;
+        after = m_runs.insert(after, tail);
+    }
+}
+
+bool CFqTextLayout::ItemizeText(const wchar_t *text, int length, std::vector<SCRIPT_ITEM> &items)
+{
     SCRIPT_CONTROL control = {};
     control.fNumericOverride = 1;
     SCRIPT_STATE state = {};
-    std::vector<SCRIPT_ITEM> items;
     int room = 5, count = 0;
     HRESULT hr = E_OUTOFMEMORY;
     while (hr == E_OUTOFMEMORY && room <= kMaxItems) {
         items.assign(room + 1, SCRIPT_ITEM());
-        hr = ScriptItemize(run->text.c_str(), length, room, &control, &state, items.data(), &count);
+        hr = ScriptItemize(text, length, room, &control, &state, items.data(), &count);
         if (hr == E_OUTOFMEMORY)
             room *= 2;
     }
-    if (FAILED(hr) || count <= 0)
-        return;
+    if (FAILED(hr) || count <= 0) {
+        items.clear();
+        return false;
+    }
 
+    // Neighbouring items of simple scripts in one direction are shaped as one.
     const SCRIPT_PROPERTIES **props = nullptr;
     int scripts = 0;
     ScriptGetProperties(&props, &scripts);
     auto complex = [&](const SCRIPT_ITEM &item) {
         return props && item.a.eScript < scripts && props[item.a.eScript]->fComplex;
     };
-    std::vector<SCRIPT_ITEM> merged;
+    int kept = 0;
     for (int i = 0; i < count; ++i) {
-        if (!merged.empty() && merged.back().a.fRTL == items[i].a.fRTL && !complex(merged.back()) && !complex(items[i])) {
-            merged.back().a.eScript = SCRIPT_UNDEFINED;
+        if (kept > 0 && items[kept - 1].a.fRTL == items[i].a.fRTL && !complex(items[kept - 1]) && !complex(items[i])) {
+            items[kept - 1].a.eScript = SCRIPT_UNDEFINED;
             continue;
         }
-        merged.push_back(items[i]);
+        items[kept++] = items[i];
     }
-    for (SCRIPT_ITEM &item : merged)
+    items.resize(kept);
+    for (SCRIPT_ITEM &item : items)
         item.a.fLayoutRTL = item.a.fRTL;
-
-    run->analysis = merged[0].a;
-    // Split from the last item backwards, so each cut leaves the front in place.
-    RunIt after = std::next(run);
-    for (size_t i = merged.size(); i-- > 1;) {
-        CFqTextRun tail = TailOf(*run, merged[i].iCharPos);
-        tail.analysis = merged[i].a;
-        after = m_runs.insert(after, tail);
-    }
+    return true;
 }
 
 void CFqTextLayout::SplitByCodePage(HDC dc, RunIt run)

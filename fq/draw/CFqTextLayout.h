@@ -68,6 +68,8 @@ private:
 
     void Layout(HDC dc, const CJvStringW &text, const RECT &rect, UINT format, int x0);
     void Itemize(RunIt run);
+    // The merged script items of text; false when it cannot be itemized.
+    static bool ItemizeText(const wchar_t *text, int length, std::vector<SCRIPT_ITEM> &items);
     void SplitByCodePage(HDC dc, RunIt run);
     void ShapePiece(HDC dc, CFqTextRun &run);
     bool Shape(HDC dc, CFqTextRun &run, int first, int count, int fallback, BOOL underline, int depth, int fontCount);
