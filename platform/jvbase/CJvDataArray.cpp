@@ -191,7 +191,7 @@ HRESULT CJvDataArray::RemoveAt(int index)
 
 HRESULT CJvDataArray::RemoveAll()
 {
-    std::vector<JvValue> old;
+    Items old;
     old.swap(m_items);
     return S_OK;
 }

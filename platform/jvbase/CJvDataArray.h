@@ -3,11 +3,16 @@
 
 #include <vector>
 
+#include "common/SmallBlocks.h"
 #include "JvValue.h"
 
 class CJvDataArray final : public IJvArray {
 public:
     static CJvDataArray* Create();
+    // Small blocks of this module, as a node's (CJvDataNode.h).
+    static void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return SmallBlocks::Alloc(bytes); }
+    static void operator delete(void* block, const std::nothrow_t&) noexcept { SmallBlocks::Free(block); }
+    static void operator delete(void* block) noexcept { SmallBlocks::Free(block); }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
@@ -70,5 +75,6 @@ private:
 
     LONG m_refs;
     const void* m_module;   // identifies this module's copy of the class
-    std::vector<JvValue> m_items;
+    using Items = std::vector<JvValue, SmallBlocks::Allocator<JvValue>>;
+    Items m_items;
 };

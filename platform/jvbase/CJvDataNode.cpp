@@ -472,7 +472,7 @@ HRESULT CJvDataNode::Remove(LPCWSTR name, DWORD type)
 
 HRESULT CJvDataNode::RemoveAll()
 {
-    std::vector<Entry> old;
+    Entries old;
     old.swap(m_entries);
     std::vector<int>().swap(m_index);
     return S_OK;

@@ -3,12 +3,18 @@
 
 #include <vector>
 
+#include "common/SmallBlocks.h"
 #include "JvKey.h"
 #include "JvValue.h"
 
 class CJvDataNode final : public IJvData {
 public:
     static CJvDataNode* Create();   // one reference, or null when out of memory
+    // The node and its entries are small blocks of this module: a tree makes two per node, and only
+    // this module's Release frees them.
+    static void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return SmallBlocks::Alloc(bytes); }
+    static void operator delete(void* block, const std::nothrow_t&) noexcept { SmallBlocks::Free(block); }
+    static void operator delete(void* block) noexcept { SmallBlocks::Free(block); }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
@@ -102,7 +108,8 @@ private:
 
     LONG m_refs;
     const void* m_module;   // identifies this module's copy of the class
-    std::vector<Entry> m_entries;
+    using Entries = std::vector<Entry, SmallBlocks::Allocator<Entry>>;
+    Entries m_entries;
     std::vector<int> m_index;   // open addressing over m_entries (empty while the node is small)
 };
 

@@ -3,7 +3,7 @@
 #include <string.h>
 #include <wchar.h>
 
-#include <new>
+#include "common/SmallBlocks.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ SRWLOCK g_lock = SRWLOCK_INIT;
 
 JvKeyRecord* NewRecord(const wchar_t* name, size_t length, unsigned hash, bool shared)
 {
-    void* block = ::operator new(offsetof(JvKeyRecord, text) + (length + 1) * sizeof(wchar_t), std::nothrow);
+    void* block = SmallBlocks::Alloc(offsetof(JvKeyRecord, text) + (length + 1) * sizeof(wchar_t));
     if (!block) return nullptr;
     JvKeyRecord* r = static_cast<JvKeyRecord*>(block);
     r->hash = hash;
@@ -101,7 +101,7 @@ void JvKey::AssignShared(const JvKeyRecord* shared)
 
 void JvKey::Reset()
 {
-    if (m_record && !m_record->shared) ::operator delete(m_record);
+    if (m_record && !m_record->shared) SmallBlocks::Free(m_record);
     m_record = nullptr;
 }
 
