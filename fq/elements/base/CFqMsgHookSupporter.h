@@ -26,6 +26,12 @@ public:
     HRESULT HandleMsgByHooks(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
                              BOOL *continueRoute, BOOL *passOn);
 
+    // The interface whose every call comes straight to this chain (a coclass's forwarder, borrowed: it
+    // lives as long as the object that embeds the chain).
+    void NoteFace(IFqMsgHookSupporter *face) { m_face = face; }
+    // True when hooks is that interface and the chain is empty: a step through it would change nothing.
+    bool IsEmptyBehind(IFqMsgHookSupporter *hooks) const { return m_hooks.empty() && hooks == m_face && hooks; }
+
 private:
     CFqMsgHookSupporter(const CFqMsgHookSupporter &) = delete;
     CFqMsgHookSupporter &operator=(const CFqMsgHookSupporter &) = delete;
@@ -34,6 +40,7 @@ private:
                      BOOL *continueRoute, BOOL *passOn);
 
     std::vector<atl::CComPtr<IFqMsgHook>> m_hooks; // in the order added
+    IFqMsgHookSupporter *m_face = nullptr;
 };
 
 // One step of a route on element (any object that may answer IFqMsgHookSupporter and

@@ -62,28 +62,39 @@ protected:
     decltype(auto) Events() { return static_cast<T *>(this)->GetEventSupporter(); }
 };
 
-// IFqMsgHookSupporter forwarded to the hook chain the implementation embeds.
+// IFqMsgHookSupporter forwarded to the hook chain the implementation embeds. The methods are final: a
+// chain that knows this interface as its face (IntroduceToChain) knows what a call through it does.
 template <class T>
 class IFqMsgHookSupporterImpl
     : public atl::IDispatchImpl<IFqMsgHookSupporter, &IID_IFqMsgHookSupporter, &LIBID_FqProxyLib> {
 public:
-    STDMETHOD(AddMsgHook)(IFqMsgHook *hook) override { return Hooks().AddMsgHook(hook); }
-    STDMETHOD(DelMsgHook)(IFqMsgHook *hook) override { return Hooks().DelMsgHook(hook); }
-    STDMETHOD(ClearMsgHooks)() override { return Hooks().ClearMsgHooks(); }
+    STDMETHOD(AddMsgHook)(IFqMsgHook *hook) override final { return Hooks().AddMsgHook(hook); }
+    STDMETHOD(DelMsgHook)(IFqMsgHook *hook) override final { return Hooks().DelMsgHook(hook); }
+    STDMETHOD(ClearMsgHooks)() override final { return Hooks().ClearMsgHooks(); }
     STDMETHOD(PreviewMsgByHooks)(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
-                                 BOOL *continueRoute, BOOL *passOn) override
+                                 BOOL *continueRoute, BOOL *passOn) override final
     {
         return Hooks().PreviewMsgByHooks(target, record, handled, result, continueRoute, passOn);
     }
     STDMETHOD(HandleMsgByHooks)(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
-                                BOOL *continueRoute, BOOL *passOn) override
+                                BOOL *continueRoute, BOOL *passOn) override final
     {
         return Hooks().HandleMsgByHooks(target, record, handled, result, continueRoute, passOn);
     }
+    void IntroduceToChain() { Hooks().NoteFace(this); }
 
 protected:
     decltype(auto) Hooks() { return static_cast<T *>(this)->GetMsgHookSupporter(); }
 };
+
+// Tells the chain behind a coclass's IFqMsgHookSupporterImpl that the interface forwards to it; a class
+// without that forwarder has nothing to tell.
+template <class T>
+void FqIntroduceHookFace(IFqMsgHookSupporterImpl<T> *face)
+{
+    face->IntroduceToChain();
+}
+inline void FqIntroduceHookFace(...) {}
 
 // IProvideClassInfo from the module's embedded type library, by the class's CLSID in the class table.
 template <FqClassId cls>

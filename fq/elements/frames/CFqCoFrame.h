@@ -38,6 +38,7 @@ public:                                                                         
     CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }                             \
     static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)                      \
     {                                                                                                         \
+        FqIntroduceHookFace(static_cast<cls *>(self));                                                        \
         *out = static_cast<CFqFrame *>(&static_cast<cls *>(self)->m_impl);                                    \
         return S_OK;                                                                                          \
     }                                                                                                         \
@@ -103,6 +104,7 @@ public:
     // Answers the embedded implementation for kIidFqFrameImpl, borrowed.
     static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
     {
+        FqIntroduceHookFace(static_cast<CFqCoFrame *>(self));
         *out = static_cast<CFqFrame *>(&static_cast<CFqCoFrame *>(self)->m_impl);
         return S_OK;
     }

@@ -62,6 +62,14 @@ void SendSelf(IFqFrame *self, tagBaseArg *record, BOOL noRoute)
     Util::Fq::DispatchFrameMsg(self, record, &handled, &result, noRoute);
 }
 
+// A message of the frame of impl to itself.
+void SendOwn(CFqFrame *impl, tagBaseArg *record, BOOL noRoute)
+{
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    FqDispatchOwnFrameMsg(impl, record, &handled, &result, noRoute);
+}
+
 } // namespace
 
 float FqFrameLiveCount() { return g_liveFrames; }
@@ -162,7 +170,7 @@ CFqFrame::CFqFrame()
       m_oleDrag(FALSE), m_oleDrop(FALSE), m_dragMove(FALSE), m_fillPaddingDraw(FALSE), m_dragSizing(FALSE),
       m_transparent(FALSE), m_auxFlag(FALSE), m_clipChild(4), m_layoutSuspended(FALSE), m_ncHitTest(2),
       m_doubleClick(FALSE), m_windowFrame(nullptr), m_windowFrameStamp(0), m_windowFrameIsWindow(false),
-      m_parentImplKnown(false), m_parentImpl(nullptr), m_answersBelow(false),
+      m_parentImplKnown(false), m_parentImpl(nullptr), m_answersForSelf(-1), m_answersBelow(false),
       m_hwndCache(nullptr), m_winHwndCache(nullptr), m_zOrder(10), m_cursor(nullptr),
       m_background(nullptr), m_notifyWindowRect(FALSE), m_toolTipInitialTime(500), m_toolTipAutoPopTime(10000),
       m_layoutGuard(FALSE), m_client(FALSE), m_colorizeBackground(TRUE), m_autoSizePending(TRUE),
@@ -235,7 +243,7 @@ HRESULT CFqFrame::Lock()
     if (m_locked)
         return S_FALSE;
     CFqElement::Lock();
-    Util::MsgEvt::DispatchMsg_Lock(GetSelfFrame(), TRUE);
+    FqSendOwnLock(this, TRUE);
     return S_OK;
 }
 
@@ -244,7 +252,7 @@ HRESULT CFqFrame::Unlock()
     if (!m_locked)
         return S_FALSE;
     CFqElement::Unlock();
-    Util::MsgEvt::DispatchMsg_Lock(GetSelfFrame(), FALSE);
+    FqSendOwnLock(this, FALSE);
     UpdateAutoSize();
     return S_OK;
 }
@@ -445,6 +453,17 @@ CFqFrame *CFqFrame::ParentImpl()
     return m_parentImpl;
 }
 
+bool CFqFrame::AnswersForSelf()
+{
+    if (m_answersForSelf < 0) {
+        IFqFrame *self = GetSelfFrame();
+        if (!self)
+            return false; // no owner yet: asked again once there is one
+        m_answersForSelf = FqFrameImpl(self) == this ? 1 : 0;
+    }
+    return m_answersForSelf != 0;
+}
+
 HRESULT CFqFrame::GetParent(IFqFrame **parent)
 {
     if (!parent)
@@ -501,10 +520,10 @@ void CFqFrame::SetRectInternal(RECT r)
             else
                 LayoutChild(nullptr);
         }
-        Util::MsgEvt::DispatchMsg_SizeChange(self, oldSize, m_size);
+        FqSendOwnSizeChange(this, oldSize, m_size);
     }
     if (oldRect.left != r.left || oldRect.top != r.top)
-        Util::MsgEvt::DispatchMsg_LocationChange(self, {oldRect.left, oldRect.top}, {r.left, r.top});
+        FqSendOwnLocationChange(this, {oldRect.left, oldRect.top}, {r.left, r.top});
 
     HWND hwnd = nullptr;
     BOOL visible = FALSE;
@@ -550,7 +569,7 @@ void CFqFrame::SetWindowRectInternal(RECT r)
         FqInitFrameMsg(&arg, FQMSG_WINDOWRECTCHANGE);
         arg.rcOld = old;
         arg.rcNew = r;
-        SendSelf(GetSelfFrame(), FqBaseArg(&arg), FALSE);
+        SendOwn(this, FqBaseArg(&arg), FALSE);
     }
 }
 
@@ -716,6 +735,7 @@ HRESULT CFqFrame::get_localRect(RECT *rect)
 
 void CFqFrame::ParentLinkChanged()
 {
+    FqHoldRouteFrames();
     m_parentImplKnown = false;
     m_parentImpl = nullptr;
     // Building a tree from the top inserts frames that nothing below asked through yet: only their own
@@ -1080,7 +1100,7 @@ HRESULT CFqFrame::put_hidden(BOOL hidden)
     FqInitFrameMsg(&arg, FQMSG_HIDDENCHANGE);
     arg.dwValue = m_hidden;
     IFqFrame *self = GetSelfFrame();
-    SendSelf(self, FqBaseArg(&arg), FALSE);
+    SendOwn(this, FqBaseArg(&arg), FALSE);
     InvalidateWindowRect(self);
     return S_OK;
 }
@@ -1098,7 +1118,7 @@ HRESULT CFqFrame::put_shown(int shown)
     tagStateChangeArg arg;
     FqInitFrameMsg(&arg, FQMSG_INHERITEDSHOWCHANGE);
     arg.dwValue = (DWORD)shown;
-    SendSelf(self, FqBaseArg(&arg), TRUE);
+    SendOwn(this, FqBaseArg(&arg), TRUE);
     if (self)
         self->IsVisible(&after);
     else
@@ -1126,7 +1146,7 @@ HRESULT CFqFrame::put_alpha(BYTE alpha)
     FqInitFrameMsg(&arg, FQMSG_ALPHACHANGE);
     arg.dwAlpha = alpha;
     IFqFrame *self = GetSelfFrame();
-    SendSelf(self, FqBaseArg(&arg), FALSE);
+    SendOwn(this, FqBaseArg(&arg), FALSE);
     if (old != 0 && alpha != 0)
         return S_OK;
     PropagateState(false);
@@ -1156,7 +1176,7 @@ HRESULT CFqFrame::put_enable(BOOL enable)
         tagStateChangeArg arg;
         FqInitFrameMsg(&arg, FQMSG_ENABLECHANGE);
         arg.dwValue = m_enable;
-        SendSelf(self, FqBaseArg(&arg), FALSE);
+        SendOwn(this, FqBaseArg(&arg), FALSE);
     }
     InvalidateSelf(self);
     return S_OK;
@@ -1168,7 +1188,7 @@ HRESULT CFqFrame::put_parentEnable(BOOL enable)
     tagStateChangeArg arg;
     FqInitFrameMsg(&arg, FQMSG_INHERITEDENABLECHANGE);
     arg.dwValue = (DWORD)enable;
-    SendSelf(GetSelfFrame(), FqBaseArg(&arg), TRUE);
+    SendOwn(this, FqBaseArg(&arg), TRUE);
     return S_OK;
 }
 
@@ -1197,7 +1217,7 @@ HRESULT CFqFrame::put_background(IFqDraw *draw)
     tagBaseArg40 arg;
     InitBaseArg40(&arg);
     arg.dwMsgId = FQMSG_BACKGROUNDCHANGE;
-    SendSelf(GetSelfFrame(), reinterpret_cast<tagBaseArg *>(&arg), FALSE);
+    SendOwn(this, reinterpret_cast<tagBaseArg *>(&arg), FALSE);
     return S_OK;
 }
 

@@ -193,6 +193,8 @@ public:
     // of ours answering for that same object (null otherwise), found once per parent.
     IFqFrame *ParentLink() const { return m_parent; }
     CFqFrame *ParentImpl();
+    // Whether this implementation is the one its own IFqFrame answers (asked once).
+    bool AnswersForSelf();
     HCURSOR GetCursorHandle() const { return m_cursor; }
     BOOL GetAutoSizePending() const { return m_autoSizePending; }
 
@@ -273,6 +275,7 @@ protected:
     bool m_windowFrameIsWindow; // the kept frame is a window frame (not the topmost frame)
     bool m_parentImplKnown; // m_parentImpl answers for m_parent; every parent change clears it
     CFqFrame *m_parentImpl;
+    signed char m_answersForSelf; // -1 not asked yet
     // A frame below has kept an answer found through this frame: a change of this frame's parent must
     // make every kept answer stale. Until then it makes only this frame's own one stale.
     bool m_answersBelow;
@@ -326,6 +329,16 @@ private:
 
 // The implementation behind a frame COM object, or null when the object is not one of ours.
 CFqFrame *FqFrameImpl(IUnknown *frame);
+// Util::Fq::DispatchFrameMsg to the frame of impl (its own IFqFrame), without asking for the
+// implementation again.
+HRESULT FqDispatchOwnFrameMsg(CFqFrame *impl, tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL noRoute);
+// The notices of Util::MsgEvt (size, location, lock) that a frame sends about itself, the same way.
+LRESULT FqSendOwnSizeChange(CFqFrame *impl, SIZE oldSize, SIZE newSize);
+LRESULT FqSendOwnLocationChange(CFqFrame *impl, POINT oldPoint, POINT newPoint);
+LRESULT FqSendOwnLock(CFqFrame *impl, int lock);
+// Every frame-message route running on this thread takes references to the frames it borrows: called
+// before a parent link of ours changes (see FqFrameDispatch.cpp).
+void FqHoldRouteFrames();
 
 // Whether the object (may be null) answers the interface.
 bool FqSupports(IUnknown *object, REFGUID iid);

@@ -29,12 +29,6 @@ CFqFrame *OwnImpl(IFqFrame *frame)
     return impl && impl->GetSelfFrame() == frame ? impl : nullptr;
 }
 
-// A frame of the route, held for the whole dispatch, with its implementation when it is ours.
-struct RouteStop {
-    atl::CComPtr<IFqFrame> frame;
-    CFqFrame *impl = nullptr;
-};
-
 // One route step on frame (preview or handle).
 HRESULT Step(bool preview, IFqFrame *frame, CFqFrame *impl, IFqFrame *target, tagBaseArg *record, BOOL *handled,
              LRESULT *result, BOOL *continueRoute)
@@ -42,23 +36,101 @@ HRESULT Step(bool preview, IFqFrame *frame, CFqFrame *impl, IFqFrame *target, ta
     if (!impl)
         return preview ? PreviewFrameMsgAt(frame, target, record, handled, result, continueRoute)
                        : HandleFrameMsgAt(frame, target, record, handled, result, continueRoute);
-    IFqMsgHookSupporter *hooks = impl->GetSelfHooks(); // borrowed: the route holds the frame
+    IFqMsgHookSupporter *hooks = impl->GetSelfHooks(); // borrowed: the route keeps the frame alive
+    // An empty chain of the frame's own answers S_OK and changes nothing: the step is the same without it.
+    // Asked at every step, so a hook added meanwhile speaks.
+    if (hooks && impl->HookSupporter().IsEmptyBehind(hooks))
+        hooks = nullptr;
     IFqFrameMsgHandler *handler = impl->GetSelfFrameMsgHandler();
     return preview ? PreviewFrameMsgWith(hooks, handler, target, record, handled, result, continueRoute)
                    : HandleFrameMsgWith(hooks, handler, target, record, handled, result, continueRoute);
 }
 
-} // namespace
+// The ancestors of one dispatch, nearest parent first. While every frame of the route is ours, each
+// ancestor is kept alive by the parent link of the frame below it, so the route borrows them; every
+// change of a parent link of ours first makes each route of the thread take its references (see
+// FqHoldRouteFrames), so a frame that leaves the tree during the dispatch is still held and asked on
+// the way up. A route through a frame of another implementation holds its frames from the start.
+class Route {
+public:
+    Route() : m_count(0), m_holding(false), m_listed(false), m_outer(nullptr) {}
+    ~Route()
+    {
+        if (m_listed && t_routes == this) // routes end in the order opposite to their start
+            t_routes = m_outer;
+    }
+    size_t size() const { return m_count; }
+    IFqFrame *Frame(size_t i) { return At(i).frame; }
+    CFqFrame *Impl(size_t i) { return At(i).impl; }
+    void Add(IFqFrame *frame, CFqFrame *impl)
+    {
+        if (!m_holding && !m_listed) {
+            m_outer = t_routes;
+            t_routes = this;
+            m_listed = true;
+        }
+        if (m_count < kInline) {
+            Stop &stop = m_inline[m_count];
+            stop.frame = frame;
+            stop.impl = impl;
+            if (m_holding)
+                stop.held = frame;
+        } else {
+            m_more.push_back({frame, impl, m_holding ? atl::CComPtr<IFqFrame>(frame) : atl::CComPtr<IFqFrame>()});
+        }
+        ++m_count;
+    }
+    // From now on every frame of the route is held, those already in it too.
+    void Hold()
+    {
+        if (m_holding)
+            return;
+        m_holding = true;
+        for (size_t i = 0; i < m_count; ++i)
+            At(i).held = At(i).frame;
+    }
+    // Every route of this thread holds its frames; none borrows any more.
+    static void HoldAll()
+    {
+        for (Route *route = t_routes; route; route = route->m_outer) {
+            route->Hold();
+            route->m_listed = false;
+        }
+        t_routes = nullptr;
+    }
 
-namespace Util {
-namespace Fq {
+private:
+    struct Stop {
+        IFqFrame *frame; // borrowed while held is empty
+        CFqFrame *impl;
+        atl::CComPtr<IFqFrame> held;
+    };
+    // Room for ordinary trees without a heap block.
+    static const size_t kInline = 16;
+    Stop &At(size_t i) { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
 
-HRESULT DispatchFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL noRoute)
+    Route(const Route &) = delete;
+    Route &operator=(const Route &) = delete;
+
+    Stop m_inline[kInline];
+    std::vector<Stop> m_more;
+    size_t m_count;
+    bool m_holding;
+    bool m_listed; // in the thread's list of borrowing routes
+    Route *m_outer; // the borrowing route this dispatch runs inside, if any
+    static thread_local Route *t_routes; // the innermost route of this thread that still borrows
+};
+
+thread_local Route *Route::t_routes = nullptr;
+
+// The dispatch with the target's implementation in hand (null when the target is not ours).
+HRESULT Dispatch(IFqFrame *target, CFqFrame *targetImpl, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                 BOOL noRoute)
 {
     if (!IsFrameValid(target))
         return E_FAIL;
 
-    if (atl::CComPtr<IFqModeMgr> mgr = GetCachedModeMgr()) {
+    if (atl::CComPtr<IFqModeMgr> mgr = Util::Fq::GetCachedModeMgr()) {
         BOOL block = FALSE;
         HRESULT hr = mgr->FilterFrameMsg(target, record, handled, result, &block);
         mgr = nullptr;
@@ -68,36 +140,43 @@ HRESULT DispatchFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LR
 
     // Our frames are stepped through the answers their implementations keep and walked up through their
     // parent links; any other frame is asked at every step, as the step functions do.
-    CFqFrame *targetImpl = OwnImpl(target);
-    std::vector<RouteStop> ancestors; // nearest parent first
-    ancestors.reserve(8);
+    Route ancestors;
     if (!noRoute) {
-        atl::CComPtr<IFqFrame> current(target);
+        if (!targetImpl)
+            ancestors.Hold();
+        IFqFrame *current = target; // borrowed: held by the caller, then by the route or the link below
         CFqFrame *currentImpl = targetImpl;
+        atl::CComPtr<IFqFrame> asked; // the last parent a frame of another implementation answered
         for (int steps = 1;; ++steps) {
-            RouteStop stop;
+            IFqFrame *parent;
+            CFqFrame *parentImpl;
             if (currentImpl) {
-                stop.frame = currentImpl->ParentLink();
-                stop.impl = currentImpl->ParentImpl();
+                parent = currentImpl->ParentLink();
+                parentImpl = currentImpl->ParentImpl();
             } else {
-                current->GetParent(&stop.frame);
-                stop.impl = OwnImpl(stop.frame);
+                atl::CComPtr<IFqFrame> answer;
+                current->GetParent(&answer);
+                asked = std::move(answer);
+                parent = asked;
+                parentImpl = OwnImpl(parent);
             }
-            if (!stop.frame)
+            if (!parent)
                 break;
             if (FqFrameWalkTooDeep(steps, L"Util::Fq::DispatchFrameMsg"))
                 return E_FAIL;
-            current = stop.frame;
-            currentImpl = stop.impl;
-            if (IsFrameValid(stop.frame))
-                ancestors.push_back(std::move(stop));
+            if (!parentImpl)
+                ancestors.Hold();
+            if (IsFrameValid(parent))
+                ancestors.Add(parent, parentImpl);
+            current = parent;
+            currentImpl = parentImpl;
         }
     }
 
     BOOL continueRoute = TRUE;
     for (size_t i = ancestors.size(); i-- > 0;) {
         continueRoute = TRUE;
-        HRESULT hr = Step(true, ancestors[i].frame, ancestors[i].impl, target, record, handled, result,
+        HRESULT hr = Step(true, ancestors.Frame(i), ancestors.Impl(i), target, record, handled, result,
                           &continueRoute);
         if (!continueRoute)
             return hr;
@@ -112,13 +191,112 @@ HRESULT DispatchFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LR
     if (!continueRoute || noRoute)
         return last;
 
-    for (const RouteStop &ancestor : ancestors) {
+    for (size_t i = 0; i < ancestors.size(); ++i) {
         continueRoute = TRUE;
-        last = Step(false, ancestor.frame, ancestor.impl, target, record, handled, result, &continueRoute);
+        last = Step(false, ancestors.Frame(i), ancestors.Impl(i), target, record, handled, result,
+                    &continueRoute);
         if (!continueRoute)
             return last;
     }
     return last;
+}
+
+} // namespace
+
+void FqHoldRouteFrames() { Route::HoldAll(); }
+
+namespace {
+
+// A routed notice to frame, whose implementation the sender may have in hand (impl, else null); its
+// result.
+LRESULT Send(IFqFrame *frame, CFqFrame *impl, tagBaseArg *record)
+{
+    BOOL handled = FALSE;
+    LRESULT result = 0;
+    Dispatch(frame, impl ? impl : OwnImpl(frame), record, &handled, &result, FALSE);
+    return result;
+}
+
+LRESULT SendChange(IFqFrame *frame, CFqFrame *impl, DWORD id, const LONG *words, int count)
+{
+    tagBaseArg48 arg;
+    InitBaseArg48(&arg);
+    arg.dwMsgId = id;
+    for (int i = 0; i < count; ++i)
+        arg.dwParam[i] = (DWORD)words[i];
+    return Send(frame, impl, reinterpret_cast<tagBaseArg *>(&arg));
+}
+
+LRESULT SendSizeChange(IFqFrame *frame, CFqFrame *impl, SIZE oldSize, SIZE newSize)
+{
+    if (!frame || (oldSize.cx == newSize.cx && oldSize.cy == newSize.cy))
+        return 0;
+    const LONG words[] = {oldSize.cx, oldSize.cy, newSize.cx, newSize.cy};
+    return SendChange(frame, impl, FQMSG_SIZECHANGE, words, 4);
+}
+
+LRESULT SendLocationChange(IFqFrame *frame, CFqFrame *impl, POINT oldPoint, POINT newPoint)
+{
+    if (!frame || (oldPoint.x == newPoint.x && oldPoint.y == newPoint.y))
+        return 0;
+    const LONG words[] = {oldPoint.x, oldPoint.y, newPoint.x, newPoint.y};
+    return SendChange(frame, impl, FQMSG_LOCATIONCHANGE, words, 4);
+}
+
+LRESULT SendLock(IFqFrame *frame, CFqFrame *impl, int lock)
+{
+    if (!frame)
+        return 0;
+    tagBaseArg40 arg;
+    InitBaseArg40(&arg);
+    arg.dwMsgId = FQMSG_LOCK;
+    arg.dwParam[0] = (DWORD)lock;
+    return Send(frame, impl, reinterpret_cast<tagBaseArg *>(&arg));
+}
+
+// The frame of impl and impl itself when it answers for that frame.
+CFqFrame *OwnSide(CFqFrame *impl, IFqFrame **frame)
+{
+    *frame = impl ? impl->GetSelfFrame() : nullptr;
+    return *frame && impl->AnswersForSelf() ? impl : nullptr;
+}
+
+} // namespace
+
+HRESULT FqDispatchOwnFrameMsg(CFqFrame *impl, tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL noRoute)
+{
+    IFqFrame *target;
+    CFqFrame *own = OwnSide(impl, &target);
+    return Dispatch(target, own, record, handled, result, noRoute);
+}
+
+LRESULT FqSendOwnSizeChange(CFqFrame *impl, SIZE oldSize, SIZE newSize)
+{
+    IFqFrame *frame;
+    CFqFrame *own = OwnSide(impl, &frame);
+    return SendSizeChange(frame, own, oldSize, newSize);
+}
+
+LRESULT FqSendOwnLocationChange(CFqFrame *impl, POINT oldPoint, POINT newPoint)
+{
+    IFqFrame *frame;
+    CFqFrame *own = OwnSide(impl, &frame);
+    return SendLocationChange(frame, own, oldPoint, newPoint);
+}
+
+LRESULT FqSendOwnLock(CFqFrame *impl, int lock)
+{
+    IFqFrame *frame;
+    CFqFrame *own = OwnSide(impl, &frame);
+    return SendLock(frame, own, lock);
+}
+
+namespace Util {
+namespace Fq {
+
+HRESULT DispatchFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result, BOOL noRoute)
+{
+    return Dispatch(target, OwnImpl(target), record, handled, result, noRoute);
 }
 
 HRESULT UpdateWindowRegion(IFqFrame *window)
@@ -152,41 +330,14 @@ HRESULT UpdateWindowRegion(IFqFrame *window)
 
 namespace MsgEvt {
 
-namespace {
-// A routed notice; its result.
-LRESULT Send(IFqFrame *frame, tagBaseArg *record)
-{
-    BOOL handled = FALSE;
-    LRESULT result = 0;
-    Util::Fq::DispatchFrameMsg(frame, record, &handled, &result, FALSE);
-    return result;
-}
-
-LRESULT SendChange(IFqFrame *frame, DWORD id, const LONG *words, int count)
-{
-    tagBaseArg48 arg;
-    InitBaseArg48(&arg);
-    arg.dwMsgId = id;
-    for (int i = 0; i < count; ++i)
-        arg.dwParam[i] = (DWORD)words[i];
-    return Send(frame, reinterpret_cast<tagBaseArg *>(&arg));
-}
-} // namespace
-
 LRESULT DispatchMsg_SizeChange(IFqFrame *frame, tagSIZE oldSize, tagSIZE newSize)
 {
-    if (!frame || (oldSize.cx == newSize.cx && oldSize.cy == newSize.cy))
-        return 0;
-    const LONG words[] = {oldSize.cx, oldSize.cy, newSize.cx, newSize.cy};
-    return SendChange(frame, FQMSG_SIZECHANGE, words, 4);
+    return SendSizeChange(frame, nullptr, oldSize, newSize);
 }
 
 LRESULT DispatchMsg_LocationChange(IFqFrame *frame, tagPOINT oldPoint, tagPOINT newPoint)
 {
-    if (!frame || (oldPoint.x == newPoint.x && oldPoint.y == newPoint.y))
-        return 0;
-    const LONG words[] = {oldPoint.x, oldPoint.y, newPoint.x, newPoint.y};
-    return SendChange(frame, FQMSG_LOCATIONCHANGE, words, 4);
+    return SendLocationChange(frame, nullptr, oldPoint, newPoint);
 }
 
 LRESULT DispatchMsg_PaddingChange(IFqFrame *frame, tagRECT oldRect, tagRECT newRect)
@@ -195,19 +346,10 @@ LRESULT DispatchMsg_PaddingChange(IFqFrame *frame, tagRECT oldRect, tagRECT newR
         return 0;
     const LONG words[] = {oldRect.left, oldRect.top,  oldRect.right, oldRect.bottom,
                           newRect.left, newRect.top, newRect.right, newRect.bottom};
-    return SendChange(frame, FQMSG_PADDINGCHANGE, words, 8);
+    return SendChange(frame, nullptr, FQMSG_PADDINGCHANGE, words, 8);
 }
 
-LRESULT DispatchMsg_Lock(IFqFrame *frame, int lock)
-{
-    if (!frame)
-        return 0;
-    tagBaseArg40 arg;
-    InitBaseArg40(&arg);
-    arg.dwMsgId = FQMSG_LOCK;
-    arg.dwParam[0] = (DWORD)lock;
-    return Send(frame, reinterpret_cast<tagBaseArg *>(&arg));
-}
+LRESULT DispatchMsg_Lock(IFqFrame *frame, int lock) { return SendLock(frame, nullptr, lock); }
 
 } // namespace MsgEvt
 } // namespace Util
