@@ -140,6 +140,169 @@ TEST(FrameDispatch, RouteFollowsAMoveToAnotherParent)
     other->Release();
 }
 
+namespace {
+
+// Root f[0] > f[1] > target f[2]; f[1] and the target can be frames of another implementation (the
+// test window frame, which does not answer our implementation query). Each frame has a recording hook
+// unless the case leaves it out; the test holds one reference to each frame until it drops one.
+struct ChangingTree {
+    std::vector<SeenMsg> log;
+    IFqFrame *f[3] = {};
+    RecordingHook *hook[3] = {};
+    bool held[3] = {true, true, true};
+    ChangingTree(bool foreignMiddle, bool foreignTarget, bool middleHook)
+    {
+        f[0] = NewFrame({0, 0, 100, 100});
+        f[1] = foreignMiddle ? NewWindowFrame(nullptr, {0, 0, 100, 100}) : NewFrame({0, 0, 100, 100});
+        f[2] = foreignTarget ? NewWindowFrame(nullptr, {0, 0, 100, 100}) : NewFrame({0, 0, 100, 100});
+        for (int i = 0; i < 3; ++i)
+            if (i != 1 || middleHook)
+                AddHook(i);
+        f[0]->InsertChild(f[1], nullptr);
+        f[1]->InsertChild(f[2], nullptr);
+        log.clear();
+    }
+    ~ChangingTree()
+    {
+        for (int i = 2; i >= 0; --i) {
+            if (held[i]) {
+                f[i]->Detach();
+                f[i]->Release();
+            }
+            if (hook[i])
+                hook[i]->Release();
+        }
+    }
+    void AddHook(int i)
+    {
+        hook[i] = new RecordingHook(f[i], &log);
+        atl::CComPtr<IFqMsgHookSupporter> hooks;
+        ASSERT_EQ(S_OK, hooks.QueryFrom(f[i]));
+        hooks->AddMsgHook(hook[i]);
+    }
+    void Drop(int i)
+    {
+        f[i]->Release();
+        held[i] = false;
+    }
+    HRESULT Send(DWORD id)
+    {
+        tagBaseArg arg;
+        InitBaseArg(&arg);
+        arg.dwMsgId = id;
+        BOOL handled = FALSE;
+        LRESULT result = 0;
+        return Util::Fq::DispatchFrameMsg(f[2], &arg, &handled, &result, FALSE);
+    }
+    // The steps of message id as "p0 h2 ...", with those of the nested message marked "*" (the notices
+    // that removals send are left out).
+    std::string Route(DWORD id, DWORD nestedId = 0)
+    {
+        std::string s;
+        for (const SeenMsg &m : log)
+            if (m.id == id || (nestedId && m.id == nestedId))
+                s += std::string(m.preview ? "p" : "h") +
+                     std::to_string(m.at == f[0] ? 0 : m.at == f[1] ? 1 : 2) + (m.id == nestedId ? "*" : "") + " ";
+        return s;
+    }
+};
+
+} // namespace
+
+// What a hook does to the tree while the message travels: frames that leave the tree, even when the
+// route holds the last reference, are still asked on the way up and freed once the dispatch is over; a
+// hook added on the way is heard; a nested dispatch that changes the tree leaves both routes whole.
+TEST(FrameDispatch, RouteKeepsWhatItCollectedWhileTheTreeChanges)
+{
+    const DWORD kMsg = FQMSG_MOUSEMOVE, kNested = FQMSG_KEYUP;
+    enum Action { kRemoveTarget, kRemoveMiddleAndItsLastReference, kAddHookOnMiddle, kNestedRemoval };
+    struct Case {
+        const char *name;
+        bool foreignMiddle, foreignTarget, middleHook;
+        Action action;
+        const char *route;
+        bool middleFreedAfter;
+    } cases[] = {
+        {"target leaves its parent", false, false, true, kRemoveTarget, "p0 p1 h2 h1 h0 ", false},
+        {"middle leaves with its last reference", false, false, true, kRemoveMiddleAndItsLastReference,
+         "p0 p1 h2 h1 h0 ", true},
+        {"same through a middle of another kind", true, false, true, kRemoveMiddleAndItsLastReference,
+         "p0 p1 h2 h1 h0 ", true},
+        {"same for a target of another kind", false, true, true, kRemoveMiddleAndItsLastReference,
+         "p0 p1 h2 h1 h0 ", true},
+        {"hook added on the middle on the way", false, false, false, kAddHookOnMiddle, "p0 h2 h1 h0 ", false},
+        {"hook added on a middle of another kind", true, false, false, kAddHookOnMiddle, "p0 h2 h1 h0 ", false},
+        {"nested dispatch removes the middle", false, false, true, kNestedRemoval,
+         "p0 p1 h2 p0* p1* h2* h1* h0* h1 h0 ", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ChangingTree t(c.foreignMiddle, c.foreignTarget, c.middleHook);
+        float liveBefore = FqFrameLiveCount();
+        float liveInside = -1;
+        if (c.action == kRemoveMiddleAndItsLastReference || c.action == kNestedRemoval)
+            t.Drop(1); // from here the tree and the parent link of the target hold it
+        auto removeMiddle = [&t, &liveInside]() {
+            t.f[1]->RemoveChild(t.f[2]);
+            t.f[0]->RemoveChild(t.f[1]);
+            liveInside = FqFrameLiveCount();
+        };
+        bool done = false;
+        t.hook[2]->during = [&](tagBaseArg *record) {
+            if (done)
+                return;
+            if (c.action == kNestedRemoval) {
+                if (record->dwMsgId == kMsg) {
+                    t.Send(kNested);
+                } else {
+                    done = true;
+                    removeMiddle();
+                }
+                return;
+            }
+            done = true;
+            if (c.action == kRemoveTarget)
+                t.f[1]->RemoveChild(t.f[2]);
+            else if (c.action == kAddHookOnMiddle)
+                t.AddHook(1);
+            else
+                removeMiddle();
+        };
+        t.Send(kMsg);
+        EXPECT_EQ(c.route, t.Route(kMsg, kNested));
+        if (c.middleFreedAfter) {
+            EXPECT_EQ(liveBefore, liveInside); // the route still held it
+            EXPECT_EQ(liveBefore - 1, FqFrameLiveCount());
+        } else {
+            EXPECT_EQ(liveBefore, FqFrameLiveCount());
+        }
+        // The next message goes where the tree is now.
+        t.log.clear();
+        t.hook[2]->during = nullptr;
+        t.Send(kMsg);
+        EXPECT_EQ(c.action == kAddHookOnMiddle ? "p0 p1 h2 h1 h0 " : "h2 ", t.Route(kMsg, kNested));
+    }
+}
+
+// A hook added through the COM interface after messages already passed an empty chain is heard from
+// the next message on, on every frame of the route and on both passes; removing it silences it again.
+TEST(FrameDispatch, HooksAddedAfterEmptyPassesAreHeard)
+{
+    ChangingTree t(false, false, false);
+    t.Send(FQMSG_MOUSEMOVE);
+    EXPECT_EQ("p0 h2 h0 ", t.Route(FQMSG_MOUSEMOVE));
+    t.AddHook(1);
+    t.log.clear();
+    t.Send(FQMSG_MOUSEMOVE);
+    EXPECT_EQ("p0 p1 h2 h1 h0 ", t.Route(FQMSG_MOUSEMOVE));
+    atl::CComPtr<IFqMsgHookSupporter> hooks;
+    ASSERT_EQ(S_OK, hooks.QueryFrom(t.f[1]));
+    EXPECT_EQ(S_OK, hooks->DelMsgHook(t.hook[1]));
+    t.log.clear();
+    t.Send(FQMSG_MOUSEMOVE);
+    EXPECT_EQ("p0 h2 h0 ", t.Route(FQMSG_MOUSEMOVE));
+}
+
 TEST(FrameDispatch, NcHitTestCodes)
 {
     IFqFrame *f = NewFrame();
