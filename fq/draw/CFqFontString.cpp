@@ -4,6 +4,7 @@
 #include "fq/FqObjectApi.h"
 #include "jv/JvString.h"
 #include "mirrane/JvCore.h"
+#include "runtime/CFqDCStateKeeper.h"
 #include "runtime/FqDrawSupport.h"
 #include "runtime/FqScreenMeasure.h"
 
@@ -221,9 +222,19 @@ HRESULT CFqFontString::CalcSize(int widthHint, int, SIZE *size)
         size->cy = 0;
         return S_OK;
     }
-    CFqMeasureDC screen;
     RECT r = {0, 0, widthHint >= 1 ? widthHint : Util::Fq::GetVirtualScreenWidth(), 0};
-    m_layout.DrawText(screen.Get(), m_text, m_postFix, m_lineSpace, r, m_format | DT_CALCRECT, m_maxRow, 0);
+    const UINT format = m_format | DT_CALCRECT;
+    // A control arranging its parts while it paints measures on the pass's canvas, which keeps the
+    // text's font selected for the draws that follow: the kept measuring context would select the font
+    // and its own back again for every text, the dearest calls of a first paint. Only on a canvas that
+    // maps a logical unit to a pixel, as the measuring context does.
+    HDC pass = Util::Fq::GetSharedFontDC();
+    if (pass && GetMapMode(pass) == MM_TEXT && GetGraphicsMode(pass) == GM_COMPATIBLE) {
+        m_layout.DrawText(pass, m_text, m_postFix, m_lineSpace, r, format, m_maxRow, 0);
+    } else {
+        CFqMeasureDC screen;
+        m_layout.DrawText(screen.Get(), m_text, m_postFix, m_lineSpace, r, format, m_maxRow, 0);
+    }
     size->cx = r.right - r.left;
     size->cy = r.bottom - r.top;
     return S_OK;

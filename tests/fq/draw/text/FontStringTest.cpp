@@ -5,6 +5,7 @@
 #include "TestCanvas.h"
 #include "draw/CFqCoFontString.h"
 #include "jv/JvData.h"
+#include "runtime/CFqDCStateKeeper.h"
 
 namespace {
 
@@ -153,6 +154,40 @@ TEST(FontString, MeasuresAgainstTheHintOrTheVirtualScreen)
     SIZE none = Measure(empty);
     EXPECT_EQ(0, none.cx);
     EXPECT_EQ(0, none.cy) << "a postfix alone is not measured";
+}
+
+// A text measured while a paint pass runs (a control arranging its parts) measures as outside one; on
+// the pass's canvas the text's font stays selected for the draw that follows, a canvas that scales its
+// units is left alone.
+TEST(FontString, MeasuresTheSameDuringAPaintPass)
+{
+    struct Case {
+        const char *name;
+        int mapMode;
+        bool keepsFont;
+    } cases[] = {{"plain canvas", MM_TEXT, true}, {"scaled canvas", MM_ANISOTROPIC, false}};
+    for (const Case &c : cases) {
+        for (BOOL single : {TRUE, FALSE}) {
+            atl::CComPtr<IFqFontString> s = NewFontString(L"&Ok, one two three");
+            s->put_singleLine(single);
+            const SIZE outside = Measure(s, 60);
+            s->put_singleLine(single); // lays out anew
+            TextSurface surface(200, 40);
+            HGDIOBJ stock = GetStockObject(SYSTEM_FONT);
+            SelectObject(surface.dc, stock);
+            SetMapMode(surface.dc, c.mapMode);
+            if (c.mapMode == MM_ANISOTROPIC) {
+                SetWindowExtEx(surface.dc, 1, 1, nullptr);
+                SetViewportExtEx(surface.dc, 2, 2, nullptr);
+            }
+            Util::Fq::SetSharedFontDC(surface.dc);
+            const SIZE during = Measure(s, 60);
+            Util::Fq::SetSharedFontDC(nullptr);
+            EXPECT_EQ(outside.cx, during.cx) << c.name << ", single line " << single;
+            EXPECT_EQ(outside.cy, during.cy) << c.name << ", single line " << single;
+            EXPECT_EQ(c.keepsFont, GetCurrentObject(surface.dc, OBJ_FONT) != stock) << c.name;
+        }
+    }
 }
 
 TEST(FontString, PostfixStaysVisibleWhenTheTextIsCut)
