@@ -1,6 +1,7 @@
 #include "fq/FqXmlApi.h"
 
 #include <oleauto.h>
+#include <string.h>
 
 #include "atl/ComBSTR.h"
 #include "atl/ComPtr.h"
@@ -27,6 +28,14 @@ void LogParseError(LPCWSTR path, IXMLDOMDocument *doc)
               (unsigned)code, (int)line, (int)pos, reason.m_str ? reason.m_str : L"");
 }
 
+// Whether the text of a document may hold a core label once parsed: a '%' of its own, or one that a
+// character reference makes. Neither byte in any of the encodings the parser reads (a UTF-16 or
+// double-byte character may hold it without being either, which only costs the expansion pass).
+bool MayHoldLabels(const BYTE *bytes, DWORD size)
+{
+    return memchr(bytes, '%', size) || memchr(bytes, '&', size);
+}
+
 HRESULT LoadXmlUnguarded(LPCWSTR path, LPCWSTR coreName, IXMLDOMNode **out)
 {
     atl::CComBSTR ownCore;
@@ -35,8 +44,14 @@ HRESULT LoadXmlUnguarded(LPCWSTR path, LPCWSTR coreName, IXMLDOMNode **out)
         coreName = ownCore.m_str ? ownCore.m_str : L"";
     }
 
+    atl::CComPtr<IJvFile> file;
+    atl::CComPtr<IJvBuffer> bytes;
+    if (FAILED(::FS::CreateFileW(path, JVFILE_READ, &file)) || !file || FAILED(Util::Data::CreateJvBuffer(&bytes)) ||
+        FAILED(file->ReadAll(bytes)))
+        return E_FAIL;
+    file.Release();
     atl::CComPtr<IXMLDOMDocument> doc;
-    if (FAILED(Util::FS::LoadXmlByName(path, &doc)) || !doc)
+    if (FAILED(Util::FS::LoadXmlFromMemory(bytes->GetData(), bytes->GetSize(), &doc)) || !doc)
         return E_FAIL;
     // The first parse must not have met a DTD either (the platform loader refuses one, but say so here
     // too: the converted text below is parsed without one).
@@ -47,6 +62,14 @@ HRESULT LoadXmlUnguarded(LPCWSTR path, LPCWSTR coreName, IXMLDOMNode **out)
     atl::CComPtr<IXMLDOMElement> root;
     if (FAILED(doc->get_documentElement(&root)) || !root)
         return E_FAIL;
+    if (!MayHoldLabels(bytes->GetData(), bytes->GetSize())) {
+        // Expanding would give the same text: the document is parsed once, not written out and parsed again.
+        atl::CComPtr<IXMLDOMNode> node;
+        const HRESULT queried = node.QueryFrom(root, IID_IXMLDOMNode);
+        *out = node.Detach();
+        return queried;
+    }
+    bytes.Release();
     atl::CComBSTR text;
     if (FAILED(root->get_xml(&text)) || !text.m_str)
         return E_FAIL;

@@ -78,6 +78,50 @@ TEST_F(XmlLoad, ExpandsTheCoreLabelsAndHandsOutTheDocumentElement)
     EXPECT_TRUE(Lines().empty());
 }
 
+// A document reads back the same whether or not it holds a label, in either encoding: labels written
+// through character references are expanded too, other references and a lone '%' read as written.
+TEST_F(XmlLoad, DocumentsWithAndWithoutLabelsReadBackWhole)
+{
+    auto utf16 = [](const wchar_t *text) {
+        std::string bytes = "\xFF\xFE";
+        for (const wchar_t *p = text; *p; ++p) {
+            bytes += static_cast<char>(*p & 0xFF);
+            bytes += static_cast<char>(*p >> 8);
+        }
+        return bytes;
+    };
+    const struct {
+        const char *what;
+        std::string bytes;
+        const wchar_t *a;
+    } cases[] = {
+        {"no label", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r a=\"plain \xC3\xBC\"><c/><c>t</c></r>", L"plain \x00FC"},
+        {"label by references", "<r a=\"&#37;CORE&#x25;/x\"><c/><c>t</c></r>", L"k/x"},
+        {"other reference", "<r a=\"x &amp; y\"><c/><c>t</c></r>", L"x & y"},
+        {"lone percent", "<r a=\"100%\"><c/><c>t</c></r>", L"100%"},
+        {"UTF-16 label", utf16(L"<r a=\"%CORE%\"><c/><c>t</c></r>"), L"k"},
+        {"UTF-16 without label", utf16(L"<r a=\"\x0101\x2525\"><c/><c>t</c></r>"), L"\x0101\x2525"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring path = Write((L"whole" + std::to_wstring(n++) + L".xml").c_str(), c.bytes);
+        atl::CComPtr<IXMLDOMNode> root;
+        ASSERT_EQ(S_OK, Util::Fq::LoadXml(path.c_str(), L"k", &root));
+        ASSERT_TRUE(root);
+        EXPECT_EQ(c.a, Attribute(root, L"a"));
+        atl::CComPtr<IXMLDOMNodeList> children;
+        ASSERT_EQ(S_OK, root->get_childNodes(&children));
+        long count = 0;
+        children->get_length(&count);
+        EXPECT_EQ(2, count);
+        atl::CComBSTR text;
+        root->get_text(&text);
+        EXPECT_STREQ(L"t", text.m_str);
+    }
+    EXPECT_TRUE(Lines().empty());
+}
+
 TEST_F(XmlLoad, NullOrEmptyCoreNameIsThePlatformCore)
 {
     std::wstring path = Write(L"core.xml", "<r a=\"%CORE%\"/>");
