@@ -36,6 +36,8 @@ void CFqDCPassState::State::Read(HDC hdc)
 
 CFqDCPassState::CFqDCPassState(HDC hdc) : m_hdc(hdc), m_clip(nullptr), m_state(), m_outer(t_pass)
 {
+    // Keepers made while this pass runs do not see the outer ones: their DCs get their state back now.
+    SettleAll();
     if (hdc) {
         m_state.Read(hdc);
         m_clip = CreateRectRgn(0, 0, 0, 0);
@@ -49,6 +51,7 @@ CFqDCPassState::CFqDCPassState(HDC hdc) : m_hdc(hdc), m_clip(nullptr), m_state()
 
 CFqDCPassState::~CFqDCPassState()
 {
+    Settle();
     t_pass = m_outer;
     if (m_clip)
         DeleteObject(m_clip);
@@ -61,6 +64,36 @@ HRGN CFqDCPassState::Scratch()
     if (!m_scratch)
         m_scratch = CreateRectRgn(0, 0, 0, 0);
     return m_scratch;
+}
+
+void CFqDCPassState::Enter()
+{
+    ++m_open;
+    m_clipLeft = m_originLeft = false;
+}
+
+void CFqDCPassState::Leave(bool originLeft)
+{
+    --m_open;
+    m_clipLeft = true;
+    m_originLeft = originLeft;
+}
+
+void CFqDCPassState::Settle()
+{
+    if (m_open != 0)
+        return;
+    if (m_clipLeft)
+        SelectClipRgn(m_hdc, m_clip);
+    if (m_originLeft)
+        SetWindowOrgEx(m_hdc, m_state.windowOrg.x, m_state.windowOrg.y, nullptr);
+    m_clipLeft = m_originLeft = false;
+}
+
+void CFqDCPassState::SettleAll()
+{
+    for (CFqDCPassState *pass = t_pass; pass; pass = pass->m_outer)
+        pass->Settle();
 }
 
 CFqDCPassState *CFqDCPassState::Idle(HDC hdc)

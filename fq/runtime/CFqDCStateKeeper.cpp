@@ -1,10 +1,10 @@
 #include "CFqDCStateKeeper.h"
 
-CFqDCStateKeeper::CFqDCStateKeeper(HDC hdc, const RECT &rect)
+CFqDCStateKeeper::CFqDCStateKeeper(HDC hdc, const RECT &rect, const POINT *windowOrg)
     : m_hdc(hdc), m_pass(CFqDCPassState::Idle(hdc)), m_own(), m_before(&m_own), m_clip(nullptr), m_ownsClip(false)
 {
+    const bool originLeft = m_pass && m_pass->OriginLeft();
     if (m_pass) {
-        m_pass->Enter();
         m_before = &m_pass->Before();
         m_clip = m_pass->Clip();
     } else {
@@ -18,7 +18,7 @@ CFqDCStateKeeper::CFqDCStateKeeper(HDC hdc, const RECT &rect)
         }
     }
     // The rectangle in device coordinates, moved by the origins (with the identity mapping exactly
-    // what IntersectClipRect would make of it), then selected into a region made once per pass:
+    // what IntersectClipRect would make of it), then selected through a region made once per pass:
     // IntersectClipRect makes and frees a region object of its own every time.
     const CFqDCPassState::State &before = *m_before;
     const POINT offset = {before.viewportOrg.x - before.windowOrg.x, before.viewportOrg.y - before.windowOrg.y};
@@ -29,15 +29,29 @@ CFqDCStateKeeper::CFqDCStateKeeper(HDC hdc, const RECT &rect)
         SetRectRgn(scratch, device.left, device.top, device.right, device.bottom);
     else
         region = CreateRectRgn(device.left, device.top, device.right, device.bottom);
-    if (!region)
-        return;
-    // Without a clip before, the rectangle is the clip; with one, the clip within it.
-    if (m_clip)
-        ExtSelectClipRgn(hdc, region, RGN_AND);
-    else
-        SelectClipRgn(hdc, region);
-    if (region != scratch)
-        DeleteObject(region);
+    if (region) {
+        // In a pass the DC may still hold the last keeper's clip: the clip is made whole here. Without
+        // a clip before the rectangle is the clip; with one, the clip within it.
+        if (m_pass && m_clip) {
+            CombineRgn(region, region, m_clip, RGN_AND);
+            SelectClipRgn(hdc, region);
+        } else if (m_clip) {
+            ExtSelectClipRgn(hdc, region, RGN_AND);
+        } else {
+            SelectClipRgn(hdc, region);
+        }
+        if (region != scratch)
+            DeleteObject(region);
+    }
+    if (windowOrg || originLeft) {
+        const POINT wanted = windowOrg ? *windowOrg : before.windowOrg;
+        POINT now = {0, 0};
+        GetWindowOrgEx(hdc, &now);
+        if (now.x != wanted.x || now.y != wanted.y)
+            SetWindowOrgEx(hdc, wanted.x, wanted.y, nullptr);
+    }
+    if (m_pass)
+        m_pass->Enter();
 }
 
 CFqDCStateKeeper::~CFqDCStateKeeper()
@@ -65,9 +79,11 @@ CFqDCStateKeeper::~CFqDCStateKeeper()
         SetWindowExtEx(dc, before.windowExt.cx, before.windowExt.cy, nullptr);
         SetViewportExtEx(dc, before.viewportExt.cx, before.viewportExt.cy, nullptr);
     }
+    // In a pass the window origin and the clip stay for the next keeper to set, or for the pass to put back.
     POINT now = {0, 0};
     GetWindowOrgEx(dc, &now);
-    if (now.x != before.windowOrg.x || now.y != before.windowOrg.y)
+    const bool originMoved = now.x != before.windowOrg.x || now.y != before.windowOrg.y;
+    if (originMoved && !m_pass)
         SetWindowOrgEx(dc, before.windowOrg.x, before.windowOrg.y, nullptr);
     GetViewportOrgEx(dc, &now);
     if (now.x != before.viewportOrg.x || now.y != before.viewportOrg.y)
@@ -102,11 +118,13 @@ CFqDCStateKeeper::~CFqDCStateKeeper()
         SelectObject(dc, before.brush);
     if (before.pen && GetCurrentObject(dc, OBJ_PEN) != before.pen)
         SelectObject(dc, before.pen);
+    if (m_pass) {
+        m_pass->Leave(originMoved);
+        return;
+    }
     SelectClipRgn(dc, m_clip);
     if (m_ownsClip)
         DeleteObject(m_clip);
-    if (m_pass)
-        m_pass->Leave();
 }
 
 namespace {

@@ -9,11 +9,13 @@
 // frame's whole drawing), where most of this state is read without a call into the system and only
 // what changed is set again. Not kept: the selected font (text draws of one paint pass share their
 // fonts, and each selects the one it needs), text justification and the meta region (never changed by
-// a paint here). Clips to rect (logical coordinates) for its scope, as CFqDCClipGuard does. Inside a
-// paint pass over the DC (CFqDCPassState) the state before is the pass's, read once for the pass.
+// a paint here). Clips to rect (logical coordinates, in the origins before) for its scope, as
+// CFqDCClipGuard does, and sets the window origin given for it. Inside a paint pass over the DC
+// (CFqDCPassState) the state before is the pass's, read once for the pass, and the clip and window
+// origin are left to the pass to put back.
 class CFqDCStateKeeper {
 public:
-    CFqDCStateKeeper(HDC hdc, const RECT &rect);
+    CFqDCStateKeeper(HDC hdc, const RECT &rect, const POINT *windowOrg = nullptr);
     ~CFqDCStateKeeper();
 
     CFqDCStateKeeper(const CFqDCStateKeeper &) = delete;

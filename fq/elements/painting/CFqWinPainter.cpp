@@ -234,6 +234,7 @@ bool PaintsIntoCache(const FqPaintItem &item)
 // would have painted.
 void CloseCacheItem(FqPaintItem &item)
 {
+    CFqDCPassState::SettleAll(); // the cache draws outside a frame's keeper
     RECT rect = item.rect;
     item.cache->EndUpdate(item.frame, &rect, item.target);
     item.target = 0; // deleted by the cache
@@ -250,6 +251,7 @@ void CFqWinPainter::PaintItems(IFqFrame *root, const RECT &update, HPCANVAS canv
 {
     CFqPaintList list;
     list.passCanvas = canvas;
+    CFqDCPassState::SettleAll(); // draw caches may read the canvas while they are consulted
     ++g_collections;
     CollectPaintItems(root, 1.0, 1.0, update, update, canvas, list);
     PaintList(list, canvas, handled);
@@ -274,6 +276,7 @@ void CFqWinPainter::PaintList(CFqPaintList &list, HPCANVAS canvas, BOOL *handled
         }
         FqPaintItem &item = list.At(i);
         if (item.cache && item.cacheState == 0) {
+            CFqDCPassState::SettleAll();
             item.cache->DrawForFrame(item.frame, item.given, item.rect);
             continue;
         }
@@ -285,6 +288,9 @@ void CFqWinPainter::PaintList(CFqPaintList &list, HPCANVAS canvas, BOOL *handled
         CloseCacheItem(list.At(open.back()));
         open.pop_back();
     }
+    // The keepers of a pass leave their clip and window origin for the next one: the canvas gets the
+    // pass's back before anyone else uses it.
+    CFqDCPassState::SettleAll();
     list.Clear();
 }
 
@@ -297,11 +303,11 @@ void CFqWinPainter::PaintFrameItem(double inherited, IFqFrame *frame, const RECT
     if (!dc)
         return;
 
-    CFqDCStateKeeper kept(dc, rect);
+    // The frame paints in its own coordinates: the keeper sets the window origin for it and puts it back.
     RECT window = {0, 0, 0, 0};
     frame->GetWindowRect(&window);
-    POINT oldOrigin = {0, 0};
-    SetWindowOrg(canvas, -window.left, -window.top, &oldOrigin);
+    const POINT origin = {-window.left, -window.top};
+    CFqDCStateKeeper kept(dc, rect, &origin);
     RECT local = {0, 0, window.right - window.left, window.bottom - window.top};
 
     BYTE alpha = 255;
@@ -333,7 +339,6 @@ void CFqWinPainter::PaintFrameItem(double inherited, IFqFrame *frame, const RECT
         if (atl::CComPtr<IFqModeMgr> modes = Util::Fq::GetCachedModeMgr())
             modes->DrawFrameOverlay(frame, reinterpret_cast<HANDLE>(canvas));
     }
-    SetWindowOrg(canvas, oldOrigin.x, oldOrigin.y, nullptr);
 }
 
 void CFqWinPainter::NotifyFramesBeforePaint(CFqPaintList &list, BOOL *handled)

@@ -149,6 +149,8 @@ TEST(DCStateKeeper, PutsBackWhatThePaintChangedAsRestoreDCDoes)
                 CFqDCStateKeeper keeper(kept.dc, RECT{0, 0, 10, 10});
                 UntidyPaint(kept.dc, other);
             }
+            // A keeper of a pass leaves its clip and window origin for the pass to put back.
+            CFqDCPassState::SettleAll();
             const int saved = SaveDC(reference.dc);
             UntidyPaint(reference.dc, other);
             RestoreDC(reference.dc, saved);
@@ -245,48 +247,66 @@ bool Inside(const RECT &r, int x, int y) { return x >= r.left && x < r.right && 
 } // namespace
 
 // Frames whose paint fills far past their rectangle change only the pixels of their rectangle within
-// the caller's clip (and within an enclosing frame's keeper), one after another in a pass or alone;
-// the next frame's clip is its own rectangle, not the one before.
+// the caller's clip (and within an enclosing frame's keeper), one after another in a pass or alone,
+// in the DC's coordinates or in their own (a window origin given to the keeper); the next frame's
+// clip is its own rectangle, not the one before, and once the pass is settled a draw outside any
+// keeper finds the clip and origins the pass began with.
 TEST(DCStateKeeper, APaintThatFillsPastItsRectangleChangesOnlyThePixelsInside)
 {
     const RECT none = {-1000, -1000, 1000, 1000};
+    const RECT clip = {12, 1, 30, 28};
     const struct {
         const char *name;
         bool inPass;
         RECT callerClip; // device coordinates; none for no clip region
         RECT outer;      // logical rectangle of an enclosing frame's open keeper; none for none
+        bool ownOrigins; // each frame paints with its top left as the origin
     } cases[] = {
-        {"alone", false, none, none},
-        {"alone within a clip", false, {12, 1, 30, 20}, none},
-        {"in a pass", true, none, none},
-        {"in a pass within a clip", true, {12, 1, 30, 20}, none},
-        {"in a pass, inside an open keeper", true, none, {2, 0, 16, 25}},
-        {"in a pass within a clip, inside an open keeper", true, {12, 1, 30, 20}, {2, 0, 16, 25}},
+        {"alone", false, none, none, false},
+        {"alone within a clip, own origins", false, clip, none, true},
+        {"in a pass", true, none, none, false},
+        {"in a pass, own origins", true, none, none, true},
+        {"in a pass within a clip, own origins", true, clip, none, true},
+        {"in a pass, inside an open keeper, own origins", true, none, {2, 0, 16, 25}, true},
+        {"in a pass within a clip, inside an open keeper", true, clip, {2, 0, 16, 25}, false},
     };
     const RECT frames[] = {{0, 0, 8, 8}, {6, 4, 20, 12}, {-20, 14, 3, 40}}; // logical
     const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)};
+    const RECT after = {12, 21, 18, 27}; // logical, drawn once the frames are done
+    const COLORREF afterColour = RGB(90, 90, 90);
     const int kViewportX = 10; // logical x = device x - 10
     for (const auto &c : cases) {
         MemoryDc memory;
         SetViewportOrgEx(memory.dc, kViewportX, 0, nullptr);
         const bool clipped = !EqualRect(&c.callerClip, &none);
         if (clipped) {
-            HRGN clip = CreateRectRgnIndirect(&c.callerClip);
-            SelectClipRgn(memory.dc, clip);
-            DeleteObject(clip);
+            HRGN region = CreateRectRgnIndirect(&c.callerClip);
+            SelectClipRgn(memory.dc, region);
+            DeleteObject(region);
         }
         std::unique_ptr<CFqDCPassState> pass(c.inPass ? new CFqDCPassState(memory.dc) : nullptr);
         std::unique_ptr<CFqDCStateKeeper> outer;
         if (!EqualRect(&c.outer, &none))
             outer.reset(new CFqDCStateKeeper(memory.dc, c.outer));
         for (int i = 0; i < 3; ++i) {
-            CFqDCStateKeeper keeper(memory.dc, frames[i]);
+            const POINT origin = {-frames[i].left, -frames[i].top};
+            CFqDCStateKeeper keeper(memory.dc, frames[i], c.ownOrigins ? &origin : nullptr);
             HBRUSH brush = CreateSolidBrush(colours[i]);
             const RECT everything = {-100, -100, 100, 100};
             FillRect(memory.dc, &everything, brush);
             DeleteObject(brush);
         }
         outer.reset();
+        CFqDCPassState::SettleAll();
+        HBRUSH brush = CreateSolidBrush(afterColour);
+        FillRect(memory.dc, &after, brush);
+        DeleteObject(brush);
+        POINT windowOrg = {1, 1}, viewportOrg = {0, 0};
+        GetWindowOrgEx(memory.dc, &windowOrg);
+        GetViewportOrgEx(memory.dc, &viewportOrg);
+        EXPECT_EQ(0, windowOrg.x) << c.name;
+        EXPECT_EQ(0, windowOrg.y) << c.name;
+        EXPECT_EQ(kViewportX, viewportOrg.x) << c.name;
         pass.reset();
         const std::vector<COLORREF> pixels = PixelsOf(memory);
         int wrong = 0;
@@ -297,14 +317,16 @@ TEST(DCStateKeeper, APaintThatFillsPastItsRectangleChangesOnlyThePixelsInside)
                     if (Inside(frames[i], x - kViewportX, y) && Inside(c.callerClip, x, y) &&
                         Inside(c.outer, x - kViewportX, y))
                         expected = colours[i];
+                if (Inside(after, x - kViewportX, y) && Inside(c.callerClip, x, y))
+                    expected = afterColour;
                 if (pixels[y * 40 + x] != expected && ++wrong <= 3)
                     ADD_FAILURE() << c.name << ": pixel " << x << "," << y << " is " << std::hex
                                   << pixels[y * 40 + x] << ", not " << expected;
             }
         }
         EXPECT_EQ(0, wrong) << c.name;
-        HRGN after = CreateRectRgn(0, 0, 0, 0);
-        EXPECT_EQ(clipped ? 1 : 0, GetClipRgn(memory.dc, after)) << c.name;
-        DeleteObject(after);
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(clipped ? 1 : 0, GetClipRgn(memory.dc, region)) << c.name;
+        DeleteObject(region);
     }
 }

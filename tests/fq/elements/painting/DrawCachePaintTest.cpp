@@ -270,4 +270,28 @@ TEST_F(DrawCachePaintTest, CoverInsideACachedSubtreeDoesNotDropTheCachedFrame)
     EXPECT_EQ(0x0000FFu, m_pixels.At(50, 40) & 0xFFFFFF) << "the cover painted into the cache reaches the window";
 }
 
+// A cache is drawn between frames, outside any frame's scope: neither the clip nor the origin of the
+// sibling painted just before it (a small frame far from it) limits or moves it, on the paint that
+// fills the cache and on the one drawn from it.
+TEST_F(DrawCachePaintTest, ACacheDrawnAfterASmallerSiblingIsNeitherClippedNorMovedByIt)
+{
+    HookPaint(m_root, "root", &m_log, 0xFFFFFFFF);
+    Add(m_root, {70, 0, 80, 10}, "before", 0xFF00FF00);
+    IFqFrame *cached = Add(m_root, {20, 20, 60, 60}, "cached", 0xFFFF0000);
+    Add(cached, {10, 10, 20, 20}, "inner", 0xFF0000FF);
+    IFqFrame *probe = Add(m_root, {99, 79, 100, 80}, "probe", 0);
+    HookPaint(probe, "probe", &m_log, 0, &m_pixels);
+    ASSERT_EQ(S_OK, g_mgr->CreateDrawCache(cached));
+
+    for (const char *paint : {"filling the cache", "from the cache"}) {
+        Paint();
+        ASSERT_EQ(100, m_pixels.width) << paint;
+        EXPECT_EQ(0x00FF00u, m_pixels.At(75, 5) & 0xFFFFFF) << paint;
+        EXPECT_EQ(0xFF0000u, m_pixels.At(25, 25) & 0xFFFFFF) << paint;
+        EXPECT_EQ(0x0000FFu, m_pixels.At(35, 35) & 0xFFFFFF) << paint;
+        EXPECT_EQ(0xFF0000u, m_pixels.At(58, 58) & 0xFFFFFF) << paint;
+        EXPECT_EQ(0xFFFFFFu, m_pixels.At(65, 65) & 0xFFFFFF) << paint;
+    }
+}
+
 } // namespace
