@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cwchar>
 #include <iterator>
 #include <string>
 
@@ -22,6 +23,19 @@ int Width(const RECT &r) { return r.right - r.left; }
 int Height(const RECT &r) { return r.bottom - r.top; }
 
 bool IsBreakChar(wchar_t c) { return c == L'\r' || c == L'\n'; }
+
+bool Same(const CJvStringW &text, const std::wstring &stored)
+{
+    return static_cast<size_t>(text.GetLength()) == stored.size() &&
+           wmemcmp(text.GetString(), stored.data(), stored.size()) == 0;
+}
+
+// The end ellipsis, made once: a string per cut text was a heap block per draw.
+const CJvStringW &Ellipsis()
+{
+    static const CJvStringW *dots = new CJvStringW(L"..."); // lives as long as the process
+    return *dots;
+}
 
 // Glyphs [g0, g1) are drawn left to right at their advances with no offsets.
 bool IsPlainRange(const CFqTextRun &run, int g0, int g1)
@@ -82,11 +96,12 @@ public:
     void Lock() { EnterCriticalSection(&m_lock); }
     void Unlock() { LeaveCriticalSection(&m_lock); }
 
-    // Of the font selected into dc.
-    const Entry &Get(HDC dc)
+    // Of the font selected into dc: selected, when the caller knows it, else read from the DC.
+    const Entry &Get(HDC dc, HGDIOBJ selected)
     {
         LOGFONTW font = {};
-        HGDIOBJ selected = GetCurrentObject(dc, OBJ_FONT);
+        if (!selected)
+            selected = GetCurrentObject(dc, OBJ_FONT);
         if (!selected || !GetObjectW(selected, sizeof(font), &font))
             font = LOGFONTW();
         font.lfFaceName[LF_FACESIZE - 1] = 0;
@@ -145,21 +160,22 @@ public:
     FontSelection(const FontSelection &) = delete;
     FontSelection &operator=(const FontSelection &) = delete;
 
-    // Null: the DC's own font.
-    void Use(HFONT font)
+    // Null: the DC's own font. True when font (not null) is the DC's font now.
+    bool Use(HFONT font)
     {
         if (!font) {
             if (m_changed && GetCurrentObject(m_dc, OBJ_FONT) != m_original)
                 SelectObject(m_dc, m_original);
-            return;
+            return false;
         }
         if (GetCurrentObject(m_dc, OBJ_FONT) == font)
-            return;
+            return true;
         HGDIOBJ old = SelectObject(m_dc, font);
         if (!m_changed) {
             m_original = old;
             m_changed = old != nullptr;
         }
+        return old != nullptr;
     }
 
 private:
@@ -233,8 +249,8 @@ int CFqTextLayout::MeasureSingle(HDC dc, std::unique_ptr<CFqTextLayout> &slot, c
     return Width(r);
 }
 
-int CFqTextLayout::DrawText(HDC dc, const CJvStringW &text, CJvStringW postfix, int lineSpacing, RECT &rect, UINT format,
-                            int maxRows, int indent)
+int CFqTextLayout::DrawText(HDC dc, const CJvStringW &text, const CJvStringW &postfix, int lineSpacing, RECT &rect,
+                            UINT format, int maxRows, int indent)
 {
     SharedMetricsLock shared;
     if (format & DT_SINGLELINE)
@@ -247,7 +263,7 @@ int CFqTextLayout::DrawText(HDC dc, const CJvStringW &text, CJvStringW postfix, 
     // sizing its parts) is also the one that draws it, whatever the box it is drawn in.
     const bool sized = Width(rect) == Width(m_rect) && Height(rect) == Height(m_rect);
     const bool measuredLine = m_measuredLine && (format & DT_SINGLELINE) && (format & DT_NOPREFIX) == m_prefixMode;
-    if (m_laidOut && (text.Compare(m_text) != 0 || (!sized && !measuredLine) || postfix.Compare(m_postfixText) != 0))
+    if (m_laidOut && (!Same(text, m_text) || (!sized && !measuredLine) || !Same(postfix, m_postfixText)))
         Reset();
     FontSelection selection(dc);
     FontSelection *outer = m_selection;
@@ -264,8 +280,8 @@ int CFqTextLayout::DrawText(HDC dc, const CJvStringW &text, CJvStringW postfix, 
     m_lineGap = lineSpacing + spaceOffset;
     if (!m_laidOut) {
         Layout(dc, text, rect, format, x0);
-        m_text = text;
-        m_postfixText = postfix;
+        m_text.assign(text.GetString(), text.GetLength());
+        m_postfixText.assign(postfix.GetString(), postfix.GetLength());
         m_rect = rect;
         m_laidOut = TRUE;
         m_measuredLine = (format & DT_SINGLELINE) && (format & DT_CALCRECT);
@@ -307,7 +323,7 @@ int CFqTextLayout::DrawText(HDC dc, const CJvStringW &text, CJvStringW postfix, 
             const bool ellipsis =
                 (format & DT_END_ELLIPSIS) && NeedsEllipsis(line, lastAllowed, x, y, rect, format, postfixWidth);
             if (ellipsis)
-                clip.right -= MeasureSingle(dc, m_ellipsis, L"...", kEllipsisBox) + postfixWidth;
+                clip.right -= MeasureSingle(dc, m_ellipsis, Ellipsis(), kEllipsisBox) + postfixWidth;
             else
                 x += dx;
             x = DrawRuns(dc, line, x, y, clip);
@@ -317,7 +333,7 @@ int CFqTextLayout::DrawText(HDC dc, const CJvStringW &text, CJvStringW postfix, 
                 dots.m_minAscent = line.ascent;
                 dots.m_clip = &clipBase;
                 RECT box = {x, y, x + kEllipsisBox, y + kEllipsisBox};
-                dots.DrawText(dc, L"...", CJvStringW(), 0, box, DT_SINGLELINE | FQDT_REPORTEND, 0, 0);
+                dots.DrawText(dc, Ellipsis(), CJvStringW(), 0, box, DT_SINGLELINE | FQDT_REPORTEND, 0, 0);
                 dots.m_clip = nullptr;
                 x = box.right;
                 ended = true;
@@ -358,19 +374,20 @@ int CFqTextLayout::DrawText(HDC dc, const CJvStringW &text, CJvStringW postfix, 
 void CFqTextLayout::Layout(HDC dc, const CJvStringW &text, const RECT &rect, UINT format, int x0)
 {
     m_runs.clear();
-    const std::wstring all(text.GetString(), text.GetLength());
+    const wchar_t *all = text.GetString();
+    const size_t size = static_cast<size_t>(text.GetLength());
     size_t pos = 0;
     bool first = true;
-    while (pos < all.size()) {
-        while (pos < all.size() && IsBreakChar(all[pos]))
+    while (pos < size) {
+        while (pos < size && IsBreakChar(all[pos]))
             ++pos;
-        if (pos >= all.size())
+        if (pos >= size)
             break;
         size_t end = pos;
-        while (end < all.size() && !IsBreakChar(all[end]))
+        while (end < size && !IsBreakChar(all[end]))
             ++end;
         CFqTextRun paragraph;
-        paragraph.text = all.substr(pos, end - pos);
+        paragraph.text.assign(all + pos, end - pos);
         paragraph.startsLine = !first && !(format & DT_SINGLELINE);
         first = false;
         pos = end;
@@ -523,13 +540,13 @@ void CFqTextLayout::ShapePiece(HDC dc, CFqTextRun &run)
         it = it->second ? std::next(it) : run.segments.erase(it);
 }
 
-CFqTextLayout::Metrics &CFqTextLayout::MetricsOf(HDC dc, HFONT font, int extra)
+CFqTextLayout::Metrics &CFqTextLayout::MetricsOf(HDC dc, HFONT font, bool selected, int extra)
 {
     auto found = m_metrics.find(font);
     if (found != m_metrics.end())
         return found->second;
     Metrics &m = m_metrics[font];
-    const SharedFontMetrics::Entry &entry = SharedFontMetrics::Instance().Get(dc);
+    const SharedFontMetrics::Entry &entry = SharedFontMetrics::Instance().Get(dc, selected ? font : nullptr);
     m.height = entry.height;
     m.ascent = entry.ascent;
     m.cache = entry.cache;
@@ -558,8 +575,8 @@ bool CFqTextLayout::Shape(HDC dc, CFqTextRun &run, int first, int count, int fal
         if (m_font && (FAILED(m_font->GetMLangMappedFont(dc, underline, 0, run.text[first], &font)) || !font))
             m_font->GetHFont(&font);
     }
-    UseFont(font);
-    Metrics &metrics = MetricsOf(dc, font, extra);
+    const bool selected = UseFont(font);
+    Metrics &metrics = MetricsOf(dc, font, selected, extra);
 
     SCRIPT_ANALYSIS analysis = run.analysis;
     if (run.codePage == kWestern && !analysis.fRTL && !(count == 1 && run.text[first] == L'\t'))
@@ -652,10 +669,10 @@ bool CFqTextLayout::Shape(HDC dc, CFqTextRun &run, int first, int count, int fal
     return true;
 }
 
-void CFqTextLayout::UseFont(HFONT font)
+bool CFqTextLayout::UseFont(HFONT font)
 {
     // Shaping, placing and drawing run inside DrawText, which holds the selection.
-    m_selection->Use(font);
+    return m_selection->Use(font);
 }
 
 void CFqTextLayout::Place(HDC dc, CFqTextRun &run, HFONT font, int extra, const std::vector<WORD> &glyphs,
@@ -664,8 +681,8 @@ void CFqTextLayout::Place(HDC dc, CFqTextRun &run, HFONT font, int extra, const 
 {
     const int n = g1 - g0;
     ABC abc = {};
-    UseFont(font);
-    Metrics &metrics = MetricsOf(dc, font, extra);
+    const bool selected = UseFont(font);
+    Metrics &metrics = MetricsOf(dc, font, selected, extra);
     const int base = run.GlyphCount();
     run.glyphs.insert(run.glyphs.end(), glyphs.begin() + g0, glyphs.begin() + g1);
     run.visattrs.insert(run.visattrs.end(), visattrs.begin() + g0, visattrs.begin() + g1);

@@ -13,6 +13,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "atl/ComPtr.h"
@@ -32,7 +33,7 @@ public:
     void SetFont(IFqFont *font);
     // Lays out (or reuses the stored layout) and draws or measures; the number of lines processed.
     // maxRows <= 0: no limit. indent is added to the left for the start of the first line.
-    int DrawText(HDC dc, const CJvStringW &text, CJvStringW postfix, int lineSpacing, RECT &rect, UINT format,
+    int DrawText(HDC dc, const CJvStringW &text, const CJvStringW &postfix, int lineSpacing, RECT &rect, UINT format,
                  int maxRows, int indent);
     void Reset();
     void SetStopAtLongWord(BOOL stop) { m_stopAtLongWord = stop; }
@@ -77,9 +78,11 @@ private:
     void Place(HDC dc, CFqTextRun &run, HFONT font, int extra, const std::vector<WORD> &glyphs,
                const std::vector<SCRIPT_VISATTR> &visattrs, const WORD *clusters, int first, int count, int g0, int g1,
                SCRIPT_ANALYSIS analysis);
-    Metrics &MetricsOf(HDC dc, HFONT font, int extra);
-    // Selects font into the DC of the running DrawText (null: the DC's own font).
-    void UseFont(HFONT font);
+    // Metrics of font, which selected says is the DC's font now (else the DC's own font is read).
+    Metrics &MetricsOf(HDC dc, HFONT font, bool selected, int extra);
+    // Selects font into the DC of the running DrawText (null: the DC's own font); true when font is
+    // the DC's font now.
+    bool UseFont(HFONT font);
     void Break(HDC dc, RunIt begin, RunIt end, const RECT &rect, int x0);
     RunIt SplitRun(RunIt run, int at, const std::vector<int> &widths);
 
@@ -101,8 +104,9 @@ private:
     std::map<HFONT, Metrics> m_metrics;
     int m_largestFontHeight;
     int m_smallestFontHeight;
-    CJvStringW m_text;
-    CJvStringW m_postfixText;
+    // What the stored layout was made of (short texts are kept without a heap block).
+    std::wstring m_text;
+    std::wstring m_postfixText;
     RECT m_rect;
     BOOL m_laidOut;
     int m_lineGap;
