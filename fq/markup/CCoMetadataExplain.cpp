@@ -1,6 +1,7 @@
 #include "CCoMetadataExplain.h"
 
 #include <map>
+#include <wchar.h>
 #include <vector>
 
 #include "atl/ComPtr.h"
@@ -18,6 +19,7 @@ FQ_COM_CLASS(CCoMetadataExplain, IFqMetadataExplain);
 namespace {
 
 const wchar_t kPlaceholderIid[] = L"00000000-0000-0000-0000-000000000000";
+const int kPlaceholderLength = static_cast<int>(sizeof(kPlaceholderIid) / sizeof(kPlaceholderIid[0])) - 1;
 const DWORD kNoModifyTime = static_cast<DWORD>(-1);
 const int kAssertLevel = 2;
 
@@ -81,12 +83,14 @@ void CCoMetadataExplain::DeclareCommands(IJvData *node)
 
 HRESULT CCoMetadataExplain::ExplainNode(IJvData *node, IFqElement **element)
 {
-    CJvBSTR iidText;
-    if (node->GetString(L"iid", &iidText) != S_OK) {
+    // The class key read in place: it is only parsed (and named in the logs) before the node changes.
+    LPCWSTR iidText = nullptr;
+    int iidLength = 0;
+    if (node->GetStringRef(L"iid", &iidText, &iidLength) != S_OK || !iidText) {
         LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert", L"CCoMetadataExplain::Explain| a node without \"iid\"");
         return E_FAIL;
     }
-    if (iidText == kPlaceholderIid)
+    if (iidLength == kPlaceholderLength && wmemcmp(iidText, kPlaceholderIid, kPlaceholderLength) == 0)
         return S_OK;
 
     CJvBSTR name;
@@ -96,7 +100,7 @@ HRESULT CCoMetadataExplain::ExplainNode(IJvData *node, IFqElement **element)
     GUID iid;
     if (FAILED(Util::Com::GuidFromString(iidText, &iid))) {
         LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert", L"CCoMetadataExplain::Explain| %s: bad iid %s",
-                  name.GetString(), iidText.GetString());
+                  name.GetString(), iidText);
         return E_FAIL;
     }
     atl::CComPtr<IFqElement> built;
@@ -109,7 +113,7 @@ HRESULT CCoMetadataExplain::ExplainNode(IJvData *node, IFqElement **element)
         built = byName;
     } else if (FAILED(Util::Fq::CreateObject(iid, iid, reinterpret_cast<void **>(&built))) || !built) {
         LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert",
-                  L"CCoMetadataExplain::Explain| %s: no class for %s", name.GetString(), iidText.GetString());
+                  L"CCoMetadataExplain::Explain| %s: no class for %s", name.GetString(), iidText);
         return E_FAIL;
     }
 
@@ -190,9 +194,9 @@ void CCoMetadataExplain::ExplainChildren(IJvData *node, IFqElement *parent)
     std::map<std::wstring, atl::CComPtr<IFqElement>> owners;
     const int count = children->GetCount();
     for (int i = 0; i < count; ++i) {
-        CJvBSTR key;
+        LPCWSTR key = nullptr; // in place: used before anything can change the children's node
         atl::CComPtr<IJvData> child;
-        if (FAILED(children->GetNameAt(i, &key)) || children->CheckType(key, JVDT_DATA) != S_OK ||
+        if (FAILED(children->GetNameRefAt(i, &key)) || !key || children->CheckType(key, JVDT_DATA) != S_OK ||
             FAILED(children->GetData(key, &child)) || !child)
             continue;
         child->PutInterface(L"parent", IID_IFqElement, parent);

@@ -47,7 +47,7 @@ namespace {
 const char g_moduleTag = 0;
 }
 
-CJvDataNode::CJvDataNode() : m_refs(1), m_module(&g_moduleTag) {}
+CJvDataNode::CJvDataNode() : m_refs(1), m_module(&g_moduleTag), m_keyFilter(0) {}
 CJvDataNode::~CJvDataNode() {}
 
 CJvDataNode* CJvDataNode::FromInterface(IUnknown* p)
@@ -88,6 +88,7 @@ ULONG CJvDataNode::Release()
 
 int CJvDataNode::IndexOf(const wchar_t* name, size_t len, unsigned hash) const
 {
+    if (!JvKeyFilterMayHold(m_keyFilter, JvKeyFilterBits(name, len))) return -1;
     if (m_index.empty()) {
         for (size_t i = 0; i < m_entries.size(); ++i) {
             const Entry& e = m_entries[i];
@@ -102,6 +103,13 @@ int CJvDataNode::IndexOf(const wchar_t* name, size_t len, unsigned hash) const
         const Entry& e = m_entries[(size_t)i];
         if (e.key.Equals(name, len, hash)) return i;
     }
+}
+
+void CJvDataNode::RebuildKeyFilter()
+{
+    JvKeyFilter filter = 0;
+    for (const Entry& e : m_entries) filter |= JvKeyFilterBits(e.key.data(), e.key.size());
+    m_keyFilter = filter;
 }
 
 void CJvDataNode::RebuildIndex()
@@ -130,7 +138,9 @@ const JvValue* CJvDataNode::FindN(const wchar_t* name, size_t len) const
 const JvValue* CJvDataNode::Find(LPCWSTR name) const
 {
     if (!name) return nullptr;
-    // The length and the hash in one pass over the name: most names asked are not there.
+    // Most names asked are not there: the filter answers most of them before any pass over the name,
+    // the rest get the length and the hash in one pass.
+    if (!JvKeyFilterMayHold(m_keyFilter, JvKeyFilterBits(name))) return nullptr;
     unsigned h = kHashStart;
     const wchar_t* p = name;
     for (; *p; ++p) h = HashStep(h, *p);
@@ -170,6 +180,8 @@ bool CJvDataNode::Push(JvKey&& key, JvValue&& v)
     } catch (...) {
         return false;
     }
+    const JvKey& added = m_entries.back().key;
+    m_keyFilter |= JvKeyFilterBits(added.data(), added.size());
     size_t n = m_entries.size();
     if (n > kLinearLimit) {
         if (m_index.empty() || n * 2 > m_index.size()) {
@@ -203,6 +215,9 @@ void CJvDataNode::Swap(CJvDataNode& other)
 {
     m_entries.swap(other.m_entries);
     m_index.swap(other.m_index);
+    JvKeyFilter filter = m_keyFilter;
+    m_keyFilter = other.m_keyFilter;
+    other.m_keyFilter = filter;
 }
 
 HRESULT CJvDataNode::PutValue(LPCWSTR name, HRESULT made, JvValue& v)
@@ -284,7 +299,7 @@ HRESULT CJvDataNode::GetBinary(LPCWSTR name, void* pDest, DWORD cbDest, DWORD* p
     const JvValue* v = Find(name);
     if (!v || v->type != JVDT_BINARY) return E_FAIL;
     DWORD cb = v->bytes ? v->bytes->cb : 0;
-    if (pDest && cbDest) memcpy(pDest, v->bytes->data, cb < cbDest ? cb : cbDest);
+    if (pDest && cbDest && cb) memcpy(pDest, v->bytes->data, cb < cbDest ? cb : cbDest);
     if (pcbValue) *pcbValue = cb;
     return S_OK;
 }
@@ -462,6 +477,7 @@ HRESULT CJvDataNode::Remove(LPCWSTR name, DWORD type)
     if (type != JVDT_NONE && m_entries[(size_t)i].value.type != type) return E_FAIL;
     JvValue old = static_cast<JvValue&&>(m_entries[(size_t)i].value); // released once the node is consistent
     m_entries.erase(m_entries.begin() + i);
+    RebuildKeyFilter();
     try {
         RebuildIndex();
     } catch (...) {
@@ -475,8 +491,21 @@ HRESULT CJvDataNode::RemoveAll()
     Entries old;
     old.swap(m_entries);
     std::vector<int>().swap(m_index);
+    m_keyFilter = 0;
     return S_OK;
 }
+
+namespace Util {
+namespace Data {
+
+const JvKeyFilter* GetKeyFilter(IJvDataRead* node)
+{
+    CJvDataNode* own = CJvDataNode::FromInterface(node);
+    return own ? own->KeyFilter() : nullptr;
+}
+
+} // namespace Data
+} // namespace Util
 
 HRESULT CJvDataNode::LoadBinary(DWORD cb, const BYTE* pBytes)
 {

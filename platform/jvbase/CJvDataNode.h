@@ -5,6 +5,7 @@
 
 #include "common/SmallBlocks.h"
 #include "JvKey.h"
+#include "jv/JvDataKeyFilter.h"
 #include "JvValue.h"
 
 class CJvDataNode final : public IJvData {
@@ -96,6 +97,7 @@ public:
 
     // A node of this library behind an interface pointer, or null for a foreign implementation.
     static CJvDataNode* FromInterface(IUnknown* p);
+    const JvKeyFilter* KeyFilter() const { return &m_keyFilter; }
 
 private:
     CJvDataNode();
@@ -103,6 +105,7 @@ private:
     int IndexOf(const wchar_t* name, size_t len, unsigned hash) const;
     void RebuildIndex();
     bool Push(JvKey&& key, JvValue&& v); // a key not in the node yet
+    void RebuildKeyFilter();
     // Stores (moves in) a value a JvValueAccess::Make* call filled, or returns the error that call made.
     HRESULT PutValue(LPCWSTR name, HRESULT made, JvValue& v);
 
@@ -111,6 +114,7 @@ private:
     using Entries = std::vector<Entry, SmallBlocks::Allocator<Entry>>;
     Entries m_entries;
     std::vector<int> m_index;   // open addressing over m_entries (empty while the node is small)
+    JvKeyFilter m_keyFilter;    // JvKeyFilterBits of every key (jv/JvDataKeyFilter.h)
 };
 
 unsigned JvHashKey(const wchar_t* p, size_t n);

@@ -36,12 +36,14 @@ bool Same(const JvKeyRecord* r, const wchar_t* name, size_t length, unsigned has
     return r->hash == hash && r->length == length && wmemcmp(r->text, name, length) == 0;
 }
 
-// The shared record of name, or null when the table has none. Under the lock (either mode).
+// The shared record of name, or null when the table has none. A record is complete before its slot
+// is published, a filled slot never changes and records are never freed, so a look-up needs no lock:
+// one that misses a record being published meanwhile finds it again under the lock.
 JvKeyRecord* Lookup(const wchar_t* name, size_t length, unsigned hash, size_t* freeSlot)
 {
     const size_t mask = kTableSlots - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        JvKeyRecord* r = g_table[slot];
+        JvKeyRecord* r = __atomic_load_n(&g_table[slot], __ATOMIC_ACQUIRE);
         if (!r) {
             *freeSlot = slot;
             return nullptr;
@@ -54,17 +56,17 @@ JvKeyRecord* Shared(const wchar_t* name, size_t length, unsigned hash)
 {
     if (length > kLongestShared) return nullptr;
     size_t slot = 0;
-    AcquireSRWLockShared(&g_lock);
     JvKeyRecord* found = Lookup(name, length, hash, &slot);
-    ReleaseSRWLockShared(&g_lock);
     if (found) return found;
+    // A full table takes no more names: a miss is final.
+    if (__atomic_load_n(&g_shared, __ATOMIC_ACQUIRE) >= kMostShared) return nullptr;
     AcquireSRWLockExclusive(&g_lock);
     found = Lookup(name, length, hash, &slot);
     if (!found && g_shared < kMostShared) {
         found = NewRecord(name, length, hash, true);
         if (found) {
-            g_table[slot] = found;
-            ++g_shared;
+            __atomic_store_n(&g_table[slot], found, __ATOMIC_RELEASE);
+            __atomic_store_n(&g_shared, g_shared + 1, __ATOMIC_RELEASE);
         }
     }
     ReleaseSRWLockExclusive(&g_lock);
@@ -107,8 +109,5 @@ void JvKey::Reset()
 
 size_t JvKey::SharedCount()
 {
-    AcquireSRWLockShared(&g_lock);
-    size_t n = g_shared;
-    ReleaseSRWLockShared(&g_lock);
-    return n;
+    return __atomic_load_n(&g_shared, __ATOMIC_ACQUIRE);
 }

@@ -22,13 +22,18 @@ CJvStringW GuidToString(REFGUID g, DWORD flags)
     return s;
 }
 
-static int HexDigit(wchar_t c)
-{
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
+// The value of each hexadecimal digit below 128, -1 for every other code unit.
+struct HexTable {
+    signed char value[128];
+    constexpr HexTable() : value()
+    {
+        for (int c = 0; c < 128; ++c)
+            value[c] = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    }
+};
+constexpr HexTable kHex;
+
+static inline int HexDigit(wchar_t c) { return (unsigned)c < 128 ? kHex.value[c] : -1; }
 
 static bool Hex(const wchar_t* p, int n, unsigned long long* out)
 {
@@ -48,7 +53,10 @@ HRESULT GuidFromString(LPCWSTR text, GUID* pGuid)
     *pGuid = GUID_NULL;
     if (!text) return E_INVALIDARG;
     while (*text == L' ' || *text == L'\t') ++text;
-    size_t n = wcslen(text);
+    // The usual form, 36 characters and nothing after them, without measuring the text first.
+    size_t n = 0;
+    while (n < 39 && text[n]) ++n;
+    if (n == 39) n += wcslen(text + n);
     while (n && (text[n - 1] == L' ' || text[n - 1] == L'\t' || text[n - 1] == L'\r' || text[n - 1] == L'\n')) --n;
     if (n == 38) {
         if (text[0] != L'{' || text[37] != L'}') return E_INVALIDARG;

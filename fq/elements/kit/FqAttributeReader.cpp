@@ -4,7 +4,22 @@
 #include "fq/FqObjectApi.h"
 #include "FqRuntime.h"
 
+#include <string.h>
+
 namespace {
+
+// A binary value of exactly size bytes (a typed value's kind is its size), read without making a
+// typed value object. Only for this library's nodes, whose GetBinary answers the typed value's bytes.
+bool ReadBinaryOfSize(IJvData *node, LPCWSTR name, void *out, DWORD size)
+{
+    BYTE bytes[JVVK_RECT];
+    DWORD type = JVDT_NONE, stored = 0;
+    if (size > sizeof(bytes) || FAILED(node->GetType(name, &type)) || type != JVDT_BINARY ||
+        FAILED(node->GetBinary(name, bytes, size, &stored)) || stored != size)
+        return false;
+    memcpy(out, bytes, size);
+    return true;
+}
 
 HRESULT StoreObject(IUnknown *object, REFIID iid, void **out)
 {
@@ -141,41 +156,70 @@ HRESULT ReadObjectAttribute(IJvData *node, BSTR name, REFIID iid, void **out)
 
 bool FqAttributeReader::ReadBool(LPCWSTR name, BOOL *out) const
 {
+    if (!MayHold(name))
+        return false;
     return m_node && SUCCEEDED(Util::Metadata::GetBOOL(m_node, name, out));
 }
 
 bool FqAttributeReader::ReadInt(LPCWSTR name, int *out) const
 {
+    if (!MayHold(name))
+        return false;
     return m_node && SUCCEEDED(Util::Metadata::Get(m_node, name, out));
 }
 
 bool FqAttributeReader::ReadUInt(LPCWSTR name, unsigned int *out) const
 {
+    if (!MayHold(name))
+        return false;
     return m_node && SUCCEEDED(Util::Metadata::Get(m_node, name, out));
 }
 
 bool FqAttributeReader::ReadByte(LPCWSTR name, BYTE *out) const
 {
+    if (!MayHold(name))
+        return false;
     return m_node && SUCCEEDED(Util::Metadata::Get(m_node, name, out));
 }
 
 bool FqAttributeReader::ReadDouble(LPCWSTR name, double *out) const
 {
+    if (!MayHold(name))
+        return false;
     return m_node && SUCCEEDED(Util::Metadata::Get(m_node, name, out));
 }
 
 bool FqAttributeReader::ReadColor(LPCWSTR name, DWORD *out) const
 {
+    if (!MayHold(name))
+        return false;
     return m_node && SUCCEEDED(Util::Metadata::Get(m_node, name, out));
 }
 
 bool FqAttributeReader::ReadEnum(LPCWSTR name, int *out) const
 {
+    if (!MayHold(name))
+        return false;
     return m_node && SUCCEEDED(ReadEnumAttribute(m_node, name, out));
 }
 
 bool FqAttributeReader::ReadText(LPCWSTR name, CJvBSTR *out) const
 {
+    if (!MayHold(name))
+        return false;
+    if (m_keys) {
+        // This library's node: the text read in place and copied once. A '$' text (a bundle key) goes
+        // the general way below.
+        LPCWSTR value = nullptr;
+        int length = 0;
+        if (m_node->GetStringRef(name, &value, &length) != S_OK || !value)
+            return false;
+        if (length == 0 || value[0] != L'$') {
+            // The '^' escape drops its mark; the copy ends at the first zero, as the general way's does.
+            *out = length > 0 && value[0] == L'^' ? value + 1 : value;
+            return true;
+        }
+    }
     wchar_t *text = nullptr;
     if (!m_node || FAILED(Util::Metadata::Get(m_node, name, &text)) || !text)
         return false;
@@ -186,6 +230,8 @@ bool FqAttributeReader::ReadText(LPCWSTR name, CJvBSTR *out) const
 
 bool FqAttributeReader::ReadDraw(LPCWSTR name, atl::CComPtr<IFqDraw> *out) const
 {
+    if (!MayHold(name))
+        return false;
     atl::CComPtr<IFqDraw> draw;
     if (!m_node || FAILED(Util::Metadata::GetElement(m_node, name, &draw)) || !draw)
         return false;
@@ -195,6 +241,8 @@ bool FqAttributeReader::ReadDraw(LPCWSTR name, atl::CComPtr<IFqDraw> *out) const
 
 bool FqAttributeReader::ReadFont(LPCWSTR name, atl::CComPtr<IFqFont> *out) const
 {
+    if (!MayHold(name))
+        return false;
     atl::CComPtr<IFqFont> font;
     if (!m_node || FAILED(ReadFontAttribute(m_node, CJvBSTR(name), &font)) || !font)
         return false;
@@ -204,6 +252,10 @@ bool FqAttributeReader::ReadFont(LPCWSTR name, atl::CComPtr<IFqFont> *out) const
 
 bool FqAttributeReader::ReadRect(LPCWSTR name, RECT *out) const
 {
+    if (!MayHold(name))
+        return false;
+    if (m_keys)
+        return ReadBinaryOfSize(m_node, name, out, JVVK_RECT);
     RECT rect;
     if (!m_node || FAILED(FqReadRect(m_node, name, &rect)))
         return false;
@@ -213,6 +265,15 @@ bool FqAttributeReader::ReadRect(LPCWSTR name, RECT *out) const
 
 bool FqAttributeReader::ReadPoint(LPCWSTR name, POINT *out) const
 {
+    if (!MayHold(name))
+        return false;
+    int pair[2];
+    if (m_keys) {
+        if (!ReadBinaryOfSize(m_node, name, pair, JVVK_INTPAIR))
+            return false;
+        *out = POINT{pair[0], pair[1]};
+        return true;
+    }
     int x = 0, y = 0;
     if (FAILED(GetMetadataSize(m_node, name, &x, &y)))
         return false;
@@ -222,6 +283,15 @@ bool FqAttributeReader::ReadPoint(LPCWSTR name, POINT *out) const
 
 bool FqAttributeReader::ReadSize(LPCWSTR name, SIZE *out) const
 {
+    if (!MayHold(name))
+        return false;
+    int pair[2];
+    if (m_keys) {
+        if (!ReadBinaryOfSize(m_node, name, pair, JVVK_INTPAIR))
+            return false;
+        *out = SIZE{pair[0], pair[1]};
+        return true;
+    }
     int cx = 0, cy = 0;
     if (FAILED(GetMetadataSize(m_node, name, &cx, &cy)))
         return false;

@@ -23,6 +23,7 @@
 
 #include "atl/ComPtr.h"
 #include "jv/JvData.h"
+#include "jv/JvDataKeyFilter.h"
 #include "jv/JvString.h"
 #include "FqDraw.h"
 #include "FqFont.h"
@@ -57,7 +58,7 @@ HRESULT ReadObjectAttribute(IJvData *node, BSTR name, atl::CComPtr<T> &out)
 class FqAttributeReader {
 public:
     // The node is borrowed for the reader's life; a null node reads nothing.
-    explicit FqAttributeReader(IJvData *node) : m_node(node) {}
+    explicit FqAttributeReader(IJvData *node) : m_node(node), m_keys(Util::Data::GetKeyFilter(node)) {}
 
     IJvData *Node() const { return m_node; }
 
@@ -135,7 +136,15 @@ private:
             target = value;
     }
 
-    IJvData *m_node; // borrowed
+    // False when the node certainly lacks the name (most names a class reads are absent); the node's
+    // own filter, read live, so it follows any change of the node while the reader reads.
+    bool MayHold(LPCWSTR name) const
+    {
+        return !m_keys || (name && JvKeyFilterMayHold(*m_keys, JvKeyFilterBits(name)));
+    }
+
+    IJvData *m_node;           // borrowed
+    const JvKeyFilter *m_keys; // the node's key filter, null for a node without one
 };
 
 // A setter for the reader that goes through the element's COM object when there is one (so that a class

@@ -6,6 +6,7 @@
 #include "TestHelpers.h"
 #include "atl/ComPtr.h"
 #include "jv/JvData.h"
+#include "jv/JvDataKeyFilter.h"
 
 namespace {
 
@@ -538,5 +539,121 @@ TEST(JvData, NamesOfEveryLengthReadBackAsPutAndCommonOnesAreShared)
         ASSERT_EQ(S_OK, first->GetNameAt(static_cast<int>(i), &name));
         EXPECT_EQ(names[i], std::wstring(name, SysStringLen(name))) << i;
         SysFreeString(name);
+    }
+}
+
+namespace {
+
+// Whether the node's key filter lets name through (what a reader checks before asking the node).
+bool FilterLets(const JvKeyFilter* filter, const std::wstring& name)
+{
+    return JvKeyFilterMayHold(*filter, JvKeyFilterBits(name.c_str()));
+}
+
+// Every key of names is found and lets the filter through; every other of asked is absent.
+void ExpectHoldsExactly(IJvData* d, const std::vector<std::wstring>& names, const std::vector<std::wstring>& asked,
+                        const char* step)
+{
+    const JvKeyFilter* filter = Util::Data::GetKeyFilter(d);
+    ASSERT_NE(nullptr, filter) << step;
+    for (const std::wstring& n : names) {
+        EXPECT_TRUE(d->HasKey(n.c_str())) << step << ": " << std::string(n.begin(), n.end());
+        EXPECT_TRUE(FilterLets(filter, n)) << step << ": " << std::string(n.begin(), n.end());
+    }
+    for (const std::wstring& n : asked) {
+        bool held = false;
+        for (const std::wstring& k : names) held = held || k == n;
+        EXPECT_EQ(held, d->HasKey(n.c_str()) != FALSE) << step << ": " << std::string(n.begin(), n.end());
+    }
+}
+
+} // namespace
+
+// A node keeps a filter of its keys that readers check before asking for a name: it must never hide a
+// key the node holds, through every way a node's keys change, and the look-ups it skips must answer
+// as before for names that differ by case or length or share their first characters.
+TEST(JvData, KeyFilterNeverHidesAHeldKey)
+{
+    const std::vector<std::wstring> keys = {L"", L"a", L"ab", L"rect", L"abcdef", L"abcdefg", L"normalBackground",
+                                            L"normalColor", L"text", L"texture", std::wstring(200, L'x')};
+    std::vector<std::wstring> asked = keys;
+    for (const std::wstring& k : keys) {
+        asked.push_back(k + L"2");
+        if (!k.empty()) {
+            asked.push_back(k.substr(0, k.size() - 1));
+            std::wstring upper = k;
+            upper[0] = towupper(upper[0]);
+            asked.push_back(upper);
+        }
+    }
+    asked.push_back(std::wstring(201, L'x'));
+
+    Ref<IJvData> d;
+    ASSERT_EQ(S_OK, Util::Data::CreateJvData(&d));
+    const JvKeyFilter* filter = Util::Data::GetKeyFilter(d);
+    ASSERT_NE(nullptr, filter);
+    EXPECT_EQ(0u, *filter) << "an empty node lets nothing through";
+    for (size_t i = 0; i < keys.size(); ++i) d->PutInt(keys[i].c_str(), (int)i);
+    ExpectHoldsExactly(d, keys, asked, "put");
+    EXPECT_EQ(filter, Util::Data::GetKeyFilter(d)) << "the filter lives with the node";
+
+    // Past the linear search, then keys removed: the others, sharing bits with them or not, stay found.
+    std::vector<std::wstring> many = keys;
+    for (int i = 0; i < 40; ++i) {
+        many.push_back(L"k" + std::to_wstring(i));
+        d->PutInt(many.back().c_str(), i);
+    }
+    ExpectHoldsExactly(d, many, asked, "many");
+    std::vector<std::wstring> kept;
+    for (size_t i = 0; i < many.size(); ++i) {
+        if (i % 2) {
+            EXPECT_EQ(S_OK, d->Remove(many[i].c_str(), JVDT_NONE));
+        } else {
+            kept.push_back(many[i]);
+        }
+    }
+    std::vector<std::wstring> askedToo = asked;
+    askedToo.insert(askedToo.end(), many.begin(), many.end());
+    ExpectHoldsExactly(d, kept, askedToo, "removed");
+
+    // Copies, merges and the binary form carry the filter with the keys.
+    Ref<IJvData> copy, merged, loaded;
+    Ref<IJvBuffer> bytes;
+    ASSERT_EQ(S_OK, Util::Data::CreateJvData(&copy));
+    ASSERT_EQ(S_OK, Util::Data::CreateJvData(&merged));
+    ASSERT_EQ(S_OK, Util::Data::CreateJvData(&loaded));
+    ASSERT_EQ(S_OK, Util::Data::CreateJvBuffer(&bytes));
+    ASSERT_EQ(S_OK, d->CopyTo(copy));
+    ASSERT_EQ(S_OK, d->MergeInto(merged));
+    ASSERT_EQ(S_OK, d->SaveBinary(bytes));
+    loaded->PutInt(L"replaced", 1);
+    ASSERT_EQ(S_OK, loaded->LoadBuffer(bytes));
+    ExpectHoldsExactly(copy, kept, askedToo, "copy");
+    ExpectHoldsExactly(merged, kept, askedToo, "merge");
+    askedToo.push_back(L"replaced");
+    ExpectHoldsExactly(loaded, kept, askedToo, "binary");
+
+    d->RemoveAll();
+    EXPECT_EQ(0u, *filter) << "an emptied node lets nothing through";
+    ExpectHoldsExactly(d, {}, askedToo, "emptied");
+    EXPECT_EQ(nullptr, Util::Data::GetKeyFilter(nullptr));
+}
+
+// Names asked through one buffer rewritten between calls are looked up as they stand at each call.
+TEST(JvData, NamesAskedThroughAReusedBufferAreReadAtEachCall)
+{
+    Ref<IJvData> d;
+    ASSERT_EQ(S_OK, Util::Data::CreateJvData(&d));
+    d->PutInt(L"texture", 7);
+    d->PutInt(L"te", 2);
+    wchar_t buffer[16] = L"text";
+    const struct {
+        const wchar_t* text;
+        bool held;
+    } cases[] = {{L"text", false}, {L"texture", true}, {L"tex", false}, {L"te", true}, {L"texture2", false}};
+    for (const auto& c : cases) {
+        wcscpy(buffer, c.text);
+        int v = 0;
+        EXPECT_EQ(c.held, SUCCEEDED(d->GetInt(buffer, &v))) << c.text;
     }
 }

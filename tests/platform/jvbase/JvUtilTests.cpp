@@ -12,13 +12,16 @@ TEST(JvGuid, TextRoundTripAndAcceptedForms)
     EXPECT_STREQ(L"{8856f961-340a-11d0-a96b-00c04fd705a2}", Util::Com::GuidToString(g, JV_GUID_LOWERCASE));
 
     for (LPCWSTR text : {L"{8856F961-340A-11D0-A96B-00C04FD705A2}", L"8856f961-340a-11d0-a96b-00c04fd705a2",
-                         L"  {8856F961-340A-11D0-A96B-00C04FD705A2}\r\n"}) {
+                         L"  {8856F961-340A-11D0-A96B-00C04FD705A2}\r\n",
+                         L"8856F961-340A-11D0-A96B-00C04FD705A2                                          "}) {
         GUID out = GUID_NULL;
         EXPECT_EQ(S_OK, Util::Com::GuidFromString(text, &out)) << text;
         EXPECT_TRUE(IsEqualGUID(g, out)) << text;
     }
     for (LPCWSTR bad : {L"", L"{8856F961-340A-11D0-A96B-00C04FD705A2", L"8856F961-340A-11D0-A96B00C04FD705A2",
-                        L"{8856F961-340A-11D0-A96B-00C04FD705AG}", L"{8856F961_340A-11D0-A96B-00C04FD705A2}"}) {
+                        L"{8856F961-340A-11D0-A96B-00C04FD705AG}", L"{8856F961_340A-11D0-A96B-00C04FD705A2}",
+                        L"8856F961-340A-11D0-A96B-00C04FD705A2 trailing text",
+                        L"8856F961-340A-11D0-A96B-00C04FD705A\xFF11", L"8856F961-340A-11D0-A96B-00C04FD705A\x0132"}) {
         GUID out = g;
         EXPECT_EQ(E_INVALIDARG, Util::Com::GuidFromString(bad, &out)) << bad;
         EXPECT_TRUE(IsEqualGUID(GUID_NULL, out)) << bad;
