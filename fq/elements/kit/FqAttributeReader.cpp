@@ -263,19 +263,26 @@ bool FqAttributeReader::ReadRect(LPCWSTR name, RECT *out) const
     return true;
 }
 
-bool FqAttributeReader::ReadPoint(LPCWSTR name, POINT *out) const
+bool FqAttributeReader::ReadPair(LPCWSTR name, int *first, int *second) const
 {
     if (!MayHold(name))
         return false;
-    int pair[2];
+    int pair[2] = {};
     if (m_keys) {
         if (!ReadBinaryOfSize(m_node, name, pair, JVVK_INTPAIR))
             return false;
-        *out = POINT{pair[0], pair[1]};
-        return true;
+    } else if (FAILED(GetMetadataSize(m_node, name, &pair[0], &pair[1]))) {
+        return false;
     }
+    *first = pair[0];
+    *second = pair[1];
+    return true;
+}
+
+bool FqAttributeReader::ReadPoint(LPCWSTR name, POINT *out) const
+{
     int x = 0, y = 0;
-    if (FAILED(GetMetadataSize(m_node, name, &x, &y)))
+    if (!ReadPair(name, &x, &y))
         return false;
     *out = POINT{x, y};
     return true;
@@ -283,17 +290,8 @@ bool FqAttributeReader::ReadPoint(LPCWSTR name, POINT *out) const
 
 bool FqAttributeReader::ReadSize(LPCWSTR name, SIZE *out) const
 {
-    if (!MayHold(name))
-        return false;
-    int pair[2];
-    if (m_keys) {
-        if (!ReadBinaryOfSize(m_node, name, pair, JVVK_INTPAIR))
-            return false;
-        *out = SIZE{pair[0], pair[1]};
-        return true;
-    }
     int cx = 0, cy = 0;
-    if (FAILED(GetMetadataSize(m_node, name, &cx, &cy)))
+    if (!ReadPair(name, &cx, &cy))
         return false;
     *out = SIZE{cx, cy};
     return true;

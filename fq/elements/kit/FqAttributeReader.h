@@ -136,6 +136,8 @@ private:
             target = value;
     }
 
+    // A two-integer value (Point, Size).
+    bool ReadPair(LPCWSTR name, int *first, int *second) const;
     // False when the node certainly lacks the name (most names a class reads are absent); the node's
     // own filter, read live, so it follows any change of the node while the reader reads.
     bool MayHold(LPCWSTR name) const
