@@ -133,13 +133,17 @@ void CFqWinPainter::CollectPaintItems(IFqFrame *frame, double opacity, double in
     if (!frame || opacity == 0.0)
         return;
 
-    atl::CComPtr<IFqModeMgr> modes = Util::Fq::GetCachedModeMgr();
-    if (!modes)
-        return;
+    if (!list.modes) {
+        list.modes = Util::Fq::GetCachedModeMgr();
+        if (!list.modes)
+            return;
+        int mode = -1;
+        list.modes->GetCurrentModeId(&mode);
+        list.mode = mode;
+    }
     BOOL paint = FALSE;
     RECT visible = {0, 0, 0, 0};
-    HRESULT hr = modes->CanPaintFrame(frame, clip, &paint, &visible);
-    modes = nullptr;
+    HRESULT hr = list.modes->CanPaintFrame(frame, clip, &paint, &visible);
     if (FAILED(hr) || !paint)
         return;
 
@@ -149,7 +153,7 @@ void CFqWinPainter::CollectPaintItems(IFqFrame *frame, double opacity, double in
     // Everything collected so far lies under this frame. Not inside a subtree that paints into a
     // cache's canvas: dropping the cached frame would lose what its subtree paints.
     if (opacity == 1.0 && (clipChild == 0 || clipChild == 2) && EqualRect(&visible, &update) &&
-        canvas == list.passCanvas && Util::Fq::GetCurrentModeId() != Util::Fq::FQMODE_EDIT)
+        canvas == list.passCanvas && list.mode != Util::Fq::FQMODE_EDIT)
         list.Prune();
 
     FqPaintItem item = {};
@@ -190,26 +194,30 @@ void CFqWinPainter::CollectPaintItems(IFqFrame *frame, double opacity, double in
     if (item.cache && item.cacheState == 0)
         return; // the cache stands for the whole subtree
 
-    // In the normal mode a child outside the clip is not painted, nor is anything below it: such
-    // children are passed over without a call.
-    std::vector<atl::CComPtr<IFqFrame>> children;
-    CFqFrame *impl = Util::Fq::GetCurrentModeId() == Util::Fq::FQMODE_NORMAL ? FqFrameImpl(frame) : nullptr;
+    int count = 0;
+    if (FAILED(frame->GetChildCount(&count)) || count <= 0)
+        return;
+    // The children are held on the walk's stack while their subtrees are walked. In the normal mode a
+    // child outside the clip is not painted, nor is anything below it: such children are passed over
+    // without a call.
+    std::vector<atl::CComPtr<IFqFrame>> &children = list.walkChildren;
+    const size_t first = children.size();
+    CFqFrame *impl = list.mode == Util::Fq::FQMODE_NORMAL ? FqFrameImpl(frame) : nullptr;
     if (impl) {
-        std::vector<IFqFrame *> meeting; // borrowed from the frame's list
-        impl->GetChildrenMeeting(childClip, meeting);
-        children.assign(meeting.begin(), meeting.end());
+        list.meeting.clear();
+        impl->GetChildrenMeeting(childClip, list.meeting);
+        children.insert(children.end(), list.meeting.begin(), list.meeting.end());
+        list.meeting.clear();
     } else {
-        int count = 0;
-        if (FAILED(frame->GetChildCount(&count)))
-            return;
-        children.reserve(count);
         for (int i = 0; i < count; ++i) {
             atl::CComPtr<IFqFrame> child;
             if (SUCCEEDED(frame->GetChild(i, &child)) && child)
                 children.push_back(std::move(child));
         }
     }
-    for (IFqFrame *child : children) {
+    const size_t last = children.size();
+    for (size_t i = first; i < last; ++i) {
+        IFqFrame *child = children[i]; // borrowed: the stack holds it; indexed, as walks below grow the stack
         if (!IsWindowFrame(child)) {
             BYTE alpha = 255;
             if (FAILED(child->get_alpha(&alpha)))
@@ -218,6 +226,7 @@ void CFqWinPainter::CollectPaintItems(IFqFrame *frame, double opacity, double in
                               list);
         }
     }
+    children.resize(first);
     // No pruning happens below a frame that paints into a cache's canvas, so its index still holds.
     if (item.cacheState == 1 && item.target != item.given && index < list.Count())
         list.At(index).end = list.Count();
@@ -280,7 +289,7 @@ void CFqWinPainter::PaintList(CFqPaintList &list, HPCANVAS canvas, BOOL *handled
             item.cache->DrawForFrame(item.frame, item.given, item.rect);
             continue;
         }
-        PaintFrameItem(item.inheritedOpacity, item.frame, item.rect, item.target, handled);
+        PaintFrameItem(item.inheritedOpacity, item.frame, item.rect, item.target, handled, list.modes);
         if (PaintsIntoCache(item))
             open.push_back(i);
     }
@@ -295,7 +304,7 @@ void CFqWinPainter::PaintList(CFqPaintList &list, HPCANVAS canvas, BOOL *handled
 }
 
 void CFqWinPainter::PaintFrameItem(double inherited, IFqFrame *frame, const RECT &rect, HPCANVAS canvas,
-                                   BOOL *handled)
+                                   BOOL *handled, IFqModeMgr *modes)
 {
     if (!frame || !canvas || !handled)
         return;
@@ -336,8 +345,10 @@ void CFqWinPainter::PaintFrameItem(double inherited, IFqFrame *frame, const RECT
     }
 
     if (IsFrameValid(frame)) {
-        if (atl::CComPtr<IFqModeMgr> modes = Util::Fq::GetCachedModeMgr())
+        if (modes)
             modes->DrawFrameOverlay(frame, reinterpret_cast<HANDLE>(canvas));
+        else if (atl::CComPtr<IFqModeMgr> found = Util::Fq::GetCachedModeMgr())
+            found->DrawFrameOverlay(frame, reinterpret_cast<HANDLE>(canvas));
     }
 }
 

@@ -53,6 +53,14 @@ public:
     bool metDrawCache = false;
     size_t Count() const { return m_items.size(); }
     FqPaintItem &At(size_t index) { return m_items[index]; }
+    // The mode manager and mode the walk and the paint of the list use, looked up at the walk's first
+    // frame rather than at every frame; null while no walk found one.
+    atl::CComPtr<IFqModeMgr> modes;
+    int mode = -1;
+    // The walk's buffers, reused from frame to frame: the children of the frames being walked (a
+    // stack, each frame's above its parent's) and the children one frame's list lends out.
+    std::vector<atl::CComPtr<IFqFrame>> walkChildren;
+    std::vector<IFqFrame *> meeting; // borrowed from a frame's list, only until copied
 
 private:
     std::vector<FqPaintItem> m_items;
@@ -76,8 +84,9 @@ public:
     static void PaintList(CFqPaintList &list, HPCANVAS canvas, BOOL *handled);
     // One frame's erase, paint and paint-over messages. inherited is the opacity handed down to the
     // frame; its own alpha is applied here, once.
+    // modes: the mode manager for the frame's overlay (borrowed); null to look it up.
     static void PaintFrameItem(double inherited, IFqFrame *frame, const RECT &rect, HPCANVAS canvas,
-                               BOOL *handled);
+                               BOOL *handled, IFqModeMgr *modes = nullptr);
     // FQMSG_PREPAINT to every listed frame, before any paints.
     static void NotifyFramesBeforePaint(CFqPaintList &list, BOOL *handled);
     // Pushes the canvas's pixels with per-pixel alpha; failures are not reported.
