@@ -36,7 +36,7 @@ public:
     CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
     static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
     {
-        FqIntroduceHookFace(static_cast<CFqCoHorzSplitter *>(self));
+        FqIntroduceFaces(static_cast<CFqCoHorzSplitter *>(self));
         *out = static_cast<CFqFrame *>(&static_cast<CFqCoHorzSplitter *>(self)->m_impl);
         return S_OK;
     }

@@ -36,7 +36,7 @@ public:
     CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
     static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
     {
-        FqIntroduceHookFace(static_cast<CFqCoScrollView *>(self));
+        FqIntroduceFaces(static_cast<CFqCoScrollView *>(self));
         *out = static_cast<CFqFrame *>(&static_cast<CFqCoScrollView *>(self)->m_impl);
         return S_OK;
     }

@@ -36,7 +36,7 @@ public:
     CFqEventSupporter &GetEventSupporter() { return m_impl.EventSupporter(); }
     static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
     {
-        FqIntroduceHookFace(static_cast<CFqCoVertSplitter *>(self));
+        FqIntroduceFaces(static_cast<CFqCoVertSplitter *>(self));
         *out = static_cast<CFqFrame *>(&static_cast<CFqCoVertSplitter *>(self)->m_impl);
         return S_OK;
     }

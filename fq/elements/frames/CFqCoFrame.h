@@ -5,6 +5,8 @@
 // with their own primary interface and implementation class.
 #pragma once
 
+#include <type_traits>
+
 #include "atl/ComCoClass.h"
 #include "atl/ComObjectRoot.h"
 
@@ -38,7 +40,7 @@ public:                                                                         
     CFqMsgHookSupporter &GetMsgHookSupporter() { return m_impl.HookSupporter(); }                             \
     static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)                      \
     {                                                                                                         \
-        FqIntroduceHookFace(static_cast<cls *>(self));                                                        \
+        FqIntroduceFaces(static_cast<cls *>(self));                                                           \
         *out = static_cast<CFqFrame *>(&static_cast<cls *>(self)->m_impl);                                    \
         return S_OK;                                                                                          \
     }                                                                                                         \
@@ -60,12 +62,35 @@ public:
     {
         return static_cast<T *>(this)->GetImpl().HandleFrameMsg(target, record, handled, result, continueRoute);
     }
+    // Final: the implementation that knows this interface as its face knows what a call does.
     STDMETHOD(PreviewFrameMsg)(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
-                               BOOL *continueRoute) override
+                               BOOL *continueRoute) override final
     {
         return static_cast<T *>(this)->GetImpl().PreviewFrameMsg(target, record, handled, result, continueRoute);
     }
+    void IntroduceToImpl()
+    {
+        auto &impl = static_cast<T *>(this)->GetImpl();
+        using Impl = std::remove_reference_t<decltype(impl)>;
+        // An implementation class that declares no PreviewFrameMsg of its own previews as the frame does.
+        impl.NoteHandlerFace(this, std::is_same<decltype(&Impl::PreviewFrameMsg), decltype(&CFqFrame::PreviewFrameMsg)>::value);
+    }
 };
+
+template <class T>
+void FqIntroduceHandlerFace(IFqFrameMsgHandlerImpl<T> *face)
+{
+    face->IntroduceToImpl();
+}
+inline void FqIntroduceHandlerFace(...) {}
+
+// Tells the implementation and its hook chain which interfaces of the object forward to them.
+template <class T>
+void FqIntroduceFaces(T *object)
+{
+    FqIntroduceHookFace(object);
+    FqIntroduceHandlerFace(object);
+}
 
 template <class T>
 class IFqCalcSizeSupporterImpl
@@ -104,7 +129,7 @@ public:
     // Answers the embedded implementation for kIidFqFrameImpl, borrowed.
     static HRESULT WINAPI QueryImplementation(void *self, REFIID, void **out, DWORD_PTR)
     {
-        FqIntroduceHookFace(static_cast<CFqCoFrame *>(self));
+        FqIntroduceFaces(static_cast<CFqCoFrame *>(self));
         *out = static_cast<CFqFrame *>(&static_cast<CFqCoFrame *>(self)->m_impl);
         return S_OK;
     }

@@ -17,6 +17,7 @@
 #include "elements/base/CFqMsgHookSupporter.h"
 #include "elements/kit/FqAttributeReader.h"
 #include "fq/FqAnchor.h"
+#include "fq/FqFrameMsg.h"
 #include "FqDraw.h"
 #include "FqFrame.h"
 
@@ -183,6 +184,20 @@ public:
                            BOOL *continueRoute);
     HRESULT PreviewFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
                             BOOL *continueRoute);
+    // The messages this frame's own preview step acts on; it leaves every other one as it found it.
+    static bool PreviewActsOn(const tagBaseArg *record) { return record && record->dwMsgId == FQMSG_LBUTTONDOWN; }
+    // The coclass's IFqFrameMsgHandler forwarder (borrowed), and whether its preview step is this
+    // class's PreviewFrameMsg above, not one of a derived class.
+    void NoteHandlerFace(IFqFrameMsgHandler *face, bool framePreview)
+    {
+        m_handlerFace = face;
+        m_framePreview = framePreview;
+    }
+    // True when a preview step through handler would leave record, the flags and the result alone.
+    bool PreviewLeavesAlone(IFqFrameMsgHandler *handler, const tagBaseArg *record) const
+    {
+        return handler && handler == m_handlerFace && m_framePreview && !PreviewActsOn(record);
+    }
 
     // The children whose window rectangles meet area (window coordinates), in list order, without
     // asking them: borrowed pointers. Children of foreign implementations are always listed.
@@ -276,6 +291,8 @@ protected:
     bool m_parentImplKnown; // m_parentImpl answers for m_parent; every parent change clears it
     CFqFrame *m_parentImpl;
     signed char m_answersForSelf; // -1 not asked yet
+    IFqFrameMsgHandler *m_handlerFace = nullptr;
+    bool m_framePreview = false;
     // A frame below has kept an answer found through this frame: a change of this frame's parent must
     // make every kept answer stale. Until then it makes only this frame's own one stale.
     bool m_answersBelow;

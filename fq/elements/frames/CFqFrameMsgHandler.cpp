@@ -77,23 +77,24 @@ int FqFrameSizingZone(const RECT &padding, int w, int h, POINT pt, const wchar_t
 
 HRESULT CFqFrame::PreviewFrameMsg(IFqFrame *, tagBaseArg *record, BOOL *, LRESULT *, BOOL *)
 {
-    if (record && record->dwMsgId == FQMSG_LBUTTONDOWN)
+    if (PreviewActsOn(record))
         FqDestroyToolTipWindow();
     return S_OK;
 }
 
 void CFqFrame::WalkWindowRects()
 {
-    std::vector<atl::CComPtr<IFqFrame>> children = m_children.Snapshot();
-    std::deque<atl::CComPtr<IFqFrame>> queue(children.begin(), children.end());
-    children.clear();
-    while (!queue.empty()) {
-        atl::CComPtr<IFqFrame> frame = std::move(queue.front());
-        queue.pop_front();
+    if (m_children.empty())
+        return;
+    // Breadth first; each frame is let go once its children are queued.
+    std::vector<atl::CComPtr<IFqFrame>> queue = m_children.Snapshot();
+    for (size_t next = 0; next < queue.size(); ++next) {
+        IFqFrame *frame = queue[next]; // borrowed: the queue holds it until the end of this step
         frame->UpdateWindowRect();
         if (!FqSupports(frame, kIidFqWin)) {
             FqForEachChild(frame, [&queue](IFqFrame *child) { queue.emplace_back(child); });
         }
+        queue[next].Release();
     }
 }
 

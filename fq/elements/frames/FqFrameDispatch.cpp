@@ -42,6 +42,10 @@ HRESULT Step(bool preview, IFqFrame *frame, CFqFrame *impl, IFqFrame *target, ta
     if (hooks && impl->HookSupporter().IsEmptyBehind(hooks))
         hooks = nullptr;
     IFqFrameMsgHandler *handler = impl->GetSelfFrameMsgHandler();
+    if (preview && impl->PreviewLeavesAlone(handler, record))
+        handler = nullptr;
+    if (!hooks && !handler)
+        return S_OK;
     return preview ? PreviewFrameMsgWith(hooks, handler, target, record, handled, result, continueRoute)
                    : HandleFrameMsgWith(hooks, handler, target, record, handled, result, continueRoute);
 }
@@ -53,11 +57,11 @@ HRESULT Step(bool preview, IFqFrame *frame, CFqFrame *impl, IFqFrame *target, ta
 // the way up. A route through a frame of another implementation holds its frames from the start.
 class Route {
 public:
-    Route() : m_count(0), m_holding(false), m_listed(false), m_outer(nullptr) {}
+    Route() : m_count(0), m_holding(false), m_listed(false), m_outer(nullptr), m_head(nullptr) {}
     ~Route()
     {
-        if (m_listed && t_routes == this) // routes end in the order opposite to their start
-            t_routes = m_outer;
+        if (m_listed && *m_head == this) // routes end in the order opposite to their start
+            *m_head = m_outer;
     }
     size_t size() const { return m_count; }
     IFqFrame *Frame(size_t i) { return At(i).frame; }
@@ -65,8 +69,9 @@ public:
     void Add(IFqFrame *frame, CFqFrame *impl)
     {
         if (!m_holding && !m_listed) {
-            m_outer = t_routes;
-            t_routes = this;
+            m_head = &t_routes; // this thread's, looked up once
+            m_outer = *m_head;
+            *m_head = this;
             m_listed = true;
         }
         if (m_count < kInline) {
@@ -118,6 +123,7 @@ private:
     bool m_holding;
     bool m_listed; // in the thread's list of borrowing routes
     Route *m_outer; // the borrowing route this dispatch runs inside, if any
+    Route **m_head; // the thread's list while listed
     static thread_local Route *t_routes; // the innermost route of this thread that still borrows
 };
 
