@@ -303,6 +303,103 @@ TEST(FrameDispatch, HooksAddedAfterEmptyPassesAreHeard)
     EXPECT_EQ("p0 h2 h0 ", t.Route(FQMSG_MOUSEMOVE));
 }
 
+namespace {
+
+// An implementation of ours (it answers the implementation query) whose preview step is its own: it
+// notes every message it previews, then previews as the frame does.
+class CNotingPreviewFrame : public CFqFrame {
+public:
+    std::vector<DWORD> previewed;
+    HRESULT PreviewFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
+                            BOOL *continueRoute)
+    {
+        previewed.push_back(record->dwMsgId);
+        return CFqFrame::PreviewFrameMsg(target, record, handled, result, continueRoute);
+    }
+};
+
+class CTestCoNotingFrame : public atl::CComObjectRootEx<atl::CComObjectThreadModel>,
+                           public atl::CComCoClass<CTestCoNotingFrame>,
+                           public IFqFrameImpl<CTestCoNotingFrame, IFqFrame, &IID_IFqFrame>,
+                           public IFqMsgHookSupporterImpl<CTestCoNotingFrame>,
+                           public IFqFrameMsgHandlerImpl<CTestCoNotingFrame>,
+                           public IFqCalcSizeSupporterImpl<CTestCoNotingFrame> {
+public:
+    BEGIN_COM_MAP(CTestCoNotingFrame)
+        COM_INTERFACE_ENTRY(IFqFrame)
+        COM_INTERFACE_ENTRY(IFqElement)
+        COM_INTERFACE_ENTRY2(IDispatch, IFqFrame)
+        COM_INTERFACE_ENTRY(IFqMsgHookSupporter)
+        COM_INTERFACE_ENTRY(IFqFrameMsgHandler)
+        COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)
+        COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &CTestCoNotingFrame::QueryImplementation)
+    END_COM_MAP()
+    FQ_FRAME_COCLASS_BODY(CTestCoNotingFrame, CNotingPreviewFrame, IFqFrame)
+};
+
+} // namespace
+
+// Every frame previews every routed message: a class with a preview step of its own hears them all,
+// and the frame's own preview still closes the shared tool tip on a button press, from a tree that
+// has nothing to do with the tip's owner.
+TEST(FrameDispatch, PreviewStepsOfEveryKindRun)
+{
+    IFqFrame *noting = nullptr;
+    ASSERT_EQ(S_OK, CTestCoNotingFrame::_CreatorClass::CreateInstance(nullptr, IID_IFqFrame,
+                                                                      reinterpret_cast<void **>(&noting)));
+    ASSERT_EQ(Impl(noting), &static_cast<CTestCoNotingFrame *>(noting)->GetImpl());
+    IFqFrame *root = NewFrame(), *leaf = NewFrame();
+    root->InsertChild(noting, nullptr);
+    noting->InsertChild(leaf, nullptr);
+    IFqFrame *plainRoot = NewFrame(), *plainLeaf = NewFrame();
+    plainRoot->InsertChild(plainLeaf, nullptr);
+
+    HWND hwnd = CreateTestWindow(200, 200);
+    IFqFrame *window = NewWindowFrame(hwnd, {0, 0, 200, 200});
+    IFqFrame *tipped = NewFrame({0, 0, 50, 50});
+    window->InsertChild(tipped, nullptr);
+    BSTR tip = SysAllocString(L"tip");
+    tipped->put_toolTip(tip);
+    tipped->put_toolTipInitialTime(70000);
+
+    const struct {
+        DWORD id;
+        bool tipStays;
+    } cases[] = {{FQMSG_MOUSEMOVE, true}, {FQMSG_SIZECHANGE, true}, {FQMSG_LBUTTONDOWN, false}};
+    std::vector<DWORD> sent;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        tagBaseArg arg;
+        InitBaseArg(&arg);
+        arg.dwMsgId = FQMSG_MOUSEENTER;
+        BOOL handled = FALSE;
+        LRESULT result = 0;
+        Util::Fq::DispatchFrameMsg(tipped, &arg, &handled, &result, FALSE);
+        HWND shown = FqToolTipWindow();
+        ASSERT_TRUE(shown);
+
+        arg.dwMsgId = c.id;
+        Util::Fq::DispatchFrameMsg(plainLeaf, &arg, &handled, &result, FALSE);
+        EXPECT_EQ(c.tipStays, IsWindow(shown) != FALSE);
+        Util::Fq::DispatchFrameMsg(leaf, &arg, &handled, &result, FALSE);
+        sent.push_back(c.id);
+        EXPECT_EQ(sent, static_cast<CTestCoNotingFrame *>(noting)->GetImpl().previewed);
+    }
+
+    SysFreeString(tip);
+    window->Detach();
+    tipped->Release();
+    window->Release();
+    DestroyWindow(hwnd);
+    plainRoot->Detach();
+    plainLeaf->Release();
+    plainRoot->Release();
+    root->Detach();
+    leaf->Release();
+    noting->Release();
+    root->Release();
+}
+
 TEST(FrameDispatch, NcHitTestCodes)
 {
     IFqFrame *f = NewFrame();
