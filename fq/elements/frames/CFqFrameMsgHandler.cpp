@@ -1,7 +1,6 @@
 // A frame's own steps of a frame-message route: tool-tip feeding, cursor, hit-test answer, child
 // reordering, window-rectangle updates, and resizing and moving by dragging.
 #include <algorithm>
-#include <deque>
 #include <utility>
 
 #include "CFqFrame.h"

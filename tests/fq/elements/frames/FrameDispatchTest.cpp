@@ -326,12 +326,7 @@ class CTestCoNotingFrame : public atl::CComObjectRootEx<atl::CComObjectThreadMod
                            public IFqCalcSizeSupporterImpl<CTestCoNotingFrame> {
 public:
     BEGIN_COM_MAP(CTestCoNotingFrame)
-        COM_INTERFACE_ENTRY(IFqFrame)
-        COM_INTERFACE_ENTRY(IFqElement)
-        COM_INTERFACE_ENTRY2(IDispatch, IFqFrame)
-        COM_INTERFACE_ENTRY(IFqMsgHookSupporter)
-        COM_INTERFACE_ENTRY(IFqFrameMsgHandler)
-        COM_INTERFACE_ENTRY(IFqCalcSizeSupporter)
+        FQ_FRAME_COM_CHAIN(IFqFrame)
         COM_INTERFACE_ENTRY_FUNC(kIidFqFrameImpl, 0, &CTestCoNotingFrame::QueryImplementation)
     END_COM_MAP()
     FQ_FRAME_COCLASS_BODY(CTestCoNotingFrame, CNotingPreviewFrame, IFqFrame)
