@@ -13,6 +13,33 @@ const wchar_t *const kBuiltins[] = {L"int",    L"uint", L"bool", L"byte",   L"wo
                                     L"color",  L"rect", L"size", L"point",  L"string",   L"node",
                                     L"list",   L"object", L"objects", L"configProps", L"rectf", L"stateList"};
 
+// Type and field names are ASCII: they are lowered without the runtime's locale-aware call.
+inline wchar_t LowerChar(wchar_t c)
+{
+    if (c < 0x80)
+        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    return static_cast<wchar_t>(towlower(c));
+}
+
+bool EqualIgnoringCase(const std::wstring &a, const std::wstring &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerChar(a[i]) != LowerChar(b[i]))
+            return false;
+    return true;
+}
+
+bool EqualIgnoringCase(const std::wstring &a, const wchar_t *b)
+{
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (LowerChar(a[i]) != LowerChar(b[i]))
+            return false;
+    return i == a.size() && !b[i];
+}
+
 bool LooksLikeGuid(const std::wstring &text) { return text.size() == 36 || text.size() == 38; }
 
 std::wstring StripBraces(const std::wstring &text)
@@ -42,7 +69,7 @@ std::wstring Lower(const std::wstring &text)
 {
     std::wstring out = text;
     for (wchar_t &c : out)
-        c = static_cast<wchar_t>(towlower(c));
+        c = LowerChar(c);
     return out;
 }
 
@@ -240,10 +267,10 @@ std::wstring CTypedefTable::Resolve(const std::wstring &text) const
 {
     if (IsBuiltin(text))
         return text;
-    const std::wstring lower = Lower(text);
     for (const wchar_t *builtin : kBuiltins)
-        if (lower == Lower(builtin))
+        if (EqualIgnoringCase(text, builtin))
             return builtin;
+    const std::wstring lower = Lower(text);
     auto s = m_structs.find(lower);
     if (s != m_structs.end())
         return s->second.name;
@@ -253,7 +280,7 @@ std::wstring CTypedefTable::Resolve(const std::wstring &text) const
     if (LooksLikeGuid(text)) {
         const std::wstring iid = Lower(StripBraces(text));
         for (auto &entry : m_structs)
-            if (!entry.second.iid.empty() && Lower(entry.second.iid) == iid)
+            if (!entry.second.iid.empty() && EqualIgnoringCase(entry.second.iid, iid))
                 return entry.second.name;
     }
     return std::wstring();
@@ -297,7 +324,7 @@ bool CTypedefTable::DerivesFrom(const std::wstring &derived, const std::wstring 
 {
     for (const FqTypedefStruct *type = FindStruct(derived); type;
          type = type->base.empty() ? nullptr : FindStruct(type->base))
-        if (Lower(type->name) == Lower(base))
+        if (EqualIgnoringCase(type->name, base))
             return true;
     return false;
 }

@@ -2,6 +2,9 @@
 
 #include "CTypedefService.h"
 
+// The module's operator new: converting markup makes several strings per attribute and element.
+#include "common/SmallBlocksOperatorNew.h"
+
 extern "C" HRESULT FqCreateTypedefMgr(IUnknown **out)
 {
     if (!out)

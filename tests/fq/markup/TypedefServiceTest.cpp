@@ -200,6 +200,8 @@ TEST_F(TypedefService, TypesResolveByNameInAnyCaseOrByCreationKey)
         {L"a5dff81a-b003-4967-a286-87eb38041c7c", L"Frame"},
         {L"CLIPCHILD", L"clipChild"},
         {L"Int", L"int"},
+        {L"STATELIST", L"stateList"},
+        {L"configprops", L"configProps"},
     };
     for (const Case &c : cases) {
         CJvBSTR type;
