@@ -81,7 +81,7 @@ void CCoMetadataExplain::DeclareCommands(IJvData *node)
     }
 }
 
-HRESULT CCoMetadataExplain::ExplainNode(IJvData *node, IFqElement **element)
+HRESULT CCoMetadataExplain::ExplainNode(IJvData *node, IFqElement **element, IFqElement *parentGiven)
 {
     // The class key read in place: it is only parsed (and named in the logs) before the node changes.
     LPCWSTR iidText = nullptr;
@@ -119,8 +119,9 @@ HRESULT CCoMetadataExplain::ExplainNode(IJvData *node, IFqElement **element)
 
     DeclareCommands(node);
 
-    atl::CComPtr<IFqElement> parent;
-    node->GetInterface(L"parent", IID_IFqElement, reinterpret_cast<void **>(&parent));
+    atl::CComPtr<IFqElement> parent(parentGiven);
+    if (!parent)
+        Util::Data::GetInterface(node, L"parent", parent);
 
     // The config agents prepare a copy of the node ("configs") that is kept between explains.
     atl::CComPtr<IJvData> props, configs;
@@ -199,16 +200,14 @@ void CCoMetadataExplain::ExplainChildren(IJvData *node, IFqElement *parent)
         if (FAILED(children->GetNameRefAt(i, &key)) || !key || children->CheckType(key, JVDT_DATA) != S_OK ||
             FAILED(children->GetData(key, &child)) || !child)
             continue;
-        child->PutInterface(L"parent", IID_IFqElement, parent);
         atl::CComPtr<IFqElement> made;
-        if (SUCCEEDED(ExplainNode(child, &made)) && made) {
+        if (SUCCEEDED(ExplainNode(child, &made, parent)) && made) {
             CJvBSTR group, owned;
             if (child->GetString(L"cmd.group", &group) == S_OK && !group.IsEmpty())
                 members[group.GetString()].push_back(made);
             if (child->GetString(L"cmd.createGroup", &owned) == S_OK)
                 owners[owned.GetString()] = made;
         }
-        child->Remove(L"parent", JVDT_INTERFACE);
     }
     for (auto &owner : owners) {
         auto group = members.find(owner.first);

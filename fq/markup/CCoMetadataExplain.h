@@ -1,6 +1,7 @@
 // The metadata explain service (process-wide, stateless): one metadata node into a live element tree.
 // Each node: create by "iid" (or reuse the element of its "name" in the current environment), declared
-// commands into the environment, the config agents' preparation, Lock, AttachTo the "parent",
+// commands into the environment, the config agents' preparation, Lock, AttachTo the "parent" (the
+// node's key for the node Explain is given, the element built for its parent node below it),
 // ParseAttributes, the "children" (with their command groups), Init, Unlock.
 #pragma once
 
@@ -27,7 +28,9 @@ public:
     STDMETHOD(Explain)(IJvData *node, IFqElement **element) override;
 
 private:
-    HRESULT ExplainNode(IJvData *node, IFqElement **element);
+    // parent: the element the node is built under; null reads it from the node's "parent" (the key a
+    // caller of Explain links it by). Children are given theirs, their nodes are not written.
+    HRESULT ExplainNode(IJvData *node, IFqElement **element, IFqElement *parent = nullptr);
     void ExplainChildren(IJvData *node, IFqElement *parent);
     void DeclareCommands(IJvData *node);
 };

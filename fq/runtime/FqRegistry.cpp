@@ -1,6 +1,8 @@
 #include "FqRegistry.h"
 
 #include <map>
+#include <string.h>
+#include <unordered_map>
 
 #include "atl/ComPtr.h"
 
@@ -14,13 +16,27 @@ namespace {
 const HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND); // 0x80070490
 
 typedef std::map<GUID, FqObjectCreator, FqGuidLess> CreatorMap;
+
+// Every element of a markup tree asks the object registry for its class: a hash on the GUID's words.
+struct GuidHash {
+    size_t operator()(const GUID &g) const
+    {
+        unsigned int w[4];
+        memcpy(w, &g, sizeof(w));
+        return w[0] ^ (w[1] * 0x9E3779B1u) ^ (w[2] * 0x85EBCA6Bu) ^ (w[3] * 0xC2B2AE35u);
+    }
+};
+struct GuidEqual {
+    bool operator()(const GUID &a, const GUID &b) const { return memcmp(&a, &b, sizeof(GUID)) == 0; }
+};
+typedef std::unordered_map<GUID, FqObjectCreator, GuidHash, GuidEqual> ObjectCreatorMap;
 typedef std::map<GUID, atl::CComPtr<IUnknown>, FqGuidLess> InstanceMap;
 
 // Each map is built on its first use, so static initialisers of any source file can register into it
 // whatever the link order.
-CreatorMap &ObjectRegistry()
+ObjectCreatorMap &ObjectRegistry()
 {
-    static CreatorMap map;
+    static ObjectCreatorMap map;
     return map;
 }
 
@@ -118,7 +134,7 @@ HRESULT CreateRegisteredObject(REFGUID key, REFIID, void **out)
         return E_FAIL;
     if (PlatformStopped())
         return E_FAIL;
-    CreatorMap &registry = ObjectRegistry();
+    ObjectCreatorMap &registry = ObjectRegistry();
     auto it = registry.find(key);
     if (it == registry.end() || !it->second)
         return E_FAIL;
