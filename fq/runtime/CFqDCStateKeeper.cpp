@@ -42,6 +42,8 @@ CFqDCStateKeeper::CFqDCStateKeeper(HDC hdc, const RECT &rect, const POINT *windo
         }
         if (region != scratch)
             DeleteObject(region);
+    } else if (m_pass) {
+        m_pass->Settle(); // no region to clip with: at least not the last keeper's clip
     }
     if (windowOrg || originLeft) {
         const POINT wanted = windowOrg ? *windowOrg : before.windowOrg;
