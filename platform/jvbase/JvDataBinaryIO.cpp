@@ -230,6 +230,23 @@ unsigned SpanHash(const BYTE* p, DWORD cb, unsigned seed)
     return h ^ (h >> 16);
 }
 
+// Whether cb bytes at a (aligned or not) equal those at b: inline, four bytes a step, for the short
+// names and values the tables compare on every entry.
+inline bool SameBytes(const void* a, const BYTE* b, DWORD cb)
+{
+    const BYTE* x = static_cast<const BYTE*>(a);
+    DWORD i = 0;
+    for (; i + 4 <= cb; i += 4) {
+        unsigned u, v;
+        memcpy(&u, x + i, 4);
+        memcpy(&v, b + i, 4);
+        if (u != v) return false;
+    }
+    for (; i < cb; ++i)
+        if (x[i] != b[i]) return false;
+    return true;
+}
+
 class Reader {
 public:
     Reader(const BYTE* p, DWORD cb) : m_p(p), m_left(cb) {}
@@ -326,7 +343,7 @@ bool Reader::BytesValue(BYTE type, const BYTE* p, DWORD cb, JvValue& v)
         bucket = m_recent[SpanHash(p, cb, text ? kTextSeed : kBinarySeed) & (kBuckets - 1)];
         for (size_t w = 0; w < kWays; ++w) {
             Recent& r = bucket[w];
-            if (r.bytes && r.text == text && r.bytes->cb == cb && memcmp(r.bytes->data, p, cb) == 0) {
+            if (r.bytes && r.text == text && r.bytes->cb == cb && SameBytes(r.bytes->data, p, cb)) {
                 v.ShareBytes(type, r.bytes);
                 if (w) std::swap(bucket[0], bucket[w]);
                 return true;
@@ -355,7 +372,7 @@ bool Reader::Key(JvKey& key)
     const JvKeyRecord** bucket = m_names[SpanHash(p, n * 2, kNameSeed) & (kBuckets - 1)];
     for (size_t w = 0; w < kWays; ++w) {
         const JvKeyRecord* known = bucket[w];
-        if (known && known->length == n && memcmp(known->text, p, n * 2) == 0) {
+        if (known && known->length == n && SameBytes(known->text, p, n * 2)) {
             key.AssignShared(known);
             if (w) std::swap(bucket[0], bucket[w]);
             return true;
