@@ -74,16 +74,13 @@ public:
             *m_head = this;
             m_listed = true;
         }
-        if (m_count < kInline) {
-            Stop &stop = m_inline[m_count];
-            stop.frame = frame;
-            stop.impl = impl;
-            if (m_holding)
-                stop.held = frame;
-        } else {
-            m_more.push_back({frame, impl, m_holding ? atl::CComPtr<IFqFrame>(frame) : atl::CComPtr<IFqFrame>()});
-        }
+        if (m_count < kInline)
+            m_inline[m_count] = {frame, impl};
+        else
+            m_more.push_back({frame, impl});
         ++m_count;
+        if (m_holding)
+            m_held.emplace_back(frame);
     }
     // From now on every frame of the route is held, those already in it too.
     void Hold()
@@ -91,8 +88,9 @@ public:
         if (m_holding)
             return;
         m_holding = true;
+        m_held.reserve(m_count);
         for (size_t i = 0; i < m_count; ++i)
-            At(i).held = At(i).frame;
+            m_held.emplace_back(At(i).frame);
     }
     // Every route of this thread holds its frames; none borrows any more.
     static void HoldAll()
@@ -106,11 +104,10 @@ public:
 
 private:
     struct Stop {
-        IFqFrame *frame; // borrowed while held is empty
+        IFqFrame *frame; // borrowed, or held in m_held
         CFqFrame *impl;
-        atl::CComPtr<IFqFrame> held;
     };
-    // Room for ordinary trees without a heap block.
+    // Room for ordinary trees without a heap block; only the first m_count entries are set.
     static const size_t kInline = 16;
     Stop &At(size_t i) { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
 
@@ -119,6 +116,7 @@ private:
 
     Stop m_inline[kInline];
     std::vector<Stop> m_more;
+    std::vector<atl::CComPtr<IFqFrame>> m_held; // every stop's frame once the route holds them
     size_t m_count;
     bool m_holding;
     bool m_listed; // in the thread's list of borrowing routes
