@@ -35,16 +35,18 @@ constexpr HexTable kHex;
 
 static inline int HexDigit(wchar_t c) { return (unsigned)c < 128 ? kHex.value[c] : -1; }
 
-static bool Hex(const wchar_t* p, int n, unsigned long long* out)
+// At most eight digits: the value fits 32 bits, which a 32-bit build shifts in one step.
+static bool Hex(const wchar_t* p, int n, unsigned* out)
 {
-    unsigned long long v = 0;
+    unsigned v = 0;
+    int bad = 0;
     for (int i = 0; i < n; ++i) {
         int d = HexDigit(p[i]);
-        if (d < 0) return false;
-        v = (v << 4) | (unsigned)d;
+        bad |= d;
+        v = (v << 4) | (unsigned)(d & 0xF);
     }
     *out = v;
-    return true;
+    return bad >= 0;
 }
 
 HRESULT GuidFromString(LPCWSTR text, GUID* pGuid)
@@ -65,9 +67,9 @@ HRESULT GuidFromString(LPCWSTR text, GUID* pGuid)
     }
     if (n != 36) return E_INVALIDARG;
     if (text[8] != L'-' || text[13] != L'-' || text[18] != L'-' || text[23] != L'-') return E_INVALIDARG;
-    unsigned long long a, b, c, d, e;
+    unsigned a, b, c, d, e1, e2;
     if (!Hex(text, 8, &a) || !Hex(text + 9, 4, &b) || !Hex(text + 14, 4, &c) || !Hex(text + 19, 4, &d) ||
-        !Hex(text + 24, 12, &e))
+        !Hex(text + 24, 4, &e1) || !Hex(text + 28, 8, &e2))
         return E_INVALIDARG;
     GUID g;
     g.Data1 = (DWORD)a;
@@ -75,7 +77,9 @@ HRESULT GuidFromString(LPCWSTR text, GUID* pGuid)
     g.Data3 = (WORD)c;
     g.Data4[0] = (BYTE)(d >> 8);
     g.Data4[1] = (BYTE)d;
-    for (int i = 0; i < 6; ++i) g.Data4[2 + i] = (BYTE)(e >> (40 - 8 * i));
+    g.Data4[2] = (BYTE)(e1 >> 8);
+    g.Data4[3] = (BYTE)e1;
+    for (int i = 0; i < 4; ++i) g.Data4[4 + i] = (BYTE)(e2 >> (24 - 8 * i));
     *pGuid = g;
     return S_OK;
 }
