@@ -89,6 +89,11 @@ ULONG CJvDataNode::Release()
 int CJvDataNode::IndexOf(const wchar_t* name, size_t len, unsigned hash) const
 {
     if (!JvKeyFilterMayHold(m_keyFilter, JvKeyFilterBits(name, len))) return -1;
+    return Scan(name, len, hash);
+}
+
+int CJvDataNode::Scan(const wchar_t* name, size_t len, unsigned hash) const
+{
     if (m_index.empty()) {
         for (size_t i = 0; i < m_entries.size(); ++i) {
             const Entry& e = m_entries[i];
@@ -144,7 +149,7 @@ const JvValue* CJvDataNode::Find(LPCWSTR name) const
     unsigned h = kHashStart;
     const wchar_t* p = name;
     for (; *p; ++p) h = HashStep(h, *p);
-    int i = IndexOf(name, (size_t)(p - name), h);
+    int i = Scan(name, (size_t)(p - name), h); // the filter passed above
     return i < 0 ? nullptr : &m_entries[(size_t)i].value;
 }
 

@@ -103,6 +103,7 @@ private:
     CJvDataNode();
     ~CJvDataNode();
     int IndexOf(const wchar_t* name, size_t len, unsigned hash) const;
+    int Scan(const wchar_t* name, size_t len, unsigned hash) const; // IndexOf once the key filter let the name by
     void RebuildIndex();
     bool Push(JvKey&& key, JvValue&& v); // a key not in the node yet
     void RebuildKeyFilter();
