@@ -188,15 +188,15 @@ STDMETHODIMP CVelkinBrowserContainer::ProcessUrlAction(LPCWSTR, DWORD action, BY
                                                        BYTE* context, DWORD cbContext, DWORD, DWORD)
 {
     if (!IsControlAction(action)) return INET_E_DEFAULT_ACTION;
-    if (!policy || cbPolicy < sizeof(DWORD)) return E_INVALIDARG;
-    // Without the control's class there is nothing the lists could allow.
-    bool allowed = false;
-    if (context && cbContext >= sizeof(CLSID)) {
-        CLSID clsid;
-        memcpy(&clsid, context, sizeof(clsid));
-        allowed = MayRunControl(clsid);
+    // A request that names no control is asked about as GUID_NULL: the host refuses it while its check
+    // is on.
+    CLSID clsid = GUID_NULL;
+    if (context && cbContext == sizeof(CLSID)) memcpy(&clsid, context, sizeof(clsid));
+    // What the lists let through is still the zone's to decide: this container only ever forbids.
+    if (MayRunControl(clsid)) return INET_E_DEFAULT_ACTION;
+    if (policy && cbPolicy >= sizeof(DWORD)) {
+        const DWORD disallow = URLPOLICY_DISALLOW;
+        memcpy(policy, &disallow, sizeof(disallow));
     }
-    DWORD value = allowed ? URLPOLICY_ALLOW : URLPOLICY_DISALLOW;
-    memcpy(policy, &value, sizeof(value));
-    return allowed ? S_OK : S_FALSE;
+    return S_FALSE;
 }

@@ -1,9 +1,10 @@
 // Velkin's browser container: hosts one windowed control in place in a window of the client, answers
 // the control's site questions, reports script errors to its host and decides URL actions.
 //
-// URL actions: running an ActiveX control is allowed only when the host (Fq, which holds the
-// permission lists) says so for that control; without a host or an answer it is refused. Every other
-// action is left to the browser's own zone settings.
+// URL actions: a page's request to run an ActiveX control is refused unless the host (Fq, which holds
+// the permission lists) lets that control through; without a host or an answer it is refused. What the
+// host lets through, and every other action, is left to the browser's own zone settings: the container
+// never grants.
 #pragma once
 
 #include <windows.h>
@@ -109,7 +110,7 @@ public:
     STDMETHOD(SetZoneMapping)(DWORD, LPCWSTR, DWORD) override { return INET_E_DEFAULT_ACTION; }
     STDMETHOD(GetZoneMappings)(DWORD, IEnumString**, DWORD) override { return INET_E_DEFAULT_ACTION; }
 
-    // The decision for one control class (the rule ProcessUrlAction applies).
+    // Whether the host's lists let that control class through (GUID_NULL: a request naming none).
     bool MayRunControl(REFCLSID clsid);
 
 private:

@@ -89,6 +89,11 @@ bool CFqActiveXPermit::IsEnabled()
     return m_enabled != 0;
 }
 
+BOOL CFqActiveXPermit::CheckRequest(const CLSID *clsid)
+{
+    return clsid ? Check(*clsid) : BOOL(!IsEnabled());
+}
+
 bool CFqActiveXPermit::ReadNodes(IJvArrayRead *list, std::vector<atl::CComPtr<IJvData>> &nodes)
 {
     if (!list)

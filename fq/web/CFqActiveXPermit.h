@@ -26,6 +26,9 @@ public:
     BOOL SetFileList(IJvArrayRead *list);
     BOOL SetClsidList(IJvArrayRead *list);
     BOOL Check(REFCLSID clsid);
+    // A page's request to run a control: a named one is checked; one that names no control (null)
+    // cannot be judged, so it passes only while the check is off.
+    BOOL CheckRequest(const CLSID *clsid);
 
     // The folders a file-list match must lie under (canonical, lower case, ending in '\').
     static std::vector<std::wstring> TrustedFolders();

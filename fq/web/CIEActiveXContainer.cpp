@@ -118,14 +118,11 @@ STDMETHODIMP CIEActiveXContainer::ProcessUrlAction(LPCWSTR, DWORD action, BYTE *
 {
     if (action != URLACTION_ACTIVEX_RUN)
         return INET_E_DEFAULT_ACTION;
-    // A request that names no control cannot be judged: with the check on it is refused, not waved on.
     CLSID clsid = GUID_NULL;
     const bool named = context && contextSize == kClsidContextSize;
     if (named)
         memcpy(&clsid, context, sizeof(clsid));
-    CFqActiveXPermit &permit = CFqActiveXPermit::Instance();
-    const BOOL permitted = named ? permit.Check(clsid) : !permit.IsEnabled();
-    if (permitted)
+    if (CFqActiveXPermit::Instance().CheckRequest(named ? &clsid : nullptr))
         return INET_E_DEFAULT_ACTION;
     if (policy && policySize >= sizeof(DWORD)) {
         const DWORD disallow = URLPOLICY_DISALLOW;

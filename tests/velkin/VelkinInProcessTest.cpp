@@ -86,21 +86,33 @@ public:
     }
 };
 
-TEST(VelkinContainer, AControlRunsOnlyWhenTheHostAllowsIt)
+// The container only ever forbids: what the host's lists let through is the zone's to decide.
+TEST(VelkinContainer, TheSecurityManagerRefusesWhatTheHostRefusesAndGrantsNothing)
 {
     const CLSID control = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+    const DWORD untouched = 0xABABABAB;
     struct Case {
         const char* what;
         bool withHost;
         HRESULT answer;
         BOOL allow;
+        DWORD action;
+        bool named;
+        DWORD policySize;
+        HRESULT expected;
         DWORD policy;
     };
     const Case cases[] = {
-        {"no host", false, S_OK, TRUE, URLPOLICY_DISALLOW},
-        {"host allows", true, S_OK, TRUE, URLPOLICY_ALLOW},
-        {"host refuses", true, S_OK, FALSE, URLPOLICY_DISALLOW},
-        {"host cannot say", true, E_FAIL, TRUE, URLPOLICY_DISALLOW},
+        {"host lets it through", true, S_OK, TRUE, URLACTION_ACTIVEX_RUN, true, 4, INET_E_DEFAULT_ACTION, untouched},
+        {"host refuses", true, S_OK, FALSE, URLACTION_ACTIVEX_RUN, true, 4, S_FALSE, URLPOLICY_DISALLOW},
+        {"host cannot say", true, E_FAIL, TRUE, URLACTION_ACTIVEX_RUN, true, 4, S_FALSE, URLPOLICY_DISALLOW},
+        {"no host", false, S_OK, TRUE, URLACTION_ACTIVEX_RUN, true, 4, S_FALSE, URLPOLICY_DISALLOW},
+        {"refused, policy buffer too small", true, S_OK, FALSE, URLACTION_ACTIVEX_RUN, true, 2, S_FALSE, untouched},
+        {"no control named, host lets it through", true, S_OK, TRUE, URLACTION_ACTIVEX_RUN, false, 4,
+         INET_E_DEFAULT_ACTION, untouched},
+        {"no control named, host refuses", true, S_OK, FALSE, URLACTION_ACTIVEX_RUN, false, 4, S_FALSE,
+         URLPOLICY_DISALLOW},
+        {"another action", true, S_OK, FALSE, URLACTION_SCRIPT_RUN, true, 4, INET_E_DEFAULT_ACTION, untouched},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,19 +123,19 @@ TEST(VelkinContainer, AControlRunsOnlyWhenTheHostAllowsIt)
         CFakeHost host;
         host.answer = c.answer;
         host.allow = c.allow;
+        host.asked = IID_IUnknown;
         if (c.withHost) container->SetHost(&host);
-        DWORD policy = 0xFFFF;
+        DWORD policy = untouched;
         CLSID context = control;
-        security->ProcessUrlAction(L"http://example.test/", URLACTION_ACTIVEX_RUN, reinterpret_cast<BYTE*>(&policy),
-                                   sizeof(policy), reinterpret_cast<BYTE*>(&context), sizeof(context), 0, 0);
+        EXPECT_EQ(c.expected, security->ProcessUrlAction(L"http://example.test/", c.action,
+                                                         reinterpret_cast<BYTE*>(&policy), c.policySize,
+                                                         c.named ? reinterpret_cast<BYTE*>(&context) : nullptr,
+                                                         c.named ? sizeof(context) : 0, 0, 0));
         EXPECT_EQ(c.policy, policy);
-        if (c.withHost) {
-            EXPECT_TRUE(IsEqualCLSID(control, host.asked));
-        }
-        // Everything else is the browser's own zone settings.
-        EXPECT_EQ(INET_E_DEFAULT_ACTION, security->ProcessUrlAction(L"http://example.test/", URLACTION_SCRIPT_RUN,
-                                                                    reinterpret_cast<BYTE*>(&policy),
-                                                                    sizeof(policy), nullptr, 0, 0, 0));
+        // The host is asked about the control named, or about GUID_NULL for a request naming none.
+        if (c.withHost && c.action == URLACTION_ACTIVEX_RUN)
+            EXPECT_TRUE(IsEqualCLSID(c.named ? control : GUID_NULL, host.asked));
+        if (c.action != URLACTION_ACTIVEX_RUN) EXPECT_TRUE(IsEqualCLSID(IID_IUnknown, host.asked));
         container->SetHost(nullptr);
     }
 }

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "fq/FqWebApi.h"
+#include "web/CFqActiveXPermit.h"
 #include "jv/JvUtil.h"
 #include "runtime/FqComClass.h"
 #include "runtime/FqLog.h"
@@ -27,7 +27,10 @@ STDMETHODIMP COPIEHost::OnCall(LPCWSTR name, int count, VARIANT *a)
         GUID clsid;
         if (FAILED(Util::Com::GuidFromString(a[0].bstrVal, &clsid)))
             return E_INVALIDARG;
-        *a[1].pboolVal = Util::IEActiveX::CheckPermitActiveX(clsid) ? VARIANT_TRUE : VARIANT_FALSE;
+        // Velkin asks about a request that names no control as GUID_NULL.
+        const bool named = !IsEqualGUID(clsid, GUID_NULL);
+        const BOOL permitted = CFqActiveXPermit::Instance().CheckRequest(named ? &clsid : nullptr);
+        *a[1].pboolVal = permitted ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     }
     return E_FAIL;

@@ -165,18 +165,24 @@ TEST(OPCallbacks, TheHostAnswersTheActiveXQuestionFromThePermissionLists)
     struct Case {
         const char *what;
         int enable;
+        const wchar_t *control;
         VARIANT_BOOL answer;
     };
+    const wchar_t named[] = L"{12345678-1234-1234-1234-123456789ABC}";
+    // Velkin asks about a request that names no control as GUID_NULL.
+    const wchar_t none[] = L"{00000000-0000-0000-0000-000000000000}";
     const Case cases[] = {
-        {"lists off: every control", 0, VARIANT_TRUE},
-        {"lists on and empty: none", 1, VARIANT_FALSE},
+        {"lists off: every control", 0, named, VARIANT_TRUE},
+        {"lists on and empty: none", 1, named, VARIANT_FALSE},
+        {"lists off: a request naming no control", 0, none, VARIANT_TRUE},
+        {"lists on: a request naming no control", 1, none, VARIANT_FALSE},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Util::IEActiveX::SetPermitEnable(c.enable);
         VARIANT a[2];
         a[0].vt = VT_BSTR;
-        a[0].bstrVal = SysAllocString(L"{12345678-1234-1234-1234-123456789ABC}");
+        a[0].bstrVal = SysAllocString(c.control);
         VARIANT_BOOL answer = 7;
         a[1].vt = VT_BYREF | VT_BOOL;
         a[1].pboolVal = &answer;
