@@ -7,7 +7,9 @@
 
 #include "COPFactory.h"
 #include "VelkinResource.h"
+#include "mirrane/JvBugReport.h"
 #include "mirrane/JvLog.h"
+#include "mirrane/JvNls.h"
 #include "mirrane/JvOPCall.h"
 #include "velkin/VelkinProtocol.h"
 
@@ -46,7 +48,7 @@ int CVelkinApp::Run()
     InitCommonControlsEx(&controls);
     OleInitialize(nullptr);
     LoadPlatform();
-    // The platform's crash reporter is not on these machines; a crash ends the process as usual.
+    StartBugReport();
     int code = 0;
     if (CreateHostDialog()) code = MessageLoop();
     if (m_dialog && IsWindow(m_dialog)) KillTimer(m_dialog, kLivenessTimer);
@@ -80,6 +82,17 @@ void CVelkinApp::LoadPlatform()
         !Util::CoreCenter::InitPlatform((parent + L"platform_base.qcf").c_str()))
         return;
     Util::Boot::InitPlatformCoreConfig();
+}
+
+void CVelkinApp::StartBugReport()
+{
+    wchar_t path[MAX_PATH * 2];
+    DWORD n = GetModuleFileNameW(nullptr, path, ARRAYSIZE(path));
+    if (!n || n >= ARRAYSIZE(path)) path[0] = 0;
+    // The numbers are the reporter's options; this reporter reads none of them.
+    JvBugReport::InitBugReport(L"Velkin", L"Velkin", path, VELKIN_PROGRAM_FILE, 1, 0, 100, 1, 1, NLS::GetLCID(),
+                               JvLog::GetSession(), -1);
+    JvBugReport::ValidateBugReport();
 }
 
 bool CVelkinApp::CreateHostDialog()

@@ -19,6 +19,8 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
     INT_PTR OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void LoadPlatform();
+    // The crash reporter: an unhandled fault leaves a dump and a log line in the log folder.
+    void StartBugReport();
     bool CreateHostDialog();
     // On WM_INITDIALOG. When serving cannot start, the process ends rather than stay hidden for ever.
     void StartServing();

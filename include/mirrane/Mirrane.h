@@ -1,5 +1,6 @@
 // Everything Mirrane.dll exports: the shared base (strings, data trees, XML, GUID text, formatting),
-// the file system, log, string bundles and locale, the core centre, timers and system helpers.
+// the file system, log, crash reporter, string bundles and locale, the core centre, timers and system
+// helpers.
 #pragma once
 
 #include "jv/JvApi.h"
@@ -12,6 +13,7 @@
 
 #include "mirrane/JvFileSystem.h"
 #include "mirrane/JvLog.h"
+#include "mirrane/JvBugReport.h"
 #include "mirrane/JvStringBundle.h"
 #include "mirrane/JvNls.h"
 #include "mirrane/JvCore.h"

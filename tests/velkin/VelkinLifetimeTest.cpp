@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "VelkinTestSupport.h"
 #include "velkin/VelkinProtocol.h"
 
@@ -113,6 +116,104 @@ TEST_F(VelkinLifetime, SquattedNamesMakeTheStartFailCleanly)
         squatter.Stop();
         m_velkin.Stop();
     }
+}
+
+// A temporary folder of its own for the processes this test starts (their log folder is its "JvLog"),
+// removed with what is in it.
+class CPrivateTemp {
+public:
+    CPrivateTemp()
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        m_saved = temp;
+        m_path = m_saved + L"velkin_tests_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+        CreateDirectoryW(m_path.c_str(), nullptr);
+        SetEnvironmentVariableW(L"TMP", m_path.c_str());
+        SetEnvironmentVariableW(L"TEMP", m_path.c_str());
+    }
+    ~CPrivateTemp()
+    {
+        SetEnvironmentVariableW(L"TMP", m_saved.c_str());
+        SetEnvironmentVariableW(L"TEMP", m_saved.c_str());
+        for (const std::wstring& name : Files()) DeleteFileW((LogFolder() + name).c_str());
+        RemoveDirectoryW(LogFolder().c_str());
+        RemoveDirectoryW(m_path.c_str());
+    }
+    std::wstring LogFolder() const { return m_path + L"JvLog\\"; }
+    std::vector<std::wstring> Files() const
+    {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW((LogFolder() + L"*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return names;
+        do {
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+        return names;
+    }
+    std::string Read(const std::wstring& name) const
+    {
+        std::string bytes;
+        HANDLE h = CreateFileW((LogFolder() + name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return bytes;
+        char buf[65536];
+        DWORD n = 0;
+        while (ReadFile(h, buf, sizeof(buf), &n, nullptr) && n) bytes.append(buf, n);
+        CloseHandle(h);
+        return bytes;
+    }
+
+private:
+    std::wstring m_saved;
+    std::wstring m_path;
+};
+
+bool EndsWith(const std::wstring& s, const wchar_t* end)
+{
+    size_t n = wcslen(end);
+    return s.size() >= n && s.compare(s.size() - n, n, end) == 0;
+}
+
+// The fault is forced from outside, by a thread this test starts in Velkin at an address no code is
+// at: Velkin has no way in for it, and a peer on the channel has none either.
+TEST_F(VelkinLifetime, AFaultLeavesItsDumpAndLogLineAndANormalRunLeavesNothing)
+{
+    CPrivateTemp temp;
+    {
+        CClientAlive client;
+        ASSERT_TRUE(m_velkin.StartVelkin());
+        ASSERT_TRUE(WaitForMutex(VELKIN_HOST_READY_MUTEX, 15000));
+        client.Release();
+        EXPECT_EQ(0, m_velkin.WaitExit(10000));
+        EXPECT_TRUE(temp.Files().empty());
+    }
+
+    CClientAlive client;
+    ASSERT_TRUE(m_velkin.StartVelkin());
+    ASSERT_TRUE(WaitForMutex(VELKIN_HOST_READY_MUTEX, 15000));
+    const UINT_PTR kNoCode = 0x10;
+    HANDLE fault = CreateRemoteThread(m_velkin.pi.hProcess, nullptr, 0,
+                                      reinterpret_cast<LPTHREAD_START_ROUTINE>(kNoCode), nullptr, 0, nullptr);
+    ASSERT_TRUE(fault);
+    CloseHandle(fault);
+    EXPECT_EQ(long(EXCEPTION_ACCESS_VIOLATION), m_velkin.WaitExit(30000));
+    std::wstring dump, log;
+    for (const std::wstring& name : temp.Files()) {
+        if (EndsWith(name, L".dmp")) dump = name;
+        if (EndsWith(name, L".log")) log = name;
+    }
+    ASSERT_FALSE(dump.empty());
+    EXPECT_EQ(0u, dump.find(L"Velkin_"));
+    EXPECT_EQ(0u, temp.Read(dump).find("MDMP"));
+    ASSERT_FALSE(log.empty());
+    std::string text = temp.Read(log);
+    std::wstring named = temp.LogFolder() + dump;
+    EXPECT_NE(std::string::npos, text.find("\t2\tBugReport\t")) << text;
+    EXPECT_NE(std::string::npos, text.find("unhandled exception 0xC0000005 at 0x00000010")) << text;
+    EXPECT_NE(std::string::npos, text.find("; dump " + std::string(named.begin(), named.end()))) << text;
 }
 
 } // namespace

@@ -24,13 +24,15 @@ public:
 
     // One line without its end (exposed for the writer's own use and for tests of the layout).
     static std::wstring FormatLine(const tagLogObj* pLog, LPCWSTR category, const std::wstring& text);
+    // Creates the missing folders of an absolute folder path ending in '\' (the crash reporter's dumps
+    // go beside the log).
+    static bool CreateFolders(const std::wstring& folder);
 
 private:
     CJvLogWriter();
     ~CJvLogWriter();
     bool OpenFile();
     static std::wstring DefaultDirectory();
-    static bool CreateFolders(const std::wstring& folder);
 
     CJvLock m_lock;
     HANDLE m_file;

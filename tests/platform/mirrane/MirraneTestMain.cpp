@@ -1,5 +1,6 @@
 // Test program of the platform library. With "--stop-child" it runs the stop scenario (the stop is
-// final for a process) and reports on its standard output instead of running the tests.
+// final for a process) and reports on its standard output instead of running the tests; with
+// "--bug-report-child" it arms the crash reporter as a case asks (BugReportTest.cpp).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -109,6 +110,8 @@ int main(int argc, char** argv)
     int result;
     if (argc > 1 && std::string(argv[1]) == "--stop-child") {
         result = RunStopChild();
+    } else if (argc > 3 && std::string(argv[1]) == "--bug-report-child") {
+        result = RunBugReportChild(argv[2], argv[3]);
     } else {
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();

@@ -33,3 +33,7 @@ void PumpFor(DWORD ms);
 
 // The folder of the test program (where Mirrane.dll is), ending in '\'.
 std::wstring ProgramFolder();
+
+// The crash reporter's child: arms it as case asks, with the log in folder; exit code 1 when it was
+// armed, plus 2 when it passed validation, unless the case ends in a fault.
+int RunBugReportChild(const char* caseName, const char* folder);
