@@ -20,6 +20,7 @@
 #include "ModalLoopSteps.h"
 #include "PumpMessages.h"
 #include "RealInput.h"
+#include "TestDeadline.h"
 #include "TestDispatchObject.h"
 
 using atl::CComPtr;
@@ -297,6 +298,32 @@ TEST_F(MessageBox2Test, ALinkFires576AndKeepsTheBoxOpen)
     });
     events->DelEventListener(FQEVT_MSGBOX2_LINK, &heard);
     EXPECT_EQ(std::vector<std::wstring>{L"details"}, heard.links);
+    EXPECT_EQ(FQMBR_OK, Result(box));
+}
+
+// A text of 20,000 characters builds the box in its largest size, its text scrolled in the view, and
+// the box answers its button.
+TEST_F(MessageBox2Test, ALongTextBuildsTheBox)
+{
+    TestDeadline deadline(120000, "a box with a text of 20,000 characters");
+    OwnerWindow owner;
+    IFqMessageBox2 *box = NewBox();
+    box->put_type(FQMB_OK);
+    std::wstring text;
+    for (int i = 0; text.size() < 20000; ++i)
+        text += L"word" + std::to_wstring(i % 100) + L" ";
+    text.resize(20000);
+    box->put_text(CJvBSTR(text.c_str()));
+    Run(box, owner.hwnd, [&](HWND hwnd) {
+        int rows = 0;
+        Impl(box)->MessageText()->get_rowCount(&rows);
+        EXPECT_GT(rows, 300);
+        RECT r = {0, 0, 0, 0};
+        GetWindowRect(hwnd, &r);
+        EXPECT_EQ(340, r.right - r.left);
+        EXPECT_EQ(230, r.bottom - r.top) << "the largest size";
+        RealClick(Impl(box)->Button(2));
+    });
     EXPECT_EQ(FQMBR_OK, Result(box));
 }
 

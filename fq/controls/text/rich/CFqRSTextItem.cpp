@@ -1,5 +1,7 @@
 #include "CFqRSTextItem.h"
 
+#include <algorithm>
+
 #include "elements/kit/FqControlAttributes.h"
 #include "fq/FqObjectApi.h"
 #include "jv/JvString.h"
@@ -7,9 +9,10 @@
 namespace {
 
 const DWORD kDefaultColor = 0xFF000000;
-const UINT kFitFormat = DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX;
 const UINT kMeasureFormat = DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE;
 const UINT kDrawFormat = DT_NOPREFIX | DT_SINGLELINE | DT_BOTTOM;
+// Characters drawn past the end of what a piece's rectangle can show.
+const int kDrawnTail = 8;
 
 // Selects the font's base face into the DC for the scope.
 class SelectedFont {
@@ -48,8 +51,14 @@ CFqRSTextItem::CFqRSTextItem(IFqFrame *owner, IFqFont *font)
 {
     if (!m_font)
         m_font = NewItemFont();
-    m_fitLayout.SetFont(m_font);
+    m_rows.SetFont(m_font);
     m_measureLayout.SetFont(m_font);
+}
+
+void CFqRSTextItem::SetContent(const std::wstring &content)
+{
+    m_text = content;
+    m_rows.Reset();
 }
 
 void CFqRSTextItem::SetFont(IFqFont *font)
@@ -57,9 +66,8 @@ void CFqRSTextItem::SetFont(IFqFont *font)
     if (!font)
         return;
     m_font = font;
-    m_fitLayout.SetFont(font);
+    m_rows.SetFont(font);
     m_measureLayout.SetFont(font);
-    m_fitLayout.Reset();
     m_measureLayout.Reset();
 }
 
@@ -82,50 +90,70 @@ std::wstring CFqRSTextItem::Piece(int first, int end) const
     return end > first ? m_text.substr(first, end - first) : std::wstring();
 }
 
+void CFqRSTextItem::Prepare(HDC dc)
+{
+    if (m_rows.IsPrepared())
+        return;
+    SelectedFont selected(dc, m_font);
+    m_rows.Prepare(dc, m_text);
+}
+
 void CFqRSTextItem::Fit(int first, HDC dc, const RECT &rect, int rowWidth, int *next, bool *newline)
 {
     *newline = false;
+    const int length = static_cast<int>(m_text.size());
     if (m_text.empty()) {
         *next = -1;
         return;
     }
-    const std::wstring rest = Piece(first, -1);
-    const size_t lineFeed = rest.find(L'\n');
-    if (lineFeed == std::wstring::npos && Measure(first, -1, dc).cx <= rect.right - rect.left) {
+    first = first < 0 ? 0 : first > length ? length : first;
+    Prepare(dc);
+    const int room = rect.right - rect.left;
+    const int lineFeed = m_rows.LineFeedFrom(first);
+    if (lineFeed < 0 && m_rows.WidthOf(first, -1) <= room) {
         *next = -1; // the rest fits on the row as it is: no line to break
         return;
     }
-    int placed = 0;
-    {
-        SelectedFont selected(dc, m_font);
-        // A piece that does not start its row moves a word that does not fit to the next row whole.
-        m_fitLayout.SetStopAtLongWord(rect.right - rect.left < rowWidth);
-        RECT area = rect;
-        m_fitLayout.DrawText(dc, CJvStringW(rest.c_str(), static_cast<int>(rest.size())), CJvStringW(), 0, area,
-                             kFitFormat, 1, 0);
-        placed = m_fitLayout.GetLaidOutLength();
-    }
-    if (lineFeed != std::wstring::npos && placed >= static_cast<int>(lineFeed)) {
+    // A piece that does not start its row moves a word that does not fit to the next row whole.
+    int placed = m_rows.FitRow(first, room, room < rowWidth);
+    if (lineFeed >= 0 && placed >= lineFeed - first) {
         *newline = true;
-        placed = static_cast<int>(lineFeed) + 1; // the line feed ends the piece and belongs to it
+        placed = lineFeed - first + 1; // the line feed ends the piece and belongs to it
     }
-    if (placed < 1 && rect.right - rect.left >= rowWidth)
+    if (placed < 1 && room >= rowWidth)
         placed = 1; // every row takes at least one character
     *next = first + placed;
-    if (*next >= static_cast<int>(m_text.size()))
+    if (*next >= length)
         *next = -1;
 }
 
 SIZE CFqRSTextItem::Measure(int first, int end, HDC dc)
 {
-    std::wstring piece = Piece(first, end);
-    if (piece == L"\n")
-        piece = L"j"; // an empty line keeps a height
-    SelectedFont selected(dc, m_font);
-    RECT area = {0, 0, 0, 0};
-    m_measureLayout.DrawText(dc, CJvStringW(piece.c_str(), static_cast<int>(piece.size())), CJvStringW(), 0, area,
-                             kMeasureFormat, 0, 0);
-    return SIZE{area.right - area.left, area.bottom - area.top};
+    const int length = static_cast<int>(m_text.size());
+    const int from = first < 0 ? 0 : first > length ? length : first;
+    const int to = end < 0 || end > length ? length : end;
+    if (to <= from)
+        return SIZE{0, 0};
+    if (to - from == 1 && m_text[from] == L'\n') {
+        // An empty line keeps a height: measured as a "j".
+        SelectedFont selected(dc, m_font);
+        RECT area = {0, 0, 0, 0};
+        m_measureLayout.DrawText(dc, CJvStringW(L"j"), CJvStringW(), 0, area, kMeasureFormat, 0, 0);
+        return SIZE{area.right - area.left, area.bottom - area.top};
+    }
+    Prepare(dc);
+    return m_rows.Measure(from, to);
+}
+
+int CFqRSTextItem::DrawnEnd(int first, int end, const RECT &rect) const
+{
+    if (end >= 0 || !m_rows.IsPrepared())
+        return end;
+    // What lies past the rectangle is clipped: the characters that reach into it and a few after them
+    // (so a cut text still ends in an ellipsis) draw the same as the whole rest, which made painting
+    // every piece of a long text cost the square of its length.
+    const int reach = m_rows.ReachFrom(first, rect.right - rect.left);
+    return std::min(static_cast<int>(m_text.size()), reach + kDrawnTail);
 }
 
 BOOL CFqRSTextItem::DrawnUnderline(BOOL) const
@@ -145,7 +173,7 @@ void CFqRSTextItem::Draw(int first, int end, UINT_PTR canvas, const RECT &rect, 
             cache.painter.Detach(); // a failed creation hands nothing over, whatever it wrote
             return;
         }
-        cache.painter->put_text(CJvBSTR(Piece(first, end).c_str()));
+        cache.painter->put_text(CJvBSTR(Piece(first, DrawnEnd(first, end, rect)).c_str()));
         cache.underline = -1;
     }
     if (underline != saved)

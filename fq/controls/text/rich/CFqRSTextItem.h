@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "draw/CFqTextLayout.h"
+#include "draw/CFqTextRowBreaker.h"
 #include "CFqRSItem.h"
 
 // The font a text item starts with: the "font" config.
@@ -20,7 +21,7 @@ public:
     void Draw(int first, int end, UINT_PTR canvas, const RECT &rect, bool ellipsis, CFqRSPaintCache &cache) override;
     void Fit(int first, HDC dc, const RECT &rect, int rowWidth, int *next, bool *newline) override;
     SIZE Measure(int first, int end, HDC dc) override;
-    void SetContent(const std::wstring &content) override { m_text = content; }
+    void SetContent(const std::wstring &content) override;
     // The item's own values and "font", "color", "label", "content".
     void ParseAttributes(IJvData *node) override;
 
@@ -39,8 +40,13 @@ protected:
 
 private:
     std::wstring Piece(int first, int end) const;
+    // Where a piece drawn from first to end (-1: the rest) into rect stops.
+    int DrawnEnd(int first, int end, const RECT &rect) const;
+    // Shapes the text for its rows once per text and font.
+    void Prepare(HDC dc);
 
-    // Kept between layouts: a layout at the same text and width is reused.
-    CFqTextLayout m_fitLayout;
+    // The text shaped once; every row and piece is measured from it, each row from where the last ended.
+    CFqTextRowBreaker m_rows;
+    // Measures the stand-in of an empty line.
     CFqTextLayout m_measureLayout;
 };

@@ -1,6 +1,7 @@
 #include "CFqRichStaticEx.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "elements/controls/FqControlSupport.h"
 #include "elements/kit/FqAttributeReader.h"
@@ -10,6 +11,8 @@
 #include "fq/FqFrameMsg.h"
 #include "jv/JvString.h"
 #include "jv/JvXml.h"
+#include "pentrix/Pentrix.h"
+#include "runtime/FqLog.h"
 #include "runtime/FqScreenMeasure.h"
 #include "FqMarkupServices.h"
 #include "CFqRSImageItem.h"
@@ -19,6 +22,10 @@
 namespace {
 
 const DWORD kBlack = 0xFF000000;
+// What a control may hold: the markup of a content, and the characters of all its items together (an
+// item without text counts one). Past them a content is refused, or its text cut, with a log line.
+const size_t kMaxContentMarkup = 1 << 20;
+const size_t kMaxHeldChars = 1 << 16;
 
 std::wstring Lower(std::wstring text)
 {
@@ -78,7 +85,8 @@ template <class Record> Record ItemRecord(DWORD id, int x, int y, DWORD keys)
 
 CFqRichStaticEx::CFqRichStaticEx()
     : m_hovered(-1), m_maxRows(-1), m_rowCount(0), m_defaultTextColor(kBlack), m_dirty(true), m_laidOutWidth(0),
-      m_laidOutSize{0, 0}, m_layoutCount(0)
+      m_laidOutSize{0, 0}, m_layoutCount(0), m_heldChars(0),
+      m_cutLogged(false)
 {
 }
 
@@ -134,6 +142,8 @@ HRESULT CFqRichStaticEx::put_itemConfig(BSTR value)
 
 HRESULT CFqRichStaticEx::get_rowCount(int *value)
 {
+    if (value)
+        EnsureRows();
     return FqGetValue(m_maxRows >= 1 ? std::min(m_rowCount, m_maxRows) : m_rowCount, value);
 }
 
@@ -153,6 +163,8 @@ HRESULT CFqRichStaticEx::ClearItems()
     m_items.clear();
     m_hovered = -1;
     m_dirty = true;
+    m_heldChars = 0;
+    m_cutLogged = false;
     return S_OK;
 }
 
@@ -174,17 +186,38 @@ HRESULT CFqRichStaticEx::ApplyConfig(CFqRSItem &item, BSTR configs)
     return S_OK;
 }
 
-void CFqRichStaticEx::Append(std::unique_ptr<CFqRSItem> item)
+bool CFqRichStaticEx::Append(std::unique_ptr<CFqRSItem> item)
 {
+    const size_t room = kMaxHeldChars - m_heldChars;
+    CFqRSTextItem *text = dynamic_cast<CFqRSTextItem *>(item.get());
+    const size_t length = text ? text->GetContent().size() : 0;
+    if (room == 0 || length > room) {
+        if (!m_cutLogged)
+            LogPrintf(L"file", __LINE__, L"func", 2, L"RichStaticEx",
+                      L"CFqRichStaticEx::Append| the items hold more than %d characters: the rest is cut",
+                      static_cast<int>(kMaxHeldChars));
+        m_cutLogged = true;
+        if (room == 0)
+            return false;
+        text->SetContent(text->GetContent().substr(0, room));
+    }
+    m_heldChars += std::max<size_t>(1, std::min(length, room));
     m_items.push_back(std::move(item));
     m_dirty = true;
+    return true;
 }
 
 void CFqRichStaticEx::ParseContent(const std::wstring &content)
 {
     ClearItems();
     m_content = content;
-    atl::CComPtr<IXMLDOMElement> root = LoadContent(content);
+    atl::CComPtr<IXMLDOMElement> root;
+    if (content.size() > kMaxContentMarkup)
+        LogPrintf(L"file", __LINE__, L"func", 2, L"RichStaticEx",
+                  L"CFqRichStaticEx::ParseContent| a content of %d characters is refused (at most %d)",
+                  static_cast<int>(std::min<size_t>(content.size(), INT_MAX)), static_cast<int>(kMaxContentMarkup));
+    else
+        root = LoadContent(content);
     atl::CComPtr<IXMLDOMNodeList> children;
     if (root && SUCCEEDED(children.KeepIfSucceeded(root->get_childNodes(&children))) && children) {
         long count = 0;
@@ -225,10 +258,10 @@ void CFqRichStaticEx::ParseContent(const std::wstring &content)
                 ApplyConfig(*item, CJvBSTR(m_itemConfig.c_str()));
             if (Util::FS::GetXmlNodeAttribute(node, L"label", &label) == 0)
                 item->SetLabel(FqTextOf(label));
-            Append(std::move(item));
+            if (!Append(std::move(item)))
+                break; // full: nothing after it is kept
         }
     }
-    LayoutItems(FrameWidth());
     InvalidateAutoSize();
 }
 
@@ -238,7 +271,6 @@ HRESULT CFqRichStaticEx::AddAndLayOut(std::unique_ptr<CFqRSItem> item, BSTR labe
     if (cursor)
         item->SetCursorName(cursor);
     Append(std::move(item));
-    LayoutItems(FrameWidth());
     InvalidateAutoSize();
     return S_OK;
 }
@@ -326,6 +358,11 @@ SIZE CFqRichStaticEx::LayoutItems(int width)
     return m_laidOutSize;
 }
 
+void CFqRichStaticEx::EnsureRows()
+{
+    LayoutItems(FrameWidth());
+}
+
 void CFqRichStaticEx::EndRow(std::vector<CFqRSPlacement> &row, int y, int height)
 {
     for (CFqRSPlacement &placement : row) {
@@ -389,6 +426,10 @@ void CFqRichStaticEx::Paint(UINT_PTR canvas)
     LayoutItems(FrameWidth());
     const RECT client = GetClientRect();
     const int clientWidth = client.right - client.left;
+    // Pieces wholly outside what the canvas lets through draw nothing: a long text paints what shows.
+    RECT drawable = {0, 0, 0, 0};
+    HDC dc = canvas ? GetCanvasHandle(reinterpret_cast<HPCANVAS>(canvas)) : nullptr;
+    const bool clipped = dc && GetClipBox(dc, &drawable) != ERROR;
     for (size_t i = 0; i < m_placements.size(); ++i) {
         CFqRSPlacement &placement = m_placements[i];
         CFqRSItem *item = placement.item < static_cast<int>(m_items.size()) ? m_items[placement.item].get() : nullptr;
@@ -399,12 +440,20 @@ void CFqRichStaticEx::Paint(UINT_PTR canvas)
         if (m_rowCount == 1)
             rect.right = std::min(rect.right, static_cast<LONG>(clientWidth));
         OffsetRect(&rect, client.left, client.top);
+        if (clipped) {
+            RECT reach = rect, shown = {0, 0, 0, 0};
+            const int overhang = rect.bottom - rect.top; // italics and accents reach past the box
+            InflateRect(&reach, overhang, overhang);
+            if (!IntersectRect(&shown, &reach, &drawable))
+                continue;
+        }
         item->Draw(placement.first, -1, canvas, rect, ellipsis, placement.paint);
     }
 }
 
 int CFqRichStaticEx::HitTestItem(int screenX, int screenY)
 {
+    EnsureRows();
     RECT screen = {0, 0, 0, 0}, padding = {0, 0, 0, 0};
     GetScreenRect(&screen);
     get_padding(&padding);
@@ -514,9 +563,9 @@ HRESULT CFqRichStaticEx::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BO
             Paint(reinterpret_cast<UINT_PTR>(reinterpret_cast<const tagPaintArg *>(record)->hCanvas));
         return S_OK;
     case FQMSG_SIZECHANGE:
+        // The rows follow the new width when next needed: laid out now, a size given before the
+        // content made a layout of its own.
         InvalidateAutoSize();
-        if (record->dwSize >= sizeof(tagSizeChangeArg))
-            LayoutItems(reinterpret_cast<const tagSizeChangeArg *>(record)->nNewWidth);
         break;
     default:
         break;

@@ -70,14 +70,18 @@ private:
     void ParseContent(const std::wstring &content);
     // Merges the named configs and lets the item read their "properties".
     HRESULT ApplyConfig(CFqRSItem &item, BSTR configs);
-    void Append(std::unique_ptr<CFqRSItem> item);
+    // False when the control is full and the item was dropped; a text past the room left is cut.
+    bool Append(std::unique_ptr<CFqRSItem> item);
     IFqFont *ItemFont(); // borrowed
-    // Appends with the label and cursor (none for null) and lays the rows out again.
+    // Appends with the label and cursor (none for null); the rows are laid out again when next needed.
     HRESULT AddAndLayOut(std::unique_ptr<CFqRSItem> item, BSTR label, BSTR cursor);
     int FrameWidth();
     // The rows for width W (laid out again only when the items or W changed); the size they take.
     SIZE LayoutItems(int width);
     SIZE FlowItems(int width, HDC dc);
+    // Content and size changes lay nothing out: the rows are made when a measure, a paint, a hit test
+    // or the row count needs them (the last three at the frame's width).
+    void EnsureRows();
     void EndRow(std::vector<CFqRSPlacement> &row, int y, int height);
     int HitTestItem(int screenX, int screenY);
     void Paint(UINT_PTR canvas);
@@ -97,4 +101,7 @@ private:
     SIZE m_laidOutSize;
     int m_layoutCount;
     atl::CComPtr<IFqFont> m_itemFont;
+    // Characters the items hold, against the bound; whether this content's cut was logged.
+    size_t m_heldChars;
+    bool m_cutLogged;
 };

@@ -5,7 +5,11 @@
 // rows, a new width or content lays them out again; pixels of links, an image and an ellipsis.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <psapi.h>
+
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,12 +17,21 @@
 #include "controls/text/rich/CFqRichStaticEx.h"
 #include "controls/text/rich/CFqRSImageItem.h"
 #include "controls/text/rich/CFqRSLinkItemEx.h"
+#include "controls/text/rich/CFqRSTextItem.h"
+#include "draw/CFqTextLayout.h"
+#include "mirrane/JvLog.h"
+#include "runtime/FqScreenMeasure.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqElementApi.h"
+#include "fq/FqFrameMsg.h"
+#include "fq/FqObjectApi.h"
+#include "pentrix/Pentrix.h"
 #include "FqMarkupServices.h"
 #include "FqRichStatic.h"
 #include "../../basic/ControlsTestSupport.h"
+#include "ImportCallCounter.h"
 #include "RichStaticTestSupport.h"
+#include "TestDeadline.h"
 
 using atl::CComPtr;
 using atl::CComQIPtr;
@@ -349,6 +362,286 @@ TEST_F(RichStaticExFixture, PaintsLinksImagesAndTheEllipsis)
     EXPECT_GT(CountWhere(m_hwnd, firstLink, IsReddish), 0) << "the hovered link in its highlight colour";
     EXPECT_EQ(0, CountWhere(m_hwnd, secondLink, IsReddish));
     DeleteFileW(red.c_str());
+}
+
+// Words of a long text: line feeds now and then, one word longer than a narrow row.
+std::wstring LongText(size_t chars)
+{
+    static const wchar_t *const kWords[] = {L"alpha", L"beta", L"gamma", L"delta", L"epsilon", L"zeta",
+                                            L"eta", L"theta", L"iota", L"kappa", L"lambda", L"mu"};
+    std::wstring text;
+    for (size_t i = 0; text.size() < chars; ++i) {
+        text += kWords[(i * 5) % 12];
+        text += i % 37 == 36 ? L'\n' : L' ';
+    }
+    text.resize(chars);
+    return text;
+}
+
+// How the rows were made before a row was broken from where the last one ended: the text layout
+// engine laid the whole rest of the text out for every row. Kept here to compare short texts with.
+struct RowFit {
+    int next;
+    bool newline;
+    bool operator==(const RowFit &o) const { return next == o.next && newline == o.newline; }
+};
+
+class WholeRestReference {
+public:
+    WholeRestReference(IFqFont *font, HDC dc) : m_font(font), m_dc(dc)
+    {
+        font->GetHFont(&m_hfont);
+    }
+    RowFit Fit(const std::wstring &text, int first, int room, int rowWidth)
+    {
+        const std::wstring rest = text.substr(first);
+        const size_t lineFeed = rest.find(L'\n');
+        if (lineFeed == std::wstring::npos && Measure(rest).cx <= room)
+            return RowFit{-1, false};
+        CFqTextLayout layout;
+        layout.SetFont(m_font);
+        layout.SetStopAtLongWord(room < rowWidth);
+        RECT area = {0, 0, room, 20};
+        int placed = 0;
+        if (room > 0) {
+            HGDIOBJ old = SelectObject(m_dc, m_hfont);
+            layout.DrawText(m_dc, CJvStringW(rest.c_str(), static_cast<int>(rest.size())), CJvStringW(), 0, area,
+                            DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX, 1, 0);
+            SelectObject(m_dc, old);
+            placed = layout.GetLaidOutLength();
+        }
+        bool newline = false;
+        if (lineFeed != std::wstring::npos && placed >= static_cast<int>(lineFeed)) {
+            newline = true;
+            placed = static_cast<int>(lineFeed) + 1;
+        }
+        if (placed < 1 && room >= rowWidth)
+            placed = 1;
+        const int next = first + placed >= static_cast<int>(text.size()) ? -1 : first + placed;
+        return RowFit{next, newline};
+    }
+    SIZE Measure(std::wstring piece)
+    {
+        if (piece == L"\n")
+            piece = L"j";
+        CFqTextLayout layout;
+        layout.SetFont(m_font);
+        RECT area = {0, 0, 0, 0};
+        HGDIOBJ old = SelectObject(m_dc, m_hfont);
+        layout.DrawText(m_dc, CJvStringW(piece.c_str(), static_cast<int>(piece.size())), CJvStringW(), 0, area,
+                        DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE, 0, 0);
+        SelectObject(m_dc, old);
+        return SIZE{area.right - area.left, area.bottom - area.top};
+    }
+
+private:
+    IFqFont *m_font; // borrowed
+    HDC m_dc;
+    HFONT m_hfont = nullptr;
+};
+
+// Rows broken from where the last one ended place every piece where laying out the whole rest placed
+// it: from every character of texts of words, line feeds (alone, doubled, after a carriage return),
+// spaces at a row's start, digits and punctuation, Chinese, a word longer than the row, at row widths
+// from one pixel up, on an empty row and on a row already holding something.
+TEST_F(RichStaticExFixture, RowsAreThoseOfTheWholeRestLayout)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenControl(""));
+    CComPtr<IFqFrame> frame;
+    frame.QueryFrom(m_control);
+    CFqRSTextItem item(frame, nullptr);
+    CComPtr<IFqFont> font = NewItemFont();
+    item.SetFont(font);
+    CFqMeasureDC dc;
+    WholeRestReference reference(font, dc.Get());
+    const std::wstring texts[] = {
+        L"alpha beta gamma delta epsilon zeta eta theta",
+        L"ab\ncd\n\nef gh\r\nij   kl",
+        L"  leading spaces and trailing   ",
+        L"pneumonoultramicroscopicsilicovolcanoconiosis is long",
+        L"12345678901234567890, (one) [two] {three}; four: five! six? 3.14159",
+        L"\x4E2D\x6587\x6587\x5B57 mixed \x6C49\x5B57text\x3002\x5B8C",
+        L"\n",
+        L"x",
+    };
+    const int rooms[] = {1, 9, 13, 40, 101, 240};
+    for (const std::wstring &text : texts) {
+        item.SetContent(text);
+        for (int room : rooms)
+            for (int rowWidth : {room, room + 50}) {
+                for (int first = 0; first < static_cast<int>(text.size()); ++first) {
+                    RowFit got = {0, false};
+                    item.Fit(first, dc.Get(), RECT{0, 0, room, 20}, rowWidth, &got.next, &got.newline);
+                    const RowFit want = reference.Fit(text, first, room, rowWidth);
+                    EXPECT_TRUE(want == got) << "text " << testing::PrintToString(text) << " from " << first
+                                             << ", room " << room << " of " << rowWidth << ": next " << got.next
+                                             << " (want " << want.next << "), newline " << got.newline;
+                }
+            }
+        for (int first = 0; first < static_cast<int>(text.size()); ++first)
+            for (int end = first; end <= static_cast<int>(text.size()); ++end) {
+                const SIZE got = item.Measure(first, end == static_cast<int>(text.size()) ? -1 : end, dc.Get());
+                const SIZE want = reference.Measure(text.substr(first, end - first));
+                EXPECT_TRUE(want.cx == got.cx && want.cy == got.cy)
+                    << "text " << testing::PrintToString(text) << " [" << first << ", " << end << "): " << got.cx
+                    << "x" << got.cy << ", want " << want.cx << "x" << want.cy;
+            }
+    }
+}
+
+// A long text is shaped once, not once per row: the calls into the shaping and measuring functions
+// that a layout makes do not grow with its rows, and a row limit of one makes no more of them.
+TEST_F(RichStaticExFixture, ALongTextTakesABoundedNumberOfMeasurements)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenControl("", "10,10,250,110"));
+    CImportCallCounter counter;
+    ASSERT_TRUE(counter.Install({"usp10.dll", "gdi32.dll"}));
+    TestDeadline deadline(120000, "laying out long texts");
+    const std::wstring text = LongText(3000);
+    auto callsAt = [&](int width, int *rows) {
+        m_control->put_content(CJvBSTR(text.c_str()));
+        counter.Reset();
+        SIZE size = {0, 0};
+        m_impl->CalcSize(width, -1, &size);
+        const unsigned long calls = counter.Calls("ScriptShape") + counter.Calls("ScriptPlace") +
+                                    counter.Calls("ScriptItemize") + counter.Calls("ScriptBreak") +
+                                    counter.Calls("GetTextExtentExPointW") + counter.Calls("GetTextExtentPoint32W");
+        *rows = 0;
+        for (const CFqRSPlacement &p : m_impl->Placements())
+            *rows = std::max(*rows, static_cast<int>(p.rect.bottom));
+        return calls;
+    };
+    int wideBottom = 0, narrowBottom = 0;
+    const unsigned long wide = callsAt(239, &wideBottom); // not the frame's width: laid out here
+    const unsigned long narrow = callsAt(40, &narrowBottom);
+    EXPECT_GT(narrowBottom, 3 * wideBottom) << "more rows at 40 pixels";
+    EXPECT_LE(narrow, wide + 4) << "calls at 239 pixels: " << wide;
+
+    m_control->put_maxRows(1);
+    int oneRow = 0;
+    EXPECT_LE(callsAt(239, &oneRow), wide + 4) << "one row";
+    int rows = 0;
+    m_control->get_rowCount(&rows);
+    EXPECT_EQ(1, rows);
+}
+
+// Log lines written after it was made, read back from a private log folder.
+class LogLines {
+public:
+    explicit LogLines(const char *text) : m_text(text)
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        m_folder = std::wstring(temp) + L"fq_rsx_log_" + std::to_wstring(GetCurrentProcessId());
+        JvLog::SetLogDirectory(m_folder.c_str());
+        m_before = CountAll();
+    }
+    ~LogLines()
+    {
+        JvLog::Close();
+        ForEachLog([](const std::wstring &path) { DeleteFileW(path.c_str()); });
+        JvLog::SetLogDirectory(nullptr);
+        RemoveDirectoryW(m_folder.c_str());
+    }
+    int Count() { return CountAll() - m_before; }
+
+private:
+    template <class Visit> void ForEachLog(Visit visit)
+    {
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW((m_folder + L"\\*.log").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE)
+            return;
+        do
+            visit(m_folder + L"\\" + found.cFileName);
+        while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    int CountAll()
+    {
+        JvLog::Close();
+        int n = 0;
+        ForEachLog([&](const std::wstring &path) {
+            std::ifstream file(path.c_str());
+            std::string line;
+            while (std::getline(file, line))
+                n += line.find(m_text) != std::string::npos ? 1 : 0;
+        });
+        return n;
+    }
+
+    std::string m_text;
+    std::wstring m_folder;
+    int m_before = 0;
+};
+
+// What a content may hold is bounded: text past 65,536 characters is cut, items past it are dropped,
+// a content's markup past a megabyte is refused whole; each with one log line.
+TEST_F(RichStaticExFixture, ContentPastTheBoundIsCutWithALogLine)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenControl("maxRows='2'"));
+    TestDeadline deadline(120000, "contents past the bound");
+    const size_t kHeld = 1 << 16;
+    struct Case {
+        const char *what;
+        std::wstring content;
+        size_t items;      // items kept
+        size_t firstChars; // characters of the first item
+        int logLines;
+    };
+    std::wstring entities;
+    for (int i = 0; i < 300000; ++i)
+        entities += L"&#x41;";
+    std::wstring links;
+    for (size_t i = 0; i < kHeld + 100; ++i)
+        links += L"<link/>";
+    const Case cases[] = {
+        {"a text within the bound", std::wstring(kHeld, L'a'), 1, kHeld, 0},
+        {"a text past the bound is cut", std::wstring(kHeld + 5000, L'a'), 1, kHeld, 1},
+        {"the items after a full one are dropped", L"<text>" + std::wstring(kHeld, L'b') + L"</text><link>c</link>",
+         1, kHeld, 1},
+        {"empty items count one each", links, kHeld, 0, 1},
+        {"300,000 characters written as entities: the markup is refused", entities, 0, 0, 1},
+    };
+    for (const Case &c : cases) {
+        LogLines log("RichStaticEx");
+        SetContent(c.content);
+        EXPECT_EQ(c.items, m_impl->ItemCount()) << c.what;
+        if (c.items > 0 && m_impl->ItemCount() > 0)
+            EXPECT_EQ(c.firstChars, m_impl->Item(0)->GetContent().size()) << c.what;
+        EXPECT_EQ(c.logLines, log.Count()) << c.what;
+        if (c.firstChars > 0)
+            EXPECT_EQ(2, Rows()) << c.what << ": laid out";
+    }
+}
+
+// A control is laid out once before its first paint, from markup or given its content later.
+TEST_F(RichStaticExFixture, OneLayoutBeforeTheFirstPaint)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        OpenControl("content='Hello &lt;link label=\"L1\"&gt;world&lt;/link&gt;! and more words to wrap'"));
+    EXPECT_EQ(1, m_impl->GetLayoutCount()) << "from markup";
+
+    CComPtr<IFqRichStaticEx> fresh;
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqRichStaticEx, fresh));
+    fresh->put_size(SIZE{120, 20});
+    fresh->put_content(CJvBSTR(L"Item 1: read the <link>terms</link> of use"));
+    CFqRichStaticEx *impl = ImplOf(fresh);
+    ASSERT_TRUE(impl);
+    HPCANVAS canvas = CreateCanvas(120, 20, 0);
+    tagPaintArg paint;
+    FqInitFrameMsg(&paint, FQMSG_PAINT);
+    paint.hCanvas = reinterpret_cast<HANDLE>(canvas);
+    paint.rcPaint = RECT{0, 0, 120, 20};
+    BOOL handled = FALSE, route = TRUE;
+    LRESULT result = 0;
+    CComPtr<IFqFrame> self;
+    self.QueryFrom(fresh);
+    impl->HandleFrameMsg(self, reinterpret_cast<tagBaseArg *>(&paint), &handled, &result, &route);
+    EXPECT_EQ(1, impl->GetLayoutCount()) << "a content given in code";
+    EXPECT_FALSE(impl->Placements().empty());
+    DeleteCanvas(canvas);
+    self->Uninit();
 }
 
 } // namespace
