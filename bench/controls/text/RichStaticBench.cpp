@@ -91,12 +91,15 @@ struct Controls {
         for (int i = 0; i < kControls; ++i)
             atl::CComQIPtr<IFqRichStaticEx>(frames[i])->put_content(CJvBSTR(Text(i, true).c_str()));
     }
-    // The rich static's layout alone, as an auto-sizing parent's measure makes it.
+    // The layout alone, as an auto-sizing parent's measure makes it.
     void MeasureAll()
     {
         for (CFqFrame *impl : impls) {
             SIZE size = {0, 0};
-            static_cast<CFqRichStatic *>(impl)->CalcSize(kWidth, kHeight, &size);
+            if (ex)
+                static_cast<CFqRichStaticEx *>(impl)->CalcSize(kWidth, kHeight, &size);
+            else
+                static_cast<CFqRichStatic *>(impl)->CalcSize(kWidth, kHeight, &size);
         }
     }
     void PaintAll(HPCANVAS canvas)
@@ -179,9 +182,13 @@ int main()
             layoutOnly = Median([&] { controls.Make(false); }, [&] { controls.MeasureAll(); });
             firstPaint = Median([&] { controls.Make(false); controls.MeasureAll(); }, [&] { controls.PaintAll(canvas); });
         } else {
-            // The content is parsed and its rows laid out when it is set.
-            layoutOnly = Median([&] { controls.Make(true); }, [&] { controls.SetContents(); });
-            firstPaint = Median([&] { controls.Make(true); controls.SetContents(); }, [&] { controls.PaintAll(canvas); });
+            // The content is parsed when it is set, its rows laid out when first measured.
+            layoutOnly = Median([&] { controls.Make(true); }, [&] {
+                controls.SetContents();
+                controls.MeasureAll();
+            });
+            firstPaint = Median([&] { controls.Make(true); controls.SetContents(); controls.MeasureAll(); },
+                                [&] { controls.PaintAll(canvas); });
         }
         const int beforeRepaints = controls.Layouts();
         const double again = Median([] {}, [&] { controls.PaintAll(canvas); });
