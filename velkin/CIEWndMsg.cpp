@@ -1,5 +1,7 @@
 #include "CIEWndMsg.h"
 
+#include "velkin/VelkinProtocol.h"
+
 namespace {
 const wchar_t kOwnerProp[] = L"VelkinPageWndMsg";
 
@@ -58,7 +60,7 @@ LRESULT CIEWndMsg::Filter(UINT msg, WPARAM wParam, LPARAM lParam)
         INT handled = FALSE;
         a[3].vt = VT_BYREF | VT_INT;
         a[3].pintVal = &handled;
-        Send(L"OnWndMsg", 4, a);  // the page gets the message whatever Fq answers
+        SendToFq<kCallOnWndMsg>(*this, a);  // the page gets the message whatever Fq answers
     }
     LRESULT result = CallWindowProcW(previous, window, msg, wParam, lParam);
     if (msg == WM_NCDESTROY) {

@@ -4,6 +4,7 @@
 #include <exdispid.h>
 
 #include "atl/ComPtr.h"
+#include "velkin/VelkinProtocol.h"
 
 namespace {
 
@@ -95,8 +96,6 @@ STDMETHODIMP CJvOPWebBrowserEvents::Invoke(DISPID id, REFIID, LCID, WORD, DISPPA
                                            UINT*)
 {
     atl::CComPtr<CJvOPWebBrowserEvents> hold(this);  // the receiver may unsubscribe while it is called
-    VARIANT a[6];
-    for (VARIANT& v : a) VariantInit(&v);
     DWORD frame = 0;
     VARIANT postData;
     VariantInit(&postData);
@@ -104,6 +103,7 @@ STDMETHODIMP CJvOPWebBrowserEvents::Invoke(DISPID id, REFIID, LCID, WORD, DISPPA
     switch (id) {
     case DISPID_BEFORENAVIGATE2: {
         if (!p || p->cArgs != 7) return S_OK;
+        VARIANT a[6];  // every one is set below
         frame = FrameIdentity(FrameArg(p, 0));
         VARIANT_BOOL* cancel = CancelArg(p, 6);
         SetRef(a[0], VT_UI4, &frame);
@@ -112,45 +112,51 @@ STDMETHODIMP CJvOPWebBrowserEvents::Invoke(DISPID id, REFIID, LCID, WORD, DISPPA
         SetRef(a[3], VT_VARIANT, &postData);
         SetText(a[4], TextArg(p, 5));
         SetRef(a[5], VT_BOOL, cancel ? cancel : &noCancel);
-        Send(L"BeforeNavigate2", 6, a);
+        SendToFq<kCallBeforeNavigate2>(*this, a);
         break;
     }
     case DISPID_NAVIGATEERROR: {
         if (!p || p->cArgs != 5) return S_OK;
         frame = FrameIdentity(FrameArg(p, 0));
         VARIANT_BOOL* cancel = CancelArg(p, 4);
+        VARIANT a[5];  // every one is set below
         SetRef(a[0], VT_UI4, &frame);
         SetText(a[1], TextArg(p, 1));
         SetText(a[2], TextArg(p, 2));
         a[3].vt = VT_UINT;
         a[3].uintVal = NumberArg(p, 3);
         SetRef(a[4], VT_BOOL, cancel ? cancel : &noCancel);
-        Send(L"NavigateError", 5, a);
+        SendToFq<kCallNavigateError>(*this, a);
         break;
     }
     case DISPID_DOCUMENTCOMPLETE:
     case DISPID_NAVIGATECOMPLETE2: {
         if (!p || p->cArgs != 2) return S_OK;
+        VARIANT a[2];  // every one is set below
         frame = FrameIdentity(FrameArg(p, 0));
         SetRef(a[0], VT_UI4, &frame);
         SetText(a[1], TextArg(p, 1));
-        Send(id == DISPID_DOCUMENTCOMPLETE ? L"DocumentComplete" : L"NavigateComplete2", 2, a);
+        if (id == DISPID_DOCUMENTCOMPLETE)
+            SendToFq<kCallDocumentComplete>(*this, a);
+        else
+            SendToFq<kCallNavigateComplete2>(*this, a);
         break;
     }
     case DISPID_DOWNLOADBEGIN:
-        Send(L"DownloadBegin", 0, nullptr);
+        SendToFq<kCallDownloadBegin>(*this);
         break;
     case DISPID_NEWWINDOW3: {
         if (!p || p->cArgs != 5) return S_OK;
         frame = FrameIdentity(FrameArg(p, 0));
         VARIANT_BOOL* cancel = CancelArg(p, 1);
+        VARIANT a[5];  // every one is set below
         SetRef(a[0], VT_UI4, &frame);
         SetRef(a[1], VT_BOOL, cancel ? cancel : &noCancel);
         a[2].vt = VT_UINT;
         a[2].uintVal = NumberArg(p, 2);
         SetText(a[3], TextArg(p, 3));
         SetText(a[4], TextArg(p, 4));
-        Send(L"NewWindow3", 5, a);
+        SendToFq<kCallNewWindow3>(*this, a);
         break;
     }
     default:

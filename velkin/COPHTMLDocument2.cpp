@@ -13,13 +13,7 @@ COPHTMLDocument2::COPHTMLDocument2(IHTMLDocument2* document) : CJvOPCallObjectBa
 
 STDMETHODIMP COPHTMLDocument2::OnCall(LPCWSTR name, int count, VARIANT* args)
 {
-    static const JvOPCallRow<COPHTMLDocument2> rows[] = {
-        {L"ExecCommondTarget", 5, &COPHTMLDocument2::ExecCommondTarget},
-        {L"put_cookie", 1, &COPHTMLDocument2::PutCookie},
-        {L"CallJavaScript", 4, &COPHTMLDocument2::CallJavaScript},
-        {L"Release", 0, &COPHTMLDocument2::Dropped},
-    };
-    return JvOPDispatch(this, rows, name, count, args);
+    return VelkinServeCall(this, kCalls, name, count, args);
 }
 
 HRESULT COPHTMLDocument2::ExecCommondTarget(VARIANT* a)

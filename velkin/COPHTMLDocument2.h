@@ -6,6 +6,7 @@
 
 #include "atl/ComPtr.h"
 #include "mirrane/JvOPCallObject.h"
+#include "velkin/VelkinProtocol.h"
 
 class COPHTMLDocument2 : public CJvOPCallObjectBase {
 public:
@@ -18,6 +19,19 @@ private:
     HRESULT PutCookie(VARIANT* a);
     HRESULT CallJavaScript(VARIANT* a);
     HRESULT Dropped(VARIANT* a);
+
+    static constexpr VelkinCallRow<COPHTMLDocument2> kCalls[] = {
+        {kCallExecCommondTarget, &COPHTMLDocument2::ExecCommondTarget},
+        {kCallPutCookie, &COPHTMLDocument2::PutCookie},
+        {kCallCallJavaScript, &COPHTMLDocument2::CallJavaScript},
+        {kCallRelease, &COPHTMLDocument2::Dropped},
+    };
+    static_assert(VelkinRowsReceivedBy(kCalls, VelkinSide::Velkin), "Velkin receives these");
+
+public:
+    static constexpr unsigned long long kServedCalls = VelkinRowsMask(kCalls);
+
+private:
 
     atl::CComPtr<IHTMLDocument2> m_document;
 };

@@ -1,6 +1,7 @@
 #include "COPIEHost.h"
 
 #include "jv/JvUtil.h"
+#include "velkin/VelkinProtocol.h"
 
 STDMETHODIMP COPIEHost::QueryInterface(REFIID riid, void** ppv)
 {
@@ -14,7 +15,7 @@ STDMETHODIMP COPIEHost::QueryInterface(REFIID riid, void** ppv)
 
 STDMETHODIMP COPIEHost::OnScriptError()
 {
-    return Send(L"OnScriptError", 0, nullptr);
+    return SendToFq<kCallOnScriptError>(*this);
 }
 
 STDMETHODIMP COPIEHost::CheckPermitActiveX(REFCLSID clsid, BOOL* allowed)
@@ -29,7 +30,7 @@ STDMETHODIMP COPIEHost::CheckPermitActiveX(REFCLSID clsid, BOOL* allowed)
     VARIANT_BOOL answer = VARIANT_FALSE;
     a[1].vt = VT_BYREF | VT_BOOL;
     a[1].pboolVal = &answer;
-    HRESULT hr = Send(L"CheckPermitActiveX", 2, a);
+    HRESULT hr = SendToFq<kCallCheckPermitActiveX>(*this, a);
     SysFreeString(a[0].bstrVal);
     if (hr == S_OK && a[1].vt == (VT_BYREF | VT_BOOL)) *allowed = answer != VARIANT_FALSE;
     return hr;

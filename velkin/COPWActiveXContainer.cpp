@@ -49,19 +49,7 @@ HRESULT COPWActiveXContainer::UseContainer(IVelkinContainer* container)
 
 STDMETHODIMP COPWActiveXContainer::OnCall(LPCWSTR name, int count, VARIANT* args)
 {
-    static const JvOPCallRow<COPWActiveXContainer> rows[] = {
-        {L"CreateObj", 6, &COPWActiveXContainer::CreateObj},
-        {L"Active", 0, &COPWActiveXContainer::Active},
-        {L"GetObject", 2, &COPWActiveXContainer::GetObject},
-        {L"SetHost", 1, &COPWActiveXContainer::SetHost},
-        {L"GetControlWin", 1, &COPWActiveXContainer::GetControlWin},
-        {L"Resize", 4, &COPWActiveXContainer::Resize},
-        {L"Close", 0, &COPWActiveXContainer::Close},
-        {L"SubClassIEWnd", 1, &COPWActiveXContainer::SubClassIEWnd},
-        {L"UnsubclassWindow", 0, &COPWActiveXContainer::UnsubclassWindow},
-        {L"Release", 0, &COPWActiveXContainer::Dropped},
-    };
-    return JvOPDispatch(this, rows, name, count, args);
+    return VelkinServeCall(this, kCalls, name, count, args);
 }
 
 HRESULT COPWActiveXContainer::CreateObj(VARIANT* a)

@@ -7,6 +7,7 @@
 #include "IVelkinContainer.h"
 #include "atl/ComPtr.h"
 #include "mirrane/JvOPCallObject.h"
+#include "velkin/VelkinProtocol.h"
 
 class COPWebBrowser2;
 class COPIEHost;
@@ -33,6 +34,25 @@ private:
     HRESULT SubClassIEWnd(VARIANT* a);
     HRESULT UnsubclassWindow(VARIANT* a);
     HRESULT Dropped(VARIANT* a);
+
+    static constexpr VelkinCallRow<COPWActiveXContainer> kCalls[] = {
+        {kCallCreateObj, &COPWActiveXContainer::CreateObj},
+        {kCallActive, &COPWActiveXContainer::Active},
+        {kCallGetObject, &COPWActiveXContainer::GetObject},
+        {kCallSetHost, &COPWActiveXContainer::SetHost},
+        {kCallGetControlWin, &COPWActiveXContainer::GetControlWin},
+        {kCallResize, &COPWActiveXContainer::Resize},
+        {kCallClose, &COPWActiveXContainer::Close},
+        {kCallSubClassIEWnd, &COPWActiveXContainer::SubClassIEWnd},
+        {kCallUnsubclassWindow, &COPWActiveXContainer::UnsubclassWindow},
+        {kCallRelease, &COPWActiveXContainer::Dropped},
+    };
+    static_assert(VelkinRowsReceivedBy(kCalls, VelkinSide::Velkin), "Velkin receives these");
+
+public:
+    static constexpr unsigned long long kServedCalls = VelkinRowsMask(kCalls);
+
+private:
 
     atl::CComPtr<IVelkinContainer> m_container;
     atl::CComPtr<COPWebBrowser2> m_browser;

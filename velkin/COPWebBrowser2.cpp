@@ -9,24 +9,22 @@
 
 namespace {
 
-struct FlagRow {
-    LPCWSTR getName;
-    LPCWSTR putName;
+// The control's getter and setter of each flag, in the order of kVelkinFlags.
+struct FlagAccess {
     HRESULT (STDMETHODCALLTYPE IWebBrowser2::*get)(VARIANT_BOOL*);
     HRESULT (STDMETHODCALLTYPE IWebBrowser2::*put)(VARIANT_BOOL);
 };
 
-const FlagRow kFlags[] = {
-    {L"get_Offline", L"put_Offline", &IWebBrowser2::get_Offline, &IWebBrowser2::put_Offline},
-    {L"get_Silent", L"put_Silent", &IWebBrowser2::get_Silent, &IWebBrowser2::put_Silent},
-    {L"get_RegisterAsBrowser", L"put_RegisterAsBrowser", &IWebBrowser2::get_RegisterAsBrowser,
-     &IWebBrowser2::put_RegisterAsBrowser},
-    {L"get_RegisterAsDropTarget", L"put_RegisterAsDropTarget", &IWebBrowser2::get_RegisterAsDropTarget,
-     &IWebBrowser2::put_RegisterAsDropTarget},
-    {L"get_TheaterMode", L"put_TheaterMode", &IWebBrowser2::get_TheaterMode, &IWebBrowser2::put_TheaterMode},
-    {L"get_AddressBar", L"put_AddressBar", &IWebBrowser2::get_AddressBar, &IWebBrowser2::put_AddressBar},
-    {L"get_Resizable", L"put_Resizable", &IWebBrowser2::get_Resizable, &IWebBrowser2::put_Resizable},
+const FlagAccess kFlagAccess[] = {
+    {&IWebBrowser2::get_Offline, &IWebBrowser2::put_Offline},
+    {&IWebBrowser2::get_Silent, &IWebBrowser2::put_Silent},
+    {&IWebBrowser2::get_RegisterAsBrowser, &IWebBrowser2::put_RegisterAsBrowser},
+    {&IWebBrowser2::get_RegisterAsDropTarget, &IWebBrowser2::put_RegisterAsDropTarget},
+    {&IWebBrowser2::get_TheaterMode, &IWebBrowser2::put_TheaterMode},
+    {&IWebBrowser2::get_AddressBar, &IWebBrowser2::put_AddressBar},
+    {&IWebBrowser2::get_Resizable, &IWebBrowser2::put_Resizable},
 };
+static_assert(ARRAYSIZE(kFlagAccess) == ARRAYSIZE(kVelkinFlags), "one access per flag");
 
 bool AllVariantRefs(VARIANT* a, int count)
 {
@@ -43,30 +41,18 @@ COPWebBrowser2::~COPWebBrowser2() { Unsubscribe(); }
 
 STDMETHODIMP COPWebBrowser2::OnCall(LPCWSTR name, int count, VARIANT* args)
 {
-    static const JvOPCallRow<COPWebBrowser2> rows[] = {
-        {L"SetWebBrowserEvents", 1, &COPWebBrowser2::SetWebBrowserEvents},
-        {L"Navigate2", 5, &COPWebBrowser2::Navigate2},
-        {L"QueryStatusWB", 2, &COPWebBrowser2::QueryStatusWB},
-        {L"ExecWB", 4, &COPWebBrowser2::ExecWB},
-        {L"ShowBrowserBar", 3, &COPWebBrowser2::ShowBrowserBar},
-        {L"get_ReadyState", 1, &COPWebBrowser2::GetReadyState},
-        {L"Stop", 0, &COPWebBrowser2::Stop},
-        {L"Quit", 0, &COPWebBrowser2::Quit},
-        {L"TranslateAccelerator", 3, &COPWebBrowser2::TranslateAccelerator},
-        {L"get_Document", 1, &COPWebBrowser2::GetDocument},
-        {L"Release", 0, &COPWebBrowser2::Dropped},
-    };
     HRESULT hr = E_FAIL;
     if (FlagProperty(name, count, args, &hr)) return hr;
-    return JvOPDispatch(this, rows, name, count, args);
+    return VelkinServeCall(this, kCalls, name, count, args);
 }
 
 bool COPWebBrowser2::FlagProperty(LPCWSTR name, int count, VARIANT* a, HRESULT* hr)
 {
     if (!name) return false;
-    for (const FlagRow& row : kFlags) {
-        bool get = wcscmp(name, row.getName) == 0;
-        if (!get && wcscmp(name, row.putName) != 0) continue;
+    for (size_t i = 0; i < ARRAYSIZE(kVelkinFlags); ++i) {
+        const FlagAccess& row = kFlagAccess[i];
+        bool get = wcscmp(name, kVelkinCalls[kVelkinFlags[i].get].name) == 0;
+        if (!get && wcscmp(name, kVelkinCalls[kVelkinFlags[i].put].name) != 0) continue;
         *hr = E_FAIL;
         if (count != 1 || !a) return true;
         if (get) {

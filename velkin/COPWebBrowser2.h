@@ -7,6 +7,7 @@
 
 #include "atl/ComPtr.h"
 #include "mirrane/JvOPCallObject.h"
+#include "velkin/VelkinProtocol.h"
 
 class CJvOPWebBrowserEvents;
 class COPHTMLDocument2;
@@ -31,6 +32,27 @@ private:
     HRESULT TranslateAccelerator(VARIANT* a);
     HRESULT GetDocument(VARIANT* a);
     HRESULT Dropped(VARIANT* a);
+
+    static constexpr VelkinCallRow<COPWebBrowser2> kCalls[] = {
+        {kCallSetWebBrowserEvents, &COPWebBrowser2::SetWebBrowserEvents},
+        {kCallNavigate2, &COPWebBrowser2::Navigate2},
+        {kCallQueryStatusWB, &COPWebBrowser2::QueryStatusWB},
+        {kCallExecWB, &COPWebBrowser2::ExecWB},
+        {kCallShowBrowserBar, &COPWebBrowser2::ShowBrowserBar},
+        {kCallGetReadyState, &COPWebBrowser2::GetReadyState},
+        {kCallStop, &COPWebBrowser2::Stop},
+        {kCallQuit, &COPWebBrowser2::Quit},
+        {kCallTranslateAccelerator, &COPWebBrowser2::TranslateAccelerator},
+        {kCallGetDocument, &COPWebBrowser2::GetDocument},
+        {kCallRelease, &COPWebBrowser2::Dropped},
+    };
+    static_assert(VelkinRowsReceivedBy(kCalls, VelkinSide::Velkin), "Velkin receives these");
+
+public:
+    // The calls of its table and the seven flags' getters and setters.
+    static constexpr unsigned long long kServedCalls = VelkinRowsMask(kCalls) | VelkinFlagCallsMask();
+
+private:
     // The seven flag properties, by name.
     bool FlagProperty(LPCWSTR name, int count, VARIANT* args, HRESULT* hr);
     void Unsubscribe();

@@ -186,7 +186,7 @@ bool VelkinRun(int calls, Figures* out)
                 arg.vt = VT_BYREF | VT_I4;
                 arg.plVal = &value;
                 // Without a control the answer is a failure, after the whole round trip.
-                ok = container->Send(L"GetControlWin", 1, &arg) != JV_E_OPCALL_DISCONNECTED;
+                ok = SendToVelkin<kCallGetControlWin>(*container, arg) != JV_E_OPCALL_DISCONNECTED;
             }
             out->callsPerSecond = calls / (BenchNow() - t1);
         }

@@ -1,4 +1,4 @@
-// Velkin's pieces in this process: the script-argument layout, the container's URL-action decisions
+// Velkin's pieces in this process: the call table, the script-argument layout, the container's URL-action decisions
 // and the page-window filter.
 #include <gtest/gtest.h>
 
@@ -9,11 +9,40 @@
 #include <vector>
 
 #include "CIEWndMsg.h"
+#include "COPHTMLDocument2.h"
+#include "COPWActiveXContainer.h"
+#include "COPWebBrowser2.h"
 #include "CVelkinBrowserContainer.h"
 #include "atl/ComPtr.h"
 #include "velkin/VelkinProtocol.h"
 
 namespace {
+
+// Every call the table sends to Velkin has a receiver there, and nothing else (a sender's count and
+// direction, and a receiver's direction, are checked when each side builds).
+TEST(VelkinProtocol, VelkinServesEveryCallTheTableSendsToIt)
+{
+    const unsigned long long served =
+        COPWActiveXContainer::kServedCalls | COPWebBrowser2::kServedCalls | COPHTMLDocument2::kServedCalls;
+    for (const VelkinCallSpec& c : kVelkinCalls) {
+        SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+        const bool toVelkin = c.receiver != VelkinSide::Fq;
+        EXPECT_EQ(toVelkin, (served & VelkinCallBit(c.call)) != 0);
+    }
+    // Each object serves its own calls: only "Release" is served by more than one.
+    EXPECT_EQ(VelkinCallBit(kCallRelease), COPWActiveXContainer::kServedCalls & COPWebBrowser2::kServedCalls);
+    EXPECT_EQ(VelkinCallBit(kCallRelease), COPWebBrowser2::kServedCalls & COPHTMLDocument2::kServedCalls);
+}
+
+TEST(VelkinProtocol, EveryCallHasANameOfItsOwn)
+{
+    for (const VelkinCallSpec& a : kVelkinCalls)
+        for (const VelkinCallSpec& b : kVelkinCalls)
+            if (a.call != b.call) EXPECT_STRNE(std::string(a.name, a.name + wcslen(a.name)).c_str(),
+                                               std::string(b.name, b.name + wcslen(b.name)).c_str());
+    EXPECT_EQ(std::wstring(L"Navigate2"), kVelkinCalls[kCallNavigate2].name);
+    EXPECT_EQ(5, kVelkinCalls[kCallNavigate2].count);
+}
 
 TEST(VelkinScriptArgs, ArgumentsOfAnyTextSurviveTheTrip)
 {

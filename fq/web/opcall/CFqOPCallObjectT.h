@@ -53,6 +53,8 @@ protected:
         m_link.Drop();
         return S_OK;
     }
+    // The same as a row of a receiver's call table.
+    HRESULT Dropped(VARIANT *) { return Dropped(); }
 
     CJvOPChannelLink m_link;
 };

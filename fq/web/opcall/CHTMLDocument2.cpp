@@ -31,7 +31,7 @@ HRESULT CHTMLDocument2::ExecCommand(REFGUID group, DWORD id, DWORD option, VARIA
     a[3].pvarVal = in ? in : &none[0];
     a[4].vt = VT_BYREF | VT_VARIANT;
     a[4].pvarVal = out ? out : &none[1];
-    HRESULT hr = a[0].bstrVal ? m_link.Send(L"ExecCommondTarget", 5, a) : E_OUTOFMEMORY;
+    HRESULT hr = a[0].bstrVal ? SendToVelkin<kCallExecCommondTarget>(m_link, a) : E_OUTOFMEMORY;
     SysFreeString(a[0].bstrVal);
     VariantClear(&none[0]);
     VariantClear(&none[1]);
@@ -42,7 +42,7 @@ HRESULT CHTMLDocument2::PutCookie(LPCWSTR cookie)
 {
     VARIANT a;
     SetText(a, SysAllocString(cookie ? cookie : L""));
-    HRESULT hr = a.bstrVal ? m_link.Send(L"put_cookie", 1, &a) : E_OUTOFMEMORY;
+    HRESULT hr = a.bstrVal ? SendToVelkin<kCallPutCookie>(m_link, a) : E_OUTOFMEMORY;
     SysFreeString(a.bstrVal);
     return hr;
 }
@@ -59,7 +59,7 @@ HRESULT CHTMLDocument2::CallScript(LPCWSTR function, const std::vector<std::wstr
     SetText(a[2], SysAllocStringLen(text.data(), UINT(text.size())));
     a[3].vt = VT_BYREF | VT_VARIANT;
     a[3].pvarVal = result;
-    HRESULT hr = a[0].bstrVal && a[2].bstrVal ? m_link.Send(L"CallJavaScript", 4, a) : E_OUTOFMEMORY;
+    HRESULT hr = a[0].bstrVal && a[2].bstrVal ? SendToVelkin<kCallCallJavaScript>(m_link, a) : E_OUTOFMEMORY;
     SysFreeString(a[0].bstrVal);
     SysFreeString(a[2].bstrVal);
     return hr;

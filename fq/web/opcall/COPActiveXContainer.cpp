@@ -2,8 +2,6 @@
 
 #include <exdisp.h>
 
-#include <vector>
-
 #include "CHTMLDocument2.h"
 #include "CWebBrowser2.h"
 #include "jv/JvUtil.h"
@@ -25,18 +23,6 @@ BOOL COPActiveXContainer::Connect()
     return UtilOPCall::JvCreateObject(VELKIN_CLIENT_ID, VELKIN_CONTAINER_CLASS_TEXT, this);
 }
 
-HRESULT COPActiveXContainer::Numbers(LPCWSTR name, std::initializer_list<LONG> numbers)
-{
-    std::vector<VARIANT> a;
-    for (LONG n : numbers) {
-        VARIANT v;
-        v.vt = VT_I4;
-        v.lVal = n;
-        a.push_back(v);
-    }
-    return m_link.Send(name, int(a.size()), a.empty() ? nullptr : a.data());
-}
-
 HRESULT COPActiveXContainer::CreateControl(HWND parent, const RECT &position, REFCLSID clsid)
 {
     VARIANT a[6];
@@ -48,21 +34,21 @@ HRESULT COPActiveXContainer::CreateControl(HWND parent, const RECT &position, RE
     }
     a[5].vt = VT_BSTR;
     a[5].bstrVal = SysAllocString(Util::Com::GuidToString(clsid, 0).GetString());
-    HRESULT hr = a[5].bstrVal ? m_link.Send(L"CreateObj", 6, a) : E_OUTOFMEMORY;
+    HRESULT hr = a[5].bstrVal ? SendToVelkin<kCallCreateObj>(m_link, a) : E_OUTOFMEMORY;
     SysFreeString(a[5].bstrVal);
     return hr;
 }
 
-HRESULT COPActiveXContainer::Active() { return m_link.Send(L"Active", 0, nullptr); }
+HRESULT COPActiveXContainer::Active() { return SendToVelkin<kCallActive>(m_link); }
 
 HRESULT COPActiveXContainer::SetHost(IJvOPCallObject *callback)
 {
-    return Numbers(L"SetHost", {LONG(UtilOPCall::ObjectId(callback))});
+    return Numbers<kCallSetHost>({LONG(UtilOPCall::ObjectId(callback))});
 }
 
 HRESULT COPActiveXContainer::Resize(const RECT &position)
 {
-    return Numbers(L"Resize", {position.left, position.top, position.right, position.bottom});
+    return Numbers<kCallResize>({position.left, position.top, position.right, position.bottom});
 }
 
 HRESULT COPActiveXContainer::GetControlWindow(HWND *window)
@@ -73,24 +59,24 @@ HRESULT COPActiveXContainer::GetControlWindow(HWND *window)
     VARIANT a;
     a.vt = VT_BYREF | VT_I4;
     a.plVal = &handle;
-    HRESULT hr = m_link.Send(L"GetControlWin", 1, &a);
+    HRESULT hr = SendToVelkin<kCallGetControlWin>(m_link, a);
     *window = reinterpret_cast<HWND>(INT_PTR(handle));
     return hr;
 }
 
 HRESULT COPActiveXContainer::Close()
 {
-    HRESULT hr = m_link.Send(L"Close", 0, nullptr);
+    HRESULT hr = SendToVelkin<kCallClose>(m_link);
     m_link.Drop();
     return hr;
 }
 
 HRESULT COPActiveXContainer::SubclassPageWindow(IJvOPCallObject *callback)
 {
-    return Numbers(L"SubClassIEWnd", {LONG(UtilOPCall::ObjectId(callback))});
+    return Numbers<kCallSubClassIEWnd>({LONG(UtilOPCall::ObjectId(callback))});
 }
 
-HRESULT COPActiveXContainer::UnsubclassPageWindow() { return m_link.Send(L"UnsubclassWindow", 0, nullptr); }
+HRESULT COPActiveXContainer::UnsubclassPageWindow() { return SendToVelkin<kCallUnsubclassWindow>(m_link); }
 
 HRESULT COPActiveXContainer::GetObject(REFCLSID clsid, atl::CComPtr<CWebBrowser2> &browser)
 {
@@ -103,7 +89,7 @@ HRESULT COPActiveXContainer::GetObject(REFCLSID clsid, atl::CComPtr<CWebBrowser2
         a[0].bstrVal = SysAllocString(Util::Com::GuidToString(clsid, 0).GetString());
         a[1].vt = VT_BYREF | VT_I4;
         a[1].plVal = &id;
-        HRESULT hr = a[0].bstrVal ? m_link.Send(L"GetObject", 2, a) : E_OUTOFMEMORY;
+        HRESULT hr = a[0].bstrVal ? SendToVelkin<kCallGetObject>(m_link, a) : E_OUTOFMEMORY;
         SysFreeString(a[0].bstrVal);
         if (FAILED(hr) || id == 0)
             return FAILED(hr) ? hr : E_FAIL;

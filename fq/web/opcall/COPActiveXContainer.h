@@ -1,9 +1,10 @@
 // Proxy of the container Velkin makes for one out-of-process browser element.
 #pragma once
 
-#include <initializer_list>
+#include <stddef.h>
 
 #include "CFqOPCallObjectT.h"
+#include "velkin/VelkinProtocol.h"
 
 class CWebBrowser2;
 
@@ -29,6 +30,16 @@ public:
     HRESULT GetObject(REFCLSID clsid, atl::CComPtr<CWebBrowser2> &browser);
 
 private:
-    HRESULT Numbers(LPCWSTR name, std::initializer_list<LONG> numbers);
+    // A call whose arguments are all VT_I4 numbers.
+    template <VelkinCall C, size_t N>
+    HRESULT Numbers(const LONG (&numbers)[N])
+    {
+        VARIANT a[N];
+        for (size_t i = 0; i < N; ++i) {
+            a[i].vt = VT_I4;
+            a[i].lVal = numbers[i];
+        }
+        return SendToVelkin<C>(m_link, a);
+    }
     atl::CComPtr<CWebBrowser2> m_browser;
 };

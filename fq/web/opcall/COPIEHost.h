@@ -4,6 +4,7 @@
 
 #include "CFqOPCallObjectT.h"
 #include "FqOPCallOwners.h"
+#include "velkin/VelkinProtocol.h"
 
 class COPIEHost : public CFqOPCallObjectT<COPIEHost, FqClass_COPIEHost, false> {
 public:
@@ -11,6 +12,20 @@ public:
 
     STDMETHOD(OnCall)(LPCWSTR name, int count, VARIANT *args) override;
     void SetOwner(IFqOPScriptErrorOwner *owner) { m_owner = owner; }
+
+private:
+    HRESULT ScriptError(VARIANT *args);
+    HRESULT CheckPermitActiveX(VARIANT *args);
+
+    static constexpr VelkinCallRow<COPIEHost> kCalls[] = {
+        {kCallOnScriptError, &COPIEHost::ScriptError},
+        {kCallCheckPermitActiveX, &COPIEHost::CheckPermitActiveX},
+        {kCallRelease, &COPIEHost::Dropped},
+    };
+    static_assert(VelkinRowsReceivedBy(kCalls, VelkinSide::Fq), "Fq receives these");
+
+public:
+    static constexpr unsigned long long kServedCalls = VelkinRowsMask(kCalls);
 
 private:
     IFqOPScriptErrorOwner *m_owner = nullptr;

@@ -3,6 +3,7 @@
 
 #include "CFqOPCallObjectT.h"
 #include "FqOPCallOwners.h"
+#include "velkin/VelkinProtocol.h"
 
 class COPIEWndMsg : public CFqOPCallObjectT<COPIEWndMsg, FqClass_COPIEWndMsg, false> {
 public:
@@ -10,6 +11,18 @@ public:
 
     STDMETHOD(OnCall)(LPCWSTR name, int count, VARIANT *args) override;
     void SetOwner(IFqOPPageWindowOwner *owner) { m_owner = owner; }
+
+private:
+    HRESULT WindowMessage(VARIANT *args);
+
+    static constexpr VelkinCallRow<COPIEWndMsg> kCalls[] = {
+        {kCallOnWndMsg, &COPIEWndMsg::WindowMessage},
+        {kCallRelease, &COPIEWndMsg::Dropped},
+    };
+    static_assert(VelkinRowsReceivedBy(kCalls, VelkinSide::Fq), "Fq receives these");
+
+public:
+    static constexpr unsigned long long kServedCalls = VelkinRowsMask(kCalls);
 
 private:
     IFqOPPageWindowOwner *m_owner = nullptr;

@@ -1,7 +1,5 @@
 #include "COPJvWebBrowserEvents.h"
 
-#include <string>
-
 #include "atl/ComPtr.h"
 #include "runtime/FqComClass.h"
 #include "runtime/FqLog.h"
@@ -91,50 +89,67 @@ IDispatch *COPJvWebBrowserEvents::Frame(DWORD identity)
 
 STDMETHODIMP COPJvWebBrowserEvents::OnCall(LPCWSTR name, int count, VARIANT *a)
 {
-    if (!name)
+    const VelkinCallRow<COPJvWebBrowserEvents> *row = VelkinFindCall(kCalls, name);
+    if (!row)
         return E_FAIL;
-    std::wstring n(name);
-    if (n == L"Release")
+    if (row->call == kCallRelease)
         return Dropped();
-    struct Event {
-        const wchar_t *name;
-        int count;
-    };
-    static const Event kEvents[] = {{L"BeforeNavigate2", 6}, {L"NavigateError", 5}, {L"DocumentComplete", 2},
-                                    {L"NavigateComplete2", 2}, {L"DownloadBegin", 0}, {L"DownloadComplete", 0},
-                                    {L"NewWindow3", 5}};
-    const Event *event = nullptr;
-    for (const Event &e : kEvents)
-        if (n == e.name)
-            event = &e;
-    if (!event)
-        return E_FAIL;
+    // Every event is logged; only one with its count (and an owner to hear it) goes on.
     LogPrintf(L"COPJvWebBrowserEvents.cpp", __LINE__, L"OnCall", 3, L"OPIE", L"%s", name);
-    if (count != event->count || (count && !a) || !m_owner)
+    if (count != kVelkinCalls[row->call].count || (count && !a) || !m_owner)
         return S_OK;
-    // Written to when the peer sent no pointer of its own: nothing goes back then.
+    return (this->*row->handler)(a);
+}
+
+// A flag or a post-data value written to when the peer sent no pointer of its own: nothing goes back.
+HRESULT COPJvWebBrowserEvents::BeforeNavigate2(VARIANT *a)
+{
     VARIANT_BOOL spare = VARIANT_FALSE;
     VARIANT noData;
     VariantInit(&noData);
-    if (n == L"BeforeNavigate2") {
-        m_owner->BeforeNavigate2(Frame(NumberOf(a[0])), TextOf(a[1]), TextOf(a[2]), VariantOf(a[3], &noData),
-                                 TextOf(a[4]), FlagOf(a[5], &spare));
-    } else if (n == L"NavigateError") {
-        m_owner->NavigateError(Frame(NumberOf(a[0])), TextOf(a[1]), TextOf(a[2]), LONG(NumberOf(a[3])),
-                               FlagOf(a[4], &spare));
-    } else if (n == L"DocumentComplete") {
-        m_owner->DocumentComplete(Frame(NumberOf(a[0])), TextOf(a[1]));
-    } else if (n == L"NavigateComplete2") {
-        m_owner->NavigateComplete2(Frame(NumberOf(a[0])), TextOf(a[1]));
-    } else if (n == L"DownloadBegin") {
-        m_owner->DownloadBegin();
-    } else if (n == L"DownloadComplete") {
-        m_owner->DownloadComplete();
-    } else {
-        // The new window is never handed over: a page opens its windows through the owner's choice.
-        atl::CComPtr<IDispatch> none;
-        m_owner->NewWindow3(&none, FlagOf(a[1], &spare), NumberOf(a[2]), TextOf(a[3]), TextOf(a[4]));
-    }
+    m_owner->BeforeNavigate2(Frame(NumberOf(a[0])), TextOf(a[1]), TextOf(a[2]), VariantOf(a[3], &noData), TextOf(a[4]),
+                             FlagOf(a[5], &spare));
     VariantClear(&noData);
+    return S_OK;
+}
+
+HRESULT COPJvWebBrowserEvents::NavigateError(VARIANT *a)
+{
+    VARIANT_BOOL spare = VARIANT_FALSE;
+    m_owner->NavigateError(Frame(NumberOf(a[0])), TextOf(a[1]), TextOf(a[2]), LONG(NumberOf(a[3])),
+                           FlagOf(a[4], &spare));
+    return S_OK;
+}
+
+HRESULT COPJvWebBrowserEvents::DocumentComplete(VARIANT *a)
+{
+    m_owner->DocumentComplete(Frame(NumberOf(a[0])), TextOf(a[1]));
+    return S_OK;
+}
+
+HRESULT COPJvWebBrowserEvents::NavigateComplete2(VARIANT *a)
+{
+    m_owner->NavigateComplete2(Frame(NumberOf(a[0])), TextOf(a[1]));
+    return S_OK;
+}
+
+HRESULT COPJvWebBrowserEvents::DownloadBegin(VARIANT *)
+{
+    m_owner->DownloadBegin();
+    return S_OK;
+}
+
+HRESULT COPJvWebBrowserEvents::DownloadComplete(VARIANT *)
+{
+    m_owner->DownloadComplete();
+    return S_OK;
+}
+
+HRESULT COPJvWebBrowserEvents::NewWindow3(VARIANT *a)
+{
+    // The new window is never handed over: a page opens its windows through the owner's choice.
+    VARIANT_BOOL spare = VARIANT_FALSE;
+    atl::CComPtr<IDispatch> none;
+    m_owner->NewWindow3(&none, FlagOf(a[1], &spare), NumberOf(a[2]), TextOf(a[3]), TextOf(a[4]));
     return S_OK;
 }

@@ -1,7 +1,5 @@
 #include "CWebBrowser2.h"
 
-#include <string>
-
 #include "CHTMLDocument2.h"
 #include "runtime/FqComClass.h"
 #include "velkin/VelkinProtocol.h"
@@ -10,15 +8,12 @@ FQ_COM_CLASS(CWebBrowser2, IJvOPCallObject);
 
 namespace {
 
-const wchar_t *const kFlags[] = {L"Offline", L"Silent", L"RegisterAsBrowser", L"RegisterAsDropTarget",
-                                 L"TheaterMode", L"AddressBar", L"Resizable"};
-
-bool IsFlag(LPCWSTR property)
+const VelkinFlagCalls *FlagOf(LPCWSTR property)
 {
-    for (const wchar_t *flag : kFlags)
-        if (property && wcscmp(property, flag) == 0)
-            return true;
-    return false;
+    for (const VelkinFlagCalls &flag : kVelkinFlags)
+        if (property && wcscmp(property, flag.property) == 0)
+            return &flag;
+    return nullptr;
 }
 
 void SetRef(VARIANT &v, VARTYPE type, void *p)
@@ -40,7 +35,7 @@ HRESULT CWebBrowser2::SetEvents(DWORD callbackId)
     VARIANT a;
     a.vt = VT_UI4;
     a.ulVal = callbackId;
-    return m_link.Send(L"SetWebBrowserEvents", 1, &a);
+    return SendToVelkin<kCallSetWebBrowserEvents>(m_link, a);
 }
 
 HRESULT CWebBrowser2::Navigate2(VARIANT *url, VARIANT *flags, VARIANT *target, VARIANT *postData, VARIANT *headers)
@@ -52,7 +47,7 @@ HRESULT CWebBrowser2::Navigate2(VARIANT *url, VARIANT *flags, VARIANT *target, V
         VariantInit(&empty[i]);
         SetRef(a[i], VT_VARIANT, given[i] ? given[i] : &empty[i]);
     }
-    HRESULT hr = m_link.Send(L"Navigate2", 5, a);
+    HRESULT hr = SendToVelkin<kCallNavigate2>(m_link, a);
     for (VARIANT &v : empty)
         VariantClear(&v);
     return hr;
@@ -66,7 +61,7 @@ HRESULT CWebBrowser2::QueryStatusWB(DWORD command, DWORD *status)
     a[0].vt = VT_UI4;
     a[0].ulVal = command;
     SetRef(a[1], VT_UI4, status);
-    return m_link.Send(L"QueryStatusWB", 2, a);
+    return SendToVelkin<kCallQueryStatusWB>(m_link, a);
 }
 
 HRESULT CWebBrowser2::ExecWB(DWORD command, DWORD option, VARIANT *in, VARIANT *out)
@@ -81,7 +76,7 @@ HRESULT CWebBrowser2::ExecWB(DWORD command, DWORD option, VARIANT *in, VARIANT *
     a[1].ulVal = option;
     SetRef(a[2], VT_VARIANT, in ? in : &none[0]);
     SetRef(a[3], VT_VARIANT, out ? out : &none[1]);
-    HRESULT hr = m_link.Send(L"ExecWB", 4, a);
+    HRESULT hr = SendToVelkin<kCallExecWB>(m_link, a);
     VariantClear(&none[0]);
     VariantClear(&none[1]);
     return hr;
@@ -95,7 +90,7 @@ HRESULT CWebBrowser2::ShowBrowserBar(VARIANT *clsid, VARIANT *show, VARIANT *siz
     SetRef(a[0], VT_VARIANT, clsid);
     SetRef(a[1], VT_VARIANT, show);
     SetRef(a[2], VT_VARIANT, size);
-    return m_link.Send(L"ShowBrowserBar", 3, a);
+    return SendToVelkin<kCallShowBrowserBar>(m_link, a);
 }
 
 HRESULT CWebBrowser2::GetReadyState(DWORD *state)
@@ -104,33 +99,35 @@ HRESULT CWebBrowser2::GetReadyState(DWORD *state)
         return E_POINTER;
     VARIANT a;
     SetRef(a, VT_UI4, state);
-    return m_link.Send(L"get_ReadyState", 1, &a);
+    return SendToVelkin<kCallGetReadyState>(m_link, a);
 }
 
 HRESULT CWebBrowser2::GetFlag(LPCWSTR property, VARIANT_BOOL *value)
 {
     if (!value)
         return E_POINTER;
-    if (!IsFlag(property))
+    const VelkinFlagCalls *flag = FlagOf(property);
+    if (!flag)
         return E_INVALIDARG;
     VARIANT a;
     SetRef(a, VT_BOOL, value);
-    return m_link.Send((std::wstring(L"get_") + property).c_str(), 1, &a);
+    return m_link.Send(kVelkinCalls[flag->get].name, 1, &a); // every flag call carries one value
 }
 
 HRESULT CWebBrowser2::PutFlag(LPCWSTR property, VARIANT_BOOL value)
 {
-    if (!IsFlag(property))
+    const VelkinFlagCalls *flag = FlagOf(property);
+    if (!flag)
         return E_INVALIDARG;
     VARIANT a;
     a.vt = VT_BOOL;
     a.boolVal = value;
-    return m_link.Send((std::wstring(L"put_") + property).c_str(), 1, &a);
+    return m_link.Send(kVelkinCalls[flag->put].name, 1, &a);
 }
 
-HRESULT CWebBrowser2::Stop() { return m_link.Send(L"Stop", 0, nullptr); }
+HRESULT CWebBrowser2::Stop() { return SendToVelkin<kCallStop>(m_link); }
 
-HRESULT CWebBrowser2::Quit() { return m_link.Send(L"Quit", 0, nullptr); }
+HRESULT CWebBrowser2::Quit() { return SendToVelkin<kCallQuit>(m_link); }
 
 HRESULT CWebBrowser2::TranslateAccelerator(UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -141,7 +138,7 @@ HRESULT CWebBrowser2::TranslateAccelerator(UINT msg, WPARAM wParam, LPARAM lPara
     a[1].uintVal = UINT(wParam);
     a[2].vt = VT_UINT;
     a[2].uintVal = UINT(lParam);
-    return m_link.Send(L"TranslateAccelerator", 3, a);
+    return SendToVelkin<kCallTranslateAccelerator>(m_link, a);
 }
 
 HRESULT CWebBrowser2::GetDocument(atl::CComPtr<CHTMLDocument2> &document)
@@ -150,7 +147,7 @@ HRESULT CWebBrowser2::GetDocument(atl::CComPtr<CHTMLDocument2> &document)
         LONG id = 0;
         VARIANT a;
         SetRef(a, VT_I4, &id);
-        HRESULT hr = m_link.Send(L"get_Document", 1, &a);
+        HRESULT hr = SendToVelkin<kCallGetDocument>(m_link, a);
         // Only a document that exists is kept: a page loaded later is asked for again.
         if (FAILED(hr) || id == 0)
             return FAILED(hr) ? hr : E_FAIL;

@@ -158,6 +158,18 @@ TEST(OPCallbacks, BrowserEventsReachTheSinkWithOneStandInPerFrame)
     callback->SetOwner(nullptr);
 }
 
+// Every call the table sends to Fq has a receiver here, and nothing else.
+TEST(OPCallbacks, FqReceivesEveryCallTheTableSendsToIt)
+{
+    const unsigned long long served =
+        COPJvWebBrowserEvents::kServedCalls | COPIEWndMsg::kServedCalls | COPIEHost::kServedCalls;
+    for (const VelkinCallSpec &c : kVelkinCalls) {
+        SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+        const bool toFq = c.receiver != VelkinSide::Velkin;
+        EXPECT_EQ(toFq, (served & VelkinCallBit(c.call)) != 0);
+    }
+}
+
 TEST(OPCallbacks, TheHostAnswersTheActiveXQuestionFromThePermissionLists)
 {
     atl::CComPtr<COPIEHost> host;
