@@ -55,6 +55,30 @@
 #define NQZIP_E_NAME_TOO_LONG 12 // an entry's name part or full path is longer than Unzip supports
 #define NQZIP_E_EXPANDS_TOO_FAR 13 // the files declare more bytes than UnzipBoundedW allows
 
+// What a code of NqZipGetLastError means, in a few words (for log lines); "unknown error" for a code
+// this header does not know.
+inline const wchar_t* NqZipErrorText(int code)
+{
+    switch (code)
+    {
+    case NQZIP_E_NONE: return L"no error";
+    case NQZIP_E_ARGUMENT: return L"a null or empty path";
+    case NQZIP_E_OPEN: return L"the archive or source cannot be opened";
+    case NQZIP_E_FORMAT: return L"not a zip archive, or its directory is damaged";
+    case NQZIP_E_UNSUPPORTED: return L"encrypted, ZIP64, multi-disk or an unknown method";
+    case NQZIP_E_UNSAFE_NAME: return L"an entry would land outside the target";
+    case NQZIP_E_DATA: return L"entry data damaged (sizes, CRC or deflate stream)";
+    case NQZIP_E_WRITE: return L"a file or folder could not be written";
+    case NQZIP_E_NOT_SINGLE_FILE: return L"the target is a file but the archive does not hold exactly one file";
+    case NQZIP_E_DUPLICATE: return L"two entries with the same name";
+    case NQZIP_E_MEMORY: return L"out of memory";
+    case NQZIP_E_TOO_LARGE: return L"a file of 4 GB or more, or too many entries";
+    case NQZIP_E_NAME_TOO_LONG: return L"an entry's name or full path is too long";
+    case NQZIP_E_EXPANDS_TOO_FAR: return L"the files declare more bytes than the bound allows";
+    default: return L"unknown error";
+    }
+}
+
 typedef int(WINAPI* PFN_NQZIP_UNZIP)(const char* archive, const char* target);
 typedef int(WINAPI* PFN_NQZIP_ZIP)(const char* source, const char* archive);
 typedef int(WINAPI* PFN_NQZIP_UNZIPW)(const wchar_t* archive, const wchar_t* target);

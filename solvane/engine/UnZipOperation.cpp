@@ -5,6 +5,8 @@
 #include "UIProxy.h"
 #include "UITypeZipOperation.h"
 
+#include "zip/NqZip.h"
+
 namespace {
 #define ZIPLOG(...) LogWrite(L"UnZipOperation.cpp", __LINE__, L"CUnZipOperation", 3, L"AutoUpdate", __VA_ARGS__)
 }
@@ -83,6 +85,10 @@ int CUnZipOperation::Run()
     m_unzip = m_library ? reinterpret_cast<PFNZIPCALL>(GetProcAddress(m_library, "Unzip")) : nullptr;
     const PFNUNZIPBOUNDED unzipBounded =
         m_library ? reinterpret_cast<PFNUNZIPBOUNDED>(GetProcAddress(m_library, "UnzipBoundedW")) : nullptr;
+    // Unzip answers only 1 or 0; why it refused is the library's own code, read on this thread.
+    const PFN_NQZIP_GETLASTERROR lastError =
+        m_library ? reinterpret_cast<PFN_NQZIP_GETLASTERROR>(GetProcAddress(m_library, "NqZipGetLastError"))
+                  : nullptr;
     if (m_zip && m_unzip)
     {
         result = UNZIP_OK;
@@ -93,20 +99,28 @@ int CUnZipOperation::Run()
             const ULONGLONG bound = m_bounds.empty() ? 0 : m_bounds.front();
             if (!m_bounds.empty())
                 m_bounds.pop_front();
-            if (bound == 0)
-                result = m_unzip(ToAnsi(archive).GetString(), ToAnsi(target).GetString());
-            else if (unzipBounded)
-                result = unzipBounded(archive.GetString(), target.GetString(), bound);
-            else
+            if (bound != 0 && !unzipBounded)
             {
                 // A bound was asked for: a library that cannot keep it does not unpack.
                 ZIPLOG(L"the zip library %ls cannot bound an unzip", kZipLibrary);
                 result = UNZIP_FAILED;
             }
+            else
+            {
+                result = bound == 0 ? m_unzip(ToAnsi(archive).GetString(), ToAnsi(target).GetString())
+                                    : unzipBounded(archive.GetString(), target.GetString(), bound);
+                if (result != UNZIP_OK && lastError)
+                {
+                    const int code = lastError();
+                    ZIPLOG(L"unzip of %ls failed (%d): zip library error %d, %ls", archive.GetString(), result,
+                           code, NqZipErrorText(code));
+                }
+                else if (result != UNZIP_OK)
+                    ZIPLOG(L"unzip of %ls failed (%d), the zip library gives no reason", archive.GetString(),
+                           result);
+            }
             if (IsStopRequested())
                 result = UNZIP_FAILED;
-            else if (result != UNZIP_OK)
-                ZIPLOG(L"unzip of %ls failed (%d)", archive.GetString(), result);
         }
     }
     else

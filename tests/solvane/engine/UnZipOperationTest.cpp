@@ -6,6 +6,9 @@
 #include "TestFolder.h"
 #include "ZipFixture.h"
 
+#include "TestServer.h"
+#include "mirrane/JvLog.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -61,6 +64,50 @@ TEST(UnZipOperation, UnpacksOnAWorkerAndReportsOnTheUiThread)
         for (const auto& f : c.notMade)
             EXPECT_FALSE(TestFolder::Exists(dir.Path() + f));
     }
+}
+
+// The library answers 0 for every refusal; the log names its own code and what it means.
+TEST(UnZipOperation, ARefusalIsLoggedWithTheLibrarysReason)
+{
+    TestFolder dir;
+    ASSERT_TRUE(TestFolder::WriteFile(dir.Path() + L"a.txt", "first"));
+    ASSERT_TRUE(MakeZip(dir.Path() + L"a.txt", dir.Path() + L"a.zip"));
+    CreateDirectoryW((dir.Path() + L"two").c_str(), nullptr);
+    ASSERT_TRUE(TestFolder::WriteFile(dir.Path() + L"two\\b.txt", "b"));
+    ASSERT_TRUE(TestFolder::WriteFile(dir.Path() + L"two\\c.txt", "c"));
+    ASSERT_TRUE(MakeZip(dir.Path() + L"two", dir.Path() + L"two.zip"));
+    ASSERT_TRUE(TestFolder::WriteFile(dir.Path() + L"junk.zip", "not a zip archive at all"));
+    const std::wstring logs = dir.Path() + L"logs\\";
+    ASSERT_EQ(S_OK, JvLog::SetLogDirectory(logs.c_str()));
+    struct
+    {
+        const wchar_t* archive;
+        ULONGLONG bound;
+        const wchar_t* line;
+    } cases[] = {
+        {L"a.zip", 1, L"failed (0): zip library error 13, the files declare more bytes than the bound allows"},
+        {L"two.zip", 0, L"failed (0): zip library error 8, the target is a file but the archive does not hold exactly one file"},
+        {L"missing.zip", 0, L"failed (0): zip library error 2, the archive or source cannot be opened"},
+        {L"junk.zip", 0, L"failed (0): zip library error 3, not a zip archive, or its directory is damaged"},
+    };
+    CUnZipOperation unzip;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(ToUtf8(c.archive));
+        CZipCallback callback;
+        unzip.ClearPairs();
+        unzip.SetUIInterface(&callback);
+        const std::wstring archive = dir.Path() + c.archive;
+        unzip.AddPair(CString(archive.c_str()), CString((dir.Path() + L"out.txt").c_str()), c.bound);
+        ASSERT_TRUE(unzip.Start());
+        ASSERT_TRUE(PumpUntil([&] { return !callback.results.empty(); }, 10000));
+        EXPECT_TRUE(unzip.Stop());
+        EXPECT_EQ(0, callback.results[0]);
+        EXPECT_FALSE(TestFolder::Exists(dir.Path() + L"out.txt"));
+        const std::wstring log = ReadUtf8File(W(CString(JvLog::GetLogFilePath().GetString())));
+        EXPECT_NE(std::wstring::npos, log.find(L"unzip of " + archive + L" " + c.line)) << ToUtf8(log);
+    }
+    JvLog::SetLogDirectory(nullptr);
 }
 
 TEST(UnZipOperation, AResultQueuedAfterTheOperationIsGoneIsDropped)
