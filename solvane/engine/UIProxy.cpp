@@ -21,7 +21,11 @@ std::unique_ptr<CUIProxy>& Instance()
 
 }  // namespace
 
-CUIProxy::CUIProxy() : m_heap(nullptr), m_handlersByName(10), m_handlerBySender(10), m_targetBySender(10) {}
+CUIProxy::CUIProxy()
+    : m_heap(nullptr), m_handlersByName(10), m_handlerBySender(10), m_targetBySender(10),
+      m_ignored(L"CUIProxy::WindowProc")
+{
+}
 
 CUIProxy::~CUIProxy()
 {
@@ -85,11 +89,16 @@ BOOL CUIProxy::Post(UINT message, void* sender, const void* payload, SIZE_T leng
 
 LRESULT CUIProxy::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message < 0x8000)
+    if (message == WM_TIMER && m_ignored.OnTimer(wParam))
+        return 0;
+    if (message < WFM_FIRST_PRIVATE)
         return CWnd::WindowProc(message, wParam, lParam);
     const void* posted = nullptr;
-    if (!TakePostedPayload(m_heap, message, lParam, &posted))
+    if (!TakePostedPayload(m_heap, lParam, &posted))
+    {
+        m_ignored.Note(m_hWnd, message);
         return 0;
+    }
     void* sender = reinterpret_cast<void*>(wParam);
     void* payload = const_cast<void*>(posted);
     void* handler = nullptr;

@@ -38,4 +38,5 @@ private:
     CMapStringToPtr m_handlersByName;
     CMapPtrToPtr m_handlerBySender;
     CMapPtrToPtr m_targetBySender;
+    CIgnoredMessageLog m_ignored;
 };

@@ -123,16 +123,12 @@ BOOL PostPayloadCopy(HWND wnd, CProcessHeapMgr* heap, UINT message, WPARAM wPara
     return FALSE;
 }
 
-BOOL TakePostedPayload(CProcessHeapMgr* heap, UINT message, LPARAM lParam, const void** payload)
+BOOL TakePostedPayload(CProcessHeapMgr* heap, LPARAM lParam, const void** payload)
 {
     *payload = nullptr;
     SIZE_T length = 0;
     if (!heap || !heap->IsOwnBlock(reinterpret_cast<void*>(lParam), &length))
-    {
-        LogWrite(L"WorkFlowEngine.cpp", __LINE__, L"TakePostedPayload", 2, L"AutoUpdate",
-                 L"message 0x%04x not posted by this process ignored", message);
         return FALSE;
-    }
     if (length)
         *payload = reinterpret_cast<const void*>(lParam);
     return TRUE;
@@ -159,7 +155,10 @@ EngineHolder& Holder()
 
 }  // namespace
 
-CWorkFlowEngine::CWorkFlowEngine() : m_heap(nullptr), m_driversByName(10), m_driversByFlow(10) {}
+CWorkFlowEngine::CWorkFlowEngine()
+    : m_heap(nullptr), m_driversByName(10), m_driversByFlow(10), m_ignored(L"CWorkFlowEngine::WindowProc")
+{
+}
 
 CWorkFlowEngine::~CWorkFlowEngine()
 {
@@ -215,11 +214,16 @@ BOOL CWorkFlowEngine::PostWorkFlowMessage(IWorkFlowBase* flow, UINT message, con
 
 LRESULT CWorkFlowEngine::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message < 0x8000)
+    if (message == WM_TIMER && m_ignored.OnTimer(wParam))
+        return 0;
+    if (message < WFM_FIRST_PRIVATE)
         return CWnd::WindowProc(message, wParam, lParam);
     const void* payload = nullptr;
-    if (!TakePostedPayload(m_heap, message, lParam, &payload))
+    if (!TakePostedPayload(m_heap, lParam, &payload))
+    {
+        m_ignored.Note(m_hWnd, message);
         return 0;
+    }
     IWorkFlowBase* flow = reinterpret_cast<IWorkFlowBase*>(wParam);
     void* driver = nullptr;
     if (m_driversByFlow.Lookup(flow, driver) && driver)

@@ -3,12 +3,15 @@
 #pragma once
 
 #include "EngineMfc.h"
+#include "IgnoredMessageLog.h"
 
 #include "mfc/CSyncObject.h"
 #include "mfc/CWnd.h"
 
 enum
 {
+    // From here up the engine and the UI proxy take messages as their own; below, the window's.
+    WFM_FIRST_PRIVATE = 0x8000,
     WFM_START = 0x8001,
     WFM_NEXT = 0x8002,
     WFM_RESULT = 0x8003,
@@ -85,9 +88,9 @@ BOOL IsAccessibleBlock(const void* p, SIZE_T length, BOOL write);
 BOOL PostPayloadCopy(HWND wnd, CProcessHeapMgr* heap, UINT message, WPARAM wParam, const void* payload,
                      SIZE_T length, BOOL write);
 
-// The receiving side: TRUE for a block heap handed out (payload is null for an empty one); FALSE, with
-// a log line, for anything else, which the receiver neither dispatches nor frees.
-BOOL TakePostedPayload(CProcessHeapMgr* heap, UINT message, LPARAM lParam, const void** payload);
+// The receiving side: TRUE for a block heap handed out (payload is null for an empty one); FALSE for
+// anything else, which the receiver neither dispatches nor frees (it counts it, CIgnoredMessageLog).
+BOOL TakePostedPayload(CProcessHeapMgr* heap, LPARAM lParam, const void** payload);
 
 // Handler objects shared by class: byName holds one object of each class under its class name and
 // owns it. The held one, or a new one of cls; null when cls is not creatable or does not derive from
@@ -150,6 +153,7 @@ private:
     CProcessHeapMgr* m_heap;
     CMapStringToPtr m_driversByName;
     CMapPtrToPtr m_driversByFlow;
+    CIgnoredMessageLog m_ignored;
 };
 
 BOOL PostWorkFlowMessage(IWorkFlowBase* flow, UINT message, const void* payload, SIZE_T length);

@@ -1,8 +1,16 @@
 #include "AppTestSupport.h"
+#include "TestServer.h"
+#include "UIProxy.h"
 #include "WorkFlowEngine.h"
+
+#include "mirrane/JvLog.h"
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
 #include <vector>
 
 namespace {
@@ -162,6 +170,120 @@ TEST(WorkFlowEngine, MessagesItDidNotPostAreNeitherRunNorFreed)
     EXPECT_EQ(SIZE_T(2 * sizeof(int)), HeapSize(GetProcessHeap(), 0, foreign));
     EXPECT_EQ(9, foreign[1]);
     HeapFree(GetProcessHeap(), 0, foreign);
+}
+
+// The texts of the log's lines that speak of ignored messages (a line's text follows its seventh tab).
+std::vector<std::wstring> IgnoredLines(const std::wstring& log)
+{
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (start < log.size())
+    {
+        size_t end = log.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = log.size();
+        std::wstring line = log.substr(start, end - start);
+        start = end + 1;
+        size_t text = 0;
+        for (int tab = 0; tab < 7 && text != std::wstring::npos; ++tab)
+            text = line.find(L'\t', text == 0 ? 0 : text + 1);
+        if (text != std::wstring::npos && line.find(L"not posted by this process ignored") != std::wstring::npos)
+            lines.push_back(line.substr(text + 1));
+    }
+    return lines;
+}
+
+// Another process sprays the engine's and the UI proxy's windows with messages of their range. Nothing
+// runs and nothing is freed, as for one message; and the receivers write nothing per message: one line
+// per burst (a burst ends once the queue stayed empty for a second) with its count, so the log stays a
+// few lines long however many come, and the run's own step after the spray waits only for the queue.
+TEST(WorkFlowEngine, ASprayOfForeignMessagesIsLoggedOncePerBurstWithItsCount)
+{
+    CWorkFlowEngine* engine = CWorkFlowEngine::GetInstance();
+    CUIProxy* proxy = CUIProxy::GetInstance();
+    ASSERT_TRUE(engine && proxy);
+    CRecordingFlow flow;
+    ASSERT_TRUE(engine->RegisterWorkFlow(RUNTIME_CLASS(CWorkFlowCommonDriver), &flow));
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring logs = std::wstring(temp) + L"wf_spray_" + std::to_wstring(GetCurrentProcessId());
+    ASSERT_EQ(S_OK, JvLog::SetLogDirectory(logs.c_str()));
+    // Bursts of earlier cases end first.
+    PumpUntil([] { return false; }, CIgnoredMessageLog::kQuietMs + 200);
+
+    int* foreign = static_cast<int*>(HeapAlloc(GetProcessHeap(), 0, 2 * sizeof(int)));
+    ASSERT_NE(nullptr, foreign);
+    foreign[0] = foreign[1] = 9;
+    const int kSpray = 100000;  // to the engine; a fifth of it to the proxy, which counts the same way
+    const int kBatch = 2000;  // a posted-message queue holds 10,000 at most on Windows
+    const struct
+    {
+        const char* name;
+        HWND window;
+        WPARAM wParam;
+        int spray;
+    } receivers[] = {
+        {"the workflow engine", engine->m_hWnd, WPARAM(static_cast<IWorkFlowBase*>(&flow)), kSpray},
+        {"the UI proxy", proxy->m_hWnd, WPARAM(&flow), kSpray / 5},
+    };
+    for (const auto& r : receivers)
+    {
+        SCOPED_TRACE(r.name);
+        const std::wstring before = ReadUtf8File(JvLog::GetLogFilePath().GetString());
+        const size_t linesBefore = IgnoredLines(before).size();
+        const DWORD started = GetTickCount();
+        for (int sent = 0; sent < r.spray; sent += kBatch)
+        {
+            for (int i = 0; i < kBatch; ++i)
+                ASSERT_TRUE(PostMessageW(r.window, WFM_START + UINT(i % 5), r.wParam, LPARAM(foreign)));
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
+        }
+        const DWORD sprayMs = GetTickCount() - started;
+        ASSERT_TRUE(PostWorkFlowMessage(&flow, WFM_NEXT, 3, 4));
+        ASSERT_TRUE(PumpUntil([&] { return !flow.calls.empty(); }));
+        const DWORD stepMs = GetTickCount() - started;
+        // The burst's line comes once the queue has been quiet.
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                const std::vector<std::wstring> lines = IgnoredLines(ReadUtf8File(JvLog::GetLogFilePath().GetString()));
+                unsigned long counted = 0;
+                for (size_t i = linesBefore; i < lines.size(); ++i)
+                    counted += wcstoul(lines[i].c_str(), nullptr, 10);
+                return counted >= unsigned(r.spray);
+            },
+            10000));
+        const std::wstring after = ReadUtf8File(JvLog::GetLogFilePath().GetString());
+        const std::vector<std::wstring> lines = IgnoredLines(after);
+        // At most one line per second of spraying, each with its count, all of them together the spray.
+        const size_t written = lines.size() - linesBefore;
+        EXPECT_GE(written, 1u);
+        EXPECT_LE(written, 1u + sprayMs / 1000);
+        unsigned long counted = 0;
+        for (size_t i = linesBefore; i < lines.size(); ++i)
+        {
+            counted += wcstoul(lines[i].c_str(), nullptr, 10);
+            EXPECT_NE(std::wstring::npos, lines[i].find(L" messages 0x8001 to 0x8005 not posted by this process ignored in "))
+                << ToUtf8(lines[i]);
+        }
+        EXPECT_EQ(unsigned(r.spray), counted);
+        EXPECT_LE(after.size() - before.size(), 200u * written);
+        // Nothing was driven by the spray; the run's own step ran.
+        ASSERT_EQ(1u, flow.calls.size());
+        EXPECT_EQ(2, flow.calls[0].op);
+        EXPECT_EQ(3, flow.calls[0].a);
+        flow.calls.clear();
+        printf("[          ] %s: %d foreign messages drained in %lu ms, the next step ran after %lu ms\n", r.name, r.spray,
+               sprayMs, stepMs);
+    }
+    EXPECT_EQ(SIZE_T(2 * sizeof(int)), HeapSize(GetProcessHeap(), 0, foreign));
+    EXPECT_EQ(9, foreign[1]);
+    HeapFree(GetProcessHeap(), 0, foreign);
+    const std::wstring file = JvLog::GetLogFilePath().GetString();
+    JvLog::SetLogDirectory(nullptr);
+    DeleteFileW(file.c_str());
+    RemoveDirectoryW(logs.c_str());
 }
 
 TEST(WorkFlowEngine, HeapManagerFreesOnlyWhatItHandedOut)
