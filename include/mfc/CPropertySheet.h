@@ -43,6 +43,9 @@ public:
 
     CPropertySheet* GetParentSheet() const { return m_pSheet; }
     void SetModified(BOOL bChanged = TRUE);
+    // The page's title (PSP_USETITLE); a wizard shows the active page's title in its caption bar. Takes
+    // effect when the sheet is created.
+    void SetCaption(LPCWSTR caption);
 
     virtual BOOL OnSetActive();     // TRUE: the page may be shown
     virtual BOOL OnKillActive();    // TRUE: the page may be left
@@ -112,6 +115,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The sheet's own WM_INITDIALOG processing, for OnInitDialog.
     BOOL DefaultInitDialog();
+    // Runs when DoModal or Create is about to build the sheet from its pages: the last moment to change
+    // the pages' PROPSHEETPAGE data.
+    virtual void BuildPropPageArray() {}
 
 private:
     friend class CPropertyPage;

@@ -47,6 +47,13 @@ CPropertyPage::~CPropertyPage() = default;
 
 void CPropertyPage::PostNcDestroy() {}
 
+void CPropertyPage::SetCaption(LPCWSTR caption)
+{
+    m_strCaption = caption ? caption : L"";
+    m_psp.dwFlags |= PSP_USETITLE;
+    m_psp.pszTitle = m_strCaption.GetString();
+}
+
 void CPropertyPage::SetModified(BOOL bChanged)
 {
     if (!m_pSheet || !m_pSheet->m_hWnd)
@@ -281,6 +288,7 @@ BOOL CPropertySheet::BuildAndCreate(HWND hWndParent, bool modeless)
 {
     if (m_hWnd || GetPageCount() == 0)
         return FALSE;
+    BuildPropPageArray();
     std::vector<PROPSHEETPAGEW> pages(static_cast<size_t>(GetPageCount()));
     for (int i = 0; i < GetPageCount(); ++i)
     {

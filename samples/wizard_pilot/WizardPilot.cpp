@@ -2,7 +2,7 @@
 // update wizard's window, goes on from the welcome page, saves a picture of the package selection page and presses Install, saves a
 // picture of the download page while it is shown and of the install page once Finish is offered, and
 // presses Finish; a running client it closes with the prompt's force-close button, agreements it
-// accepts. It only looks at windows and sends the clicks a user would make. Only wizards of a
+// accepts. Each page it acts on is printed with the wizard's title as the caption bar shows it. It only looks at windows and sends the clicks a user would make. Only wizards of a
 // program named Solvane.exe are answered: other property sheets on the same desktop (a test program's
 // own wizard running beside it) are not its business.
 //
@@ -209,7 +209,7 @@ int wmain(int argc, wchar_t** argv)
         HWND finishButton = GetDlgItem(sheet, kFinishButton);
         if (FindVisibleItem(sheet, IDC_WELCOME_NETSETUP) && IsShown(finishButton) && IsWindowEnabled(finishButton))
         {
-            wprintf(L"welcome page: next\n");
+            wprintf(L"welcome page (title \"%ls\"): next\n", Text(sheet).c_str());
             Press(sheet, kFinishButton);
             Sleep(100);
             continue;
@@ -219,7 +219,7 @@ int wmain(int argc, wchar_t** argv)
         {
             Sleep(200); // let the page paint
             selection = SaveShot(sheet, folder + L"wizard-selection.png");
-            wprintf(L"selection page: %ls\n", selection ? L"saved" : L"not saved");
+            wprintf(L"selection page (title \"%ls\"): %ls\n", Text(sheet).c_str(), selection ? L"saved" : L"not saved");
             Press(sheet, kFinishButton);
             continue;
         }
@@ -228,7 +228,8 @@ int wmain(int argc, wchar_t** argv)
         if (!download && percent && _wtoi(Text(percent).c_str()) >= kDownloadShotPercent && Text(percent) != L"100%")
         {
             download = SaveShot(sheet, folder + L"wizard-download.png");
-            wprintf(L"download page (%ls): %ls\n", Text(percent).c_str(), download ? L"saved" : L"not saved");
+            wprintf(L"download page (title \"%ls\", %ls): %ls\n", Text(sheet).c_str(), Text(percent).c_str(),
+                    download ? L"saved" : L"not saved");
             continue;
         }
         if (!finish && FindVisibleItem(sheet, IDC_INSTALL_LIST) && IsShown(finishButton) &&
@@ -236,7 +237,7 @@ int wmain(int argc, wchar_t** argv)
         {
             Sleep(200);
             finish = SaveShot(sheet, folder + L"wizard-finish.png");
-            wprintf(L"finish page: %ls\n", finish ? L"saved" : L"not saved");
+            wprintf(L"finish page (title \"%ls\"): %ls\n", Text(sheet).c_str(), finish ? L"saved" : L"not saved");
             Press(sheet, kFinishButton);
         }
     }

@@ -169,7 +169,7 @@ BOOL CNqUpdateUICenter::OnInitDialog()
     if (HWND tab = GetTabControl())
         ::ShowWindow(tab, SW_HIDE);
     ShowWizard(FALSE);
-    SetTitle(LoadResString(L"IDS_UPDATE_CAPTION").GetString());
+    SetTitle(UpdateCaption().GetString());
 
     if (!m_backButton.SubclassDlgItem(kBackButtonId, this) || !m_nextButton.SubclassDlgItem(kNextButtonId, this) ||
         !m_finishButton.SubclassDlgItem(kFinishButtonId, this) || !m_cancelButton.SubclassDlgItem(IDCANCEL, this))
@@ -192,6 +192,24 @@ BOOL CNqUpdateUICenter::OnInitDialog()
             return FALSE;
     }
     return result;
+}
+
+CString CNqUpdateUICenter::UpdateCaption()
+{
+    CString caption = LoadResString(L"IDS_UPDATE_CAPTION");
+    if (caption.IsEmpty())
+        caption.LoadString(IDS_WIZARD_CAPTION);
+    return caption;
+}
+
+void CNqUpdateUICenter::BuildPropPageArray()
+{
+    // The texts are read when the dialog starts, not at construction (start-up makes the wizard before
+    // it loads them).
+    const CString caption = UpdateCaption();
+    SetTitle(caption.GetString());
+    for (int i = 0; i < GetPageCount(); ++i)
+        GetPage(i)->SetCaption(caption.GetString());
 }
 
 void CNqUpdateUICenter::LayoutButtons()

@@ -210,6 +210,9 @@ public:
     void OnHookEvent(int which);
 
 protected:
+    // Every page carries the update caption as its title: a wizard shows the active page's title in its
+    // caption bar, so the sheet's title would go at the first page change otherwise.
+    void BuildPropPageArray() override;
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnTimer(UINT_PTR id);
     LRESULT OnNotifyMsgCallBack(WPARAM wParam, LPARAM lParam);
@@ -229,6 +232,8 @@ private:
     {
         RunEventAction(s_eventActions[Action]);
     }
+    // The text of "IDS_UPDATE_CAPTION"; the sheet's own caption resource when the texts lack it.
+    static CString UpdateCaption();
     void RunEventAction(const tagWIZARDEVENTACTION& action);
     void ShowError(LPCWSTR key);
     void SetActivity(LPCWSTR key);

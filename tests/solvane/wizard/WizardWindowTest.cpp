@@ -266,6 +266,7 @@ TEST_F(WizardWindowTest, EventTable)
         SendMessageW(Item(q, IDC_PROGRESS), PBM_SETPOS, 7, 0);
         c.fire(*this);
         EXPECT_EQ(c.page < 0 ? WIZPAGE_QUERYING : c.page, w.GetActiveIndex()) << c.name;
+        EXPECT_EQ(KeyedStrings::Text(L"IDS_UPDATE_CAPTION"), WindowText(w.m_hWnd)) << c.name;
         EXPECT_EQ(c.activity ? KeyedStrings::Text(c.activity) : L"before", WindowText(Item(q, IDC_ACTIVITY)))
             << c.name;
         EXPECT_EQ(c.progress < 0 ? 7 : c.progress, int(SendMessageW(Item(q, IDC_PROGRESS), PBM_GETPOS, 0, 0)))
@@ -332,14 +333,19 @@ TEST_F(WizardWindowTest, ErrorTextFillsTheProductNameAndAKeyWithoutTextKeepsTheR
     EXPECT_EQ(KeyedStrings::Text(L"IDS_CONFIRM"), WindowText(GetDlgItem(w.m_hWnd, ID_WIZFINISH)));
 }
 
-TEST_F(WizardWindowTest, EveryPageHasTheFixedPlaceAndSize)
+// Every page has its place and size, and the caption bar shows the update caption on every page (a
+// wizard shows the active page's title there).
+TEST_F(WizardWindowTest, EveryPageHasTheFixedPlaceAndSizeUnderTheUpdateCaption)
 {
     ScriptedWizard& w = Modeless();
+    const std::wstring caption = KeyedStrings::Text(L"IDS_UPDATE_CAPTION");
+    EXPECT_EQ(caption, WindowText(w.m_hWnd));
     // Shown, so that the welcome page does not hand on at once.
     w.ShowWizard(TRUE);
-    for (int i = 0; i < WIZPAGE_COUNT; ++i)
+    for (int i = WIZPAGE_COUNT - 1; i >= 0; --i)
     {
         ASSERT_TRUE(w.SetActivePage(i)) << i;
+        EXPECT_EQ(caption, WindowText(w.m_hWnd)) << i;
         RECT rc;
         GetWindowRect(w.GetPage(i)->m_hWnd, &rc);
         MapWindowPoints(nullptr, w.m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
