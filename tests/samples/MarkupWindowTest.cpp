@@ -115,7 +115,7 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
     ASSERT_EQ(0u, run.code) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("800x314")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("->0 shot")) << "every element gone after closing: " << run.output;
-    EXPECT_NE(std::string::npos, run.output.find(" theme sample.colours.accent=#8040C0 agents 11 ")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" theme sample.colours.accent=#8040C0 agents 12 ")) << run.output;
 
     Picture picture;
     ASSERT_TRUE(ReadPng(Shot(), &picture));
@@ -160,6 +160,11 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
         {"text box: its edit window's background right of the hint", 125, body + 190, 0xFFFFFF},
         {"greet button's own normal background", 259, body + 186, 0xC8E0C8},
         {"between the spin control and the greet button", 203, body + 190, 0x2B5797},
+        // Its two buttons in the 10-pixel strip at its right edge, with their config's face and edge.
+        {"the spin control's up button", 195, body + 186, 0xE0E0E0},
+        {"the spin control's down button", 195, body + 195, 0xE0E0E0},
+        {"the edge between the spin control's buttons", 195, body + 190, 0x505050},
+        {"the up button's left edge, beside the text", 190, body + 186, 0x505050},
         {"the column of controls between the toolbar and the tabs", 440, 225, 0xDDE3EA},
         {"the toolbar's face right of its buttons", 525, 207, 0xC8D2DE},
         {"the first tab, pushed by the host", 343, 233, 0x2B5797},
