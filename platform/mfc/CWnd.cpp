@@ -9,6 +9,24 @@ namespace
 
 const wchar_t kWndProp[] = L"MfcLayer.CWnd";
 
+// Every bind and unbind of a window to its object moves this on; a thread's remembered look-up holds only
+// while it has not moved (the property is a round trip to the window server under Wine, and a window
+// gets its messages one after another).
+volatile LONG g_bindGeneration = 0;
+
+struct LastLookup
+{
+    HWND hWnd;
+    CWnd* pWnd;
+    LONG generation;
+};
+thread_local LastLookup t_lastLookup = {nullptr, nullptr, -1};
+
+void BindingsChanged()
+{
+    InterlockedIncrement(&g_bindGeneration);
+}
+
 } // namespace
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
@@ -34,7 +52,13 @@ CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd)
 {
     if (!hWnd)
         return nullptr;
-    return static_cast<CWnd*>(::GetPropW(hWnd, kWndProp));
+    const LONG generation = g_bindGeneration;
+    LastLookup& last = t_lastLookup;
+    if (last.hWnd == hWnd && last.generation == generation)
+        return last.pWnd;
+    CWnd* pWnd = static_cast<CWnd*>(::GetPropW(hWnd, kWndProp));
+    last = LastLookup{hWnd, pWnd, generation};
+    return pWnd;
 }
 
 CWnd* PASCAL CWnd::FromHandle(HWND hWnd)
@@ -61,6 +85,7 @@ BOOL CWnd::BindPermanent(HWND hWnd, BOOL bSubclass)
         return FALSE;
     if (!::SetPropW(hWnd, kWndProp, this))
         return FALSE;
+    BindingsChanged();
     m_hWnd = hWnd;
     MfcThreadState::Get().tempWnds.erase(hWnd);
     if (bSubclass)
@@ -83,6 +108,7 @@ void CWnd::UnbindPermanent()
         ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
     if (::GetPropW(m_hWnd, kWndProp) == this)
         ::RemovePropW(m_hWnd, kWndProp);
+    BindingsChanged();
     m_pfnSuper = nullptr;
     m_hWnd = nullptr;
 }
@@ -97,6 +123,7 @@ HWND CWnd::Detach()
     HWND h = m_hWnd;
     if (h && FromHandlePermanent(h) == this)
         ::RemovePropW(h, kWndProp);
+    BindingsChanged();
     m_hWnd = nullptr;
     return h;
 }
