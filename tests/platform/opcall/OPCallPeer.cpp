@@ -12,6 +12,7 @@
 #include "mirrane/JvLog.h"
 #include "mirrane/JvOPCall.h"
 #include "mirrane/JvOPCallObject.h"
+#include "OPCallRawClient.h"
 
 const wchar_t kEchoClassText[] = L"5A0D7E21-94C3-4B8F-A61E-2C3D4E5F6071";
 
@@ -154,108 +155,50 @@ int RunServer(DWORD clientId, DWORD parentPid)
     return 0;
 }
 
-// Raw frames, written the way the channel lays them out.
-struct Raw {
-    std::vector<BYTE> b;
-    explicit Raw(DWORD kind) { U32(0); U32(kind); }
-    Raw& U32(DWORD v)
-    {
-        for (int i = 0; i < 4; ++i) b.push_back(BYTE(v >> (8 * i)));
-        return *this;
-    }
-    Raw& Text(const wchar_t* s)
-    {
-        U32(DWORD(wcslen(s)));
-        for (; *s; ++s) b.push_back(BYTE(*s)), b.push_back(BYTE(*s >> 8));
-        return *this;
-    }
-    std::vector<BYTE>& Done()
-    {
-        DWORD n = DWORD(b.size() - 4);
-        memcpy(b.data(), &n, 4);
-        return b;
-    }
-};
-
-bool Write(HANDLE pipe, const std::vector<BYTE>& bytes)
-{
-    DWORD put = 0;
-    return WriteFile(pipe, bytes.data(), DWORD(bytes.size()), &put, nullptr) && put == bytes.size();
-}
-
-// The next frame's body; false when the server closed the connection.
-bool ReadBody(HANDLE pipe, std::vector<BYTE>* body)
-{
-    DWORD length = 0, got = 0;
-    if (!ReadFile(pipe, &length, 4, &got, nullptr) || got != 4 || length > 65536) return false;
-    body->resize(length);
-    DWORD at = 0;
-    while (at < length) {
-        if (!ReadFile(pipe, body->data() + at, length - at, &got, nullptr) || got == 0) return false;
-        at += got;
-    }
-    return true;
-}
-
-DWORD Field(const std::vector<BYTE>& body, size_t index)
-{
-    DWORD v = 0;
-    if (body.size() >= 4 * (index + 1)) memcpy(&v, body.data() + 4 * index, 4);
-    return v;
-}
-
-const DWORD kHello = 0x4F4C4548;
-const DWORD kCall = 1;
-const DWORD kCreate = 3;
-
 int RunHostile(DWORD serverId, const char* what, DWORD objectId)
 {
-    DWORD session = 0;
-    ProcessIdToSessionId(GetCurrentProcessId(), &session);
-    wchar_t name[96];
-    swprintf(name, 96, L"\\\\.\\pipe\\JvOPCall.%lu.%lu", (unsigned long)session, (unsigned long)serverId);
-    HANDLE pipe = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (pipe == INVALID_HANDLE_VALUE) return 10;
+    CRawOPClient client;
+    if (!client.Open(serverId)) return 10;
     std::string c(what);
-    DWORD me = JV_OPCALL_CLIENT_ID_BASE + GetCurrentProcessId();
+    DWORD me = CRawOPClient::OwnId();
     std::vector<BYTE> body;
     if (c == "claim") {
         // Another process's id: no answer, the connection ends.
-        Write(pipe, Raw(kHello).U32(1).U32(me + 4).Done());
-        return ReadBody(pipe, &body) ? 11 : 0;
+        client.Write(RawFrame(kRawHello).U32(1).U32(me + 4).Done());
+        return client.Read(&body) ? 11 : 0;
     }
-    Write(pipe, Raw(kHello).U32(1).U32(me).Done());
-    if (!ReadBody(pipe, &body)) return 12;
+    client.Write(RawFrame(kRawHello).U32(1).U32(me).Done());
+    if (!client.Read(&body)) return 12;
     if (c == "oversize") {
         DWORD huge = 16u * 1024u * 1024u;
         std::vector<BYTE> head(8);
         memcpy(head.data(), &huge, 4);
-        Write(pipe, head);
-        return ReadBody(pipe, &body) ? 13 : 0;
+        client.Write(head);
+        return client.Read(&body) ? 13 : 0;
     }
     if (c == "badid" || c == "otherobject") {
         DWORD target = c == "badid" ? 0x13572468u : objectId;
-        Write(pipe, Raw(kCall).U32(7).U32(target).Text(L"Live").U32(0).Done());
-        if (!ReadBody(pipe, &body)) return 14;
-        return Field(body, 0) == 2 && Field(body, 1) == 7 && HRESULT(Field(body, 2)) == E_FAIL ? 0 : 15;
+        client.Write(RawFrame(kRawCall).U32(7).U32(target).Text(L"Live").U32(0).Done());
+        if (!client.Read(&body)) return 14;
+        return RawField(body, 0) == 2 && RawField(body, 1) == 7 && HRESULT(RawField(body, 2)) == E_FAIL ? 0 : 15;
     }
     if (c == "shortstring") {
         // A name that claims more characters than the frame holds.
-        Raw r(kCall);
+        RawFrame r(kRawCall);
         r.U32(8).U32(objectId).U32(1000000).U32(0x41414141);
-        Write(pipe, r.Done());
-        return ReadBody(pipe, &body) ? 16 : 0;
+        client.Write(r.Done());
+        return client.Read(&body) ? 16 : 0;
     }
     if (c == "create") {
         // A creation of an unknown class answers a failure, and the connection stays usable.
         GUID g = {};
-        Raw r(kCreate);
+        RawFrame r(kRawCreate);
         r.U32(9);
         r.b.insert(r.b.end(), reinterpret_cast<BYTE*>(&g), reinterpret_cast<BYTE*>(&g) + 16);
-        Write(pipe, r.Done());
-        if (!ReadBody(pipe, &body) || Field(body, 0) != 4 || SUCCEEDED(HRESULT(Field(body, 2)))) return 17;
-        Write(pipe, Raw(kCall).U32(10).U32(0x2468ACE0u).Text(L"Live").U32(0).Done());
-        return ReadBody(pipe, &body) && HRESULT(Field(body, 2)) == E_FAIL ? 0 : 18;
+        client.Write(r.Done());
+        if (!client.Read(&body) || RawField(body, 0) != 4 || SUCCEEDED(HRESULT(RawField(body, 2)))) return 17;
+        client.Write(RawFrame(kRawCall).U32(10).U32(0x2468ACE0u).Text(L"Live").U32(0).Done());
+        return client.Read(&body) && HRESULT(RawField(body, 2)) == E_FAIL ? 0 : 18;
     }
     return 19;
 }
