@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <tlhelp32.h>
+#include <psapi.h>
 #include <wchar.h>
 
 // How many processes of that program file name (without folder, case ignored) the list holds; -1 when
@@ -38,4 +39,14 @@ inline bool ProcessListed(DWORD processId)
         found = entry.th32ProcessID == processId;
     CloseHandle(snapshot);
     return found;
+}
+
+// The private bytes of a process (the memory committed for it alone), 0 when they cannot be read.
+inline SIZE_T PrivateBytesOf(HANDLE process)
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    if (!GetProcessMemoryInfo(process, &counters, sizeof(counters)))
+        return 0;
+    return counters.PagefileUsage;  // the commit charge; Wine fills no PrivateUsage
 }

@@ -21,6 +21,10 @@
 // come from the peer are looked up in the table of registered objects, never used as addresses; an
 // object bound to one peer answers no other.
 //
+// Answers are bound to the call: an answer is taken only from the connection the call went out on and
+// only while that call waits for its number. Any other answer is dropped (logged once per peer) and a
+// peer that sends more than 16 of them is cut off.
+//
 // Carried types: VT_EMPTY, VT_NULL, VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4, VT_INT, VT_UINT,
 // VT_BOOL, VT_ERROR, VT_R4, VT_R8, VT_I8, VT_UI8, VT_BSTR by value; by reference any of the scalar
 // ones and VT_VARIANT (holding a by-value type). Interfaces, arrays and other types are refused

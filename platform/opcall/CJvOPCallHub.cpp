@@ -20,6 +20,8 @@ const DWORD kPipeBusyWaitMs = 2000;
 const DWORD kPipeBuffer = 64 * 1024;
 // Not in every header set.
 const DWORD kRejectRemoteClients = 0x00000008;
+// Answers to calls nobody made that a peer may send before it is cut off.
+const DWORD kMaxUnaskedAnswers = 16;
 
 DWORD IdOf(IJvOPCallObject* object) { return DWORD(reinterpret_cast<UINT_PTR>(object)); }
 
@@ -285,13 +287,31 @@ void CJvOPCallHub::Handle(Incoming& item)
             conn->Close(L"a malformed answer");
             break;
         }
-        m_replies[seq] = std::move(item.body);
+        Waiter* waiter = nullptr;
+        for (Waiter* w : m_waiters)
+            if (w->conn == conn.get() && w->seq == seq && !w->arrived) waiter = w;
+        if (waiter) {
+            waiter->body = std::move(item.body);
+            waiter->arrived = true;
+        } else {
+            Unasked(conn, seq);
+        }
         break;
     }
     default:
         conn->Close(L"a frame of unknown kind");
         break;
     }
+}
+
+void CJvOPCallHub::Unasked(const std::shared_ptr<CJvOPConnection>& conn, DWORD seq)
+{
+    DWORD count = conn->CountUnasked();
+    if (m_warnedPeers.insert(conn->PeerId()).second) {
+        JvOPPeerCheck::Log(L"client %lu sent answers to calls it was never sent (the first to number %lu); dropped",
+                           (unsigned long)conn->PeerId(), (unsigned long)seq);
+    }
+    if (count > kMaxUnaskedAnswers) conn->Close(L"it answered too many calls that were never made to it");
 }
 
 IJvOPCallObject* CJvOPCallHub::Lookup(DWORD id, DWORD peer)
@@ -559,18 +579,26 @@ bool CJvOPCallHub::IsConnected(DWORD peer)
 
 HRESULT CJvOPCallHub::WaitFor(const std::shared_ptr<CJvOPConnection>& conn, DWORD seq, std::vector<BYTE>* reply)
 {
+    Waiter me{conn.get(), seq, false, {}};
+    m_waiters.push_back(&me);
+    struct Unlist {
+        std::vector<Waiter*>& waiters;
+        Waiter* me;
+        ~Unlist()
+        {
+            for (size_t i = waiters.size(); i-- > 0;)
+                if (waiters[i] == me) waiters.erase(waiters.begin() + i);
+        }
+    } unlist{m_waiters, &me};
     for (;;) {
         Drain();
-        auto it = m_replies.find(seq);
-        if (it != m_replies.end()) {
-            reply->swap(it->second);
-            m_replies.erase(it);
+        if (me.arrived) {
+            reply->swap(me.body);
             return S_OK;
         }
         if (conn->IsClosed()) {
             Drain();
-            it = m_replies.find(seq);
-            if (it == m_replies.end()) return JV_E_OPCALL_DISCONNECTED;
+            if (!me.arrived) return JV_E_OPCALL_DISCONNECTED;
             continue;
         }
         // Messages other threads send to this one's windows are handled meanwhile (a peer that makes a

@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,14 @@ private:
         std::wstring image;
         DWORD pid;
     };
+    // A call of this thread waiting for its answer: only that connection's answer to that number is
+    // taken for it, and only while it waits.
+    struct Waiter {
+        const CJvOPConnection* conn;
+        DWORD seq;
+        bool arrived;
+        std::vector<BYTE> body;
+    };
 
     CJvOPCallHub();
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -86,6 +95,8 @@ private:
     void Dropped(const std::shared_ptr<CJvOPConnection>& conn);
     // The registered object of that id that answers this peer; null (logged) otherwise.
     IJvOPCallObject* Lookup(DWORD id, DWORD peer);  // borrowed from the table
+    // An answer that nobody waits for is dropped and counted against its sender.
+    void Unasked(const std::shared_ptr<CJvOPConnection>& conn, DWORD seq);
     HRESULT WaitFor(const std::shared_ptr<CJvOPConnection>& conn, DWORD seq, std::vector<BYTE>* reply);
 
     DWORD m_threadId = 0;
@@ -103,7 +114,8 @@ private:
     std::map<DWORD, Entry> m_objects;
     std::vector<atl::CComPtr<IJvOPObjectFactory>> m_factories;
     std::map<DWORD, Expected> m_expected;
-    std::map<DWORD, std::vector<BYTE>> m_replies;  // answers that arrived, by sequence number
+    std::vector<Waiter*> m_waiters;  // innermost last
+    std::set<DWORD> m_warnedPeers;   // peers whose unasked answers were logged
     std::vector<DWORD> m_serving;
     DWORD m_nextSeq = 1;
 };

@@ -26,6 +26,8 @@ public:
     DWORD PeerProcessId() const { return m_peerPid; }
     bool IsClosed() const { return m_closed != 0; }
     HANDLE Pipe() const { return m_pipe; }
+    // Counts one more answer from the peer that no call of this connection waited for; the count so far.
+    DWORD CountUnasked() { return ++m_unasked; }
 
 private:
     static DWORD WINAPI ReaderThread(void* self);
@@ -41,6 +43,7 @@ private:
     DWORD m_peerId = 0;
     DWORD m_peerPid = 0;
     volatile LONG m_closed = 0;
+    DWORD m_unasked = 0;  // service thread only
     HANDLE m_readEvent;
     HANDLE m_writeEvent;
     CRITICAL_SECTION m_writeLock;

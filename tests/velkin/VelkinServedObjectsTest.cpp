@@ -120,6 +120,22 @@ protected:
         ASSERT_EQ(S_OK, m_browser->BindTo(VELKIN_CLIENT_ID, id));
     }
 
+    HRESULT Navigate(LPCWSTR url)
+    {
+        VARIANT target[5];
+        VARIANT args[5];
+        for (int i = 0; i < 5; ++i) {
+            VariantInit(&target[i]);
+            args[i].vt = VT_BYREF | VT_VARIANT;
+            args[i].pvarVal = &target[i];
+        }
+        target[0].vt = VT_BSTR;
+        target[0].bstrVal = SysAllocString(url);
+        HRESULT hr = m_browser->Send(L"Navigate2", 5, args);
+        for (VARIANT& v : target) VariantClear(&v);
+        return hr;
+    }
+
     CClientAlive m_alive;
     CStartedProcess m_velkin;
     HWND m_window = nullptr;
@@ -218,27 +234,13 @@ TEST_F(VelkinServed, BrowserEventsComeBackAndACancelReachesTheBrowser)
     ASSERT_TRUE(UtilOPCall::JvRegisterObjcet(log));
     ASSERT_EQ(S_OK, CallWithNumbers(m_browser, L"SetWebBrowserEvents", {LONG(log->Id())}));
 
-    auto navigate = [&](LPCWSTR url) {
-        VARIANT target[5];
-        VARIANT args[5];
-        for (int i = 0; i < 5; ++i) {
-            VariantInit(&target[i]);
-            args[i].vt = VT_BYREF | VT_VARIANT;
-            args[i].pvarVal = &target[i];
-        }
-        target[0].vt = VT_BSTR;
-        target[0].bstrVal = SysAllocString(url);
-        HRESULT hr = m_browser->Send(L"Navigate2", 5, args);
-        for (VARIANT& v : target) VariantClear(&v);
-        return hr;
-    };
-    EXPECT_EQ(S_OK, navigate(L"http://127.0.0.1:9/nothing-here"));
+    EXPECT_EQ(S_OK, Navigate(L"http://127.0.0.1:9/nothing-here"));
     EXPECT_TRUE(PumpUntil([&] { return log->Has(L"NavigateError http://127.0.0.1:9/nothing-here"); }, 15000));
     EXPECT_TRUE(log->Has(L"BeforeNavigate2 http://127.0.0.1:9/nothing-here"));
 
     // Cancelled in BeforeNavigate2: the navigation never starts, so it never fails.
     log->events.clear();
-    EXPECT_EQ(S_OK, navigate(L"http://127.0.0.1:9/cancel-me"));
+    EXPECT_EQ(S_OK, Navigate(L"http://127.0.0.1:9/cancel-me"));
     EXPECT_TRUE(PumpUntil([&] { return log->Has(L"BeforeNavigate2 http://127.0.0.1:9/cancel-me"); }, 15000));
     PumpUntil([] { return false; }, 1500);
     EXPECT_FALSE(log->Has(L"NavigateError"));
@@ -262,6 +264,44 @@ TEST_F(VelkinServed, TheStopSequenceReleasesTheServedObjects)
     atl::CComPtr<CJvOPCallObjectBase> next(new CJvOPCallObjectBase(true));
     EXPECT_TRUE(UtilOPCall::JvCreateObject(VELKIN_CLIENT_ID, VELKIN_CONTAINER_CLASS_TEXT, next));
     EXPECT_EQ(S_FALSE, next->Send(L"Close", 0, nullptr));  // it holds no control yet
+}
+
+TEST_F(VelkinServed, AnswersForgedByAnotherClientDoNotCancelThisClientsNavigation)
+{
+    OpenBrowser();
+    atl::CComPtr<CEventLog> log(new CEventLog());
+    ASSERT_TRUE(UtilOPCall::JvRegisterObjcet(log));
+    ASSERT_EQ(S_OK, CallWithNumbers(m_browser, L"SetWebBrowserEvents", {LONG(log->Id())}));
+    // Another process of the session answers every call number with cancel = TRUE.
+    CStartedProcess forger;
+    ASSERT_TRUE(forger.StartHelper(L"forge"));
+    EXPECT_EQ(0, forger.WaitExit(60000));
+    // This client's own answer (no cancel) is the one taken: the navigation runs and fails.
+    EXPECT_EQ(S_OK, Navigate(L"http://127.0.0.1:9/nothing-here"));
+    EXPECT_TRUE(PumpUntil([&] { return log->Has(L"NavigateError http://127.0.0.1:9/nothing-here"); }, 15000));
+    EXPECT_TRUE(log->Has(L"BeforeNavigate2 http://127.0.0.1:9/nothing-here"));
+}
+
+TEST_F(VelkinServed, AnswersNobodyAskedForCostVelkinNoLastingMemory)
+{
+    const SIZE_T before = PrivateBytesOf(m_velkin.pi.hProcess);
+    ASSERT_GT(before, 0u);
+    // 200 answers of 1 MiB each; before they were dropped, Velkin kept every one.
+    CStartedProcess flood;
+    ASSERT_TRUE(flood.StartHelper(L"flood 200"));
+    SIZE_T peak = before;
+    PumpUntil([&] {
+        SIZE_T now = PrivateBytesOf(m_velkin.pi.hProcess);
+        if (now > peak) peak = now;
+        return !flood.Running();
+    }, 120000);
+    EXPECT_EQ(0, flood.WaitExit(0));
+    const SIZE_T after = PrivateBytesOf(m_velkin.pi.hProcess);
+    const SIZE_T kBound = 24u * 1024u * 1024u;
+    EXPECT_LT(peak - before, kBound) << "peak " << peak << " from " << before;
+    EXPECT_LT(after > before ? after - before : 0, kBound) << "after " << after << " from " << before;
+    // Velkin serves on.
+    EXPECT_EQ(S_FALSE, m_container->Send(L"Close", 0, nullptr));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "OPCallRawClient.h"
 #include "mirrane/JvOPCall.h"
 #include "velkin/VelkinProtocol.h"
 
@@ -144,11 +145,50 @@ int SquatChannel(DWORD parentPid)
     }
 }
 
+// Answers of 1 MiB to calls Velkin never made, count of them, connecting again whenever Velkin cuts
+// the connection.
+int FloodUnaskedAnswers(DWORD count)
+{
+    std::vector<BYTE> answer;
+    CRawOPClient client;
+    bool connected = false;
+    for (DWORD sent = 0, tries = 0; sent < count; ++tries) {
+        if (tries > count * 50) return 2;
+        if (!connected && !(connected = client.Connect(VELKIN_CLIENT_ID))) {
+            Sleep(10);  // the connection Velkin cut may not have been seen to end yet
+            continue;
+        }
+        answer = RawUnaskedAnswer(0x7000000u + sent, 1024 * 1024);
+        if (client.Write(answer)) {
+            ++sent;
+        } else {
+            connected = false;
+        }
+    }
+    return 0;
+}
+
+// Answers for every call number Velkin may give its calls to other clients, each writing TRUE into
+// argument 6 (the cancel flag of "BeforeNavigate2"); then a round trip, so they were all read.
+int ForgeAnswers()
+{
+    CRawOPClient client;
+    if (!client.Connect(VELKIN_CLIENT_ID)) return 2;
+    for (DWORD seq = 1; seq <= 20000; ++seq)
+        if (!client.Write(RawForgedAnswer(seq, 5, VT_BOOL, WORD(VARIANT_TRUE)))) return 0;
+    std::vector<BYTE> body;
+    client.Write(RawFrame(kRawCall).U32(20001).U32(0x13572468u).Text(L"Stop").U32(0).Done());
+    client.Read(&body);
+    return 0;
+}
+
 } // namespace
 
 int RunHelper(int argc, char** argv)
 {
     if (argc >= 3 && strcmp(argv[2], "abrupt") == 0) return AbruptClient();
+    if (argc >= 4 && strcmp(argv[2], "flood") == 0) return FloodUnaskedAnswers(DWORD(strtoul(argv[3], nullptr, 10)));
+    if (argc >= 3 && strcmp(argv[2], "forge") == 0) return ForgeAnswers();
     if (argc >= 4 && strcmp(argv[2], "squat") == 0) return SquatChannel(DWORD(strtoul(argv[3], nullptr, 10)));
     return 1;
 }

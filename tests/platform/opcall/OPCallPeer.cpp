@@ -37,6 +37,7 @@ public:
             {L"WhoCalls", 1, &CEcho::WhoCalls},
             {L"Bounce", 2, &CEcho::Bounce},
             {L"LogHas", 2, &CEcho::LogHas},
+            {L"LogCount", 2, &CEcho::LogCount},
             {L"Release", 0, &CEcho::Dropped},
         };
         return JvOPDispatch(this, rows, name, count, args);
@@ -97,16 +98,32 @@ private:
         *a[1].plVal += value;
         return hr;
     }
-    // Whether this process's log holds the text.
-    HRESULT LogHas(VARIANT* a)
+    // This process's log, as ASCII (the texts asked for are).
+    static std::string OwnLog()
     {
         std::wstring path(JvLog::GetLogFilePath());
         JvLog::Close();
         std::ifstream in(path.c_str(), std::ios::binary);
-        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::wstring w(a[0].bstrVal);
-        std::string want(w.begin(), w.end());  // the texts asked for are ASCII
-        *a[1].pboolVal = all.find(want) != std::string::npos ? VARIANT_TRUE : VARIANT_FALSE;
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    static std::string Narrow(BSTR text)
+    {
+        std::wstring w(text);
+        return std::string(w.begin(), w.end());
+    }
+    // Whether this process's log holds the text.
+    HRESULT LogHas(VARIANT* a)
+    {
+        *a[1].pboolVal = OwnLog().find(Narrow(a[0].bstrVal)) != std::string::npos ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    // How often this process's log holds the text.
+    HRESULT LogCount(VARIANT* a)
+    {
+        std::string all = OwnLog(), want = Narrow(a[0].bstrVal);
+        LONG n = 0;
+        for (size_t at = all.find(want); at != std::string::npos; at = all.find(want, at + 1)) ++n;
+        *a[1].plVal = n;
         return S_OK;
     }
     HRESULT Dropped(VARIANT*)
@@ -199,6 +216,15 @@ int RunHostile(DWORD serverId, const char* what, DWORD objectId)
         if (!client.Read(&body) || RawField(body, 0) != 4 || SUCCEEDED(HRESULT(RawField(body, 2)))) return 17;
         client.Write(RawFrame(kRawCall).U32(10).U32(0x2468ACE0u).Text(L"Live").U32(0).Done());
         return client.Read(&body) && HRESULT(RawField(body, 2)) == E_FAIL ? 0 : 18;
+    }
+    if (c == "forge") {
+        // Answers, each writing 666 into the first by-reference argument, for every call number the
+        // server may give its calls to anyone; then a round trip, so they were all read.
+        for (DWORD seq = 1; seq <= 20000; ++seq)
+            if (!client.Write(RawForgedAnswer(seq, 0, VT_I4, 666))) return 0;
+        client.Write(RawFrame(kRawCall).U32(20001).U32(0x13572468u).Text(L"Live").U32(0).Done());
+        client.Read(&body);
+        return 0;
     }
     return 19;
 }

@@ -153,6 +153,20 @@ protected:
         return hr == S_OK && found == VARIANT_TRUE;
     }
 
+    // How often the server's log holds the text.
+    LONG ServerLogCount(const wchar_t* text)
+    {
+        VARIANT a[2];
+        a[0].vt = VT_BSTR;
+        a[0].bstrVal = SysAllocString(text);
+        LONG count = -1;
+        a[1].vt = VT_BYREF | VT_I4;
+        a[1].plVal = &count;
+        m_echo->Send(L"LogCount", 2, a);
+        SysFreeString(a[0].bstrVal);
+        return count;
+    }
+
     DWORD m_serverId = 0;
     CPeerProcess m_server;
     atl::CComPtr<CJvOPCallObjectBase> m_echo;
@@ -353,6 +367,26 @@ TEST_F(OPCallTest, HostilePeersAreRefusedWithALogLine)
         EXPECT_TRUE(ServerLogged(c.logged));
     }
     // The server serves on.
+    EXPECT_EQ(1, Live());
+}
+
+TEST_F(OPCallTest, AStrangersAnswersNeverReachACallMadeToAnotherClient)
+{
+    // A second client of the server answers every call number the server could give its calls, each
+    // answer writing 666; it is cut off, and said so once.
+    EXPECT_EQ(0, RunHostile("forge"));
+    EXPECT_EQ(1, ServerLogCount(L"answers to calls it was never sent"));
+    // The server's call back to this process gets this process's answer only: 100 + (1 + 5) + 10.
+    atl::CComPtr<CCounter> counter(new CCounter(m_echo));
+    ASSERT_TRUE(UtilOPCall::JvRegisterObjcet(counter));
+    VARIANT a[2];
+    a[0].vt = VT_UI4;
+    a[0].ulVal = counter->Id();
+    LONG total = 100;
+    a[1].vt = VT_BYREF | VT_I4;
+    a[1].plVal = &total;
+    EXPECT_EQ(S_OK, m_echo->Send(L"Bounce", 2, a));
+    EXPECT_EQ(116, total);
     EXPECT_EQ(1, Live());
 }
 
