@@ -1,6 +1,7 @@
 #include "CFqOPIE.h"
 
 #include <exdisp.h>
+#include <stdio.h>
 
 #include <string>
 
@@ -270,7 +271,15 @@ HRESULT CFqOPIE::NavigateTo(BSTR url, int value, VARIANT *flags, VARIANT *target
     VARIANT address;
     address.vt = VT_BSTR;
     address.bstrVal = text;
-    return browser->Navigate2(&address, flags, targetFrame, postData, headers);
+    const HRESULT hr = browser->Navigate2(&address, flags, targetFrame, postData, headers);
+    if (FAILED(hr)) {
+        // Velkin may have stopped answering: the channel gave up on it, and the host goes on.
+        wchar_t why[64];
+        swprintf(why, ARRAYSIZE(why), L" (0x%08lX)", (unsigned long)hr);
+        LogPrintf(L"CFqOPIE.cpp", __LINE__, L"NavigateTo", 2, L"OPIE", L"%s",
+                  (std::wstring(L"Velkin did not take the navigation to ") + m_storedUrl.GetString() + why).c_str());
+    }
+    return hr;
 }
 
 HRESULT CFqOPIE::CallJavaScript(BSTR function, UINT count, BSTR *arguments, VARIANT *result)

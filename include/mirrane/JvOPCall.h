@@ -23,7 +23,10 @@
 //
 // Answers are bound to the call: an answer is taken only from the connection the call went out on and
 // only while that call waits for its number. Any other answer is dropped (logged once per peer) and a
-// peer that sends more than 16 of them is cut off.
+// peer that sends more than 16 of them is cut off. A call fails with JV_E_OPCALL_TIMEOUT when its peer
+// has sent nothing for 10 s of the call's waiting (time the waiting thread spends serving calls does
+// not count; anything the peer sends starts the count again), and the connection is closed. Writes never wait for the peer: what it has not read waits in its connection's queue, and
+// a peer with more than 8 MiB waiting, or a write that made no progress for 5 s, is cut off.
 //
 // Carried types: VT_EMPTY, VT_NULL, VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4, VT_INT, VT_UINT,
 // VT_BOOL, VT_ERROR, VT_R4, VT_R8, VT_I8, VT_UI8, VT_BSTR by value; by reference any of the scalar
@@ -49,6 +52,8 @@
 
 // The channel failure of a call whose peer cannot be reached (not connected, gone, refused).
 #define JV_E_OPCALL_DISCONNECTED HRESULT_FROM_WIN32(ERROR_PIPE_NOT_CONNECTED)
+// The failure of a call whose peer sent nothing for 10 s while it waited; the connection is closed.
+#define JV_E_OPCALL_TIMEOUT HRESULT_FROM_WIN32(ERROR_TIMEOUT)
 
 struct IOPCallChannel;
 

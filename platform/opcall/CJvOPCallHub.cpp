@@ -20,6 +20,9 @@ const DWORD kPipeBusyWaitMs = 2000;
 const DWORD kPipeBuffer = 64 * 1024;
 // Not in every header set.
 const DWORD kRejectRemoteClients = 0x00000008;
+// A call fails when its peer has sent nothing for this long while the call waited; a peer that is busy
+// serving it but calls back, or answers other calls, is heard.
+const DWORD kAnswerTimeoutMs = 10000;
 // Answers to calls nobody made that a peer may send before it is cut off.
 const DWORD kMaxUnaskedAnswers = 16;
 
@@ -415,7 +418,7 @@ void CJvOPCallHub::ServeCall(const std::shared_ptr<CJvOPConnection>& conn, CJvOP
         small.U32(0);
         small.Finish(&frame);
     }
-    if (!conn->Send(frame)) conn->Close(L"the answer could not be sent");
+    if (!conn->Send(std::move(frame))) conn->Close(L"the answer could not be sent");
 }
 
 void CJvOPCallHub::ServeCreate(const std::shared_ptr<CJvOPConnection>& conn, CJvOPWireReader& r)
@@ -453,7 +456,7 @@ void CJvOPCallHub::ServeCreate(const std::shared_ptr<CJvOPConnection>& conn, CJv
     w.U32(DWORD(hr));
     w.U32(id);
     std::vector<BYTE> frame;
-    if (!w.Finish(&frame) || !conn->Send(frame)) conn->Close(L"the answer could not be sent");
+    if (!w.Finish(&frame) || !conn->Send(std::move(frame))) conn->Close(L"the answer could not be sent");
 }
 
 void CJvOPCallHub::ServeRelease(const std::shared_ptr<CJvOPConnection>& conn, CJvOPWireReader& r)
@@ -577,7 +580,8 @@ bool CJvOPCallHub::IsConnected(DWORD peer)
     return it != m_conns.end() && !it->second->IsClosed();
 }
 
-HRESULT CJvOPCallHub::WaitFor(const std::shared_ptr<CJvOPConnection>& conn, DWORD seq, std::vector<BYTE>* reply)
+HRESULT CJvOPCallHub::WaitFor(const std::shared_ptr<CJvOPConnection>& conn, DWORD seq, LPCWSTR what,
+                              std::vector<BYTE>* reply)
 {
     Waiter me{conn.get(), seq, false, {}};
     m_waiters.push_back(&me);
@@ -590,6 +594,10 @@ HRESULT CJvOPCallHub::WaitFor(const std::shared_ptr<CJvOPConnection>& conn, DWOR
                 if (waiters[i] == me) waiters.erase(waiters.begin() + i);
         }
     } unlist{m_waiters, &me};
+    // Only time spent waiting counts, not time this thread spent serving calls meanwhile; anything
+    // heard from the peer starts the count again.
+    DWORD heard = conn->LastHeard();
+    DWORD idle = 0;
     for (;;) {
         Drain();
         if (me.arrived) {
@@ -601,9 +609,23 @@ HRESULT CJvOPCallHub::WaitFor(const std::shared_ptr<CJvOPConnection>& conn, DWOR
             if (!me.arrived) return JV_E_OPCALL_DISCONNECTED;
             continue;
         }
+        if (conn->LastHeard() != heard) {
+            heard = conn->LastHeard();
+            idle = 0;
+        }
+        if (idle >= kAnswerTimeoutMs) {
+            JvOPPeerCheck::Log(L"client %lu gave no answer to \"%ls\" in time (%lu ms without a word)",
+                               (unsigned long)conn->PeerId(), what, (unsigned long)idle);
+            conn->Close(L"it did not answer in time");
+            return JV_E_OPCALL_TIMEOUT;
+        }
+        DWORD wait = kAnswerTimeoutMs - idle;
+        if (wait > 1000) wait = 1000;
+        const DWORD before = GetTickCount();
         // Messages other threads send to this one's windows are handled meanwhile (a peer that makes a
         // child of one of them waits for that); posted messages wait for the message loop.
-        DWORD woke = MsgWaitForMultipleObjectsEx(1, &m_inboxEvent, 1000, QS_SENDMESSAGE, 0);
+        DWORD woke = MsgWaitForMultipleObjectsEx(1, &m_inboxEvent, wait, QS_SENDMESSAGE, 0);
+        idle += GetTickCount() - before;
         if (woke == WAIT_OBJECT_0 + 1) {
             MSG msg;
             PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
@@ -635,12 +657,12 @@ HRESULT CJvOPCallHub::Call(DWORD peer, DWORD target, LPCWSTR name, int count, VA
     }
     std::vector<BYTE> frame;
     if (!w.Finish(&frame)) return E_INVALIDARG;
-    if (!conn->Send(frame)) {
+    if (!conn->Send(std::move(frame))) {
         conn->Close(L"the call could not be sent");
         return JV_E_OPCALL_DISCONNECTED;
     }
     std::vector<BYTE> reply;
-    HRESULT waited = WaitFor(conn, seq, &reply);
+    HRESULT waited = WaitFor(conn, seq, name, &reply);
     if (FAILED(waited)) return waited;
 
     CJvOPWireReader r(reply.data(), reply.size());
@@ -680,7 +702,7 @@ void CJvOPCallHub::SendRelease(DWORD peer, DWORD target)
     CJvOPWireWriter w(JvOPWire::kRelease);
     w.U32(target);
     std::vector<BYTE> frame;
-    if (w.Finish(&frame)) it->second->Send(frame);
+    if (w.Finish(&frame)) it->second->Send(std::move(frame));
 }
 
 BOOL CJvOPCallHub::AddFactory(IJvOPObjectFactory* factory)
@@ -717,9 +739,9 @@ BOOL CJvOPCallHub::CreateRemote(DWORD peer, LPCWSTR clsidText, IJvOPCallObject* 
     w.U32(seq);
     w.Bytes(&clsid, sizeof(clsid));
     std::vector<BYTE> frame;
-    if (!w.Finish(&frame) || !conn->Send(frame)) return FALSE;
+    if (!w.Finish(&frame) || !conn->Send(std::move(frame))) return FALSE;
     std::vector<BYTE> reply;
-    if (FAILED(WaitFor(conn, seq, &reply))) return FALSE;
+    if (FAILED(WaitFor(conn, seq, L"a creation", &reply))) return FALSE;
     CJvOPWireReader r(reply.data(), reply.size());
     DWORD kind = 0, seqBack = 0, result = 0, id = 0;
     if (!r.U32(&kind) || kind != JvOPWire::kCreated || !r.U32(&seqBack) || !r.U32(&result) || !r.U32(&id)) {

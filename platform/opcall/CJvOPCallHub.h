@@ -97,7 +97,9 @@ private:
     IJvOPCallObject* Lookup(DWORD id, DWORD peer);  // borrowed from the table
     // An answer that nobody waits for is dropped and counted against its sender.
     void Unasked(const std::shared_ptr<CJvOPConnection>& conn, DWORD seq);
-    HRESULT WaitFor(const std::shared_ptr<CJvOPConnection>& conn, DWORD seq, std::vector<BYTE>* reply);
+    // Waits for the answer of conn to seq. It fails, and the connection is closed, when the peer has sent
+    // nothing while this thread waited for kAnswerTimeoutMs.
+    HRESULT WaitFor(const std::shared_ptr<CJvOPConnection>& conn, DWORD seq, LPCWSTR what, std::vector<BYTE>* reply);
 
     DWORD m_threadId = 0;
     HWND m_hwnd = nullptr;

@@ -1,5 +1,8 @@
 #include "CJvOPConnection.h"
 
+#include <stdio.h>
+#include <string.h>
+
 #include "CJvOPCallHub.h"
 #include "CJvOPWireReader.h"
 #include "CJvOPWireWriter.h"
@@ -68,27 +71,127 @@ bool CJvOPConnection::ReadFrame(std::vector<BYTE>* body, DWORD timeout)
     return ReadExact(body->data(), length, timeout);
 }
 
-bool CJvOPConnection::Send(const std::vector<BYTE>& frame)
+bool CJvOPConnection::Send(std::vector<BYTE> frame)
 {
     if (m_closed) return false;
     EnterCriticalSection(&m_writeLock);
-    bool ok = true;
-    const BYTE* p = frame.data();
-    DWORD left = DWORD(frame.size());
-    while (ok && left) {
-        OVERLAPPED ov = {};
-        ov.hEvent = m_writeEvent;
-        ResetEvent(m_writeEvent);
-        DWORD put = 0;
-        if (!WriteFile(m_pipe, p, left, &put, &ov)) {
-            ok = GetLastError() == ERROR_IO_PENDING && GetOverlappedResult(m_pipe, &ov, &put, TRUE);
-        }
-        if (ok && put == 0) ok = false;
-        p += put;
-        left -= put;
+    if (m_outBytes + frame.size() > kMaxQueuedBytes) {
+        wchar_t why[128];
+        swprintf(why, ARRAYSIZE(why), L"it does not read what is sent to it (%lu bytes wait for it)",
+                 (unsigned long)(m_outBytes + frame.size()));
+        LeaveCriticalSection(&m_writeLock);
+        Close(why);
+        return false;
+    }
+    m_outBytes += frame.size();
+    m_out.push_back(std::move(frame));
+    WriteState state = kIdle;
+    if (!m_writing) {
+        m_writing = true;
+        state = WriteQueued();
     }
     LeaveCriticalSection(&m_writeLock);
-    return ok;
+    if (state == kFailed) {
+        Close(L"a write failed");
+        return false;
+    }
+    if (state == kPending) {
+        // The pipe is full: the rest goes as the peer reads, on a thread of the connection.
+        auto* self = new std::shared_ptr<CJvOPConnection>(shared_from_this());
+        HANDLE thread = CreateThread(nullptr, 0, WriterThread, self, 0, nullptr);
+        if (!thread) {
+            // The write in flight keeps its piece; the connection stays until it is through.
+            delete self;
+            Close(L"no thread for its writes");
+            return false;
+        }
+        CloseHandle(thread);
+    }
+    return true;
+}
+
+void CJvOPConnection::Advance(DWORD put)
+{
+    if (m_out.empty()) return;  // closed meanwhile: the queue went
+    m_outOffset += put;
+    if (m_outOffset >= m_out.front().size()) {
+        m_outBytes -= m_out.front().size();
+        m_outOffset = 0;
+        m_out.pop_front();
+    }
+}
+
+CJvOPConnection::WriteState CJvOPConnection::WriteQueued()
+{
+    while (!m_out.empty() && !m_closed) {
+        const std::vector<BYTE>& front = m_out.front();
+        size_t left = front.size() - m_outOffset;
+        DWORD cb = DWORD(left < kWriteChunk ? left : kWriteChunk);
+        m_piece.assign(front.begin() + m_outOffset, front.begin() + m_outOffset + cb);
+        memset(&m_writeOv, 0, sizeof(m_writeOv));
+        m_writeOv.hEvent = m_writeEvent;
+        ResetEvent(m_writeEvent);
+        DWORD put = 0;
+        if (!WriteFile(m_pipe, m_piece.data(), cb, nullptr, &m_writeOv)) {
+            if (GetLastError() != ERROR_IO_PENDING) break;
+            // Often finished by the time it is asked about: then no thread is needed.
+            if (WaitForSingleObject(m_writeEvent, 0) != WAIT_OBJECT_0) return kPending;
+        }
+        if (!GetOverlappedResult(m_pipe, &m_writeOv, &put, FALSE) || put == 0) break;
+        Advance(put);
+    }
+    bool failed = !m_out.empty();
+    DropQueue();
+    return failed ? kFailed : kIdle;
+}
+
+void CJvOPConnection::DropQueue()
+{
+    m_out.clear();
+    m_outBytes = 0;
+    m_outOffset = 0;
+    m_writing = false;
+}
+
+DWORD WINAPI CJvOPConnection::WriterThread(void* p)
+{
+    std::shared_ptr<CJvOPConnection> self = *static_cast<std::shared_ptr<CJvOPConnection>*>(p);
+    delete static_cast<std::shared_ptr<CJvOPConnection>*>(p);
+    self->WriteLoop();
+    return 0;
+}
+
+void CJvOPConnection::WriteLoop()
+{
+    for (;;) {
+        if (WaitForSingleObject(m_writeEvent, kWriteStallMs) != WAIT_OBJECT_0) {
+            wchar_t why[128];
+            swprintf(why, ARRAYSIZE(why), L"it does not read what is sent to it (a write waited %lu ms)",
+                     (unsigned long)kWriteStallMs);
+            Close(why);
+            // The piece in flight stays until the system lets go of it (when the peer reads or goes).
+            DWORD ignored;
+            GetOverlappedResult(m_pipe, &m_writeOv, &ignored, TRUE);
+            EnterCriticalSection(&m_writeLock);
+            DropQueue();
+            LeaveCriticalSection(&m_writeLock);
+            return;
+        }
+        DWORD put = 0;
+        BOOL ok = GetOverlappedResult(m_pipe, &m_writeOv, &put, FALSE);
+        EnterCriticalSection(&m_writeLock);
+        WriteState state = kFailed;
+        if (ok && put && !m_closed) {
+            Advance(put);
+            state = WriteQueued();
+        } else {
+            DropQueue();
+        }
+        LeaveCriticalSection(&m_writeLock);
+        if (state == kPending) continue;
+        if (state == kFailed) Close(L"a write failed");
+        return;
+    }
 }
 
 bool CJvOPConnection::Handshake(DWORD expectedServerId)
@@ -97,7 +200,7 @@ bool CJvOPConnection::Handshake(DWORD expectedServerId)
     CJvOPWireWriter hello(JvOPWire::kHello);
     hello.U32(JvOPWire::kVersion);
     hello.U32(m_ownId);
-    if (!hello.Finish(&frame) || !Send(frame)) return false;
+    if (!hello.Finish(&frame) || !Send(std::move(frame))) return false;
     std::vector<BYTE> body;
     if (!ReadFrame(&body, kHandshakeTimeoutMs)) return false;
     CJvOPWireReader r(body.data(), body.size());
@@ -142,7 +245,7 @@ bool CJvOPConnection::ServerHandshake()
     CJvOPWireWriter ack(JvOPWire::kHelloAck);
     ack.U32(JvOPWire::kVersion);
     ack.U32(m_ownId);
-    return ack.Finish(&frame) && Send(frame);
+    return ack.Finish(&frame) && Send(std::move(frame));
 }
 
 void CJvOPConnection::StartReader()
@@ -176,10 +279,11 @@ void CJvOPConnection::ReadLoop()
     }
     std::vector<BYTE> body;
     while (ReadFrame(&body, INFINITE)) {
+        InterlockedExchange(&m_lastHeard, LONG(GetTickCount()));
         hub.Post(self, CJvOPCallHub::kFrame, std::move(body));
         body.clear();
     }
-    InterlockedExchange(&m_closed, 1);
+    Close(nullptr);  // a write still waiting for the peer goes too
     hub.Post(self, CJvOPCallHub::kClosed, {});
 }
 
@@ -189,4 +293,10 @@ void CJvOPConnection::Close(LPCWSTR why)
     if (why) JvOPPeerCheck::Log(L"connection to client %lu closed: %ls", (unsigned long)m_peerId, why);
     CancelIoEx(m_pipe, nullptr);
     DisconnectNamedPipe(m_pipe);
+    // What waited for the peer goes now; a write in flight keeps only its own piece.
+    EnterCriticalSection(&m_writeLock);
+    m_out.clear();
+    m_outBytes = 0;
+    m_outOffset = 0;
+    LeaveCriticalSection(&m_writeLock);
 }

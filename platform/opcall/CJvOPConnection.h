@@ -1,10 +1,18 @@
 // One duplex pipe to a peer process. Its reader thread reads whole frames (length checked before the
 // body is read) and hands them to the call service; everything else runs on the service's thread.
 // Overlapped I/O, so the reader's pending read never blocks a write.
+//
+// Writes never wait for the peer: a frame is written at once when the pipe takes it, else it waits in
+// the connection's queue and a writer thread of the connection hands it over as the peer reads. A peer
+// that does not read costs only its own connection: it is closed when more than kMaxQueuedBytes would
+// wait for it, or when a write of it made no progress for kWriteStallMs. Writes go in pieces of at most
+// kWriteChunk bytes copied out of the queue, so what is closed frees its queue at once (a write that
+// the system cannot cancel holds only its piece until the peer reads or goes).
 #pragma once
 
 #include <windows.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +26,8 @@ public:
     // The client side's handshake, on the calling thread: sends the claimed id, waits for the server's.
     bool Handshake(DWORD expectedServerId);
     void StartReader();
-    bool Send(const std::vector<BYTE>& frame);
+    // Queues the frame; false when the connection is closed, or closed now for a peer that does not read.
+    bool Send(std::vector<BYTE> frame);
     // Ends the connection: the pending read is cancelled and the reader reports the end.
     void Close(LPCWSTR why);
 
@@ -26,8 +35,14 @@ public:
     DWORD PeerProcessId() const { return m_peerPid; }
     bool IsClosed() const { return m_closed != 0; }
     HANDLE Pipe() const { return m_pipe; }
+    // The tick count when the last frame from the peer arrived (0 before any).
+    DWORD LastHeard() const { return DWORD(m_lastHeard); }
     // Counts one more answer from the peer that no call of this connection waited for; the count so far.
     DWORD CountUnasked() { return ++m_unasked; }
+
+    static const size_t kMaxQueuedBytes = 8u * 1024u * 1024u;
+    static const DWORD kWriteStallMs = 5000;
+    static const DWORD kWriteChunk = 64u * 1024u;
 
 private:
     static DWORD WINAPI ReaderThread(void* self);
@@ -37,15 +52,32 @@ private:
     bool ReadExact(void* out, DWORD cb, DWORD timeout);
     bool ReadFrame(std::vector<BYTE>* body, DWORD timeout);
 
+    enum WriteState { kIdle, kPending, kFailed };
+    // Under m_writeLock: writes queued frames while the pipe takes them at once.
+    WriteState WriteQueued();
+    void DropQueue();
+    // Under m_writeLock: put bytes of the first frame went.
+    void Advance(DWORD put);
+    static DWORD WINAPI WriterThread(void* self);
+    void WriteLoop();
+
     HANDLE m_pipe;
     bool m_server;
     DWORD m_ownId;
     DWORD m_peerId = 0;
     DWORD m_peerPid = 0;
     volatile LONG m_closed = 0;
-    DWORD m_unasked = 0;  // service thread only
     HANDLE m_readEvent;
     HANDLE m_writeEvent;
-    CRITICAL_SECTION m_writeLock;
+    volatile LONG m_lastHeard = 0;
+    DWORD m_unasked = 0;  // service thread only
+
+    CRITICAL_SECTION m_writeLock;  // guards the queue and the write in flight
+    std::deque<std::vector<BYTE>> m_out;
+    size_t m_outBytes = 0;
+    size_t m_outOffset = 0;  // of the first frame, written already
+    bool m_writing = false;  // a write is in flight or being made; then only its maker writes
+    std::vector<BYTE> m_piece;  // the bytes of the write in flight
+    OVERLAPPED m_writeOv = {};
     std::shared_ptr<CJvOPConnection> m_selfWhileReading;
 };

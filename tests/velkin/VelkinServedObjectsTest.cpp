@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessWatchdog.h"
 #include "VelkinTestSupport.h"
 #include "jv/JvUtil.h"
 #include "mirrane/JvOPCall.h"
@@ -302,6 +303,33 @@ TEST_F(VelkinServed, AnswersNobodyAskedForCostVelkinNoLastingMemory)
     EXPECT_LT(after > before ? after - before : 0, kBound) << "after " << after << " from " << before;
     // Velkin serves on.
     EXPECT_EQ(S_FALSE, m_container->Send(L"Close", 0, nullptr));
+}
+
+TEST_F(VelkinServed, AClientThatNeverReadsCostsOnlyItselfAndVelkinStillEndsAfterItsLastClient)
+{
+    OpenBrowser();
+    HANDLE sent = CreateEventW(nullptr, TRUE, FALSE, SentEventName(GetCurrentProcessId()).c_str());
+    CStartedProcess hostile;
+    ASSERT_TRUE(hostile.StartHelper(L"noread " + std::to_wstring(GetCurrentProcessId())));
+    HANDLE both[2] = {sent, hostile.pi.hProcess};
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, both, FALSE, 20000));
+    CloseHandle(sent);
+    {
+        // While Velkin's thread waited on that peer it answered nobody: the watchdog ends the peer.
+        CProcessWatchdog dog(hostile.pi.hProcess, 20000);
+        EXPECT_EQ(S_OK, CallWithNumbers(m_container, L"Resize", {0, 0, 160, 100}));
+        EXPECT_EQ(S_OK, m_browser->Send(L"Stop", 0, nullptr));
+        dog.Disarm();
+        EXPECT_FALSE(dog.Fired()) << "Velkin served nobody while a peer did not read";
+    }
+    // This test is its last legitimate client: Velkin ends soon after it, the other peer still there.
+    m_browser.Release();
+    m_container.Release();
+    DestroyWindow(m_window);
+    m_window = nullptr;
+    m_alive.Release();
+    EXPECT_EQ(0, m_velkin.WaitExit(10000));
+    EXPECT_TRUE(hostile.Running());
 }
 
 } // namespace

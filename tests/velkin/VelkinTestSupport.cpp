@@ -182,13 +182,29 @@ int ForgeAnswers()
     return 0;
 }
 
+// Six calls whose answers are 2 MiB each, then it never reads again; the parent's event says they went.
+int NeverRead(DWORD parentPid)
+{
+    CRawOPClient client;
+    if (!client.Connect(VELKIN_CLIENT_ID)) return 2;
+    for (DWORD seq = 1; seq <= 6; ++seq)
+        if (!client.Write(RawBigCall(seq, 0x13572468u, L"Stop", 1024 * 1024))) break;  // cut off already
+    HANDLE sent = OpenEventW(EVENT_MODIFY_STATE, FALSE, SentEventName(parentPid).c_str());
+    if (sent) SetEvent(sent);
+    Sleep(INFINITE);
+    return 0;
+}
+
 } // namespace
+
+std::wstring SentEventName(DWORD pid) { return L"Local\\VelkinTest.sent." + std::to_wstring(pid); }
 
 int RunHelper(int argc, char** argv)
 {
     if (argc >= 3 && strcmp(argv[2], "abrupt") == 0) return AbruptClient();
     if (argc >= 4 && strcmp(argv[2], "flood") == 0) return FloodUnaskedAnswers(DWORD(strtoul(argv[3], nullptr, 10)));
     if (argc >= 3 && strcmp(argv[2], "forge") == 0) return ForgeAnswers();
+    if (argc >= 4 && strcmp(argv[2], "noread") == 0) return NeverRead(DWORD(strtoul(argv[3], nullptr, 10)));
     if (argc >= 4 && strcmp(argv[2], "squat") == 0) return SquatChannel(DWORD(strtoul(argv[3], nullptr, 10)));
     return 1;
 }

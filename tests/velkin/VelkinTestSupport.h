@@ -45,4 +45,7 @@ struct CClientAlive {
 // A call through a proxy with a table of arguments: numbers, texts and by-reference outputs.
 HRESULT CallWithNumbers(CJvOPCallObjectBase* proxy, LPCWSTR name, std::initializer_list<LONG> numbers);
 
+// The event a helper that never reads sets once its calls went (named by the test's process id).
+std::wstring SentEventName(DWORD pid);
+
 int RunHelper(int argc, char** argv);

@@ -226,6 +226,15 @@ int RunHostile(DWORD serverId, const char* what, DWORD objectId)
         client.Read(&body);
         return 0;
     }
+    if (c == "noread" || c == "noread1") {
+        // Calls whose answers are 2 MiB each (six, or one), then it never reads; the test's event says
+        // they went.
+        for (DWORD seq = 1; seq <= (c == "noread" ? 6u : 1u); ++seq)
+            if (!client.Write(RawBigCall(seq, 0x13572468u, L"Live", 1024 * 1024))) break;  // cut off already
+        HANDLE sent = OpenEventW(EVENT_MODIFY_STATE, FALSE, (L"Local\\JvOPTest.sent." + std::to_wstring(objectId)).c_str());
+        if (sent) SetEvent(sent);
+        Sleep(INFINITE);
+    }
     return 19;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "OPCallPeer.h"
+#include "ProcessWatchdog.h"
 #include "atl/ComPtr.h"
 #include "mirrane/JvCore.h"
 #include "mirrane/JvLog.h"
@@ -387,6 +388,48 @@ TEST_F(OPCallTest, AStrangersAnswersNeverReachACallMadeToAnotherClient)
     a[1].plVal = &total;
     EXPECT_EQ(S_OK, m_echo->Send(L"Bounce", 2, a));
     EXPECT_EQ(116, total);
+    EXPECT_EQ(1, Live());
+}
+
+TEST_F(OPCallTest, APeerThatNeverReadsIsDroppedWhileTheOthersAreServed)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* logged;
+    };
+    const Case cases[] = {
+        // Six answers of 2 MiB each: more than may wait for one peer.
+        {"noread", L"does not read what is sent to it (8"},
+        // One answer of 2 MiB that is never taken: the write stalls past its time.
+        {"noread1", L"does not read what is sent to it (a write waited 5000 ms)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring eventName = L"Local\\JvOPTest.sent." + std::to_wstring(GetCurrentProcessId());
+        HANDLE sent = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+        CPeerProcess hostile;
+        ASSERT_TRUE(hostile.Start(L"hostile " + std::to_wstring(m_serverId) + L" " +
+                                  std::wstring(c.what, c.what + strlen(c.what)) + L" " +
+                                  std::to_wstring(GetCurrentProcessId())));
+        HANDLE both[2] = {sent, hostile.pi.hProcess};
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, both, FALSE, 20000));
+        {
+            // Before the server's thread was freed it would answer nobody: the watchdog ends the peer.
+            CProcessWatchdog dog(hostile.pi.hProcess, 20000);
+            EXPECT_EQ(1, Live());
+            dog.Disarm();
+            EXPECT_FALSE(dog.Fired()) << "the server served nobody while the peer did not read";
+        }
+        bool logged = false;
+        for (int i = 0; i < 150 && !logged; ++i) {
+            logged = ServerLogged(c.logged);
+            if (!logged) Sleep(100);
+        }
+        EXPECT_TRUE(logged);
+        EXPECT_TRUE(WaitForSingleObject(hostile.pi.hProcess, 0) == WAIT_TIMEOUT) << "the peer itself lives on";
+        hostile.Stop();
+        CloseHandle(sent);
+    }
     EXPECT_EQ(1, Live());
 }
 

@@ -19,6 +19,7 @@ namespace {
 
 std::wstring g_record;
 HWND g_control = nullptr;
+bool g_hangOnNavigate = false; // a host that stops answering: its thread never comes back
 const UINT_PTR kLivenessTimer = 1;
 const UINT kLivenessMs = 500;
 const UINT kSendEvents = WM_APP + 1;
@@ -147,6 +148,8 @@ public:
             return S_OK;
         }
         if (wcscmp(name, L"Navigate2") == 0 && count == 5) {
+            if (g_hangOnNavigate)
+                Sleep(INFINITE);
             pending = Text(a[0]);
             PostMessageW(g_control, kSendEvents, 0, 0);
             return S_OK;
@@ -295,6 +298,10 @@ public:
             HRESULT hr = g_pageCallback ? g_pageCallback->Send(L"OnWndMsg", 4, m) : E_FAIL;
             Note(L"handled " + Number(handled));
             return hr;
+        }
+        if (wcscmp(name, L"HangOnNavigate") == 0) {
+            g_hangOnNavigate = true;
+            return S_OK;
         }
         if (wcscmp(name, L"SendScriptError") == 0)
             return g_hostCallback ? g_hostCallback->Send(L"OnScriptError", 0, nullptr) : E_FAIL;

@@ -14,9 +14,11 @@
 #include "FakeVelkinProtocol.h"
 #include "FakeVelkinSupport.h"
 #include "ProcessList.h"
+#include "ProcessWatchdog.h"
 #include "TestDispatchObject.h"
 #include "atl/ComBSTR.h"
 #include "fq/FqEventIds.h"
+#include "mirrane/JvLog.h"
 #include "velkin/VelkinProtocol.h"
 #include "web/CFqCoOPIE.h"
 #include "web/FqBrowserRules.h"
@@ -94,6 +96,20 @@ public:
     STDMETHODIMP GetDropTarget(IDropTarget *, IDropTarget **) override { return S_OK; }
     STDMETHODIMP OnScriptError() override { return S_OK; }
 };
+
+// Whether the file holds the text (ASCII, as the log writes it in UTF-8).
+bool FileHolds(const std::wstring &path, const char *text)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    std::string all(GetFileSize(file, nullptr), '\0');
+    DWORD got = 0;
+    ReadFile(file, &all[0], DWORD(all.size()), &got, nullptr);
+    CloseHandle(file);
+    return all.find(text) != std::string::npos;
+}
 
 std::vector<std::wstring> g_opened;
 BOOL RecordOpen(LPCWSTR url)
@@ -251,6 +267,39 @@ TEST_F(OPIEElement, StartsTheHostConnectsAndNavigatesThenStopsInOrder)
               stop)
         << Narrow(stop);
     EXPECT_FALSE(IsWindow(control));
+}
+
+TEST_F(OPIEElement, ANavigationTheHostNeverAnswersFailsAfterATimeOutAndTheHostProgramGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenElements({"url='http://fake.test/page'"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown());
+    ASSERT_EQ(S_OK, CallStandIn(L"HangOnNavigate", {}));
+    HANDLE host = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE,
+                              CFqVelkinLauncher::StartedProcessId());
+    ASSERT_TRUE(host);
+    {
+        // Without a time-out the call waits for ever: the watchdog ends the host to let it return.
+        CProcessWatchdog dog(host, 40000);
+        const DWORD start = GetTickCount();
+        const HRESULT hr = m_elements[0]->put_url(atl::CComBSTR(L"http://fake.test/next"));
+        const DWORD took = GetTickCount() - start;
+        dog.Disarm();
+        EXPECT_FALSE(dog.Fired()) << "the call to the host never returned by itself";
+        EXPECT_EQ(JV_E_OPCALL_TIMEOUT, hr);
+        EXPECT_GE(took, 9000u);
+        EXPECT_LT(took, 20000u);
+    }
+    const std::wstring log = JvLog::GetLogFilePath().GetString();
+    JvLog::Close();
+    EXPECT_TRUE(FileHolds(log, "no answer to \"Navigate2\" in time"));
+    EXPECT_TRUE(FileHolds(log, "Velkin did not take the navigation to http://fake.test/next"));
+    // The host program is not held up again: the element's next calls fail at once.
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(FAILED(m_elements[0]->put_url(atl::CComBSTR(L"http://fake.test/again"))));
+    EXPECT_LT(GetTickCount() - start, 1000u);
+    TerminateProcess(host, 0);
+    WaitForSingleObject(host, 5000);
+    CloseHandle(host);
 }
 
 TEST_F(OPIEElement, TwoElementsShareOneHostEachWithItsOwnContainerAndMutexHandle)
