@@ -46,9 +46,12 @@ HRESULT CFqSeriateAnimation::GetValueAt(UINT time, BSTR *value)
     for (size_t i = 0; i < values.size(); ++i) {
         if (m_duration == 0)
             continue; // the window is the one time beginTime; every element is 0 there
-        // Difference and product in 64 bits: large lists and long windows neither overflow nor wrap.
+        // The span's size times the elapsed time is below 2^64 only unsigned (2^32 - 1 squared); the
+        // step, truncated toward zero, is never larger than the span, so the value stays in range.
         const int64_t span = static_cast<int64_t>(m_end[i]) - m_init[i];
-        const int64_t step = span * static_cast<int64_t>(time - m_beginTime) / static_cast<int64_t>(m_duration);
+        const uint64_t size = span < 0 ? static_cast<uint64_t>(-span) : static_cast<uint64_t>(span);
+        const uint64_t part = size * static_cast<uint64_t>(time - m_beginTime) / m_duration;
+        const int64_t step = span < 0 ? -static_cast<int64_t>(part) : static_cast<int64_t>(part);
         values[i] = static_cast<int>(m_init[i] + step);
     }
     std::wstring text;

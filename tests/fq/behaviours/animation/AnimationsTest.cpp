@@ -30,6 +30,13 @@ TEST(SeriateAnimation, InterpolatesElementByElementInsideItsWindow)
         {L"5", L"9", 0, 0, 0, L"0"},                // duration never set: only time 0, every element 0
         {L"5", L"9", 0, 0, 1, L"fail"},
         {L"-2000000000", L"2000000000", 0, 4000, 3000, L"1000000000"}, // no 32-bit product overflow
+        // The widest span over the longest window: the product needs all 64 bits.
+        {L"-2147483648", L"2147483647", 0, 4294967295u, 4294967295u, L"2147483647"},
+        {L"-2147483648", L"2147483647", 0, 4294967295u, 2147483648u, L"0"},
+        {L"-2147483648", L"2147483647", 0, 4294967295u, 1, L"-2147483647"},
+        {L"2147483647", L"-2147483648", 0, 4294967295u, 4294967295u, L"-2147483648"},
+        {L"2147483647", L"-2147483648", 0, 4294967295u, 4294967294u, L"-2147483647"},
+        {L"7", L"7", 0, 4294967295u, 4294967295u, L"7"},
     };
     for (const Case &c : cases) {
         CComPtr<IFqSeriateAnimation> animation = Seriate(c.from, c.to, c.duration, c.begin);
