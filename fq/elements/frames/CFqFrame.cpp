@@ -226,7 +226,14 @@ HRESULT CFqFrame::Uninit()
     DropToolTipText();
     m_paddingDraw = nullptr;
     m_background = nullptr;
-    ReleaseChildren();
+    // Each child is uninitialised as it goes: a child's children hold it by their parent links, so a
+    // child only released would keep its whole subtree (and through it this frame) alive.
+    std::vector<atl::CComPtr<IFqFrame>> children = m_children.TakeAll();
+    if (!children.empty())
+        TouchPaintTree();
+    for (IFqFrame *child : children)
+        child->Uninit();
+    children.clear();
     if (m_parent) {
         atl::CComPtr<IFqFrame> parent(m_parent);
         parent->RemoveAttached(GetSelfElement());

@@ -3,6 +3,7 @@
 
 #include "FrameTestSupport.h"
 #include "elements/painting/CFqWinPainter.h"
+#include "fq/FqElementApi.h"
 
 namespace {
 
@@ -426,4 +427,30 @@ TEST(FrameGeometry, KeptHandleAndScreenRectFollowMovesAndNewParents)
     DestroyWindow(nested);
     DestroyWindow(first);
     DestroyWindow(second);
+}
+
+// A tree whose children have children of their own: each grandchild holds its parent by the parent
+// link, so uninitialising the root alone must uninitialise the children too, or every load of such a
+// tree stays alive. The counters over repeated loads show it.
+TEST(FrameCounters, UninitOfTheRootAloneFreesEveryLoadOfADeepTree)
+{
+    const float frames = GetFqFrameCount();
+    const unsigned int elements = GetFqElementCount();
+    for (int load = 0; load < 25; ++load) {
+        IFqFrame *root = NewFrame();
+        for (int i = 0; i < 2; ++i) {
+            IFqFrame *child = NewFrame(), *grandchild = NewFrame(), *leaf = NewFrame();
+            child->InsertChild(grandchild, nullptr);
+            grandchild->InsertChild(leaf, nullptr);
+            root->InsertChild(child, nullptr);
+            leaf->Release();
+            grandchild->Release();
+            child->Release();
+        }
+        EXPECT_EQ(frames + 7.0f, GetFqFrameCount());
+        root->Uninit();
+        root->Release();
+    }
+    EXPECT_EQ(frames, GetFqFrameCount());
+    EXPECT_EQ(elements, GetFqElementCount());
 }
