@@ -146,6 +146,7 @@ BOOL CFqEditWnd::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM 
         Notify(FQEVT_EDIT_LBUTTONUP);
         return FALSE;
     case WM_RBUTTONDOWN:
+    case WM_CONTEXTMENU: // the menu would come with the release (or the keyboard) all the same
     case WM_CUT:
     case WM_COPY:
         return HasStyle(ES_PASSWORD);

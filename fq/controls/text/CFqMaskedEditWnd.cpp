@@ -1,5 +1,6 @@
 #include "CFqMaskedEditWnd.h"
 
+#include <climits>
 #include <cwctype>
 
 #include "elements/windows/FqMsgReflect.h"
@@ -14,6 +15,9 @@ const DWORD kStampKeyMask = 0xFF;
 
 bool IsDown(int key) { return ::GetKeyState(key) < 0; }
 
+// What a password may hold: no control character ever goes into the store.
+bool IsPasswordChar(WCHAR ch) { return ch >= kFirstPrintable && ch != kDel; }
+
 // Keys whose characters never reach the password.
 bool ModifierHeld()
 {
@@ -23,7 +27,8 @@ bool ModifierHeld()
 } // namespace
 
 CFqMaskedEditWnd::CFqMaskedEditWnd()
-    : m_keyMap(nullptr), m_stamps{0, 0}, m_nextStamp(0), m_stampedDown(false), m_extraInfo(0), m_refusedHigh(false)
+    : m_keyMap(nullptr), m_stamps{0, 0}, m_nextStamp(0), m_stampedDown(false), m_extraInfo(0), m_refusedHigh(false),
+      m_ownText(0)
 {
 }
 
@@ -68,15 +73,36 @@ BOOL CFqMaskedEditWnd::ProcessWindowMessage(HWND hWnd, UINT message, WPARAM wPar
         ::SetFocus(m_hWnd);
         const int at = LOWORD(::SendMessageW(m_hWnd, EM_CHARFROMPOS, 0, lParam));
         SetCaret(at);
-        swallowed = TRUE; // no context menu
+        swallowed = TRUE;
         break;
     }
+    case WM_CONTEXTMENU: // the release's menu (or the keyboard's): none
+        swallowed = TRUE;
+        break;
     case WM_PASTE:
     case WM_CUT:
     case WM_COPY:
     case WM_UNDO:
     case EM_UNDO:
-        swallowed = TRUE; // the clipboard and the native undo would bypass the store
+    case EM_SETHANDLE:
+        swallowed = TRUE; // the clipboard, the native undo and a new buffer would bypass the store
+        break;
+    // Every other change of the text takes the store along, the window getting masks only.
+    case WM_SETTEXT:
+        if (m_ownText)
+            break;
+        OnSetText(reinterpret_cast<LPCWSTR>(lParam));
+        result = TRUE;
+        swallowed = TRUE;
+        break;
+    case EM_REPLACESEL:
+        if (m_ownText)
+            break;
+        OnReplaceSel(wParam, reinterpret_cast<LPCWSTR>(lParam));
+        swallowed = TRUE;
+        break;
+    case WM_CLEAR:
+        swallowed = OnClear();
         break;
     case WM_COMMAND:
     case OCM_COMMAND:
@@ -122,17 +148,12 @@ BOOL CFqMaskedEditWnd::OnKeyDown(WPARAM key)
     const bool control = IsDown(VK_CONTROL), shift = IsDown(VK_SHIFT);
     switch (key) {
     case VK_BACK:
-        // With Ctrl held the character is swallowed, so nothing may go from the store either.
-        if (control || IsDown(VK_MENU))
-            return TRUE;
-        if (s < e)
-            m_store.Delete(s, e);
-        else if (s > 0)
-            m_store.Delete(s - 1, s);
-        return FALSE;
+        // The character that follows deletes, in the window and the store (OnChar); with Ctrl held it
+        // is swallowed.
+        return control || IsDown(VK_MENU);
     case VK_DELETE:
         // Shift+Delete cuts and Ctrl+Delete deletes to the end in the native control: neither is followed.
-        if (control || shift)
+        if (control || shift || HasStyle(ES_READONLY))
             return TRUE;
         if (s < e)
             m_store.Delete(s, e);
@@ -172,10 +193,19 @@ BOOL CFqMaskedEditWnd::OnKeyUp(WPARAM key)
 
 BOOL CFqMaskedEditWnd::StoreChar(WCHAR ch)
 {
-    if (ModifierHeld() || ch == kEnter || ch == kTab)
+    if (ModifierHeld() || ch == kEnter || ch == kTab || HasStyle(ES_READONLY))
         return FALSE;
-    if (ch == kBackspace)
-        return TRUE; // the store followed at the key down
+    if (ch == kBackspace) {
+        // Deleted here, not at the key down: a backspace character alone deletes in the native control
+        // too, and a key down alone does not.
+        int s = 0, e = 0;
+        Selection(&s, &e);
+        if (s < e)
+            m_store.Delete(s, e);
+        else if (s > 0)
+            m_store.Delete(s - 1, s);
+        return TRUE;
+    }
     // Only what the native control inserts goes into the store: printable characters, digits alone in
     // a number box.
     if (ch < kFirstPrintable || ch == kDel || (HasStyle(ES_NUMBER) && (ch < L'0' || ch > L'9')))
@@ -226,16 +256,74 @@ BOOL CFqMaskedEditWnd::OnTextChanged()
     Selection(&s, &e);
     CFqPwdStore::Wipe(&text);
     // Masked again; the change of that notifies the owner, this one does not twice.
-    const std::wstring masks(WindowCount(), kMaskChar);
-    ::SetWindowTextW(m_hWnd, masks.c_str());
+    SetOwnText(std::wstring(WindowCount(), kMaskChar));
     ::SendMessageW(m_hWnd, EM_SETSEL, s, e);
     return TRUE;
 }
 
+void CFqMaskedEditWnd::SetOwnText(const std::wstring &text)
+{
+    ++m_ownText;
+    ::SetWindowTextW(m_hWnd, text.c_str());
+    --m_ownText;
+}
+
+int CFqMaskedEditWnd::InsertText(LPCWSTR text, int at, int room)
+{
+    int inserted = 0;
+    for (LPCWSTR p = text; p && *p; ++p) {
+        if (!IsPasswordChar(*p))
+            continue;
+        // A character of two units goes in whole or not at all.
+        const bool pair = IS_HIGH_SURROGATE(*p) && IS_LOW_SURROGATE(p[1]);
+        if (IS_LOW_SURROGATE(*p) || (IS_HIGH_SURROGATE(*p) && !pair))
+            continue;
+        if (room - inserted < (pair ? 2 : 1))
+            break;
+        m_store.Insert(*p, at + inserted++, 0);
+        if (pair)
+            m_store.Insert(*++p, at + inserted++, 0);
+    }
+    return inserted;
+}
+
+void CFqMaskedEditWnd::OnSetText(LPCWSTR text)
+{
+    // The text given becomes the password; the window shows its count.
+    m_store.Clear();
+    const int limit = GetLimitLength();
+    InsertText(text, 0, limit > 0 ? limit : INT_MAX);
+    SetOwnText(std::wstring(m_store.GetCount(), kMaskChar));
+}
+
+void CFqMaskedEditWnd::OnReplaceSel(WPARAM canUndo, LPCWSTR text)
+{
+    int s = 0, e = 0;
+    Selection(&s, &e);
+    const int limit = GetLimitLength();
+    const int room = limit > 0 ? limit - (m_store.GetCount() - (e - s)) : INT_MAX;
+    if (s < e)
+        m_store.Delete(s, e);
+    const std::wstring masks(InsertText(text, s, room), kMaskChar);
+    ++m_ownText;
+    DefWindowProc(EM_REPLACESEL, canUndo, reinterpret_cast<LPARAM>(masks.c_str()));
+    --m_ownText;
+}
+
+BOOL CFqMaskedEditWnd::OnClear()
+{
+    if (HasStyle(ES_READONLY))
+        return TRUE;
+    int s = 0, e = 0;
+    Selection(&s, &e);
+    if (s < e)
+        m_store.Delete(s, e);
+    return FALSE;
+}
+
 void CFqMaskedEditWnd::ShowCount(int count, WCHAR shown)
 {
-    const std::wstring text(count > 0 ? count : 0, shown);
-    ::SetWindowTextW(m_hWnd, text.c_str());
+    SetOwnText(std::wstring(count > 0 ? count : 0, shown));
 }
 
 BOOL CFqMaskedEditWnd::InputChar(WCHAR ch, int limitLength)
@@ -275,7 +363,7 @@ void CFqMaskedEditWnd::Clear()
 {
     m_store.Clear();
     if (m_hWnd)
-        ::SetWindowTextW(m_hWnd, L"");
+        SetOwnText(std::wstring());
 }
 
 BOOL CFqMaskedEditWnd::SetMaskedText(const std::wstring &text)

@@ -1,9 +1,12 @@
 // The native window of the password edit: an edit window whose text is only ever one U+25CF per
 // character. Each typed character goes into the password store (CFqPwdStore) at the caret, the native
-// control gets the keystroke and its text is masked again at the change. The window keeps the caret to
-// itself (Shift never extends a selection), takes no clipboard input and shows no context menu, can
-// translate the host's on-screen keyboard through a key map and swallows the key messages its owner
-// announced in advance (key stamps).
+// control gets the keystroke and its text is masked again at the change. Every other message that
+// changes the text either takes the store along (a text set or a selection replaced: its characters go
+// into the store, masks into the window; a selection cleared) or is refused (the clipboard, the undo, a
+// new buffer; any change of a read-only box but by the program), so the password is always what the
+// window counts. The window keeps the caret to itself (Shift never extends a selection), shows no
+// context menu, can translate the host's on-screen keyboard through a key map and swallows the key
+// messages its owner announced in advance (key stamps).
 #pragma once
 
 #include <windows.h>
@@ -47,6 +50,15 @@ private:
     BOOL OnKeyUp(WPARAM key);
     BOOL OnChar(WCHAR ch);
     BOOL OnTextChanged();
+    void OnSetText(LPCWSTR text);
+    void OnReplaceSel(WPARAM canUndo, LPCWSTR text);
+    // TRUE when refused.
+    BOOL OnClear();
+    // Inserts the password characters of the text (control characters left out, no character of two
+    // units cut in half) at password position at, as many as room allows; answers how many went in.
+    int InsertText(LPCWSTR text, int at, int room);
+    // Sets the window text as this window's own change (the store has it already).
+    void SetOwnText(const std::wstring &text);
     // The store's side of a typed character: the selection goes, the character comes in at its start.
     // FALSE when the character must not reach the native control.
     BOOL StoreChar(WCHAR ch);
@@ -63,4 +75,5 @@ private:
     bool m_stampedDown;
     ULONG_PTR m_extraInfo;
     bool m_refusedHigh; // the first unit of a two-unit character was refused
+    int m_ownText;      // non-zero while this window changes the native text itself
 };

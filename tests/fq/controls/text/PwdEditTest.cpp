@@ -16,6 +16,7 @@
 #include "FqPwdEdit.h"
 #include "windows/CFqBubbleTip.h"
 #include "../basic/ControlsTestSupport.h"
+#include "RealInput.h"
 #include "TextTestSupport.h"
 
 using atl::CComPtr;
@@ -213,6 +214,155 @@ TEST_F(PwdEditFixture, DoubleClickSelectsAllAndRightClickMovesTheCaretWithoutAMe
     EXPECT_EQ(0, SendMessageW(m_native, WM_RBUTTONDOWN, 0, MAKELPARAM(1, 5)));
     EXPECT_EQ(std::make_pair(0, 0), Selection()) << "the caret went under the pointer";
     EXPECT_EQ(nullptr, FindWindowW(L"#32768", nullptr)) << "no context menu";
+}
+
+// A menu window made on this thread while the hook is set: the system's popup menus have the class
+// "#32768".
+class MenuWatch {
+public:
+    MenuWatch()
+    {
+        s_seen = 0;
+        m_hook = SetWindowsHookExW(WH_CBT, &Proc, nullptr, GetCurrentThreadId());
+    }
+    ~MenuWatch() { UnhookWindowsHookEx(m_hook); }
+    int Seen() const { return s_seen; }
+
+private:
+    static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam)
+    {
+        wchar_t name[16] = {};
+        if (code == HCBT_CREATEWND && GetClassNameW(reinterpret_cast<HWND>(wParam), name, 16) &&
+            std::wstring(name) == L"#32768")
+            ++s_seen;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static int s_seen;
+    HHOOK m_hook;
+};
+int MenuWatch::s_seen = 0;
+
+// A real right click (press and release) near the left edge of a box, then Escape, which closes a menu
+// that came up.
+void RightClickNearTheLeftEdge(HWND native)
+{
+    RECT r = {};
+    GetWindowRect(native, &r);
+    const int x = r.left + 3, y = (r.top + r.bottom) / 2;
+    ASSERT_TRUE(PlayRealInput({{RealInputStep::kMoveTo, x, y, 0, 60},
+                               {RealInputStep::kRightDown, 0, 0, 0, 60},
+                               {RealInputStep::kRightUp, 0, 0, 0, 400},
+                               {RealInputStep::kKey, 0, 0, VK_ESCAPE, 100}},
+                              150));
+}
+
+TEST_F(PwdEditFixture, ARealRightClickMovesTheCaretAndOpensNoMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPwd(""));
+    SetForegroundWindow(m_hwnd);
+    FocusPwd();
+    TypeText(L"abcd");
+    MenuWatch menus;
+    RightClickNearTheLeftEdge(m_native);
+    EXPECT_EQ(0, menus.Seen()) << "the native edit menu opened";
+    EXPECT_EQ(std::make_pair(0, 0), Selection()) << "the caret went under the pointer";
+    EXPECT_EQ(m_native, GetFocus());
+    EXPECT_EQ(L"abcd", Kept());
+    TearDown();
+
+    // A text box in the password style shows no menu either.
+    m_markup = "<Win name='main' rect='0,0,320,120'><children>"
+               "<Edit name='box' rect='10,10,210,40' text='secret' style='1342177440'/></children></Win>";
+    Open(m_markup.c_str(), 320, 120);
+    CComPtr<IFqEdit> box = Find<IFqEdit>(L"box");
+    ASSERT_TRUE(box);
+    HWND native = nullptr;
+    box->get_hwnd(&native);
+    SetForegroundWindow(m_hwnd);
+    MenuWatch boxMenus;
+    RightClickNearTheLeftEdge(native);
+    EXPECT_EQ(0, boxMenus.Seen()) << "the password-style box opened the native edit menu";
+}
+
+// After typing "ab", each message that would change the window's text either takes the password along
+// or is refused: the window always shows one mask per character of the password.
+TEST_F(PwdEditFixture, EveryChangeOfTheWindowTextTakesThePasswordAlongOrIsRefused)
+{
+    struct Case {
+        const char *name;
+        const char *attributes;
+        void (*act)(HWND native, IFqPwdEdit *edit);
+        std::wstring kept;
+    } cases[] = {
+        {"all selected, WM_CLEAR", "",
+         [](HWND native, IFqPwdEdit *) {
+             SendMessageW(native, EM_SETSEL, 0, -1);
+             SendMessageW(native, WM_CLEAR, 0, 0);
+         },
+         L""},
+        {"first selected, WM_CLEAR", "",
+         [](HWND native, IFqPwdEdit *) {
+             SendMessageW(native, EM_SETSEL, 0, 1);
+             SendMessageW(native, WM_CLEAR, 0, 0);
+         },
+         L"b"},
+        {"WM_SETTEXT empty", "", [](HWND native, IFqPwdEdit *) { SetWindowTextW(native, L""); }, L""},
+        {"WM_SETTEXT", "", [](HWND native, IFqPwdEdit *) { SetWindowTextW(native, L"xyz"); }, L"xyz"},
+        {"WM_SETTEXT with control characters, limit 3", "limitLength='3'",
+         [](HWND native, IFqPwdEdit *) { SetWindowTextW(native, L"p\tq\r\nrs"); }, L"pqr"},
+        {"put_text", "", [](HWND, IFqPwdEdit *edit) { edit->put_text(CJvBSTR(L"pq")); }, L"pq"},
+        {"EM_REPLACESEL at the caret", "",
+         [](HWND native, IFqPwdEdit *) {
+             SendMessageW(native, EM_SETSEL, 1, 1);
+             SendMessageW(native, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"QR"));
+         },
+         L"aQRb"},
+        {"EM_REPLACESEL of a selection with nothing", "",
+         [](HWND native, IFqPwdEdit *) {
+             SendMessageW(native, EM_SETSEL, 0, 2);
+             SendMessageW(native, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+         },
+         L""},
+        {"EM_REPLACESEL past the limit", "limitLength='3'",
+         [](HWND native, IFqPwdEdit *) {
+             SendMessageW(native, EM_SETSEL, 2, 2);
+             SendMessageW(native, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"xyz"));
+         },
+         L"abx"},
+        {"WM_CHAR backspace alone", "", [](HWND native, IFqPwdEdit *) { SendMessageW(native, WM_CHAR, 8, 0); },
+         L"a"},
+        {"WM_KEYDOWN backspace alone", "",
+         [](HWND native, IFqPwdEdit *) { SendMessageW(native, WM_KEYDOWN, VK_BACK, 0); }, L"ab"},
+        {"WM_CHAR line feed, tab, delete, Ctrl+C, V, X, Z", "",
+         [](HWND native, IFqPwdEdit *) {
+             for (WPARAM ch : {10, 9, 0x7F, 3, 0x16, 0x18, 0x1A})
+                 SendMessageW(native, WM_CHAR, ch, 0);
+         },
+         L"ab"},
+        {"read-only: backspace, Delete, WM_CLEAR, a character", "",
+         [](HWND native, IFqPwdEdit *edit) {
+             edit->put_readOnly(TRUE);
+             SendMessageW(native, WM_CHAR, 8, 0);
+             SendMessageW(native, EM_SETSEL, 0, 0);
+             SendMessageW(native, WM_KEYDOWN, VK_DELETE, 0);
+             SendMessageW(native, EM_SETSEL, 0, -1);
+             SendMessageW(native, WM_CLEAR, 0, 0);
+             SendMessageW(native, WM_CHAR, 'z', 0);
+         },
+         L"ab"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(OpenPwd(c.attributes));
+        FocusPwd();
+        TypeText(L"ab");
+        c.act(m_native, m_edit);
+        PumpMessagesFor(20);
+        EXPECT_EQ(c.kept, Kept()) << c.name;
+        EXPECT_EQ(std::wstring(c.kept.size(), kMask), WindowText()) << c.name;
+        if (c.kept.empty())
+            EXPECT_EQ("", Digest()) << c.name << ": the digest of a password no longer shown";
+        TearDown();
+    }
 }
 
 TEST_F(PwdEditFixture, TabLeavesForTheNextBoxAndTheTabIsNotStored)
