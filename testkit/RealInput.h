@@ -8,9 +8,9 @@
 #include <vector>
 
 struct RealInputStep {
-    enum Kind { kMoveTo, kLeftDown, kLeftUp, kKey, kRightDown, kRightUp, kKeyDown, kKeyUp };
+    enum Kind { kMoveTo, kLeftDown, kLeftUp, kKey, kRightDown, kRightUp, kKeyDown, kKeyUp, kWheel };
     Kind kind;
-    int x, y;   // kMoveTo: screen point
+    int x, y;   // kMoveTo: screen point; kWheel: x the wheel's delta (negative towards the user)
     WORD key;   // kKey: virtual key, pressed and released; kKeyDown, kKeyUp: held down, let go
     DWORD wait; // ms after the step, for the window's thread to take it in
 };
@@ -59,6 +59,14 @@ inline DWORD WINAPI Play(void *param)
         case RealInputStep::kKeyUp:
             Send(INPUT_KEYBOARD, KEYEVENTF_KEYUP, step.key);
             break;
+        case RealInputStep::kWheel: {
+            INPUT input = {};
+            input.type = INPUT_MOUSE;
+            input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+            input.mi.mouseData = static_cast<DWORD>(step.x);
+            SendInput(1, &input, sizeof(input));
+            break;
+        }
         }
         Sleep(step.wait);
     }

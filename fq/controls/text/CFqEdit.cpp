@@ -337,6 +337,14 @@ HRESULT CFqEdit::get_hwnd(HWND *hwnd)
     return S_OK;
 }
 
+HRESULT CFqEdit::GetHwnd2(HWND *hwnd)
+{
+    if (!hwnd || !m_native.m_hWnd || !::IsWindow(m_native.m_hWnd))
+        return CFqControl::GetHwnd2(hwnd);
+    *hwnd = m_native.m_hWnd;
+    return S_OK;
+}
+
 HRESULT CFqEdit::ClearText()
 {
     if (!m_native.m_hWnd)

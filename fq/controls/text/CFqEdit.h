@@ -36,6 +36,9 @@ public:
                            BOOL *continueRoute);
 
     HRESULT get_hwnd(HWND *hwnd);
+    // The native window, which takes the focus and the wheel the route hands on; the frame's while
+    // there is none.
+    HRESULT GetHwnd2(HWND *hwnd) override;
     HRESULT ClearText();
     HRESULT SetParentWindow(HWND parent);
     HRESULT SetFont(IFqFont *font);

@@ -276,6 +276,15 @@ HRESULT CFqPwdSafeEdit::get_hwnd(HWND *hwnd)
     return S_OK;
 }
 
+HRESULT CFqPwdSafeEdit::GetHwnd2(HWND *hwnd)
+{
+    HWND window = m_module && hwnd ? m_module->GetHwnd() : nullptr;
+    if (!window || !::IsWindow(window))
+        return CFqPwdEdit::GetHwnd2(hwnd);
+    *hwnd = window;
+    return S_OK;
+}
+
 HRESULT CFqPwdSafeEdit::GetPassword(IJvBuffer **value)
 {
     if (!value)

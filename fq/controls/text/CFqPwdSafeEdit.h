@@ -28,6 +28,8 @@ public:
     HRESULT Reserved3() { return S_OK; }
     // The module's input window; without a module the plain password edit's window.
     HRESULT get_hwnd(HWND *hwnd);
+    // The focus window: the module's input window while there is a module.
+    HRESULT GetHwnd2(HWND *hwnd) override;
     HRESULT GetPassword(IJvBuffer **value);
     HRESULT Reserved4() { return E_NOTIMPL; }
     HRESULT InputChar(UINT character);

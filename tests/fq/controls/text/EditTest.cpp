@@ -14,6 +14,7 @@
 #include "FqFontString.h"
 #include "runtime/CFqChildWndMsgForwarder.h"
 #include "../basic/ControlsTestSupport.h"
+#include "RealInput.h"
 #include "TextTestSupport.h"
 
 using atl::CComPtr;
@@ -347,6 +348,43 @@ TEST_F(EditFixture, AWheelReachesTheWindowOnceAndStillScrollsAMultiLineEdit)
                 << "scrolled once by the wheel";
         TearDown();
     }
+}
+
+// A real wheel over a multi-line edit that the framework window gets: the left button was pressed on a
+// button beside the edit and is held (the window has the capture), then the pointer moved over the edit.
+// The route hands the wheel to the edit's native window, which scrolls: the edit answers that window as
+// its focus window.
+TEST_F(EditFixture, ARealWheelTheWindowGetsOverAMultiLineEditScrollsIt)
+{
+    m_markup = "<Win name='main' rect='0,0,320,120'><children>"
+               "<Edit name='edit' rect='10,10,210,100' multiline='true'/>"
+               "<Button name='beside' rect='230,10,300,40' text='x'/></children></Win>";
+    Open(m_markup.c_str(), 320, 120);
+    m_edit = Find<IFqEdit>(L"edit");
+    ASSERT_TRUE(m_edit);
+    m_edit->get_hwnd(&m_native);
+    std::wstring lines;
+    for (int i = 0; i < 30; ++i)
+        lines += L"line\r\n";
+    SetWindowTextW(m_native, lines.c_str());
+    HWND focusWindow = nullptr;
+    ASSERT_EQ(S_OK, m_edit->GetHwnd2(&focusWindow));
+    EXPECT_EQ(m_native, focusWindow);
+    SetForegroundWindow(m_hwnd);
+    SettleInput();
+    UINT wheelLines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &wheelLines, 0);
+    RECT r = {};
+    GetWindowRect(m_native, &r);
+    HWND captured = nullptr;
+    ASSERT_TRUE(PlayRealInput({{RealInputStep::kMoveTo, kLeft + 260, kTop + 25, 0, 60},
+                               {RealInputStep::kLeftDown, 0, 0, 0, 80},
+                               {RealInputStep::kMoveTo, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 0, 80}}));
+    captured = GetCapture();
+    ASSERT_TRUE(PlayRealInput({{RealInputStep::kWheel, -WHEEL_DELTA, 0, 0, 80}, {RealInputStep::kLeftUp, 0, 0, 0, 80}}));
+    EXPECT_EQ(m_hwnd, captured) << "the press beside the edit captured the pointer";
+    EXPECT_EQ(static_cast<LRESULT>(wheelLines), SendMessageW(m_native, EM_GETFIRSTVISIBLELINE, 0, 0))
+        << "the edit scrolled one notch";
 }
 
 TEST(EditAlone, OperationsThatNeedTheWindowFailBeforeAttachment)
