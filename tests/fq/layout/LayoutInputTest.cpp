@@ -12,6 +12,7 @@
 #include "layout/CFqScrollBar.h"
 #include "layout/CFqScrollView.h"
 #include "layout/CFqSplitter.h"
+#include "TestDispatchObject.h"
 #include "MarkupTree.h"
 #include "ShippedTypedefs.h"
 #include "fq/FqObjectApi.h"
@@ -318,7 +319,8 @@ protected:
         atl::CComPtr<IFqTypedefMgr> typedefs = LoadShippedTypedefs();
         ASSERT_TRUE(typedefs);
         Util::Fq::ProvideService(IID_IFqTypedefMgr, typedefs);
-        atl::CComPtr<IFqElement> element = BuildMarkupTree(typedefs, kLayoutMarkup, sizeof(kLayoutMarkup) - 1);
+        const std::string markup = Markup();
+        atl::CComPtr<IFqElement> element = BuildMarkupTree(typedefs, markup.c_str(), markup.size());
         ASSERT_TRUE(element);
         m_win.QueryFrom(element);
         ASSERT_TRUE(m_win);
@@ -338,6 +340,7 @@ protected:
         if (m_com)
             CoUninitialize();
     }
+    virtual std::string Markup() { return kLayoutMarkup; }
     bool m_com = false;
     template <class I> atl::CComPtr<I> Find(LPCWSTR name)
     {
@@ -486,4 +489,64 @@ TEST_F(LayoutInputTest, SplitterDraggedWithRealInputEndsOnlyAtTheRelease)
     escaped.insert(escaped.end() - 1, {RealInputStep::kKey, 0, 0, VK_ESCAPE, 40});
     ASSERT_TRUE(PlayRealInput(escaped));
     panes.ExpectSplitterAt(top, "escape");
+}
+
+namespace {
+
+class DragEndCount : public TestStackDispatch<IFqEventListener, &IID_IFqEventListener> {
+public:
+    int count = 0;
+    STDMETHOD(OnEvent)(int id, IFqEventSupporter *, IJvData *) override
+    {
+        count += id == kFqSplitterDragEnd;
+        return S_OK;
+    }
+};
+
+// The splitter of the layout markup with an upper pane name that names nothing.
+class SplitterPaneNameMarkupTest : public LayoutMarkupTest {
+protected:
+    std::string Markup() override
+    {
+        std::string markup = kLayoutMarkup;
+        const std::string found = "upperCtrl='upper'";
+        markup.replace(markup.find(found), found.size(), "upperCtrl='nowhere'");
+        return markup;
+    }
+};
+
+} // namespace
+
+// A pane name from markup that names nothing lets real presses pass without a drag; once the host
+// replaces it by one that is found, the next press finds the pane and the drag moves the border and
+// ends with event 0.
+TEST_F(SplitterPaneNameMarkupTest, TheReplacedNameIsFoundAtTheNextPress)
+{
+    atl::CComPtr<IFqFrame> upper = Find<IFqFrame>(L"upper"), lower = Find<IFqFrame>(L"lower");
+    atl::CComPtr<IFqHorzSplitter> splitter = Find<IFqHorzSplitter>(L"splitter");
+    ASSERT_TRUE(upper && lower && splitter);
+    DragEndCount ends;
+    atl::CComPtr<IFqEventSupporter> events;
+    events.QueryFrom(splitter);
+    events->AddEventListener(kFqSplitterDragEnd, &ends);
+    SetForegroundWindow(m_hwnd);
+    PumpMessages();
+    const int x = kLeft + 40;
+    auto drag = [&](int from, int to) {
+        return PlayRealInput({{RealInputStep::kMoveTo, x, kTop + from + 2, 0, 40},
+                              {RealInputStep::kLeftDown, 0, 0, 0, 40},
+                              {RealInputStep::kMoveTo, x, kTop + (from + to) / 2 + 2, 0, 30},
+                              {RealInputStep::kMoveTo, x, kTop + to + 2, 0, 30},
+                              {RealInputStep::kLeftUp, 0, 0, 0, 60}});
+    };
+    ASSERT_TRUE(drag(100, 60));
+    EXPECT_EQ((RECT{0, 100, 150, 106}), RectOf(splitter)) << "a pane not found: no drag";
+    EXPECT_EQ(0, ends.count);
+    splitter->put_upperCtrl(CJvBSTR(L"upper"));
+    ASSERT_TRUE(drag(100, 60));
+    EXPECT_EQ((RECT{0, 60, 150, 66}), RectOf(splitter));
+    EXPECT_EQ((RECT{0, 0, 150, 60}), RectOf(upper));
+    EXPECT_EQ((RECT{0, 66, 150, 220}), RectOf(lower));
+    EXPECT_EQ(1, ends.count);
+    events->DelEventListener(kFqSplitterDragEnd, &ends);
 }
