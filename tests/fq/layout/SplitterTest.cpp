@@ -141,3 +141,52 @@ TEST(Splitter, PaneNameNotFoundIsNotLookedUpAgain)
     EXPECT_EQ(E_FAIL, t.splitter->put_upperCtrlMinHeight(-1));
     EXPECT_EQ(E_FAIL, t.splitter->put_belowCtrlMinHeight(-5));
 }
+
+// The vertical splitter moves along x between a left and a right pane; a left pane name that is not
+// found is looked up again once it is set anew.
+TEST(Splitter, VerticalSplitterFindsAReplacedPaneNameAndMovesAlongX)
+{
+    FrameScope scope;
+    IFqFrame *parent = scope.Child({100, 0, 500, 300});
+    IFqFrame *left = scope.Child({0, 0, 200, 300}), *right = scope.Child({206, 0, 400, 300});
+    left->put_name(CJvBSTR(L"left"));
+    right->put_name(CJvBSTR(L"right"));
+    atl::CComPtr<IFqVertSplitter> splitter = Create<IFqVertSplitter>(IID_IFqVertSplitter);
+    scope.Keep(splitter);
+    splitter->put_rect({200, 0, 206, 300});
+    parent->InsertChild(left, nullptr);
+    parent->InsertChild(splitter, nullptr);
+    parent->InsertChild(right, nullptr);
+    splitter->put_leftCtrl(CJvBSTR(L"nowhere"));
+    splitter->put_rightCtrl(CJvBSTR(L"right"));
+    DragEnds ends;
+    atl::CComPtr<IFqEventSupporter> events;
+    events.QueryFrom(splitter);
+    events->AddEventListener(kFqSplitterDragEnd, &ends);
+    CFqSplitter &impl = *static_cast<CFqSplitter *>(FqFrameImpl(splitter));
+    RECT s = {};
+    splitter->GetScreenRect(&s);
+    auto mouse = [&](DWORD id, int x) {
+        tagMouseArg arg;
+        FqInitFrameMsg(&arg, id);
+        arg.x = x;
+        arg.y = s.top + 10;
+        arg.dwKeyState = MK_LBUTTON;
+        BOOL handled = FALSE;
+        LRESULT result = 0;
+        Util::Fq::DispatchFrameMsg(splitter, FqBaseArg(&arg), &handled, &result, TRUE);
+    };
+    mouse(FQMSG_LBUTTONDOWN, s.left + 2);
+    EXPECT_FALSE(impl.IsDragging());
+    mouse(FQMSG_LBUTTONUP, s.left + 50);
+    EXPECT_EQ(0, ends.count);
+    splitter->put_leftCtrl(CJvBSTR(L"left"));
+    mouse(FQMSG_LBUTTONDOWN, s.left + 2);
+    EXPECT_TRUE(impl.IsDragging());
+    mouse(FQMSG_LBUTTONUP, s.left + 52);
+    EXPECT_EQ(1, ends.count);
+    EXPECT_EQ((RECT{250, 0, 256, 300}), RectOf(splitter));
+    EXPECT_EQ((RECT{0, 0, 250, 300}), RectOf(left));
+    EXPECT_EQ((RECT{256, 0, 400, 300}), RectOf(right));
+    EXPECT_EQ(E_FAIL, splitter->put_leftCtrlMinWidth(-1));
+}
