@@ -76,13 +76,7 @@ HRESULT CFqPaddingEffect::put_padding(int left, int top, int right, int bottom)
     return S_OK;
 }
 
-HRESULT CFqPaddingEffect::get_padding(RECT *padding)
-{
-    if (!padding)
-        return E_INVALIDARG;
-    *padding = m_padding;
-    return S_OK;
-}
+HRESULT CFqPaddingEffect::get_padding(RECT *padding) { return FqGetValue(m_padding, padding, kNullOutAnswer); }
 
 HRESULT CFqPaddingEffect::put_normalDraw(IFqDraw *draw)
 {
@@ -92,7 +86,7 @@ HRESULT CFqPaddingEffect::put_normalDraw(IFqDraw *draw)
     return S_OK;
 }
 
-HRESULT CFqPaddingEffect::get_normalDraw(IFqDraw **draw) { return draw ? FqGetObject(m_normalDraw, draw) : E_INVALIDARG; }
+HRESULT CFqPaddingEffect::get_normalDraw(IFqDraw **draw) { return FqGetObject(m_normalDraw, draw, kNullOutAnswer); }
 
 HRESULT CFqPaddingEffect::put_mouseOnDraw(IFqDraw *draw)
 {
@@ -100,7 +94,7 @@ HRESULT CFqPaddingEffect::put_mouseOnDraw(IFqDraw *draw)
     return S_OK;
 }
 
-HRESULT CFqPaddingEffect::get_mouseOnDraw(IFqDraw **draw) { return draw ? FqGetObject(m_mouseOnDraw, draw) : E_INVALIDARG; }
+HRESULT CFqPaddingEffect::get_mouseOnDraw(IFqDraw **draw) { return FqGetObject(m_mouseOnDraw, draw, kNullOutAnswer); }
 
 HRESULT CFqPaddingEffect::put_mouseDownDraw(IFqDraw *draw)
 {
@@ -110,7 +104,7 @@ HRESULT CFqPaddingEffect::put_mouseDownDraw(IFqDraw *draw)
 
 HRESULT CFqPaddingEffect::get_mouseDownDraw(IFqDraw **draw)
 {
-    return draw ? FqGetObject(m_mouseDownDraw, draw) : E_INVALIDARG;
+    return FqGetObject(m_mouseDownDraw, draw, kNullOutAnswer);
 }
 
 void CFqPaddingEffect::Show(IFqDraw *draw)

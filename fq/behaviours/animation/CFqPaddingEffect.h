@@ -13,6 +13,9 @@
 
 class CFqPaddingEffect : public CFqElement {
 public:
+    // What its getters answer for a null out pointer.
+    static const HRESULT kNullOutAnswer = E_INVALIDARG;
+
     CFqPaddingEffect();
     ~CFqPaddingEffect();
 

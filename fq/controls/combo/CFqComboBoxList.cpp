@@ -213,7 +213,7 @@ HRESULT CFqComboBoxList::put_itemHighlightBkg(IFqDraw *draw)
     return S_OK;
 }
 
-HRESULT CFqComboBoxList::get_itemHeight(int *value) { return FqGetValue(m_itemHeight, value); }
+HRESULT CFqComboBoxList::get_itemHeight(int *value) { return FqGetValue(m_itemHeight, value, kNullOutAnswer); }
 
 HRESULT CFqComboBoxList::put_itemHeight(int value)
 {
@@ -225,7 +225,7 @@ HRESULT CFqComboBoxList::put_itemHeight(int value)
 
 FQ_FIELD_PROPERTY(CFqComboBoxList, multiple, double, m_multiple)
 
-HRESULT CFqComboBoxList::get_listMargin(RECT *value) { return FqGetValue(m_listMargin, value); }
+HRESULT CFqComboBoxList::get_listMargin(RECT *value) { return FqGetValue(m_listMargin, value, kNullOutAnswer); }
 
 HRESULT CFqComboBoxList::put_listMargin(RECT value)
 {
@@ -351,7 +351,7 @@ HRESULT CFqComboBoxList::put_owner(IFqComboBox *box)
     return S_OK;
 }
 
-HRESULT CFqComboBoxList::GetListView(IFqScrollView **view) { return FqGetObject(m_view, view); }
+HRESULT CFqComboBoxList::GetListView(IFqScrollView **view) { return FqGetObject(m_view, view, kNullOutAnswer); }
 
 HRESULT CFqComboBoxList::ScrollBy(int dx, int dy)
 {

@@ -13,6 +13,9 @@
 
 class CFqComboBoxList : public CFqFloatingWnd {
 public:
+    // What its getters answer for a null out pointer (the item backgrounds answer E_FAIL).
+    static const HRESULT kNullOutAnswer = E_INVALIDARG;
+
     static const int kDefaultItemHeight = 20;
 
     CFqComboBoxList();

@@ -75,11 +75,11 @@ FQ_FIELD_PROPERTY(CFqMenuItem, enable, BOOL, m_enable)
 FQ_FIELD_PROPERTY(CFqMenuItem, seperator, BOOL, m_separator)
 FQ_FIELD_PROPERTY(CFqMenuItem, autoHide, BOOL, m_autoHide)
 
-HRESULT CFqMenuItem::get_text(BSTR *text) { return text ? CopyText(m_text, text) : E_INVALIDARG; }
+HRESULT CFqMenuItem::get_text(BSTR *text) { return CopyText(m_text, text, kNullOutAnswer); }
 
 HRESULT CFqMenuItem::put_text(BSTR text) { return FqPutRequired(m_text, text); }
 
-HRESULT CFqMenuItem::get_texture(BSTR *file) { return file ? CopyText(m_texture, file) : E_INVALIDARG; }
+HRESULT CFqMenuItem::get_texture(BSTR *file) { return CopyText(m_texture, file, kNullOutAnswer); }
 
 HRESULT CFqMenuItem::put_texture(BSTR file)
 {
@@ -91,7 +91,7 @@ HRESULT CFqMenuItem::get_subMenu(IFqMenu **menu) { return FqGetRequired(m_subMen
 
 HRESULT CFqMenuItem::put_subMenu(IFqMenu *menu) { return FqPutRequired(m_subMenu, menu); }
 
-HRESULT CFqMenuItem::get_reportId(BSTR *id) { return CopyText(m_reportId, id); }
+HRESULT CFqMenuItem::get_reportId(BSTR *id) { return CopyText(m_reportId, id, E_POINTER); }
 
 HRESULT CFqMenuItem::put_reportId(BSTR id)
 {

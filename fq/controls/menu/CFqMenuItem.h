@@ -10,6 +10,9 @@
 
 class CFqMenuItem : public CFqElement {
 public:
+    // What its getters answer for a null out pointer (get_reportId and get_subMenu answer their own).
+    static const HRESULT kNullOutAnswer = E_INVALIDARG;
+
     CFqMenuItem();
     ~CFqMenuItem();
 

@@ -288,7 +288,8 @@ HRESULT CFqTabButton::put_logoDraw(IFqDraw *draw)
 FQ_FIELD_PROPERTY(CFqTabButton, textureAlpha, double, m_textureAlpha, Invalidate(nullptr))
 FQ_FIELD_PROPERTY(CFqTabButton, internalGap, int, m_internalGap)
 FQ_FIELD_PROPERTY(CFqTabButton, align, int, m_align, ArrangeContent())
-FQ_FIELD_PROPERTY(CFqTabButton, textimagerelation, int, m_relation, m_contentDirty = 1)
+HRESULT CFqTabButton::get_textimagerelation(int *value) { return FqGetValue(m_relation, value, E_FAIL); }
+FQ_FIELD_SETTER(CFqTabButton, textimagerelation, int, m_relation, m_contentDirty = 1)
 
 HRESULT CFqTabButton::PutStateColor(int state, DWORD color)
 {

@@ -1,9 +1,9 @@
 #include "FqPropertyKit.h"
 
-HRESULT CopyText(LPCWSTR text, BSTR *out)
+HRESULT CopyText(LPCWSTR text, BSTR *out, HRESULT ifNull)
 {
     if (!out)
-        return E_POINTER;
+        return ifNull;
     *out = SysAllocString(text ? text : L"");
     return *out ? S_OK : E_OUTOFMEMORY;
 }

@@ -201,7 +201,7 @@ HRESULT CFqComboBoxList2::GetLBText(int index, BSTR *text)
     return *text ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CFqComboBoxList2::GetCount(int *count) { return FqGetValue(static_cast<int>(m_items.size()), count); }
+HRESULT CFqComboBoxList2::GetCount(int *count) { return FqGetValue(static_cast<int>(m_items.size()), count, kNullOutAnswer); }
 
 HRESULT CFqComboBoxList2::SetCurSel(int index)
 {
@@ -216,7 +216,7 @@ HRESULT CFqComboBoxList2::SetCurSel(int index)
     return S_OK;
 }
 
-HRESULT CFqComboBoxList2::GetCurSel(int *index) { return FqGetValue(m_selected, index); }
+HRESULT CFqComboBoxList2::GetCurSel(int *index) { return FqGetValue(m_selected, index, kNullOutAnswer); }
 
 HRESULT CFqComboBoxList2::SelectString(BSTR text)
 {
@@ -259,7 +259,7 @@ HRESULT CFqComboBoxList2::ScrollLines(int n)
     return m_view->ScrollBy(0, n * m_itemHeight);
 }
 
-HRESULT CFqComboBoxList2::GetHotItem(int *index) { return FqGetValue(m_hot, index); }
+HRESULT CFqComboBoxList2::GetHotItem(int *index) { return FqGetValue(m_hot, index, kNullOutAnswer); }
 
 void CFqComboBoxList2::Notify(int oldIndex, int newIndex, BOOL byKeyboard)
 {

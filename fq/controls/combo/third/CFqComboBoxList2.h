@@ -16,6 +16,9 @@
 
 class CFqComboBoxList2 : public CFqFloatingWnd {
 public:
+    // What its getters answer for a null out pointer.
+    static const HRESULT kNullOutAnswer = E_INVALIDARG;
+
     static const int kDefaultItemHeight = 20;
     static const DWORD kNormalTextColor = 0xFF000000;
     static const DWORD kHighlightTextColor = 0xFFFFFFFF;

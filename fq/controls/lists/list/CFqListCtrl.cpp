@@ -489,7 +489,7 @@ HRESULT CFqListCtrl::put_arrowUp(IFqDraw *draw)
 
 HRESULT CFqListCtrl::get_arrowUp(IFqDraw **draw)
 {
-    return FqGetObject(atl::CComPtr<IFqDraw>(m_wnd.Header().ArrowUp()), draw);
+    return FqGetObject(atl::CComPtr<IFqDraw>(m_wnd.Header().ArrowUp()), draw, E_FAIL);
 }
 
 HRESULT CFqListCtrl::put_arrowDown(IFqDraw *draw)
@@ -500,7 +500,7 @@ HRESULT CFqListCtrl::put_arrowDown(IFqDraw *draw)
 
 HRESULT CFqListCtrl::get_arrowDown(IFqDraw **draw)
 {
-    return FqGetObject(atl::CComPtr<IFqDraw>(m_wnd.Header().ArrowDown()), draw);
+    return FqGetObject(atl::CComPtr<IFqDraw>(m_wnd.Header().ArrowDown()), draw, E_FAIL);
 }
 
 HRESULT CFqListCtrl::put_canClickColumn(BOOL can)

@@ -13,6 +13,9 @@
 
 class CFqListItem : public CFqElement {
 public:
+    // What its getters answer for a null out pointer.
+    static const HRESULT kNullOutAnswer = E_FAIL;
+
     HRESULT AttachTo(IFqElement *host, IJvData *metadata) override;
     HRESULT ParseAttributes(IJvData *node) override;
     HRESULT Init() override;

@@ -37,19 +37,19 @@ HRESULT CFqRSLinkItem::GetColor(const Color &color, DWORD *value)
     return color.given ? S_OK : S_FALSE;
 }
 
-HRESULT CFqRSLinkItem::get_text(BSTR *value) { return CopyText(m_text.c_str(), value); }
+HRESULT CFqRSLinkItem::get_text(BSTR *value) { return CopyText(m_text.c_str(), value, kNullOutAnswer); }
 HRESULT CFqRSLinkItem::put_text(BSTR value)
 {
     m_text = value ? value : L"";
     return S_OK;
 }
-HRESULT CFqRSLinkItem::get_id(BSTR *value) { return CopyText(m_id.c_str(), value); }
+HRESULT CFqRSLinkItem::get_id(BSTR *value) { return CopyText(m_id.c_str(), value, kNullOutAnswer); }
 HRESULT CFqRSLinkItem::put_id(BSTR value)
 {
     m_id = value ? value : L"";
     return S_OK;
 }
-HRESULT CFqRSLinkItem::get_pos(int *first, int *last) { return FqGetPair(m_pos, first, last); }
+HRESULT CFqRSLinkItem::get_pos(int *first, int *last) { return FqGetPair(m_pos, first, last, kNullOutAnswer); }
 HRESULT CFqRSLinkItem::put_pos(int first, int last)
 {
     m_pos = POINT{first, last};
@@ -71,7 +71,7 @@ FQ_RS_LINK_COLOR(colorLButtonDown, kLButtonDown)
 #undef FQ_RS_LINK_COLOR
 
 #define FQ_RS_LINK_FONT(name, state)                                                                          \
-    HRESULT CFqRSLinkItem::get_##name(IFqFont **value) { return FqGetObject(m_fonts[state], value); }        \
+    HRESULT CFqRSLinkItem::get_##name(IFqFont **value) { return FqGetObject(m_fonts[state], value, kNullOutAnswer); }        \
     HRESULT CFqRSLinkItem::put_##name(IFqFont *value)                                                         \
     {                                                                                                         \
         m_fonts[state] = value;                                                                               \

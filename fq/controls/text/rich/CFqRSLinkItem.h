@@ -11,6 +11,9 @@
 
 class CFqRSLinkItem : public CFqElement {
 public:
+    // What its getters answer for a null out pointer.
+    static const HRESULT kNullOutAnswer = E_INVALIDARG;
+
     CFqRSLinkItem();
 
     HRESULT ParseAttributes(IJvData *node) override;

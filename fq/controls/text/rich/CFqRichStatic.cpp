@@ -279,10 +279,10 @@ HRESULT CFqRichStatic::AddLinkItem(IFqRSLinkItem *item)
 
 // ---- settings
 
-HRESULT CFqRichStatic::get_endEllipsis(BOOL *value) { return FqGetValue(m_endEllipsis, value); }
+HRESULT CFqRichStatic::get_endEllipsis(BOOL *value) { return FqGetValue(m_endEllipsis, value, kNullOutAnswer); }
 FQ_FIELD_SETTER(CFqRichStatic, endEllipsis, BOOL, m_endEllipsis, MarkDirty())
 FQ_FIELD_PROPERTY(CFqRichStatic, handCursor, BOOL, m_handCursor)
-HRESULT CFqRichStatic::get_singleLine(BOOL *value) { return FqGetValue(m_singleLine, value); }
+HRESULT CFqRichStatic::get_singleLine(BOOL *value) { return FqGetValue(m_singleLine, value, kNullOutAnswer); }
 FQ_FIELD_SETTER(CFqRichStatic, singleLine, BOOL, m_singleLine, MarkDirty())
 FQ_FIELD_SETTER(CFqRichStatic, noReturn, BOOL, m_noReturn)
 
@@ -294,7 +294,7 @@ HRESULT CFqRichStatic::get_noReturn(BOOL *value)
     return S_OK;
 }
 
-HRESULT CFqRichStatic::get_lineHeight(int *value) { return FqGetValue(m_layout.GetLineHeight(), value); }
+HRESULT CFqRichStatic::get_lineHeight(int *value) { return FqGetValue(m_layout.GetLineHeight(), value, kNullOutAnswer); }
 
 HRESULT CFqRichStatic::put_lineHeight(int value)
 {

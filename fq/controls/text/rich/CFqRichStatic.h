@@ -20,6 +20,9 @@
 
 class CFqRichStatic : public CFqRichStaticBase {
 public:
+    // What its getters answer for a null out pointer (get_text and get_noReturn answer their own).
+    static const HRESULT kNullOutAnswer = E_INVALIDARG;
+
     static const UINT kDrawFormat = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 
     CFqRichStatic();

@@ -256,6 +256,39 @@ TEST_F(RichStaticFixture, SettersAnswerAsDocumented)
     EXPECT_EQ(21, height) << "a negative height is ignored";
 }
 
+// A null out pointer: E_INVALIDARG from every getter of the rich static and its link item, but the two
+// with answers of their own.
+TEST_F(RichStaticFixture, GettersAnswerANullOutPointerEachAsDocumented)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenStatic("text='ab'"));
+    IFqRichStatic *s = m_static; // borrowed
+    struct Case {
+        const char *name;
+        HRESULT answer, expected;
+    } cases[] = {
+        {"endEllipsis", s->get_endEllipsis(nullptr), E_INVALIDARG},
+        {"handCursor", s->get_handCursor(nullptr), E_INVALIDARG},
+        {"singleLine", s->get_singleLine(nullptr), E_INVALIDARG},
+        {"lineHeight", s->get_lineHeight(nullptr), E_INVALIDARG},
+        {"text", s->get_text(nullptr), S_OK},
+        {"noReturn", s->get_noReturn(nullptr), E_FAIL},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.expected, c.answer) << c.name;
+
+    CComPtr<IFqRSLinkItem> item;
+    ASSERT_EQ(S_OK, Util::Fq::CreateObject(IID_IFqRSLinkItem, item));
+    int first = 0;
+    const HRESULT items[] = {item->get_text(nullptr),        item->get_pos(&first, nullptr),
+                             item->get_posMode(nullptr),     item->get_color(nullptr),
+                             item->get_colorMouseOn(nullptr), item->get_font(nullptr),
+                             item->get_fontLButtonDown(nullptr), item->get_id(nullptr),
+                             item->get_sink(nullptr)};
+    for (size_t i = 0; i < sizeof(items) / sizeof(items[0]); ++i)
+        EXPECT_EQ(E_INVALIDARG, items[i]) << "link item getter " << i;
+    item->Detach();
+}
+
 // The markup message box hears the rich statics placed in it and passes their link clicks on.
 TEST_F(RichStaticFixture, MessageBoxPassesALinkClickOn)
 {
