@@ -331,6 +331,7 @@ TEST_F(PwdEditFixture, EveryChangeOfTheWindowTextTakesThePasswordAlongOrIsRefuse
          L"abx"},
         {"WM_CHAR backspace alone", "", [](HWND native, IFqPwdEdit *) { SendMessageW(native, WM_CHAR, 8, 0); },
          L"a"},
+        {"WM_IME_CHAR", "", [](HWND native, IFqPwdEdit *) { SendMessageW(native, WM_IME_CHAR, 'x', 0); }, L"abx"},
         {"WM_KEYDOWN backspace alone", "",
          [](HWND native, IFqPwdEdit *) { SendMessageW(native, WM_KEYDOWN, VK_BACK, 0); }, L"ab"},
         {"WM_CHAR line feed, tab, delete, Ctrl+C, V, X, Z", "",
