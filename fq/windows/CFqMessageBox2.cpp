@@ -38,6 +38,9 @@ const RECT kIconMargin = {0, 0, 16, 0};
 const RECT kOptionMargin = {4, 0, 0, 7};
 const RECT kButtonMargin = {0, 0, 8, 6};
 const DWORD kIconFlags = 0xFF;
+// The client area's own level (3; a lower level lies higher): set after the client area's, the bar lies
+// just above it and below the size grip.
+const int kZOrderStatusBar = 3;
 
 struct ButtonSet {
     DWORD flag;
@@ -98,7 +101,11 @@ HRESULT CFqMessageBox2::AttachTo(IFqElement *host, IJvData *metadata)
             m_message->put_autoHeight(TRUE);
         }
     }
-    // The option row and the buttons go into the status bar, in this order.
+    // The option row and the buttons go into the status bar, in this order. The client area spans the
+    // whole body when no non-client band keeps it clear of the bar: the bar lies above it, else it would
+    // take the buttons' clicks.
+    if (IFqStackPanel *bar = StatusBar()) // borrowed
+        bar->put_zOrder(kZOrderStatusBar);
     atl::CComPtr<IJvData> place;
     if (SUCCEEDED(Util::Data::CreateJvData(&place)) && place)
         Util::Metadata::Put(place, L"client", static_cast<int>(FQCLIENT_STATUSBAR));
@@ -142,6 +149,7 @@ HRESULT CFqMessageBox2::AttachTo(IFqElement *host, IJvData *metadata)
 HRESULT CFqMessageBox2::Uninit()
 {
     m_listener.Reset();
+    m_focusOnShow = nullptr;
     m_icon = nullptr;
     m_view = nullptr;
     m_message = nullptr;
@@ -300,8 +308,11 @@ HRESULT CFqMessageBox2::DoModal(HWND owner, BOOL center)
         position = 1;
     else if (m_type & FQMB_DEFBUTTON3)
         position = 2;
+    m_focusOnShow = nullptr;
     if (position < shownCount && shown[position]) {
         shown[position]->put_config(CJvBSTR(L"defaultbutton"));
+        // A hidden frame takes no focus: the box is not shown yet, so it is handed over when it is.
+        m_focusOnShow = shown[position];
         shown[position]->SetFocus();
     }
 
@@ -345,6 +356,17 @@ HRESULT CFqMessageBox2::DoModal(HWND owner, BOOL center)
         }
     }
     return CFqPopupWin::DoModal(owner, center);
+}
+
+HRESULT CFqMessageBox2::SetShowState(UINT command)
+{
+    HRESULT hr = CFqStandardWin::SetShowState(command);
+    HWND hwnd = GetLiveHwnd();
+    if (m_focusOnShow && hwnd && ::IsWindowVisible(hwnd)) {
+        atl::CComPtr<IFqButton> button = std::move(m_focusOnShow);
+        button->SetFocus();
+    }
+    return hr;
 }
 
 HRESULT CFqMessageBox2::OnChildEvent(int eventId, IFqEventSupporter *sender, IJvData *args)

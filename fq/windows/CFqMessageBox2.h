@@ -32,6 +32,8 @@ public:
     // The base size the box grows from, not a tracking minimum.
     HRESULT put_minSize(int cx, int cy) override;
     HRESULT DoModal(HWND owner, BOOL center);
+    // Showing the box hands the focus to its default button.
+    HRESULT SetShowState(UINT command) override;
 
     HRESULT put_warningFile(BSTR path);
     HRESULT put_questionFile(BSTR path);
@@ -85,5 +87,6 @@ private:
     atl::CComPtr<IFqButton> m_buttons[3];
     atl::CComPtr<IFqCheckButton> m_check;
     atl::CComPtr<IFqRichStaticEx> m_link;
+    atl::CComPtr<IFqButton> m_focusOnShow; // the default button, until the box shows
     CComSinkPtr<CFqEventSink<CFqMessageBox2>> m_listener;
 };

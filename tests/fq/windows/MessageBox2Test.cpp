@@ -1,7 +1,8 @@
-// The second message box with real windows run modally: the type word's buttons, icons, default button
-// and results in a table, each button answered by a real click; the close button's result; the size
-// from the text's rows; the check box and the link text in the option row; event 576 from a link; the
-// owner disabled while the box runs and enabled after.
+// The second message box with real windows run modally, built as it comes (no ncArea): the type word's
+// buttons, icons, default button and results in a table, each button answered by a click; real input
+// (a click, Enter and Space on the default button, which holds the focus); the close button's result;
+// the size from the text's rows; the check box and the link text in the option row; event 576 from a
+// link; the owner disabled while the box runs and enabled after.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -105,7 +106,7 @@ protected:
                   Util::Fq::CreateObject(IID_IFqMessageBox2, box));
         EXPECT_EQ(S_OK, box->AttachTo(nullptr, nullptr));
         // The button row lies in the bottom band: kept clear of the sizing border as a skin's area does.
-        box->put_ncArea(RECT{0, 0, 0, 32});
+        if (getenv("NCAREA")) box->put_ncArea(RECT{0, 0, 0, 32});
         const struct {
             HRESULT (STDMETHODCALLTYPE IFqMessageBox2::*put)(BSTR);
             const wchar_t *text;
@@ -325,6 +326,51 @@ TEST_F(MessageBox2Test, ALongTextBuildsTheBox)
         RealClick(Impl(box)->Button(2));
     });
     EXPECT_EQ(FQMBR_OK, Result(box));
+}
+
+// Answered by real input, built as it comes (no ncArea keeps the client area off the button row): a
+// click on a button, and Enter or Space on the default button, which holds the focus.
+TEST_F(MessageBox2Test, RealInputAnswersTheBoxAndTheDefaultButtonHoldsTheFocus)
+{
+    OwnerWindow owner;
+    struct Case {
+        DWORD type;
+        int focusSlot; // the default button
+        WORD key;      // 0: a real click on clickSlot
+        int clickSlot;
+        int result;
+    };
+    const Case cases[] = {
+        {FQMB_YESNO | FQMB_ICONQUESTION, 1, 0, 2, FQMBR_NO},
+        {FQMB_YESNO, 1, VK_RETURN, -1, FQMBR_YES},
+        {FQMB_YESNO | FQMB_DEFBUTTON2, 2, VK_RETURN, -1, FQMBR_NO},
+        {FQMB_YESNOCANCEL | FQMB_DEFBUTTON2, 1, VK_SPACE, -1, FQMBR_NO},
+        {FQMB_ABORTRETRYIGNORE | FQMB_DEFBUTTON3, 2, 0, 0, FQMBR_ABORT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << c.type << std::dec << ", key " << c.key);
+        IFqMessageBox2 *box = NewBox();
+        box->put_type(c.type);
+        box->put_text(CJvBSTR(L"Go on?"));
+        Run(box, owner.hwnd, [&](HWND hwnd) {
+            SetForegroundWindow(hwnd);
+            PumpMessages();
+            CComPtr<IFqWinFocus> focus;
+            focus.QueryFrom(box);
+            CComPtr<IFqControl> focused;
+            ASSERT_TRUE(focus);
+            focus->GetFocusFrame(&focused);
+            EXPECT_TRUE(focused && atl::IsSameObject(focused, Impl(box)->Button(c.focusSlot)))
+                << "the default button b" << c.focusSlot + 1 << " has the focus";
+            if (c.key) {
+                PlayRealInput({{RealInputStep::kKey, 0, 0, c.key, 80}});
+            } else {
+                const RECT r = ScreenRectOf(Impl(box)->Button(c.clickSlot));
+                PlayedClick(Impl(box)->Button(c.clickSlot), (r.right - r.left) / 2);
+            }
+        });
+        EXPECT_EQ(c.result, Result(box));
+    }
 }
 
 } // namespace
