@@ -51,6 +51,15 @@ template <class T> bool Erase(std::vector<atl::CComPtr<T>> &list, IUnknown *item
     return true;
 }
 
+// The frame's window forgets which frames the pointer is over.
+void ForgetPointer(IFqFrame *frame)
+{
+    atl::CComPtr<IFqFrame> root;
+    atl::CComQIPtr<IFqWin> window;
+    if (frame && SUCCEEDED(frame->GetRootFrame(&root)) && (window = root.p))
+        window->ClearMouseFrame();
+}
+
 } // namespace
 
 CFqStandardToolbar::CFqStandardToolbar()
@@ -493,8 +502,15 @@ HRESULT CFqStandardToolbar::OnMenuGone(IJvData *)
 {
     if (m_overflowMenu)
         m_overflowMenu->SetCloseOnForeignMenu(FALSE);
-    if (m_dropButton)
-        m_dropButton->put_state(0);
+    if (!m_dropButton)
+        return S_OK;
+    m_dropButton->put_state(0);
+    // A toggle button pressed from its normal state only lights up: it pushes (and so opens the menu)
+    // from its hover state, which it takes when the pointer enters it. The pointer may rest on it still
+    // (the menu went by Escape) or come back without the window seeing it leave (the menu swallowed the
+    // moves): the window forgets the pointer, so the next move or press enters the button anew.
+    atl::CComQIPtr<IFqFrame> drop(m_dropButton.p);
+    ForgetPointer(drop);
     return S_OK;
 }
 

@@ -1,8 +1,11 @@
 // The standard toolbar in a real window: the items that fit stay in the row in display order, the
 // rest go into the overflow panel behind the drop button, by priority; room coming back brings them
-// back; the drop button opens the overflow menu by a real click and comes up again when it closes;
-// text hiding in the row but not in the menu; a refused insertion; items found in the overflow.
+// back; the drop button opens the overflow menu by a real click, comes up again when it closes and
+// opens it again at the next click; text hiding in the row but not in the menu; a refused insertion;
+// items found in the overflow.
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include "controls/toolbars/CFqStandardToolbar.h"
 #include "elements/base/CFqSortSink.h"
@@ -157,6 +160,58 @@ TEST_F(StandardToolbarTest, TheDropButtonOpensTheOverflowMenuByARealClick)
     int state = -1;
     CComQIPtr<IFqControl>(drop.p)->get_state(&state);
     EXPECT_EQ(0, state & 2) << "the drop button comes up again when the menu goes";
+}
+
+// Every real click on the drop button opens the menu again after it went (by Escape, by a click
+// elsewhere), the pointer resting on the button or not.
+TEST_F(StandardToolbarTest, EveryClickOnTheDropButtonOpensTheMenuAgain)
+{
+    Build();
+    CComPtr<IFqFrame> drop = DropButton(), e = Item(L"e");
+    ASSERT_TRUE(drop && e);
+    const POINT at = MiddleOf(ScreenRectOf(drop));
+    const POINT elsewhere = MiddleOf(ScreenRectOf(Item(L"a")));
+    HWND menuWindow = nullptr;
+    e->GetHwnd(&menuWindow);
+    ASSERT_TRUE(menuWindow && menuWindow != m_hwnd);
+    enum Close { kEscape, kClickElsewhere };
+    struct Step {
+        Close close;
+        bool shown, closed;
+    } steps[] = {{kEscape, false, false}, {kEscape, false, false}, {kClickElsewhere, false, false},
+                 {kClickElsewhere, false, false}, {kEscape, false, false}};
+    std::atomic<bool> done(false);
+    {
+        BackgroundInput input([&]() {
+            for (Step &step : steps) {
+                ClickAt(at.x, at.y);
+                Sleep(400);
+                step.shown = IsWindowVisible(menuWindow) != FALSE;
+                if (step.close == kEscape) {
+                    SendKey(VK_ESCAPE);
+                } else {
+                    ClickAt(elsewhere.x, elsewhere.y);
+                }
+                Sleep(400);
+                step.closed = !IsWindowVisible(menuWindow);
+                if (!step.closed)
+                    SendKey(VK_ESCAPE);
+                SetCursorPos(at.x, at.y);
+                Sleep(200);
+            }
+            done = true;
+        });
+        for (int waited = 0; !done && waited < 20000; waited += 100)
+            PumpMessagesFor(100);
+    }
+    PumpMessages();
+    const char *names[] = {"Escape", "a click elsewhere"};
+    int index = 0;
+    for (const Step &step : steps) {
+        EXPECT_TRUE(step.shown) << "click " << index << " opens the menu";
+        EXPECT_TRUE(step.closed) << "closed by " << names[step.close] << " after click " << index;
+        ++index;
+    }
 }
 
 TEST_F(StandardToolbarTest, RefusedInsertionRemovalAndTheReservedOperation)
