@@ -15,6 +15,8 @@ typedef std::vector<atl::CComPtr<IFqMenuWindow>> MenuList;
 const DWORD kMenuStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 const DWORD kMenuExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
 const int kHitClient = HTCLIENT;
+// The menus' own native class, by which hosts and tools find open menus.
+const wchar_t kMenuWindowClass[] = L"JvMenuWindow";
 
 struct MenuState {
     MenuList windows; // every live menu window, in creation order
@@ -103,7 +105,8 @@ HRESULT CFqMenuWindow::AttachTo(IFqElement *host, IJvData *)
     if (hostFrame)
         hostFrame->GetHwnd(&owner);
     put_hidden(TRUE);
-    HRESULT hr = Create(owner, kMenuStyle, kMenuExStyle, L"JvMenuWindow", RECT{0, 0, 0, 0}, nullptr);
+    UseWindowClass(kMenuWindowClass);
+    HRESULT hr = Create(owner, kMenuStyle, kMenuExStyle, L"", RECT{0, 0, 0, 0}, nullptr);
     put_ncHitTest(kHitClient);
     put_toolWindow(TRUE);
     put_fixPosition(TRUE);

@@ -57,7 +57,7 @@ constexpr UINT kFollowParentFlags = kOwnMoveFlags | SWP_NOSENDCHANGING;
 CFqWin::CFqWin()
     : m_receiver(nullptr), m_border{5, 5, 5, 5}, m_minSize{-1, -1}, m_fixSize(FALSE), m_fixPosition(FALSE),
       m_fastRgn(TRUE), m_ownerDraw(FALSE), m_ownWindow(FALSE), m_modalRunning(FALSE), m_backgroundColor(0),
-      m_nextMoveFlags(kFollowParentFlags)
+      m_nextMoveFlags(kFollowParentFlags), m_windowClass(nullptr)
 {
     Util::Fq::CreateObject(IID_IFqShortcutMgr, m_shortcuts);
 }
@@ -124,7 +124,8 @@ HRESULT CFqWin::CreateWin(HWND parent, DWORD style, DWORD exStyle, LPCWSTR name,
     m_receiver = receiver;
 
     RECT rect = {x, y, x + cx, y + cy};
-    HWND hwnd = receiver->Create(parent, &rect, name, style, exStyle, atl::MenuOrId(menuOrId), createParam);
+    HWND hwnd = receiver->CreateInClass(m_windowClass, parent, &rect, name, style, exStyle, atl::MenuOrId(menuOrId),
+                                        createParam);
     if (!hwnd) {
         m_receiver = nullptr;
         delete receiver;

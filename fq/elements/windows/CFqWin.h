@@ -96,6 +96,9 @@ public:
 
 protected:
     void ForgetReceiver();
+    // The native class the window is created in (null: the framework's "JvFqbase"); the name must outlive
+    // the element (a literal).
+    void UseWindowClass(LPCWSTR className) { m_windowClass = className; }
     // After an uncancelled close was announced (289), before the window goes.
     virtual void OnWinClosed() {}
     // A focus or default notice: a 24-byte record whose first payload word is the value.
@@ -128,4 +131,5 @@ protected:
     // SetWindowPos flags of the next UpdateWindowRect: a rectangle set on the window itself lets
     // WM_WINDOWPOSCHANGING through, a move that follows the parent does not.
     UINT m_nextMoveFlags;
+    LPCWSTR m_windowClass;
 };

@@ -2,6 +2,12 @@
 
 #include <olectl.h>
 
+#include <map>
+#include <memory>
+#include <string>
+
+#include "atl/ComCriticalSection.h"
+
 #include "FqMsgReflect.h"
 
 #include "mirrane/JvSysUtil.h"
@@ -29,6 +35,46 @@ bool PassesDirectly(UINT message)
 }
 
 } // namespace
+
+namespace {
+
+struct NamedClass {
+    std::wstring name;
+    atl::CWndClassInfo info;
+};
+
+// The class info of a named class of the receiver's own: a copy of the default one under that name.
+atl::CWndClassInfo &ClassInfoNamed(LPCWSTR name)
+{
+    static atl::CComCriticalSection lock;
+    static std::map<std::wstring, std::unique_ptr<NamedClass>> classes;
+    atl::CComCriticalSection::ScopedLock hold(lock);
+    std::unique_ptr<NamedClass> &entry = classes[name];
+    if (!entry) {
+        entry.reset(new NamedClass{name, CFqWinMsgReceiver::GetWndClassInfo()});
+        entry->info.m_wc.lpszClassName = entry->name.c_str();
+        entry->info.m_atom = 0;
+        entry->info.pWndProc = nullptr;
+    }
+    return entry->info;
+}
+
+} // namespace
+
+HWND CFqWinMsgReceiver::CreateInClass(LPCWSTR className, HWND parent, const RECT *rect, LPCWSTR name, DWORD style,
+                                      DWORD exStyle, atl::MenuOrId menuOrId, LPVOID param)
+{
+    if (!className || ::wcscmp(className, GetWndClassInfo().m_wc.lpszClassName) == 0)
+        return Create(parent, rect, name, style, exStyle, menuOrId, param);
+    if (m_hWnd)
+        return nullptr;
+    m_pfnSuperWindowProc = ::DefWindowProcW;
+    const ATOM atom = ClassInfoNamed(className).Register(&m_pfnSuperWindowProc);
+    if (!atom)
+        return nullptr;
+    return CWindowImplBase::Create(parent, rect, name, GetWndStyle(style), GetWndExStyle(exStyle), menuOrId, atom,
+                                   param);
+}
 
 CFqWinMsgReceiver::CFqWinMsgReceiver()
     : m_mouseLeaveArmed(FALSE), m_track(), m_dropRegistered(false), m_owned(true), m_inFinal(false)

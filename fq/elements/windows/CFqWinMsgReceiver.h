@@ -25,6 +25,11 @@ public:
     CFqWinMsgReceiver();
     ~CFqWinMsgReceiver();
 
+    // Creates the window in the class of that name (null: the default class), a class registered on
+    // first use with the default class's styles and procedure.
+    HWND CreateInClass(LPCWSTR className, HWND parent, const RECT *rect, LPCWSTR name, DWORD style, DWORD exStyle,
+                       atl::MenuOrId menuOrId, LPVOID param);
+
     // Takes one reference on the route and drops the previous one (null drops it).
     void SetRoute(IFqMessageRoute *route);
 

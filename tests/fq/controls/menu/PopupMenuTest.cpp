@@ -173,6 +173,7 @@ TEST_F(PopupMenuTest, OpensBelowItsSourceWithTheHooksAndCollapsesSeparators)
     EXPECT_EQ(source.left, menu.left);
     EXPECT_EQ(source.bottom, menu.top);
     EXPECT_NE(GetForegroundWindow(), WindowOf(m_menu)) << "shown without activation";
+    EXPECT_EQ(WindowOf(m_menu), FindWindowW(L"JvMenuWindow", nullptr)) << "an open menu is found by its class";
     EXPECT_TRUE(CFqMenuWindow::HooksInstalled());
     int after = 0;
     m_menu->GetItemCount(&after);
