@@ -583,8 +583,14 @@ HRESULT CFqMenu::Uninit()
     }
     std::vector<atl::CComPtr<IFqMenuItem>> items;
     items.swap(m_items);
-    for (IFqMenuItem *item : items)
+    for (IFqMenuItem *item : items) {
+        // A sub-menu never built into this menu is listed nowhere here, yet registered (and so held)
+        // since its attach: it goes with the item that names it.
+        atl::CComPtr<IFqMenu> subMenu;
+        if (SUCCEEDED(item->get_subMenu(&subMenu)) && subMenu)
+            subMenu->Detach();
         item->Detach();
+    }
     items.clear();
     m_commands.clear();
     m_events.ClearEventListeners();

@@ -5,11 +5,15 @@
 
 #include <windows.h>
 
+#include <map>
+#include <vector>
+
 #include "atl/ComPtr.h"
 #include "controls/menu/CFqMenu.h"
 #include "elements/controls/FqControlSupport.h"
 #include "elements/kit/FqControlAttributes.h"
 #include "elements/windows/FqMsgReflect.h"
+#include "fq/FqElementApi.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
@@ -341,6 +345,50 @@ TEST(NativeMenu, TrackPopupRefusesWhatItCannotShow)
     CComQIPtr<IFqFrame> frame(menu);
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), unattached->TrackPopup(frame, 0, 0));
     menu->Detach();
+}
+
+// A menu released without ever being shown frees its whole tree: its sub-menus (which only a build
+// would list) with their items and native menus, over repeated loads; so does one shown once.
+TEST(NativeMenu, ReleasingAMenuFreesItsSubMenusShownOrNot)
+{
+    MarkupScope scope;
+    const char markup[] = "<Menu name='top'><children>"
+                          "<MenuItem name='one' text='One'><subMenu><Menu><children>"
+                          "<MenuItem name='a' cmdId='1' text='A'/></children></Menu></subMenu></MenuItem>"
+                          "<MenuItem name='two' text='Two'><subMenu><Menu><children>"
+                          "<MenuItem name='b' cmdId='2' text='B'/></children></Menu></subMenu></MenuItem>"
+                          "<MenuItem name='plain' cmdId='3' text='Plain'/>"
+                          "</children></Menu>";
+    for (bool built : {false, true}) {
+        SCOPED_TRACE(built ? "built" : "never shown");
+        const unsigned int elements = GetFqElementCount();
+        const DWORD userObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+        std::vector<HMENU> handles;
+        std::map<HMENU, atl::CComPtr<IFqFrame>> registered = *FqReflect::GetMenuFrameMap();
+        const int kLoads = 300;
+        for (int load = 0; load < kLoads; ++load) {
+            CComPtr<IFqElement> element;
+            ASSERT_EQ(S_OK, scope.Build(markup, &element));
+            CComQIPtr<IFqMenu> menu(element);
+            ASSERT_TRUE(menu);
+            if (built)
+                menu->BuildMenu();
+            if (load == 0) // the native menus of one load: the top menu's and its two sub-menus'
+                for (const auto &entry : *FqReflect::GetMenuFrameMap())
+                    if (!registered.count(entry.first))
+                        handles.push_back(entry.first);
+            element->Detach();
+        }
+        EXPECT_EQ(3u, handles.size());
+        EXPECT_EQ(elements, GetFqElementCount()) << "every menu and item of the " << kLoads << " loads is gone";
+        EXPECT_EQ(registered.size(), FqReflect::GetMenuFrameMap()->size());
+        for (HMENU handle : handles) {
+            EXPECT_FALSE(IsMenu(handle)) << "native menu destroyed";
+            EXPECT_FALSE(FqReflect::FindMenuFrame(handle)) << "and out of the handle map";
+        }
+        // Where the system counts them: no native menu of the loads is left over.
+        EXPECT_GE(userObjects + 10, GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS));
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "controls/menu/CFqMenuEx.h"
 #include "controls/menu/CFqMenuItemEx.h"
 #include "controls/menu/CFqMenuWindow.h"
+#include "fq/FqElementApi.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqObjectApi.h"
 #include "fq/FqWindowApi.h"
@@ -190,6 +191,21 @@ TEST_F(PopupMenuTest, OpensBelowItsSourceWithTheHooksAndCollapsesSeparators)
     m_menu->CloseAllMenus();
     EXPECT_TRUE(CFqMenuWindow::NoHookInstalled()) << "gone with the last open menu";
     m_menu = nullptr;
+}
+
+// A popup menu never shown, released, takes its sub-menus (two levels) with it, over repeated loads.
+TEST_F(PopupMenuTest, ReleasingAMenuNeverShownFreesItsSubMenus)
+{
+    const unsigned int elements = GetFqElementCount();
+    const size_t windows = CFqMenuWindow::MenuWindowCount();
+    for (int load = 0; load < 30; ++load) {
+        BuildMenu(StandardMarkup());
+        ASSERT_TRUE(SubMenuOf(L"more"));
+        m_menu->Detach();
+        m_menu = nullptr;
+    }
+    EXPECT_EQ(elements, GetFqElementCount());
+    EXPECT_EQ(windows, CFqMenuWindow::MenuWindowCount()) << "none left in the menu-window list";
 }
 
 TEST_F(PopupMenuTest, ArrowsSkipSeparatorsAndDisabledItemsAndWrap)
