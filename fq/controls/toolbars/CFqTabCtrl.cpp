@@ -262,20 +262,20 @@ HRESULT CFqTabCtrl::put_selIndex(int index)
     return SelectTab(tab);
 }
 
-HRESULT CFqTabCtrl::AddPageProvider(IFqTabPageCreator *provider)
+HRESULT CFqTabCtrl::AddPageProvider(IUnknown *provider)
 {
     if (!provider)
         return E_INVALIDARG;
-    for (const atl::CComPtr<IFqTabPageCreator> &entry : m_providers)
+    for (const atl::CComPtr<IUnknown> &entry : m_providers)
         if (atl::IsSameObject(entry, provider))
             return S_OK;
-    m_providers.push_back(atl::CComPtr<IFqTabPageCreator>(provider));
+    m_providers.push_back(atl::CComPtr<IUnknown>(provider));
     return S_OK;
 }
 
-HRESULT CFqTabCtrl::RemovePageProvider(IFqTabPageCreator *provider)
+HRESULT CFqTabCtrl::RemovePageProvider(IUnknown *provider)
 {
-    auto found = std::find_if(m_providers.begin(), m_providers.end(), [provider](const atl::CComPtr<IFqTabPageCreator> &e) {
+    auto found = std::find_if(m_providers.begin(), m_providers.end(), [provider](const atl::CComPtr<IUnknown> &e) {
         return atl::IsSameObject(e, provider);
     });
     if (found != m_providers.end())
@@ -330,14 +330,40 @@ atl::CComPtr<IFqFrame> CFqTabCtrl::MakePage(TabEntry &entry)
         return page;
     }
     // A copy: a provider may add or remove providers while it is asked.
-    std::vector<atl::CComPtr<IFqTabPageCreator>> providers = m_providers;
-    atl::CComQIPtr<IFqControl> tab(entry.tab.p);
-    for (atl::CComPtr<IFqTabPageCreator> &provider : providers) {
-        atl::CComPtr<IFqControl> made;
-        made.KeepIfSucceeded(provider->CreatePage(tab, container, &made));
-        if (made && SUCCEEDED(page.QueryFrom(made)) && page)
+    std::vector<atl::CComPtr<IUnknown>> providers = m_providers;
+    for (atl::CComPtr<IUnknown> &provider : providers) {
+        page = AskProvider(provider, entry.tab);
+        if (page)
             return page;
     }
+    return page;
+}
+
+atl::CComPtr<IFqFrame> CFqTabCtrl::AskProvider(IUnknown *provider, IFqTabButton *tab)
+{
+    atl::CComPtr<IFqFrame> page;
+    if (atl::CComQIPtr<IFqTabPageCreator> creator = provider) {
+        atl::CComQIPtr<IFqControl> control(tab);
+        atl::CComQIPtr<IFqElement> container(m_pageContainer.p);
+        atl::CComPtr<IFqControl> made;
+        made.KeepIfSucceeded(creator->CreatePage(control, container, &made));
+        if (made)
+            page.QueryFrom(made);
+        return page;
+    }
+    atl::CComQIPtr<IFqEventListener> listener(provider);
+    if (!listener)
+        return page;
+    // The listener's three arguments carry the tab button, the page container and the page's out
+    // pointer in place of an event id, a sender and a bag.
+    static_assert(sizeof(int) == sizeof(IFqTabButton *), "the tab button travels as the event id");
+    IFqFrame *made = nullptr; // the provider's reference, taken over below
+    HRESULT hr = listener->OnEvent(static_cast<int>(reinterpret_cast<INT_PTR>(tab)),
+                                   reinterpret_cast<IFqEventSupporter *>(m_pageContainer.p),
+                                   reinterpret_cast<IJvData *>(&made));
+    page.Attach(made);
+    if (FAILED(hr))
+        page = nullptr;
     return page;
 }
 

@@ -40,8 +40,8 @@ public:
     HRESULT put_layoutType(int value);
     HRESULT get_selIndex(int *index);
     HRESULT put_selIndex(int index);
-    HRESULT AddPageProvider(IFqTabPageCreator *provider);
-    HRESULT RemovePageProvider(IFqTabPageCreator *provider);
+    HRESULT AddPageProvider(IUnknown *provider);
+    HRESULT RemovePageProvider(IUnknown *provider);
     HRESULT FloatTab(BSTR name, IJvData *info, IFqWin **window);
     HRESULT SelectTab(IFqTabButton *tab);
     HRESULT GetSelectedTab(IFqTabButton **tab);
@@ -62,13 +62,15 @@ private:
     TabEntry *EntryOf(IUnknown *tab);
     TabEntry &EnsureEntry(IFqTabButton *tab);
     atl::CComPtr<IFqFrame> MakePage(TabEntry &entry);
+    // One provider asked for the tab's page, in its own form; null when it made none.
+    atl::CComPtr<IFqFrame> AskProvider(IUnknown *provider, IFqTabButton *tab);
     bool IsInContainer(IFqFrame *page);
     void LayoutEqualWidths();
     void FireTabEvent(int eventId, IFqTabButton *tab, IFqFrame *page, IUnknown *window, bool pushed);
 
     atl::CComPtr<IFqMutexLogic> m_group;
     atl::CComPtr<IFqFrame> m_pageContainer;
-    std::vector<atl::CComPtr<IFqTabPageCreator>> m_providers;
+    std::vector<atl::CComPtr<IUnknown>> m_providers; // IFqEventListener or IFqTabPageCreator
     std::map<IUnknown *, TabEntry> m_tabs; // by the tab's identity, which the entry holds
     CFqEventSinkMap<CFqTabCtrl> m_tabEvents;
     int m_layoutType;

@@ -1,5 +1,6 @@
 // The tab control in a real window with real input: one tab pushed at a time, pages made on demand by
-// the page providers and from an xtml document, shown and hidden with their tabs, events 864-869, the
+// the page providers (listeners asked with the tab, the container and the page's out pointer, and page
+// creators) and from an xtml document, shown and hidden with their tabs, events 864-869, the
 // overlap margins, equal widths, a page floated into its own window and docked back when it closes,
 // the selection operations and their failures, a refused duplicate that is not announced.
 #include <gtest/gtest.h>
@@ -39,6 +40,35 @@ public:
     STDMETHOD_(void, Reserved9)() override {}
     int asked = 0, made_ = 0;
     bool refuse = false;
+};
+
+// A provider in the listener form: OnEvent(tab button, page container, &page) in place of (event id,
+// sender, bag); makes a frame named "listened-" and the tab's name, except for the tabs it refuses.
+class ListenedPages : public CFqDispatchSink<IFqEventListener, &IID_IFqEventListener> {
+public:
+    STDMETHOD(OnEvent)(int tabWord, IFqEventSupporter *containerWord, IJvData *pageWord) override
+    {
+        IFqTabButton *tab = reinterpret_cast<IFqTabButton *>(static_cast<INT_PTR>(tabWord));
+        IFqFrame *container = reinterpret_cast<IFqFrame *>(containerWord);
+        IFqFrame **page = reinterpret_cast<IFqFrame **>(pageWord);
+        ++asked;
+        if (!tab || !container || !page)
+            return E_INVALIDARG;
+        CJvBSTR name;
+        CComQIPtr<IFqElement>(tab)->get_name(&name);
+        if (refused == name.GetString())
+            return S_OK;
+        CComPtr<IFqControl> made;
+        Util::Fq::CreateObject(IID_IFqControl, made);
+        if (!made)
+            return E_FAIL;
+        made->put_name(CJvBSTR((std::wstring(L"listened-") + name.GetString()).c_str()));
+        made->AttachTo(CComQIPtr<IFqElement>(container), nullptr);
+        CComQIPtr<IFqFrame>(made.p).CopyTo(page);
+        return S_OK;
+    }
+    int asked = 0;
+    std::wstring refused;
 };
 
 std::string Tabs()
@@ -171,6 +201,41 @@ TEST_F(TabCtrlTest, RealClicksKeepOneTabPushedAndShowItsPageMadeOnDemand)
     m_tabs->SelectTab(fourth);
     EXPECT_EQ(asked, m_maker->asked);
     EXPECT_FALSE(PageOf(m_events->Last(FQEVT_TAB_SELECTED))) << "865 without a page";
+}
+
+// A page provider in the listener form gets the tab, the container and the page's out pointer and its
+// page is shown with its tab (real clicks); one that makes nothing lets the next provider try; removed,
+// it is asked no more.
+TEST_F(TabCtrlTest, ListenerProvidersMakePagesForRealClicks)
+{
+    Build();
+    ASSERT_EQ(S_OK, m_tabs->put_pageContainer(m_pages));
+    CComPtr<ListenedPages> listened;
+    listened.Attach(new ListenedPages());
+    listened->refused = L"t3";
+    ASSERT_EQ(S_OK, m_tabs->AddPageProvider(listened));
+    ASSERT_EQ(S_OK, m_tabs->AddPageProvider(listened)) << "a second add changes nothing";
+    ASSERT_EQ(S_OK, m_tabs->AddPageProvider(m_maker));
+    ClickTab(L"t1");
+    CComPtr<IFqFrame> page1 = Find<IFqFrame>(L"listened-t1");
+    ASSERT_TRUE(page1) << "made by the listener";
+    CComPtr<IFqFrame> parent;
+    page1->GetParent(&parent);
+    EXPECT_TRUE(atl::IsSameObject(parent, m_pages)) << "in the container it was handed";
+    EXPECT_TRUE(Shown(page1));
+    EXPECT_TRUE(atl::IsSameObject(PageOf(m_events->Last(FQEVT_TAB_PAGECREATED)), page1));
+    EXPECT_EQ(0, m_maker->asked) << "the first provider made it";
+    ClickTab(L"t3");
+    EXPECT_FALSE(Find<IFqFrame>(L"listened-t3"));
+    EXPECT_TRUE(Shown(Page(L"t3"))) << "the next provider made it";
+    EXPECT_FALSE(Shown(page1));
+    ClickTab(L"t1");
+    EXPECT_TRUE(Shown(page1));
+    EXPECT_EQ(2, listened->asked) << "each page is made once";
+    ASSERT_EQ(S_OK, m_tabs->RemovePageProvider(listened));
+    ClickTab(L"t2");
+    EXPECT_EQ(2, listened->asked);
+    EXPECT_TRUE(Shown(Page(L"t2")));
 }
 
 TEST_F(TabCtrlTest, WithoutAContainerNoPageIsMadeAndSelectionStillFires)
