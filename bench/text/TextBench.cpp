@@ -5,9 +5,12 @@
 // last columns show a first layout of a text laid out before, as a label shown by many elements is.
 // Both start from the same DC, which holds the text's font (as an application holds it for the
 // system's call); the engine's first layout on a DC holding another font (it selects its own and puts
-// the DC's back) is shown beside. The engine and the system's layout are timed in alternating runs,
-// so that both see the same load of the machine: each figure is the median of 7 runs of 300 draws,
-// the ratio the median of the ratios of each pair of runs. Prints microseconds per draw and the ratios.
+// the DC's back) is shown beside, against the system's layout on such a DC, with the text's font
+// selected and the DC's put back around it (under Wine two font selections cost more than laying out a
+// short label, so against the call on a ready DC that ratio is mostly theirs). The engine and the
+// system's layout are timed in alternating runs, so that both see the same load of the machine: each
+// figure is the median of 7 runs of 300 draws, the ratio the median of the ratios of each pair of runs.
+// Prints microseconds per draw and the ratios.
 // FQ_BENCH_PROFILE=CASE:FILE samples the engine's first layouts of that case (Latin, Chinese, mixed or
 // label) into FILE (bench/profile_report.py reads it).
 #include <windows.h>
@@ -112,11 +115,11 @@ int main()
     }
 
     printf("%d draws per run, median of %d alternated runs; us per draw\n", kDraws, kRuns);
-    printf(
-        "| text | engine, first layout | ScriptStringAnalyse + Out | ratio (goal <= 1.0) | engine, first layout, "
-        "DC holding another font | ratio | engine, reused | engine, measured | DrawTextW | engine, first layout of a "
-        "text laid out before | ratio |\n"
-        "|---|---|---|---|---|---|---|---|---|---|---|\n");
+    printf("| text | engine, first layout | ScriptStringAnalyse + Out | ratio (goal <= 1.0) | engine, first layout, "
+           "DC holding another font | ratio | ScriptStringAnalyse + Out, DC holding another font | ratio, both on that "
+           "DC | "
+           "engine, reused | engine, measured | DrawTextW | engine, first layout of a text laid out before | ratio |\n"
+           "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     const HGDIOBJ dcFont = GetCurrentObject(dc, OBJ_FONT);
     for (const Case &c : kCases) {
         const int length = static_cast<int>(wcslen(c.text));
@@ -154,6 +157,14 @@ int main()
             first();
             SelectObject(dc, base);
         };
+        // An application calling the system's layout on that DC selects the font and puts the DC's back.
+        auto systemOther = [&] {
+            SelectObject(dc, dcFont);
+            const HGDIOBJ held = SelectObject(dc, base);
+            system();
+            SelectObject(dc, held);
+            SelectObject(dc, base);
+        };
         auto selections = [&] {
             SelectObject(dc, dcFont);
             SelectObject(dc, base);
@@ -176,15 +187,21 @@ int main()
             RECT r = area;
             DrawTextW(dc, c.text, length, &r, DT_SINGLELINE | DT_NOPREFIX);
         };
-        const auto runs = Alternated({first, system, otherFont, selections, reused, measured, gdi, repeated});
-        // The bench's own two selections around the other-font runs are not the engine's.
-        std::vector<double> other = runs[2];
-        for (size_t r = 0; r < other.size(); ++r)
+        const auto runs =
+            Alternated({first, system, otherFont, selections, reused, measured, gdi, repeated, systemOther});
+        // The bench's own two selections around the other-font runs are neither the engine's nor the system's.
+        std::vector<double> other = runs[2], systemOtherRuns = runs[8];
+        for (size_t r = 0; r < other.size(); ++r) {
             other[r] -= runs[3][r];
-        printf("| %s (%d characters) | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", c.name,
-               length, BenchMedian(runs[0]), BenchMedian(runs[1]), MedianRatio(runs[0], runs[1]), BenchMedian(other),
-               MedianRatio(other, runs[1]), BenchMedian(runs[4]), BenchMedian(runs[5]), BenchMedian(runs[6]),
-               BenchMedian(runs[7]), MedianRatio(runs[7], runs[1]));
+            systemOtherRuns[r] -= runs[3][r];
+        }
+        printf(
+            "| %s (%d characters) | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f "
+            "|\n",
+            c.name, length, BenchMedian(runs[0]), BenchMedian(runs[1]), MedianRatio(runs[0], runs[1]),
+            BenchMedian(other), MedianRatio(other, runs[1]), BenchMedian(systemOtherRuns),
+            MedianRatio(other, systemOtherRuns), BenchMedian(runs[4]), BenchMedian(runs[5]), BenchMedian(runs[6]),
+            BenchMedian(runs[7]), MedianRatio(runs[7], runs[1]));
     }
     SelectObject(dc, dcFont);
     SelectObject(dc, oldBitmap);
