@@ -28,7 +28,7 @@ const wchar_t kBenchServerKey[] = L"CLSID\\{6E1C0B7A-3D52-4A8E-9F41-7B2C5D8E0A13
 LONG g_objects = 0;
 
 // The COM server's object: dispatch id 1 writes 42 into its by-reference argument.
-class CBenchObject : public IDispatch {
+class CBenchObject final : public IDispatch {
 public:
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
     {

@@ -68,7 +68,7 @@ VARIANT_BOOL* ArgCancel(const DISPPARAMS* params, UINT fromEnd)
 
 // The container side of the browser: one counted object per view, with a borrowed pointer back to
 // its view that the view clears before it lets go, so late calls from the browser reach nothing.
-class CHtmlViewSite : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame, public IDispatch
+class CHtmlViewSite final : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame, public IDispatch
 {
 public:
     explicit CHtmlViewSite(CHtmlView* view) : m_refs(1), m_view(view) {}

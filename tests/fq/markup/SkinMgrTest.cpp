@@ -217,8 +217,9 @@ TEST_F(SkinMgr, ColourInfoInBothNotationsAndWithoutAColour)
         COLORREF colour = 0;
         EXPECT_TRUE(Util::Fq::GetSkinColor(&colour)) << c.what;
         EXPECT_EQ(c.colour, colour) << c.what;
-        if (std::wstring(c.skin) != L"blue")
+        if (std::wstring(c.skin) != L"blue") {
             EXPECT_TRUE(Calls().empty()) << c.what << ": without configs the config agents are left alone";
+        }
     }
 }
 
@@ -285,8 +286,9 @@ TEST(SkinPaths, FilesStayUnderTheSkinRoot)
         CJvStringW path(L"untouched");
         BOOL ok = CFqCoSkinMgr::ToSkinPath(root, c.file, &path);
         EXPECT_EQ(c.path != nullptr, ok != FALSE) << c.file;
-        if (c.path)
+        if (c.path) {
             EXPECT_STREQ(c.path, path.GetString()) << c.file;
+        }
     }
 }
 

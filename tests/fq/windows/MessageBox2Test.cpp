@@ -187,8 +187,9 @@ TEST_F(MessageBox2Test, TypeWordButtonsDefaultsAndResults)
                 for (int i = 0; i < 3; ++i) {
                     IFqButton *button = Impl(box)->Button(i);
                     EXPECT_EQ(!c.texts[i].empty(), Shown(button)) << "b" << i + 1;
-                    if (!c.texts[i].empty())
+                    if (!c.texts[i].empty()) {
                         EXPECT_EQ(c.texts[i], TextOf(button)) << "b" << i + 1;
+                    }
                     EXPECT_EQ(i == c.defaultSlot, ConfigOf(button) == L"defaultbutton") << "b" << i + 1;
                 }
                 RealClick(Impl(box)->Button(clicked));

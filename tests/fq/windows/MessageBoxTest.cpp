@@ -262,8 +262,9 @@ TEST_F(MessageBoxTest, ModalRunDisablesTheOwnerUntilEscapeClosesIt)
     EXPECT_TRUE(IsWindowEnabled(owner.hwnd));
     EXPECT_EQ(12345, result); // a plain box reports by events only
     // Run with an owner frame, the box is a tool window.
-    if (IsWindow(m_hwnd))
+    if (IsWindow(m_hwnd)) {
         EXPECT_TRUE(GetWindowLongW(m_hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    }
 }
 
 TEST_F(MessageBoxTest, WithoutOwnerTheExtendedStyleStays)
@@ -272,8 +273,9 @@ TEST_F(MessageBoxTest, WithoutOwnerTheExtendedStyleStays)
     ModalLoopSteps steps;
     steps.Then([&] { PressKey(m_hwnd, VK_ESCAPE); });
     ASSERT_EQ(S_OK, m_box->DoModal(nullptr, FALSE, nullptr));
-    if (IsWindow(m_hwnd))
+    if (IsWindow(m_hwnd)) {
         EXPECT_EQ(before & WS_EX_TOOLWINDOW, GetWindowLongW(m_hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    }
 }
 
 TEST_F(MessageBoxTest, IconGoesToTheClientAreaAtItsRectangle)

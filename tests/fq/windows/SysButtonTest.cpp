@@ -155,12 +155,15 @@ TEST_F(SysButtonTest, RowFollowsTheStyleAndTheGaps)
         EXPECT_EQ(!c.minShown, Hidden(min) != FALSE);
         EXPECT_EQ(!c.maxShown, Hidden(max) != FALSE);
         EXPECT_EQ(!c.closeShown, Hidden(close) != FALSE);
-        if (c.minShown)
+        if (c.minShown) {
             EXPECT_EQ(0, Location(min).x);
-        if (c.maxShown)
+        }
+        if (c.maxShown) {
             EXPECT_EQ(c.maxX, Location(max).x);
-        if (c.closeShown)
+        }
+        if (c.closeShown) {
             EXPECT_EQ(c.closeX, Location(close).x);
+        }
         CComPtr<IFqCalcSizeSupporter> measure;
         measure.QueryFrom(m_group);
         SIZE size = {-5, -5};

@@ -733,8 +733,9 @@ TEST_F(HttpDownloadTest, BodyDigestsAreThoseOfTheBodyFile)
     {
         SCOPED_TRACE(ToUtf8(c.path));
         ASSERT_TRUE(TestServer::Reset());
-        if (c.damage)
+        if (c.damage) {
             ASSERT_TRUE(TestServer::Config(std::string(R"({"damage": {"/gen/": ")") + c.damage + "\"}}"));
+        }
         RecordingSink sink;
         CJvHttpDownload dl(&sink);
         dl.SetBodyDigests(TRUE);

@@ -480,6 +480,6 @@ TEST(ImageDecode, AllocationFailureInsideTheDecoderIsAnErrorNotAThrow) {
         }
         EXPECT_FALSE(threw);
         EXPECT_EQ(ok, img.IsValid());
-        if (!ok) EXPECT_STRNE("", img.GetLastError());
+        if (!ok) { EXPECT_STRNE("", img.GetLastError()); }
     }
 }

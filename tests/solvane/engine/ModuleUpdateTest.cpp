@@ -231,8 +231,9 @@ TEST_F(ModuleUpdateTest, EachModeEndsWithItsExitPair)
         EXPECT_TRUE(wizard->Saw(c.queryEvent));
         EXPECT_EQ(c.strategyStarted, g_strategy != nullptr && g_strategy->starts == 1);
         // The query answers on the download thread; the strategy is made on this (the UI) thread.
-        if (g_strategy)
+        if (g_strategy) {
             EXPECT_EQ(GetCurrentThreadId(), g_strategy->createdOn);
+        }
         EXPECT_FALSE(wizard->Saw("unhandled"));
         // Nothing asked for a resume: no task file, "Flag1" 0.
         EXPECT_EQ(L"0", Stat(L"Flag1"));

@@ -378,8 +378,9 @@ TEST_F(ConnectionTest, AnswersByWhatTheServerDoes)
 
     // Every request to the portal carries no request field.
     for (const auto& line : TestServer::Log())
-        if (line.size() >= 2 && line[1] == "/portal/")
+        if (line.size() >= 2 && line[1] == "/portal/") {
             EXPECT_EQ(4u, line.size());
+        }
 }
 
 TEST_F(ConnectionTest, GoesThroughTheManualProxy)

@@ -97,8 +97,9 @@ TEST(PluginList, FileChecks)
         SCOPED_TRACE(c.name);
         const std::wstring path = dir / L"pluginlist.db";
         DeleteFileW(path.c_str());
-        if (c.bytes != "absent")
+        if (c.bytes != "absent") {
             ASSERT_TRUE(TestFolder::WriteFile(path, c.bytes));
+        }
         CModuleHelper helper;
         EXPECT_EQ(c.read, helper.ReadPluginList(CString(path.c_str())) != FALSE);
         EXPECT_EQ(c.list, helper.GetPluginList() != nullptr && helper.GetPluginList()->GetCount() > 0);

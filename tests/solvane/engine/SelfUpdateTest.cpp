@@ -51,7 +51,6 @@ void WaitForOld(DWORD ms)
 }
 
 std::wstring g_ownProgram;
-CUpdateDataCenter* g_centre = nullptr;
 
 tagUPDATECOMPONENTFACTORY Factory()
 {

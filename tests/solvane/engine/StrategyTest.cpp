@@ -391,8 +391,9 @@ TEST_F(StrategyTest, HostileTransfersAndArchivesAreBounded)
         EXPECT_TRUE(wizard.Has(c.event)) << testing::PrintToString(wizard.Events());
         EXPECT_FALSE(FileExists(SetupLog()));
         EXPECT_FALSE(FileExists(PackageFolder() + L"setup.exe"));
-        if (std::string(c.event).find("PACK_DAMAGED") != std::string::npos)
+        if (std::string(c.event).find("PACK_DAMAGED") != std::string::npos) {
             EXPECT_FALSE(FileExists(PackageFolder() + L"setup.zip")); // refused bodies are not kept
+        }
     }
 }
 
@@ -628,8 +629,9 @@ TEST_F(StrategyTest, APluginPackageIsInstalledThroughTheInstallersChannel)
         EXPECT_EQ(c.exit, owner.exits.back().first);
         EXPECT_TRUE(wizard.Has(c.event)) << testing::PrintToString(wizard.Events());
         EXPECT_EQ(c.errorFlag, strategy->GetInstallErrorFlag());
-        if (std::string(c.mode) == "ok")
+        if (std::string(c.mode) == "ok") {
             EXPECT_TRUE(wizard.Has("installing 3 50")) << testing::PrintToString(wizard.Events());
+        }
 
         // The installer's own record, once it has ended.
         ASSERT_TRUE(PumpUntil([&] { return ReadUtf8File(log).find(L"done") != std::wstring::npos; }, 20000))
@@ -697,8 +699,9 @@ TEST_F(StrategyTest, EachClassRetriesCancelsAndRecordsItsDownload)
             DeleteFileW((PackageFolder() + L"setup.zip").c_str());
             if (scenario != TRANSFER_FAILS)
                 Serve(m_zip);
-            if (scenario == CANCELLED)
+            if (scenario == CANCELLED) {
                 ASSERT_TRUE(TestServer::Config("{\"slow\": {\"/files/\": 20000}}"));
+            }
             AddPackage(scenario == DIGEST_FAILS ? Sign(m_zip, 207) : Sign(m_zip, 206), row.code);
 
             auto strategy = Make(row.strategy);
@@ -740,11 +743,13 @@ TEST_F(StrategyTest, EachClassRetriesCancelsAndRecordsItsDownload)
                 break;
             }
             EXPECT_FALSE(wizard.Has("install"));
-            if (row.counter)
+            if (row.counter) {
                 EXPECT_EQ(scenario == CANCELLED ? row.cancelledBits : row.failedBits,
                           data.GetStateReport().GetCounter(row.counter));
-            if (row.updateFlag >= 0)
+            }
+            if (row.updateFlag >= 0) {
                 EXPECT_EQ(row.updateFlag, int(data.GetUpdateFlag()));
+            }
         }
 }
 

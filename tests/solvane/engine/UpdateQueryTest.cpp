@@ -336,8 +336,9 @@ TEST_F(UpdateQueryTest, AnswersAndWhatReachesTheDataCentre)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(TestServer::Reset());
         ASSERT_TRUE(TestServer::Scenario(c.scenario));
-        if (!c.config.empty())
+        if (!c.config.empty()) {
             ASSERT_TRUE(TestServer::Config(c.config));
+        }
         data.ClearPkgInfos();
         EXPECT_EQ(c.result, RunQuery(QUERYMODE_MANUAL).first);
         size_t count = 0;

@@ -63,8 +63,9 @@ TEST_F(ZoomEffectTest, GrowsWhileThePointerIsOverAndShrinksBackAfter)
         EXPECT_EQ(c.grow, Ticks(frame, static_cast<int>(c.grow.size()))) << c.zoom << "/" << c.step;
         Away();
         EXPECT_EQ(c.shrink, Ticks(frame, static_cast<int>(c.shrink.size()))) << c.zoom << "/" << c.step;
-        if (c.zoom == 0)
+        if (c.zoom == 0) {
             EXPECT_EQ(1u, m_clock.Count()) << "the shrink timer still runs";
+        }
         m_win->Destroy();
         PumpMessages();
         m_win = nullptr;

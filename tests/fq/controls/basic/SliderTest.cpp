@@ -118,10 +118,12 @@ TEST_F(SliderTest, ThumbPixelsFollowTheValue)
         ASSERT_EQ(S_OK, m_slider->put_value(c.value));
         const int y = kY + kHeight / 2;
         EXPECT_EQ(kThumb, Pixel(kX + c.thumbLeft + 4, y)) << "value " << c.value;
-        if (c.thumbLeft > 0)
+        if (c.thumbLeft > 0) {
             EXPECT_EQ(kTrack, Pixel(kX + c.thumbLeft - 1, y)) << "value " << c.value;
-        if (c.thumbLeft + 9 < kTrackWidth)
+        }
+        if (c.thumbLeft + 9 < kTrackWidth) {
             EXPECT_EQ(kTrack, Pixel(kX + c.thumbLeft + 9, y)) << "value " << c.value;
+        }
     }
     EXPECT_EQ(0, m_events.changes); // put_value fires nothing
 }

@@ -99,8 +99,10 @@ protected:
     }
     RECT TextRect(DWORD item)
     {
+        // TVM_GETITEMRECT takes the item's handle in the rectangle's first bytes.
         RECT r = {};
-        *reinterpret_cast<HTREEITEM *>(&r) = reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(item));
+        HTREEITEM handle = reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(item));
+        memcpy(&r, &handle, sizeof handle);
         SendMessageW(m_native, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
         return r;
     }

@@ -343,9 +343,10 @@ TEST_F(EditFixture, AWheelReachesTheWindowOnceAndStillScrollsAMultiLineEdit)
         for (const auto &sent : g_wheels)
             unmarkedToWindow += sent.first == m_hwnd && !(sent.second & CFqChildWndMsgForwarder::kForwardedWheel);
         EXPECT_EQ(0, unmarkedToWindow) << "multi-line " << c.multiLine << ", keys " << c.keys;
-        if (c.multiLine && !c.keys)
+        if (c.multiLine && !c.keys) {
             EXPECT_EQ(static_cast<LRESULT>(wheelLines), SendMessageW(m_native, EM_GETFIRSTVISIBLELINE, 0, 0))
                 << "scrolled once by the wheel";
+        }
         TearDown();
     }
 }

@@ -21,7 +21,7 @@ namespace {
 int g_countingDrawChanges = 0;
 
 // A draw object that counts its colorize notifications in a counter that outlives it.
-class CountingDraw : public CFqDraw {
+class CountingDraw final : public CFqDraw {
 public:
     CountingDraw() { ListenToColorize(); }
     HRESULT OnColorizeChanged() override

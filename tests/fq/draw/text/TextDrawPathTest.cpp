@@ -91,8 +91,9 @@ TEST(TextDrawPath, LeavingOutSpacesChangesNoPixel)
                     layout.DrawText(s->dc, c.text, c.postfix, 0, r, c.format, c.maxRows, 0);
                 }
                 const bool blank = wcsspn(c.text, L" ") == wcslen(c.text);
-                if (!blank || underline)
+                if (!blank || underline) {
                     EXPECT_GT(transparent.InkIn(0, 0, kWidth, kHeight), 0) << name;
+                }
                 EXPECT_EQ("", PixelDifference(opaque.Pixels(), transparent.Pixels(), kWidth)) << name;
             }
         }

@@ -47,8 +47,9 @@ TEST_P(BlendSteps, OpacityFollowsTheSteps)
     }
     double played = 0;
     blend->GetPlayedCount(&played);
-    if (c.finished)
+    if (c.finished) {
         EXPECT_GE(played, c.playCount) << c.name;
+    }
     blend->Stop();
 }
 

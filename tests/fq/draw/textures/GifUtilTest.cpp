@@ -53,7 +53,6 @@ std::wstring Out(const wchar_t *name)
     return path;
 }
 
-bool Exists(const std::wstring &path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // 100 x 80 frames: a red 10-pixel strip at the left, blue at the right, green between.
 std::wstring Striped()

@@ -77,7 +77,8 @@ private:
 CTestCoGrid *NewGrid(RECT rect, std::vector<LONG> widths, std::vector<LONG> heights)
 {
     atl::CComObject<CTestCoGrid> *grid = nullptr;
-    atl::CComObject<CTestCoGrid>::CreateInstance(&grid);
+    if (FAILED(atl::CComObject<CTestCoGrid>::CreateInstance(&grid)) || !grid)
+        return nullptr;
     grid->AddRef();
     grid->widths = widths;
     grid->heights = heights;

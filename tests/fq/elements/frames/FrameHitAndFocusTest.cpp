@@ -53,7 +53,8 @@ public:
 IFqFrame *NewMenuFrame(HWND hwnd)
 {
     atl::CComObject<CTestCoMenuFrame> *created = nullptr;
-    atl::CComObject<CTestCoMenuFrame>::CreateInstance(&created);
+    if (FAILED(atl::CComObject<CTestCoMenuFrame>::CreateInstance(&created)) || !created)
+        return nullptr;
     created->AddRef();
     created->m_impl.m_window = hwnd;
     return static_cast<IFqFrame *>(created);

@@ -372,10 +372,11 @@ TEST(FrameGeometry, KeptHandleAndScreenRectFollowMovesAndNewParents)
             EXPECT_EQ(e.hwnd, HwndOf(c)) << e.after << ", question " << i;
             EXPECT_EQ(e.hwnd, HwndOf(c, true)) << e.after << ", question " << i;
             RECT screen = ScreenOf(c);
-            if (e.hwnd)
+            if (e.hwnd) {
                 EXPECT_TRUE(EqualRect(&e.screen, &screen))
                     << e.after << ", question " << i << ": (" << screen.left << ", " << screen.top << ", "
                     << screen.right << ", " << screen.bottom << ")";
+            }
         }
     };
     check({"the first question", first, {66, 57, 86, 67}});

@@ -233,10 +233,12 @@ TEST_F(DrawCachePaintTest, CachedSubtreePaintsOnceThenDrawsFromTheCacheInPaintOr
             continue;
         if (s.frame == "root")
             window = s.canvas;
-        if (s.frame == "cached" || s.frame == "inner")
+        if (s.frame == "cached" || s.frame == "inner") {
             EXPECT_EQ(cache->handedOut, s.canvas) << s.frame;
-        if (s.frame == "above")
+        }
+        if (s.frame == "above") {
             EXPECT_EQ(window, s.canvas);
+        }
     }
     EXPECT_EQ(window, cache->drawnInto);
     ASSERT_EQ(100, m_pixels.width);

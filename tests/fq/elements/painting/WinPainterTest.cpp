@@ -334,8 +334,9 @@ TEST_F(PaintTest, HiddenAndCoveredFramesAreCulledExceptInEditMode)
             EXPECT_TRUE(Painted("inside"));
             EXPECT_TRUE(Painted("after"));
             // The notice goes to exactly the frames that paint (the edit mode takes it away).
-            if (mode == 1)
+            if (mode == 1) {
                 EXPECT_EQ(FramesThatSaw(m_log, FQMSG_PAINT), FramesThatSaw(m_log, FQMSG_PREPAINT));
+            }
             Util::Fq::SetCurrentMode(1);
         }
     }

@@ -221,8 +221,9 @@ TEST_F(ThirdComboFixture, ListBoxCallsOverATable)
         EXPECT_EQ(d.set, m_box->SetItemData(d.index, 100 + d.index)) << d.index;
         int value = 0;
         EXPECT_EQ(d.get, m_box->GetItemData(d.index, &value)) << d.index;
-        if (d.get == S_OK)
+        if (d.get == S_OK) {
             EXPECT_EQ(100 + d.index, value);
+        }
     }
     BSTR text = nullptr;
     EXPECT_EQ(E_FAIL, m_box->GetLBText(4, &text));
