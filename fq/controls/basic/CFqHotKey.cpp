@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "controls/text/FqNativeChild.h"
+#include "controls/native/FqNativeChild.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqFrameMsg.h"

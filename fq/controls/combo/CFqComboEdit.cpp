@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "controls/text/FqNativeChild.h"
+#include "controls/native/FqNativeChild.h"
 #include "elements/kit/FqAttributeReader.h"
 #include "elements/kit/FqPropertyKit.h"
 #include "fq/FqEventIds.h"

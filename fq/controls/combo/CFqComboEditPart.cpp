@@ -1,6 +1,6 @@
 #include "CFqComboEditPart.h"
 
-#include "controls/text/FqNativeChild.h"
+#include "controls/native/FqNativeChild.h"
 #include "elements/kit/FqControlAttributes.h"
 #include "CFqComboBox.h"
 

@@ -3,7 +3,7 @@
 // the box first; the window's own handling and the key forwarding run after.
 #pragma once
 
-#include "controls/text/CFqEditWnd.h"
+#include "controls/native/CFqEditWnd.h"
 
 class CFqComboBox;
 

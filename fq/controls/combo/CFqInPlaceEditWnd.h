@@ -3,7 +3,7 @@
 // window's own handling runs after. No forwarder: the keys stay with the native window.
 #pragma once
 
-#include "controls/text/CFqEditWnd.h"
+#include "controls/native/CFqEditWnd.h"
 #include "FqComboEdit.h"
 
 class CFqInPlaceEditWnd : public CFqEditWnd {

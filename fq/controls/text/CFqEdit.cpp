@@ -6,8 +6,8 @@
 #include "fq/FqFrameMsg.h"
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
-#include "FqEditLimit.h"
-#include "FqNativeChild.h"
+#include "controls/native/FqEditLimit.h"
+#include "controls/native/FqNativeChild.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "atl/ComPtr.h"
-#include "CFqEditWnd.h"
+#include "controls/native/CFqEditWnd.h"
 #include "elements/controls/CFqControl.h"
 #include "FqDraw.h"
 #include "FqEdit.h"

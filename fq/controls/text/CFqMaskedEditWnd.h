@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "CFqEditWnd.h"
+#include "controls/native/CFqEditWnd.h"
 #include "CFqPwdStore.h"
 
 class CFqMaskedEditWnd : public CFqForwardingEditWnd {

@@ -3,7 +3,7 @@
 #include "elements/kit/FqControlAttributes.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqFrameMsg.h"
-#include "FqEditLimit.h"
+#include "controls/native/FqEditLimit.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "fq/FqElementApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
-#include "FqNativeChild.h"
+#include "controls/native/FqNativeChild.h"
 #include "mirrane/JvFileSystem.h"
 #include "mirrane/JvSysUtil.h"
 #include "runtime/FqLog.h"

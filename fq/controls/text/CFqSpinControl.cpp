@@ -6,7 +6,7 @@
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
 #include "layout/FqLayoutTimers.h"
-#include "FqNativeChild.h"
+#include "controls/native/FqNativeChild.h"
 
 namespace {
 

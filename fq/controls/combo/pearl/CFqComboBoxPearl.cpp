@@ -1,6 +1,6 @@
 #include "CFqComboBoxPearl.h"
 
-#include "controls/text/FqNativeChild.h"
+#include "controls/native/FqNativeChild.h"
 #include "elements/controls/FqControlSupport.h"
 #include "elements/kit/FqControlAttributes.h"
 #include "elements/kit/FqPropertyKit.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "atl/ComPtr.h"
-#include "controls/text/CFqEditWnd.h"
+#include "controls/native/CFqEditWnd.h"
 #include "FqComboBoxPearl.h"
 #include "FqFont.h"
 

@@ -1,6 +1,6 @@
 #include "CFqCombo2EditPart.h"
 
-#include "controls/text/FqNativeChild.h"
+#include "controls/native/FqNativeChild.h"
 #include "fq/FqEventIds.h"
 #include "../FqComboShared.h"
 

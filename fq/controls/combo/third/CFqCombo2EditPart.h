@@ -3,7 +3,7 @@
 // to the box first; text changes become the box's 385. Left and Right stay in the edit.
 #pragma once
 
-#include "controls/text/CFqEditWnd.h"
+#include "controls/native/CFqEditWnd.h"
 #include "FqComboBox2.h"
 #include "CFqCombo2TextPart.h"
 

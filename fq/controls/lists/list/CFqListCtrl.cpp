@@ -1,7 +1,7 @@
 #include "CFqListCtrl.h"
 
 #include "controls/lists/FqNativeListKit.h"
-#include "controls/text/FqNativeChild.h"
+#include "controls/native/FqNativeChild.h"
 #include "elements/kit/FqAttributeReader.h"
 #include "elements/kit/FqPropertyKit.h"
 #include "fq/FqElementApi.h"

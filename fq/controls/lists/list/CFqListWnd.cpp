@@ -4,7 +4,7 @@
 
 #include "atl/ComPtr.h"
 #include "controls/lists/FqNativeListKit.h"
-#include "controls/text/FqNativeChild.h"
+#include "controls/native/FqNativeChild.h"
 #include "elements/windows/FqMsgReflect.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqObjectApi.h"

@@ -1,7 +1,7 @@
 #include "CFqTreeCtrl.h"
 
 #include "controls/lists/FqNativeListKit.h"
-#include "controls/text/FqNativeChild.h"
+#include "controls/native/FqNativeChild.h"
 #include "elements/kit/FqAttributeReader.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqFileApi.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "controls/lists/FqNativeListKit.h"
-#include "controls/text/FqNativeChild.h"
+#include "controls/native/FqNativeChild.h"
 #include "elements/windows/FqMsgReflect.h"
 #include "fq/FqEventIds.h"
 #include "fq/FqObjectApi.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "controls/text/FqEditLimit.h"
+#include "controls/native/FqEditLimit.h"
 
 using namespace FqEditLimit;
 
