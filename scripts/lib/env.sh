@@ -89,29 +89,72 @@ fq_start_display() {
   export DISPLAY=":$n"
 }
 
-# A private prefix in the build tree, made once; wineserver -p before wineboot keeps every later run fast.
+# Wine's programs of our prefix now running, one line each (their command lines, found by their environment).
+fq_prefix_programs() {
+  local pid
+  for pid in $(pgrep -f '\.exe' 2>/dev/null); do
+    [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" = Z ] && continue
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    { tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null
+    echo
+  done
+}
+
+# A sound running prefix has exactly one services.exe and one rpcss.exe; a prefix booted under a server
+# that was already persistent has two services.exe and no rpcss.exe, and every call that needs RpcSs
+# (the running-object table, OLE local servers) then waits 10 s and fails. rpcss starts a moment after
+# services: wait up to 10 s for it.
+fq_prefix_sound() {
+  local i list
+  for i in $(seq 100); do
+    list=$(fq_prefix_programs)
+    if [ "$(grep -c '\\services\.exe' <<<"$list")" -eq 1 ] && [ "$(grep -c '\\rpcss\.exe' <<<"$list")" -eq 1 ]; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Makes a new prefix: wineboot first, under a server of its own that is let end, then our settings.
+fq_make_prefix() {
+  mkdir -p "$WINEPREFIX"
+  WINEDLLOVERRIDES="mscoree,mshtml=d" wineboot -i >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+  local face link='wqy-microhei.ttc,WenQuanYi Micro Hei'
+  for face in Tahoma "DejaVu Sans" "Segoe UI" Arial "Microsoft Sans Serif" SimSun; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v "$face" /t REG_MULTI_SZ /d "$link" /f >/dev/null
+  done
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v '宋体' /d 'WenQuanYi Micro Hei' /f >/dev/null
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'SimSun' /d 'WenQuanYi Micro Hei' /f >/dev/null
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v '微软雅黑' /d 'WenQuanYi Micro Hei' /f >/dev/null
+  # The boot's own server must end before the persistent one starts.
+  wineserver -w
+  touch "$WINEPREFIX/.fq-ready"
+}
+
+# The persistent server of our prefix and Wine's services, started detached from any pipe: started by a
+# test under ctest they would hold ctest's output pipe open after the test ends.
+fq_run_prefix() {
+  wineserver -p
+  FQ_WINE_STARTED=1
+  wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+}
+
+fq_stop_prefix() {
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  fq_wait_prefix_gone
+}
+
+# A private prefix in the build tree, made once (wineboot, then the persistent server that keeps every
+# later run fast) and checked each time it starts.
 fq_start_wine() {
   export WINEPREFIX="$FQ_BUILD/wineprefix"
   export WINEDEBUG=-all
   export WINEARCH=win32
-  local fresh=
-  [ -f "$WINEPREFIX/.fq-ready" ] || fresh=1
-  mkdir -p "$WINEPREFIX"
-  wineserver -p
-  FQ_WINE_STARTED=1
-  if [ -n "$fresh" ]; then
-    WINEDLLOVERRIDES="mscoree,mshtml=d" wineboot -i >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
-    local face link='wqy-microhei.ttc,WenQuanYi Micro Hei'
-    for face in Tahoma "DejaVu Sans" "Segoe UI" Arial "Microsoft Sans Serif" SimSun; do
-      wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-        /v "$face" /t REG_MULTI_SZ /d "$link" /f >/dev/null
-    done
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v '宋体' /d 'WenQuanYi Micro Hei' /f >/dev/null
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'SimSun' /d 'WenQuanYi Micro Hei' /f >/dev/null
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v '微软雅黑' /d 'WenQuanYi Micro Hei' /f >/dev/null
-    touch "$WINEPREFIX/.fq-ready"
-  fi
+  [ -f "$WINEPREFIX/.fq-ready" ] || fq_make_prefix
   # Debian's Wine does not look in fonts-wine's folder: the prefix's own Fonts folder is where it finds
   # Tahoma (the framework's default face) and the other Windows faces.
   local ttf
@@ -119,8 +162,17 @@ fq_start_wine() {
     [ -f "$ttf" ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/${ttf##*/}" ] &&
       cp "$ttf" "$WINEPREFIX/drive_c/windows/Fonts/"
   done
-  # Start Wine's services now, detached from any pipe: started by a test under ctest they would hold
-  # ctest's output pipe open after the test ends.
-  wine cmd /c exit 0 </dev/null >/dev/null 2>&1
-
+  fq_run_prefix
+  if ! fq_prefix_sound; then
+    echo "fq_start_wine: $WINEPREFIX runs $(fq_prefix_programs | grep -c '\\services\.exe') services.exe and" \
+      "$(fq_prefix_programs | grep -c '\\rpcss\.exe') rpcss.exe (one of each expected): rebuilding it" >&2
+    fq_stop_prefix
+    rm -rf "$WINEPREFIX"
+    fq_make_prefix
+    fq_run_prefix
+    if ! fq_prefix_sound; then
+      echo "fq_start_wine: the rebuilt prefix $WINEPREFIX still lacks one services.exe and one rpcss.exe" >&2
+      return 1
+    fi
+  fi
 }
