@@ -1,6 +1,7 @@
 #include "CFqSelectLogic.h"
 
 #include "atl/ComBSTR.h"
+#include "elements/kit/FqAttributeReader.h"
 #include "fq/FqMetadataApi.h"
 
 namespace {
@@ -21,13 +22,7 @@ CFqSelectLogic::~CFqSelectLogic() { m_frames.clear(); }
 
 HRESULT CFqSelectLogic::ParseAttributes(IJvData *node)
 {
-    if (node) {
-        wchar_t *value = nullptr;
-        if (SUCCEEDED(Util::Metadata::Get(node, L"selectFrame", &value))) {
-            put_selectFrame(atl::CComBSTR(value).m_str);
-            Util::Metadata::FreeData(value);
-        }
-    }
+    FqAttributeReader(node).Text(L"selectFrame", [&](BSTR name) { put_selectFrame(name); });
     return CFqElement::ParseAttributes(node);
 }
 

@@ -1,6 +1,7 @@
 #include "CFqTrigger.h"
 
 #include "atl/ComBSTR.h"
+#include "elements/kit/FqAttributeReader.h"
 #include "elements/kit/FqPropertyKit.h"
 #include "fq/FqMetadataApi.h"
 
@@ -31,15 +32,12 @@ HRESULT CFqTrigger::ParseAttributes(IJvData *node)
     HRESULT hr = CFqElement::ParseAttributes(node);
     if (!node)
         return hr;
-    atl::CComPtr<IJvArray> list;
-    if (SUCCEEDED(Util::Metadata::GetInterface(node, L"triggerList", &list)) && list)
-        SetTriggerList(list);
-    atl::CComPtr<IUnknown> object;
-    if (SUCCEEDED(Util::Metadata::GetElementObject(node, L"stateMachine", &object)) && object) {
-        atl::CComQIPtr<IFqStateMachine> machine(object.p);
-        if (machine)
+    FqAttributeReader read(node);
+    read.Array(L"triggerList", [&](IJvArray *list) { SetTriggerList(list); });
+    read.Object(L"stateMachine", [&](IUnknown *object) {
+        if (atl::CComQIPtr<IFqStateMachine> machine{object})
             put_stateMachine(machine);
-    }
+    });
     return hr;
 }
 

@@ -1,5 +1,6 @@
 #include "CFqDockPanel.h"
 
+#include "elements/kit/FqAttributeReader.h"
 #include "fq/FqMetadataApi.h"
 
 namespace {
@@ -26,9 +27,8 @@ HRESULT CFqDockPanel::ParseAttributes(IJvData *node)
     HRESULT hr = CFqFrame::ParseAttributes(node);
     if (!node)
         return kFqLayoutDeferred;
-    int cx = 0, cy = 0;
-    if (SUCCEEDED(GetMetadataSize(node, L"minFillSize", &cx, &cy)))
-        m_minFillSize = {cx, cy};
+    FqAttributeReader read(node);
+    read.Size(L"minFillSize", m_minFillSize);
     return hr;
 }
 
@@ -36,9 +36,7 @@ HRESULT CFqDockPanel::InsertChild(IFqFrame *child, IJvData *attachParam)
 {
     if (!child)
         return E_FAIL;
-    int dock = FQDOCK_FILL;
-    if (attachParam && FAILED(Util::Metadata::Get(attachParam, L"dock", &dock)))
-        dock = FQDOCK_FILL;
+    const int dock = FqAttributeReader(attachParam).IntOr(L"dock", FQDOCK_FILL);
     HRESULT hr = CFqFrame::InsertChild(child, attachParam);
     // A refused child is not listed: it would be placed without being ours.
     if (hr == S_OK) {

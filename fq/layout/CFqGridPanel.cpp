@@ -1,5 +1,6 @@
 #include "CFqGridPanel.h"
 
+#include "elements/kit/FqAttributeReader.h"
 #include "fq/FqMetadataApi.h"
 
 HRESULT CFqGridPanel::Uninit()
@@ -17,10 +18,9 @@ void CFqGridPanel::ReadDefinitions(IJvArray *array, LPCWSTR valueName, std::vect
         atl::CComPtr<IJvData> node;
         Definition d = {FQGRID_FIXED, 0.0};
         if (SUCCEEDED(array->GetData(i, &node)) && node) {
-            if (FAILED(Util::Metadata::Get(node, L"sizeMode", &d.sizeMode)))
-                d.sizeMode = FQGRID_FIXED;
-            if (FAILED(Util::Metadata::Get(node, valueName, &d.value)))
-                d.value = 0.0;
+            FqAttributeReader read(node);
+            read.Int(L"sizeMode", d.sizeMode);
+            read.Double(valueName, d.value);
         }
         list.push_back(d);
     }
@@ -31,11 +31,9 @@ HRESULT CFqGridPanel::ParseAttributes(IJvData *node)
     HRESULT hr = CFqFrame::ParseAttributes(node);
     if (!node)
         return kFqLayoutDeferred;
-    atl::CComPtr<IJvArray> columns, rows;
-    if (SUCCEEDED(Util::Metadata::GetInterface(node, L"columns", &columns)) && columns)
-        SetColumns(columns);
-    if (SUCCEEDED(Util::Metadata::GetInterface(node, L"rows", &rows)) && rows)
-        SetRows(rows);
+    FqAttributeReader read(node);
+    read.Array(L"columns", [&](IJvArray *columns) { SetColumns(columns); });
+    read.Array(L"rows", [&](IJvArray *rows) { SetRows(rows); });
     return hr;
 }
 
@@ -45,11 +43,8 @@ HRESULT CFqGridPanel::InsertChild(IFqFrame *child, IJvData *attachParam)
         return E_FAIL;
     if (!attachParam)
         return E_INVALIDARG;
-    int row = 0, column = 0;
-    if (FAILED(Util::Metadata::Get(attachParam, L"row", &row)))
-        row = 0;
-    if (FAILED(Util::Metadata::Get(attachParam, L"column", &column)))
-        column = 0;
+    FqAttributeReader read(attachParam);
+    const int row = read.IntOr(L"row", 0), column = read.IntOr(L"column", 0);
     uint64_t key = Key(row, column);
     if (m_cells.count(key) || m_cellOf.count(child))
         return E_FAIL;

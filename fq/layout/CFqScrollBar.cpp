@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "elements/kit/FqAttributeReader.h"
 #include "fq/FqMetadataApi.h"
 #include "fq/FqFrameMsg.h"
 #include "jv/JvData.h"
@@ -62,22 +63,14 @@ HRESULT CFqScrollBar::ParseAttributes(IJvData *node)
     HRESULT hr = CFqControl::ParseAttributes(node);
     if (!node)
         return hr;
-    int value = 0;
-    if (SUCCEEDED(ReadEnumAttribute(node, L"type", &value)))
-        put_type(value);
-    if (SUCCEEDED(Util::Metadata::Get(node, L"scrollStep", &value)))
-        m_scrollStep = value;
-    if (SUCCEEDED(Util::Metadata::Get(node, L"scrollBarMinLength", &value)))
-        m_scrollBarMinLength = value;
-    if (SUCCEEDED(Util::Metadata::Get(node, L"scrollBarWidth", &value)))
-        put_scrollBarWidth(value);
-    if (SUCCEEDED(Util::Metadata::Get(node, L"scrollBarHeight", &value)))
-        put_scrollBarHeight(value);
-    for (const DrawName &d : kDrawNames) {
-        atl::CComPtr<IFqDraw> draw;
-        if (SUCCEEDED(Util::Metadata::GetElement(node, d.name, &draw)) && draw)
-            PutDraw(d.part, d.state, draw);
-    }
+    FqAttributeReader read(node);
+    read.Enum(L"type", [&](int type) { put_type(type); });
+    read.Int(L"scrollStep", m_scrollStep);
+    read.Int(L"scrollBarMinLength", m_scrollBarMinLength);
+    read.Int(L"scrollBarWidth", [&](int width) { put_scrollBarWidth(width); });
+    read.Int(L"scrollBarHeight", [&](int height) { put_scrollBarHeight(height); });
+    for (const DrawName &d : kDrawNames)
+        read.Draw(d.name, [&](IFqDraw *draw) { PutDraw(d.part, d.state, draw); });
     return hr;
 }
 

@@ -5,6 +5,7 @@
 
 #include "elements/controls/CFqCoControl.h"
 #include "fq/FqFrameMsg.h"
+#include "elements/kit/FqAttributeReader.h"
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
 #include "CFqScrollBar.h"
@@ -141,35 +142,18 @@ HRESULT CFqScrollView::ParseAttributes(IJvData *node)
     HRESULT hr = CFqControl::ParseAttributes(node);
     if (!node)
         return hr;
-    BOOL value = FALSE;
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"scrollLimit", &value)))
-        m_scrollLimit = value;
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"enableHorz", &value)))
-        put_enableHorz(value);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"enableVert", &value)))
-        put_enableVert(value);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"autoHideHorz", &value)))
-        m_autoHide[FQSV_HORIZONTAL] = value;
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"autoHideVert", &value)))
-        m_autoHide[FQSV_VERTICAL] = value;
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"vertScrollBarDockLeft", &value)))
-        m_vertDockLeft = value;
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"horzScrollBarDockTop", &value)))
-        m_horzDockTop = value;
-    int h = 0, v = 0;
-    if (SUCCEEDED(GetMetadataSize(node, L"scrollStep", &h, &v)))
-        put_scrollStep(h, v);
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"unitScroll", &value)))
-        m_unitScroll = value;
-    LPCWSTR configs[2] = {L"horzConfig", L"vertConfig"};
-    for (int which = 0; which < 2; ++which) {
-        wchar_t *text = nullptr;
-        if (SUCCEEDED(Util::Metadata::Get(node, configs[which], &text)) && text) {
-            CJvBSTR name(text);
-            Util::Metadata::FreeData(text);
-            which == FQSV_HORIZONTAL ? put_horzConfig(name) : put_vertConfig(name);
-        }
-    }
+    FqAttributeReader read(node);
+    read.Bool(L"scrollLimit", [&](BOOL on) { m_scrollLimit = on; });
+    read.Bool(L"enableHorz", [&](BOOL on) { put_enableHorz(on); });
+    read.Bool(L"enableVert", [&](BOOL on) { put_enableVert(on); });
+    read.Bool(L"autoHideHorz", [&](BOOL on) { m_autoHide[FQSV_HORIZONTAL] = on; });
+    read.Bool(L"autoHideVert", [&](BOOL on) { m_autoHide[FQSV_VERTICAL] = on; });
+    read.Bool(L"vertScrollBarDockLeft", [&](BOOL on) { m_vertDockLeft = on; });
+    read.Bool(L"horzScrollBarDockTop", [&](BOOL on) { m_horzDockTop = on; });
+    read.Size(L"scrollStep", [&](SIZE step) { put_scrollStep(step.cx, step.cy); });
+    read.Bool(L"unitScroll", [&](BOOL on) { m_unitScroll = on; });
+    read.Text(L"horzConfig", [&](BSTR name) { put_horzConfig(name); });
+    read.Text(L"vertConfig", [&](BSTR name) { put_vertConfig(name); });
     return hr;
 }
 

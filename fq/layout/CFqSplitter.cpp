@@ -2,6 +2,7 @@
 
 #include "fq/FqFileApi.h"
 #include "fq/FqFrameMsg.h"
+#include "elements/kit/FqAttributeReader.h"
 #include "fq/FqMetadataApi.h"
 #include "fq/FqObjectApi.h"
 #include "jv/JvData.h"
@@ -72,25 +73,14 @@ HRESULT CFqSplitter::AttachTo(IFqElement *host, IJvData *metadata)
 {
     HRESULT hr = CFqControl::AttachTo(host, metadata);
     CreateDragWindow();
-    if (metadata) {
-        atl::CComPtr<IJvData> properties;
-        if (SUCCEEDED(Util::Metadata::GetInterface(metadata, L"properties", &properties)) && properties) {
-            const LPCWSTR *names = kNames[m_vertical ? 1 : 0];
-            for (int i = 0; i < 2; ++i) {
-                wchar_t *text = nullptr;
-                if (SUCCEEDED(Util::Metadata::Get(properties, names[i], &text)) && text) {
-                    CJvBSTR name(text);
-                    Util::Metadata::FreeData(text);
-                    i == 0 ? put_firstCtrl(name) : put_secondCtrl(name);
-                }
-            }
-            int value = 0;
-            if (SUCCEEDED(Util::Metadata::Get(properties, names[2], &value)) && value >= 0)
-                m_firstMin = value;
-            if (SUCCEEDED(Util::Metadata::Get(properties, names[3], &value)) && value >= 0)
-                m_secondMin = value;
-        }
-    }
+    FqAttributeReader(metadata).Node(L"properties", [&](IJvData *properties) {
+        const LPCWSTR *names = kNames[m_vertical ? 1 : 0];
+        FqAttributeReader read(properties);
+        read.Text(names[0], [&](BSTR name) { put_firstCtrl(name); });
+        read.Text(names[1], [&](BSTR name) { put_secondCtrl(name); });
+        read.Int(names[2], [&](int value) { if (value >= 0) m_firstMin = value; });
+        read.Int(names[3], [&](int value) { if (value >= 0) m_secondMin = value; });
+    });
     m_ncHitTest = HTCLIENT;
     return hr;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "elements/kit/FqAttributeReader.h"
 #include "fq/FqMetadataApi.h"
 
 namespace {
@@ -76,14 +77,10 @@ HRESULT CFqStackPanel::ParseAttributes(IJvData *node)
     HRESULT hr = CFqFrame::ParseAttributes(node);
     if (!node)
         return kFqLayoutDeferred;
-    int value = 0;
-    if (SUCCEEDED(ReadEnumAttribute(node, L"orientation", &value)))
-        put_orientation(value);
-    BOOL same = FALSE;
-    if (SUCCEEDED(Util::Metadata::GetBOOL(node, L"same", &same)))
-        put_same(same);
-    if (SUCCEEDED(Util::Metadata::Get(node, L"fillItem", &value)))
-        put_fillItem(value);
+    FqAttributeReader read(node);
+    read.Enum(L"orientation", [&](int value) { put_orientation(value); });
+    read.Bool(L"same", [&](BOOL same) { put_same(same); });
+    read.Int(L"fillItem", [&](int item) { put_fillItem(item); });
     return hr;
 }
 

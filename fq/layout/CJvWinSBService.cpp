@@ -5,6 +5,7 @@
 
 #include "atl/ComObject.h"
 #include "fq/FqElementApi.h"
+#include "elements/kit/FqAttributeReader.h"
 #include "fq/FqMetadataApi.h"
 #include "pentrix/Pentrix.h"
 #include "runtime/FqComClass.h"
@@ -179,24 +180,16 @@ STDMETHODIMP CJvWinSBService::ReadSkinConfig(IJvData *config)
 {
     if (!config)
         return S_FALSE;
+    FqAttributeReader read(config);
     for (Texture which : kReadOrder) {
-        atl::CComPtr<IFqDraw> draw;
-        if (FAILED(Util::Metadata::GetElement(config, kTextureNames[which], &draw)) || !draw)
-            continue;
-        atl::CComPtr<IFqTexture> texture;
-        if (SUCCEEDED(texture.QueryFrom(draw)) && texture)
-            SetTexture(which, texture);
+        read.Draw(kTextureNames[which], [&](IFqDraw *draw) {
+            atl::CComPtr<IFqTexture> texture;
+            if (SUCCEEDED(texture.QueryFrom(draw)) && texture)
+                SetTexture(which, texture);
+        });
     }
-    bool changed = false;
-    int value = 0;
-    if (SUCCEEDED(Util::Metadata::Get(config, L"scrollBarWidth", &value))) {
-        m_barWidth = value;
-        changed = true;
-    }
-    if (SUCCEEDED(Util::Metadata::Get(config, L"scrollBarHeight", &value))) {
-        m_barHeight = value;
-        changed = true;
-    }
+    bool changed = read.Int(L"scrollBarWidth", m_barWidth);
+    changed |= read.Int(L"scrollBarHeight", m_barHeight);
     if (changed) {
         for (HWND window : m_windows)
             if (IsWindow(window))

@@ -67,9 +67,7 @@ HRESULT CFqAnimation::ParseAttributes(IJvData *node)
     FqAttributeReader read(node);
     read.UInt(L"curTime", m_curTime);
     // A reference that does not resolve leaves the target; one to an element that is no frame clears it.
-    atl::CComPtr<IUnknown> target;
-    if (SUCCEEDED(Util::Metadata::GetElementObject(node, L"target", &target)))
-        put_target(target);
+    read.Object(L"target", [&](IUnknown *target) { put_target(target); });
     read.Text(L"prop", [&](BSTR text) { m_prop = text ? text : L""; });
     read.Text(L"type", [&](BSTR text) { m_type = text ? text : L""; });
     return S_OK;

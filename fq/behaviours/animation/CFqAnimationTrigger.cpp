@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "atl/ComBSTR.h"
+#include "elements/kit/FqAttributeReader.h"
 #include "elements/kit/FqPropertyKit.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqMetadataApi.h"
@@ -55,15 +56,13 @@ HRESULT CFqAnimationTrigger::ParseAttributes(IJvData *node)
     HRESULT hr = CFqElement::ParseAttributes(node);
     if (!node)
         return hr;
-    atl::CComPtr<IJvArray> states, events;
-    if (SUCCEEDED(Util::Metadata::GetInterface(node, L"stateTriggerList", &states)))
-        put_stateTriggerList(states);
-    if (SUCCEEDED(Util::Metadata::GetInterface(node, L"eventTriggerList", &events)))
-        put_eventTriggerList(events);
-    atl::CComPtr<IUnknown> object;
-    if (SUCCEEDED(Util::Metadata::GetElementObject(node, L"stateMachine", &object)))
-        if (atl::CComQIPtr<IFqStateMachine> machine{object.p})
+    FqAttributeReader read(node);
+    read.Array(L"stateTriggerList", [&](IJvArray *states) { put_stateTriggerList(states); });
+    read.Array(L"eventTriggerList", [&](IJvArray *events) { put_eventTriggerList(events); });
+    read.Object(L"stateMachine", [&](IUnknown *object) {
+        if (atl::CComQIPtr<IFqStateMachine> machine{object})
             put_stateMachine(machine);
+    });
     return S_OK;
 }
 

@@ -18,9 +18,7 @@ HRESULT CFqFormulaAnimation::ParseAttributes(IJvData *node)
     read.UInt(L"duration", m_duration);
     read.UInt(L"beginTime", m_beginTime);
     // One that does not resolve leaves the formula; one that resolves to nothing clears it.
-    atl::CComPtr<IUnknown> formula;
-    if (SUCCEEDED(Util::Metadata::GetElementObject(node, L"formula", &formula)))
-        m_formula = atl::CComQIPtr<IFqFormula>(formula.p);
+    read.Object(L"formula", [&](IUnknown *formula) { m_formula = atl::CComQIPtr<IFqFormula>(formula); });
     return S_OK;
 }
 

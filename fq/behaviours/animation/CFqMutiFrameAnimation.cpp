@@ -1,6 +1,7 @@
 #include "CFqMutiFrameAnimation.h"
 
 #include "atl/ComBSTR.h"
+#include "elements/kit/FqAttributeReader.h"
 #include "elements/kit/FqPropertyKit.h"
 #include "fq/FqMetadataApi.h"
 #include "FqValueList.h"
@@ -14,9 +15,7 @@ HRESULT CFqMutiFrameAnimation::ParseAttributes(IJvData *node)
     HRESULT hr = CFqAnimation::ParseAttributes(node);
     if (!node)
         return hr;
-    atl::CComPtr<IJvArray> values;
-    if (SUCCEEDED(Util::Metadata::GetInterface(node, L"timeValues", &values)) && values)
-        put_timeValues(values);
+    FqAttributeReader(node).Array(L"timeValues", [&](IJvArray *values) { put_timeValues(values); });
     return S_OK;
 }
 

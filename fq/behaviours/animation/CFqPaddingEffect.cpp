@@ -26,10 +26,8 @@ HRESULT CFqPaddingEffect::ParseAttributes(IJvData *node)
 {
     if (!node)
         return S_FALSE;
-    atl::CComPtr<IUnknown> frame;
-    if (SUCCEEDED(Util::Metadata::GetElementObject(node, L"frame", &frame)))
-        SetFrame(atl::CComQIPtr<IFqFrame>(frame.p));
     FqAttributeReader read(node);
+    read.Object(L"frame", [&](IUnknown *frame) { SetFrame(atl::CComQIPtr<IFqFrame>(frame)); });
     read.Rect(L"padding", [&](RECT r) { put_padding(r.left, r.top, r.right, r.bottom); });
     read.Draw(L"normalDraw", this, &CFqPaddingEffect::put_normalDraw);
     read.Draw(L"mouseOnDraw", this, &CFqPaddingEffect::put_mouseOnDraw);

@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "atl/ComBSTR.h"
+#include "elements/kit/FqAttributeReader.h"
 #include "fq/FqMetadataApi.h"
 #include "jv/JvUtil.h"
 #include "mirrane/JvFileSystem.h"
@@ -63,22 +64,15 @@ HRESULT CFqScript::ParseAttributes(IJvData *node)
     HRESULT hr = CFqElement::ParseAttributes(node);
     if (!node)
         return hr;
-    wchar_t *value = nullptr;
-    if (SUCCEEDED(Util::Metadata::Get(node, L"language", &value))) {
-        put_language(atl::CComBSTR(value).m_str);
-        Util::Metadata::FreeData(value);
-    }
-    if (SUCCEEDED(Util::Metadata::Get(node, L"file", &value))) {
-        LoadCodeFile(atl::CComBSTR(value).m_str);
-        Util::Metadata::FreeData(value);
-    }
-    if (SUCCEEDED(Util::Metadata::Get(node, L"code", &value))) {
-        atl::CComBSTR code(value);
+    FqAttributeReader read(node);
+    read.Text(L"language", [&](BSTR language) { put_language(language); });
+    read.Text(L"file", [&](BSTR file) { LoadCodeFile(file); });
+    read.Text(L"code", [&](BSTR text) {
+        atl::CComBSTR code(text);
         if (!code.m_str)
             code = L""; // an empty value still queues an item
         LoadCode(code.m_str);
-        Util::Metadata::FreeData(value);
-    }
+    });
     return hr;
 }
 

@@ -296,3 +296,36 @@ bool FqAttributeReader::ReadSize(LPCWSTR name, SIZE *out) const
     *out = SIZE{cx, cy};
     return true;
 }
+
+bool FqAttributeReader::ReadNode(LPCWSTR name, atl::CComPtr<IJvData> *out) const
+{
+    if (!MayHold(name))
+        return false;
+    atl::CComPtr<IJvData> node;
+    if (!m_node || FAILED(Util::Metadata::GetInterface(m_node, name, &node)) || !node)
+        return false;
+    *out = std::move(node);
+    return true;
+}
+
+bool FqAttributeReader::ReadArray(LPCWSTR name, atl::CComPtr<IJvArray> *out) const
+{
+    if (!MayHold(name))
+        return false;
+    atl::CComPtr<IJvArray> array;
+    if (!m_node || FAILED(Util::Metadata::GetInterface(m_node, name, &array)) || !array)
+        return false;
+    *out = std::move(array);
+    return true;
+}
+
+bool FqAttributeReader::ReadObject(LPCWSTR name, atl::CComPtr<IUnknown> *out) const
+{
+    if (!MayHold(name))
+        return false;
+    atl::CComPtr<IUnknown> object;
+    if (!m_node || FAILED(Util::Metadata::GetElementObject(m_node, name, &object)))
+        return false;
+    *out = std::move(object);
+    return true;
+}

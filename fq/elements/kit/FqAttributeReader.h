@@ -11,7 +11,10 @@
 // The kinds and their markup forms: Bool (BOOL), Int (integer field), UInt, Byte, Double, Color (a 32-bit
 // ARGB value), Enum (an integer or a one-integer typed value), Text (a string with the string rules of
 // Util::Metadata::Get), Draw (a draw object: interface, nested node or name), Font (the same for fonts),
-// Rect (a rectangle typed value), Point and Size (a two-integer typed value).
+// Rect (a rectangle typed value), Point and Size (a two-integer typed value), Node (a nested data tree:
+// a panel child's attach parameters, an element's "properties"), Array (a list of nested trees) and
+// Object (an element reference: unlike the draw kinds, one that resolves to nothing hands on null, so
+// that a class can clear what it held).
 #pragma once
 
 #include <windows.h>
@@ -77,6 +80,10 @@ public:
     bool ReadRect(LPCWSTR name, RECT *out) const;
     bool ReadPoint(LPCWSTR name, POINT *out) const;
     bool ReadSize(LPCWSTR name, SIZE *out) const;
+    // A present attribute that holds no tree (a stored null) counts as absent.
+    bool ReadNode(LPCWSTR name, atl::CComPtr<IJvData> *out) const;
+    bool ReadArray(LPCWSTR name, atl::CComPtr<IJvArray> *out) const;
+    bool ReadObject(LPCWSTR name, atl::CComPtr<IUnknown> *out) const;
 
 #define FQ_READER_KIND(Kind, Stored, Passed)                                                                  \
     template <class Target> bool Kind(LPCWSTR name, Target &&target) const                                   \
@@ -113,6 +120,9 @@ public:
     FQ_READER_KIND(Rect, RECT, RECT)
     FQ_READER_KIND(Point, POINT, POINT)
     FQ_READER_KIND(Size, SIZE, SIZE)
+    FQ_READER_KIND(Node, atl::CComPtr<IJvData>, IJvData *)
+    FQ_READER_KIND(Array, atl::CComPtr<IJvArray>, IJvArray *)
+    FQ_READER_KIND(Object, atl::CComPtr<IUnknown>, IUnknown *)
 #undef FQ_READER_KIND
 
     // A table of draw-object attributes bound to state keys: apply(key, mask, draw) for each one present,
