@@ -133,6 +133,57 @@ TEST(AttributeReader, AbsentOrMistypedAttributesLeaveTheTargetAsItWas)
     EXPECT_EQ(42, number);
 }
 
+// Nested trees (attach parameters, "properties"), arrays (grid definitions, trigger lists) and element
+// references: a tree is no array nor an array a tree, and a stored null reference is handed on as null
+// (a class clears what it held) where a stored null tree or array reads as absent.
+TEST(AttributeReader, NestedTreesArraysAndElementReferences)
+{
+    CComPtr<IJvData> node = NodeWithValues(), child;
+    child.Attach(NewData());
+    Util::Metadata::Put(child, L"dock", 2);
+    CComPtr<IJvArray> list;
+    ASSERT_EQ(S_OK, Util::Data::CreateJvArray(&list));
+    ASSERT_EQ(S_OK, list->AddData(child));
+    ASSERT_EQ(S_OK, node->PutData(L"child", child));
+    ASSERT_EQ(S_OK, node->PutArray(L"list", list));
+    ASSERT_EQ(S_OK, node->PutInterface(L"target", IID_IUnknown, child));
+    ASSERT_EQ(S_OK, node->PutInterface(L"cleared", IID_IUnknown, nullptr));
+    FqAttributeReader read(node);
+
+    CComPtr<IJvData> nested;
+    EXPECT_TRUE(read.Node(L"child", nested));
+    EXPECT_EQ(child.p, nested.p);
+    EXPECT_EQ(2, FqAttributeReader(nested).IntOr(L"dock", 0));
+    CComPtr<IJvArray> array;
+    EXPECT_TRUE(read.Array(L"list", array));
+    EXPECT_EQ(list.p, array.p);
+
+    int objects = 0;
+    IUnknown *last = reinterpret_cast<IUnknown *>(1);
+    auto take = [&](IUnknown *object) { ++objects; last = object; };
+    EXPECT_TRUE(read.Object(L"target", take));
+    EXPECT_EQ(static_cast<IUnknown *>(child.p), last);
+    EXPECT_TRUE(read.Object(L"cleared", take));
+    EXPECT_EQ(nullptr, last);
+    EXPECT_EQ(2, objects);
+
+    struct Miss {
+        LPCWSTR name;
+    } misses[] = {{L"list"}, {L"text"}, {L"missing"}, {L"cleared"}};
+    for (const Miss &m : misses) {
+        CComPtr<IJvData> none;
+        EXPECT_FALSE(read.Node(m.name, none)) << m.name;
+        EXPECT_FALSE(none) << m.name;
+    }
+    CComPtr<IJvArray> noArray;
+    EXPECT_FALSE(read.Array(L"child", noArray));
+    EXPECT_FALSE(read.Array(L"text", noArray));
+    EXPECT_FALSE(read.Object(L"number", take));
+    EXPECT_FALSE(read.Object(L"missing", take));
+    EXPECT_EQ(2, objects);
+    EXPECT_FALSE(FqAttributeReader(nullptr).Node(L"child", nested));
+}
+
 TEST(AttributeReader, SettersCallablesAndFallbacksInTheOrderOfTheCalls)
 {
     CComPtr<IJvData> node = NodeWithValues();
