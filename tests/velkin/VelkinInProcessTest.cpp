@@ -38,8 +38,10 @@ TEST(VelkinProtocol, EveryCallHasANameOfItsOwn)
 {
     for (const VelkinCallSpec& a : kVelkinCalls)
         for (const VelkinCallSpec& b : kVelkinCalls)
-            if (a.call != b.call) EXPECT_STRNE(std::string(a.name, a.name + wcslen(a.name)).c_str(),
-                                               std::string(b.name, b.name + wcslen(b.name)).c_str());
+            if (a.call != b.call) {
+                EXPECT_STRNE(std::string(a.name, a.name + wcslen(a.name)).c_str(),
+                             std::string(b.name, b.name + wcslen(b.name)).c_str());
+            }
     EXPECT_EQ(std::wstring(L"Navigate2"), kVelkinCalls[kCallNavigate2].name);
     EXPECT_EQ(5, kVelkinCalls[kCallNavigate2].count);
 }
@@ -162,9 +164,10 @@ TEST(VelkinContainer, TheSecurityManagerRefusesWhatTheHostRefusesAndGrantsNothin
                                                          c.named ? sizeof(context) : 0, 0, 0));
         EXPECT_EQ(c.policy, policy);
         // The host is asked about the control named, or about GUID_NULL for a request naming none.
-        if (c.withHost && c.action == URLACTION_ACTIVEX_RUN)
+        if (c.withHost && c.action == URLACTION_ACTIVEX_RUN) {
             EXPECT_TRUE(IsEqualCLSID(c.named ? control : GUID_NULL, host.asked));
-        if (c.action != URLACTION_ACTIVEX_RUN) EXPECT_TRUE(IsEqualCLSID(IID_IUnknown, host.asked));
+        }
+        if (c.action != URLACTION_ACTIVEX_RUN) { EXPECT_TRUE(IsEqualCLSID(IID_IUnknown, host.asked)); }
         container->SetHost(nullptr);
     }
 }

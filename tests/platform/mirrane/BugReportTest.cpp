@@ -29,7 +29,8 @@ int Recurse(volatile int* depth)
 {
     volatile char frame[4096];
     frame[0] = char(*depth);
-    ++*depth;
+    if (++*depth < 0)
+        return frame[0]; // never: the stack runs out long before the count wraps
     return Recurse(depth) + frame[0];
 }
 

@@ -607,11 +607,13 @@ TEST_F(RichStaticExFixture, ContentPastTheBoundIsCutWithALogLine)
         LogLines log("RichStaticEx");
         SetContent(c.content);
         EXPECT_EQ(c.items, m_impl->ItemCount()) << c.what;
-        if (c.items > 0 && m_impl->ItemCount() > 0)
+        if (c.items > 0 && m_impl->ItemCount() > 0) {
             EXPECT_EQ(c.firstChars, m_impl->Item(0)->GetContent().size()) << c.what;
+        }
         EXPECT_EQ(c.logLines, log.Count()) << c.what;
-        if (c.firstChars > 0)
+        if (c.firstChars > 0) {
             EXPECT_EQ(2, Rows()) << c.what << ": laid out";
+        }
     }
 }
 
