@@ -360,8 +360,9 @@ TEST_F(PwdEditFixture, EveryChangeOfTheWindowTextTakesThePasswordAlongOrIsRefuse
         PumpMessagesFor(20);
         EXPECT_EQ(c.kept, Kept()) << c.name;
         EXPECT_EQ(std::wstring(c.kept.size(), kMask), WindowText()) << c.name;
-        if (c.kept.empty())
+        if (c.kept.empty()) {
             EXPECT_EQ("", Digest()) << c.name << ": the digest of a password no longer shown";
+        }
         TearDown();
     }
 }
