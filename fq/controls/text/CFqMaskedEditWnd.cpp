@@ -191,6 +191,17 @@ BOOL CFqMaskedEditWnd::OnKeyUp(WPARAM key)
     return FALSE;
 }
 
+// What a backspace deletes: the selection, else the character before the caret.
+void CFqMaskedEditWnd::DeleteBackward()
+{
+    int s = 0, e = 0;
+    Selection(&s, &e);
+    if (s < e)
+        m_store.Delete(s, e);
+    else if (s > 0)
+        m_store.Delete(s - 1, s);
+}
+
 BOOL CFqMaskedEditWnd::StoreChar(WCHAR ch)
 {
     if (ModifierHeld() || ch == kEnter || ch == kTab || HasStyle(ES_READONLY))
@@ -198,12 +209,7 @@ BOOL CFqMaskedEditWnd::StoreChar(WCHAR ch)
     if (ch == kBackspace) {
         // Deleted here, not at the key down: a backspace character alone deletes in the native control
         // too, and a key down alone does not.
-        int s = 0, e = 0;
-        Selection(&s, &e);
-        if (s < e)
-            m_store.Delete(s, e);
-        else if (s > 0)
-            m_store.Delete(s - 1, s);
+        DeleteBackward();
         return TRUE;
     }
     // Only what the native control inserts goes into the store: printable characters, digits alone in
@@ -331,12 +337,7 @@ BOOL CFqMaskedEditWnd::InputChar(WCHAR ch, int limitLength)
     if (!m_hWnd)
         return FALSE;
     if (ch == kBackspace) {
-        int s = 0, e = 0;
-        Selection(&s, &e);
-        if (s < e)
-            m_store.Delete(s, e);
-        else if (s > 0)
-            m_store.Delete(s - 1, s);
+        DeleteBackward();
     } else {
         if (limitLength <= 0 || WindowCount() >= limitLength)
             return FALSE;

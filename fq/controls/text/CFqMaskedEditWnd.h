@@ -62,6 +62,7 @@ private:
     // The store's side of a typed character: the selection goes, the character comes in at its start.
     // FALSE when the character must not reach the native control.
     BOOL StoreChar(WCHAR ch);
+    void DeleteBackward();
     void Selection(int *start, int *end) const;
     int WindowCount() const;
     void SetCaret(int caret);
