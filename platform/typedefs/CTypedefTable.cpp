@@ -95,18 +95,20 @@ bool Attribute(IXMLDOMNode *node, LPCWSTR name, std::wstring &value)
 
 std::vector<atl::CComPtr<IXMLDOMNode>> ElementChildren(IXMLDOMNode *node)
 {
+    // Walked from sibling to sibling: a node list's item(i) walks the children from the first to the
+    // i-th (under Wine), so reading a list by index took time by the square of the children.
     std::vector<atl::CComPtr<IXMLDOMNode>> out;
-    atl::CComPtr<IXMLDOMNodeList> list;
-    if (!node || FAILED(node->get_childNodes(&list)) || !list)
+    atl::CComPtr<IXMLDOMNode> child;
+    if (!node || FAILED(node->get_firstChild(&child)))
         return out;
-    long count = 0;
-    list->get_length(&count);
-    for (long i = 0; i < count; ++i) {
-        atl::CComPtr<IXMLDOMNode> child;
+    while (child) {
         DOMNodeType type = NODE_INVALID;
-        if (SUCCEEDED(list->get_item(i, &child)) && child && SUCCEEDED(child->get_nodeType(&type)) &&
-            type == NODE_ELEMENT)
+        if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT)
             out.push_back(child);
+        atl::CComPtr<IXMLDOMNode> next;
+        if (FAILED(child->get_nextSibling(&next)))
+            break;
+        child = next;
     }
     return out;
 }
