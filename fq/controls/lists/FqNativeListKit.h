@@ -1,6 +1,6 @@
 // What the tree and the list share over the system's common controls: the colour forms (0xAARRGGBB on
 // the framework's side, COLORREF on the control's; read back with alpha 0xFF), the common-control
-// classes registered once, and a new event bag.
+// classes registered once, a new event bag, and drawing switched off while the element is locked.
 #pragma once
 
 #include <windows.h>
@@ -42,3 +42,32 @@ inline RECT FqTreeItemRect(HWND tree, HTREEITEM item, BOOL text, bool *ok)
     *ok = ::SendMessageW(tree, TVM_GETITEMRECT, text, reinterpret_cast<LPARAM>(&r)) != 0;
     return r;
 }
+
+// Lock and Unlock of an element over one native control: WM_SETREDRAW FALSE and TRUE. The markup
+// builder locks an element before it attaches, so before its control exists: that lock holds for the
+// control from its creation on, and the items that markup adds while it is locked are added with
+// drawing off (Wine's list view otherwise updates its scroll bars after every row).
+class FqRedrawLock {
+public:
+    void Lock(HWND control)
+    {
+        m_locked = true;
+        if (control)
+            ::SendMessageW(control, WM_SETREDRAW, FALSE, 0);
+    }
+    void Unlock(HWND control)
+    {
+        m_locked = false;
+        if (control)
+            ::SendMessageW(control, WM_SETREDRAW, TRUE, 0);
+    }
+    // The control was just made.
+    void Created(HWND control)
+    {
+        if (m_locked && control)
+            ::SendMessageW(control, WM_SETREDRAW, FALSE, 0);
+    }
+
+private:
+    bool m_locked = false;
+};

@@ -66,6 +66,7 @@ HRESULT CFqListCtrl::AttachTo(IFqElement *host, IJvData *metadata)
     m_wnd.SetSink(this);
     if (!notifyParent || !m_wnd.CreateList(notifyParent))
         return E_FAIL;
+    m_redraw.Created(m_wnd.m_hWnd);
     m_nativeParent = notifyParent;
     atl::CComPtr<IJvWinSBService> scrollBars;
     if (Util::Fq::GetWinSBService(&scrollBars) && scrollBars)
@@ -92,13 +93,13 @@ HRESULT CFqListCtrl::Uninit()
 
 HRESULT CFqListCtrl::Lock()
 {
-    Send(WM_SETREDRAW, FALSE);
+    m_redraw.Lock(m_wnd.m_hWnd);
     return S_OK;
 }
 
 HRESULT CFqListCtrl::Unlock()
 {
-    Send(WM_SETREDRAW, TRUE);
+    m_redraw.Unlock(m_wnd.m_hWnd);
     return S_OK;
 }
 

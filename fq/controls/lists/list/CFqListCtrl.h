@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/lists/CFqItemSource.h"
+#include "controls/lists/FqNativeListKit.h"
 #include "elements/controls/CFqControl.h"
 #include "CFqListWnd.h"
 #include "FqList.h"
@@ -107,6 +108,7 @@ private:
 
     CFqListWnd m_wnd;
     HWND m_nativeParent;
+    FqRedrawLock m_redraw;
     CFqItemSource m_source;
     std::vector<std::wstring> m_fields;
     std::vector<atl::CComPtr<IFqListItem>> m_sourceRows; // the rows the provider gave

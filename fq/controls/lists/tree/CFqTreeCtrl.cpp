@@ -61,6 +61,7 @@ HRESULT CFqTreeCtrl::AttachTo(IFqElement *host, IJvData *metadata)
     HWND notifyParent = FqNotifyParentWindow();
     if (!notifyParent || !m_wnd.CreateTree(notifyParent, kNativeStyle, 0))
         return E_FAIL;
+    m_redraw.Created(m_wnd.m_hWnd);
     m_nativeParent = notifyParent;
     Send(TVM_SETBKCOLOR, 0, kWhite);
     atl::CComPtr<IJvWinSBService> scrollBars;
@@ -95,13 +96,13 @@ HRESULT CFqTreeCtrl::Uninit()
 
 HRESULT CFqTreeCtrl::Lock()
 {
-    Send(WM_SETREDRAW, FALSE);
+    m_redraw.Lock(m_wnd.m_hWnd);
     return S_OK;
 }
 
 HRESULT CFqTreeCtrl::Unlock()
 {
-    Send(WM_SETREDRAW, TRUE);
+    m_redraw.Unlock(m_wnd.m_hWnd);
     return S_OK;
 }
 

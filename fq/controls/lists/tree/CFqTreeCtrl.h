@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/lists/CFqItemSource.h"
+#include "controls/lists/FqNativeListKit.h"
 #include "elements/controls/CFqControl.h"
 #include "CFqTreeViewWnd.h"
 #include "FqTree.h"
@@ -122,6 +123,7 @@ private:
 
     CFqTreeViewWnd m_wnd;
     HWND m_nativeParent;
+    FqRedrawLock m_redraw;
     CFqItemSource m_source;
     std::vector<DWORD> m_sourceItems; // the top items the provider gave
 };

@@ -513,6 +513,39 @@ TEST_F(ListFixture, RowHeightSetLaterMovesTheNativeRows)
     }
 }
 
+// Rows from markup are inserted while the list draws nothing (Wine's list view otherwise sets its
+// scroll bars after every row, which grows with the rows): the markup builder's lock holds for the
+// native list from its creation, and the unlock at the end turns drawing on once.
+TEST_F(ListFixture, MarkupRowsAreInsertedWithDrawingOff)
+{
+    std::string markup = "<Win name='w' rect='0,0,300,200'><children><ListCtrl name='l' rect='0,0,300,200'><children>"
+                         "<ListColumn text='Name' width='100'/>";
+    for (int i = 0; i < 50; ++i)
+        markup += "<ListItem texts='row|" + std::to_string(i) + "'/>";
+    markup += "</children></ListCtrl></children></Win>";
+    int inserted = 0, insertedDrawing = 0, drawingOn = 0;
+    bool drawing = true;
+    CComPtr<IFqElement> root;
+    {
+        SentToClass log(L"FqListView", [&](const CWPSTRUCT &m) {
+            if (m.message == WM_SETREDRAW) {
+                drawing = m.wParam != 0;
+                drawingOn += drawing;
+            } else if (m.message == LVM_INSERTITEMW) {
+                ++inserted;
+                insertedDrawing += drawing;
+            }
+        });
+        ASSERT_TRUE(log.Hooked());
+        ASSERT_EQ(S_OK, m_scope.Build(markup.c_str(), &root));
+    }
+    EXPECT_EQ(50, inserted);
+    EXPECT_EQ(0, insertedDrawing) << "rows inserted while the list draws";
+    EXPECT_TRUE(drawing) << "drawing on again at the end of the build";
+    EXPECT_EQ(1, drawingOn);
+    root->Detach();
+}
+
 TEST_F(ListFixture, RowsHoldOneReferenceToTheirItems)
 {
     CComPtr<IFqListItem> item;

@@ -1,12 +1,13 @@
 // What the tree and list tests share: an event log that keeps each event's bag, real input played from
 // a second thread (a press on the native controls enters their own tracking loops until the release),
-// and solid brushes made in code.
+// solid brushes made in code, and a record of the messages sent to the native controls.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,3 +140,40 @@ inline int CountWindowPixels(HWND hwnd, RECT r, COLORREF colour)
     ReleaseDC(hwnd, dc);
     return n;
 }
+
+// Sees every message sent on this thread to a window of the class while it lives (a WH_CALLWNDPROC
+// hook: what a window procedure passes on to its super procedure is not sent again and not seen).
+class SentToClass {
+public:
+    SentToClass(const wchar_t *windowClass, std::function<void(const CWPSTRUCT &)> seen)
+        : m_class(windowClass), m_seen(std::move(seen))
+    {
+        s_current = this;
+        m_hook = SetWindowsHookExW(WH_CALLWNDPROC, &Hook, nullptr, GetCurrentThreadId());
+    }
+    ~SentToClass()
+    {
+        if (m_hook)
+            UnhookWindowsHookEx(m_hook);
+        s_current = nullptr;
+    }
+    bool Hooked() const { return m_hook != nullptr; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const CWPSTRUCT *sent = reinterpret_cast<const CWPSTRUCT *>(lParam);
+        if (code == HC_ACTION && s_current && sent) {
+            wchar_t name[64] = {};
+            GetClassNameW(sent->hwnd, name, 64);
+            if (s_current->m_class == name)
+                s_current->m_seen(*sent);
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static inline SentToClass *s_current = nullptr;
+    std::wstring m_class;
+    std::function<void(const CWPSTRUCT &)> m_seen;
+    HHOOK m_hook = nullptr;
+};
