@@ -2,6 +2,7 @@
 
 #include "elements/kit/FqAttributeReader.h"
 #include "fq/FqMetadataApi.h"
+#include "jv/JvString.h"
 
 namespace {
 
@@ -40,11 +41,20 @@ HRESULT CFqTreeItem::AttachTo(IFqElement *host, IJvData *metadata)
             parentItem->GetHandle(&parent);
     }
     if (tree && metadata) {
+        // Inserted with its text: one message to the control per item (under Wine each message that
+        // names an item costs a search through all items).
+        atl::CComPtr<IJvData> properties;
+        metadata->GetData(L"properties", &properties);
+        m_insertedText.Empty();
+        if (properties)
+            FqAttributeReader(properties).Text(L"text", [&](BSTR text) { m_insertedText = text ? text : L""; });
         DWORD made = 0;
-        if (FAILED(tree->InsertItem(parent, kLast, &made)) || !made)
+        if (FAILED(tree->InsertItemEx(CJvBSTR(m_insertedText.GetString()), nullptr, nullptr, parent, kLast, &made)) ||
+            !made)
             return E_FAIL;
         m_handle = made;
         m_tree = tree;
+        m_textInserted = true;
         return S_OK;
     }
     return CFqElement::AttachTo(host, metadata);
@@ -56,7 +66,12 @@ HRESULT CFqTreeItem::ParseAttributes(IJvData *node)
         return S_FALSE;
     CFqElement::ParseAttributes(node);
     FqAttributeReader read(node);
-    read.Text(L"text", this, &CFqTreeItem::put_text);
+    const bool inserted = m_textInserted;
+    m_textInserted = false;
+    read.Text(L"text", [&](BSTR text) {
+        if (!inserted || m_insertedText.Compare(text ? text : L"") != 0)
+            put_text(text);
+    });
     read.Bool(L"check", this, &CFqTreeItem::put_check);
     read.Color(L"textColor", this, &CFqTreeItem::put_textColor);
     read.Draw(L"image", this, &CFqTreeItem::put_image);

@@ -8,6 +8,7 @@
 
 #include "atl/ComPtr.h"
 #include "elements/base/CFqElement.h"
+#include "jv/JvString.h"
 #include "FqTree.h"
 
 class CFqTreeItem : public CFqElement {
@@ -47,4 +48,7 @@ private:
 
     atl::CComPtr<IFqTreeCtrl> m_tree;
     DWORD m_handle = 0;
+    // The text a markup item was inserted with, which its attributes need not set again.
+    CJvStringW m_insertedText;
+    bool m_textInserted = false;
 };

@@ -335,6 +335,37 @@ TEST_F(TreeFixture, SortChildrenOrdersByTheComparerOverTheItemsData)
     EXPECT_LT(at(L"Bob"), at(L"Cy"));
 }
 
+// Items built from markup: each reaches the native control in one message (its insertion with its
+// text), so the messages per item stay the same from a small tree to a four times larger one.
+TEST_F(TreeFixture, MarkupItemsReachTheControlInOneMessageEach)
+{
+    auto build = [&](int count) {
+        std::string markup = "<Win name='w' rect='0,0,200,200'><children><TreeCtrl name='t' rect='0,0,200,200'><children>";
+        for (int i = 0; i < count; ++i) {
+            if (i % 10 == 0)
+                markup += std::string(i ? "</children></TreeItem>" : "") + "<TreeItem text='group'><children>";
+            else
+                markup += "<TreeItem text='leaf' textColor='#FF0000'/>";
+        }
+        markup += "</children></TreeItem></children></TreeCtrl></children></Win>";
+        int sent = 0;
+        CComPtr<IFqElement> root;
+        {
+            SentToClass log(L"FqTreeView", [&](const CWPSTRUCT &m) { sent += m.message >= TV_FIRST && m.message < TV_FIRST + 0x100; });
+            EXPECT_EQ(S_OK, m_scope.Build(markup.c_str(), &root));
+        }
+        CComPtr<IFqElement> found;
+        root->FindElementByName(CJvBSTR(L"t"), &found);
+        UINT items = 0;
+        CComQIPtr<IFqTreeCtrl>(found)->GetCount(&items);
+        EXPECT_EQ(static_cast<UINT>(count), items);
+        root->Detach();
+        return sent;
+    };
+    const int small = build(200), large = build(800);
+    EXPECT_LE(large - small, 600) << "messages per item: " << (large - small) / 600.0;
+}
+
 // The label edit of the control reports its begin and its end with the typed text; the label stays.
 TEST_F(TreeFixture, LabelEditReportsTheTextAndKeepsTheLabel)
 {
