@@ -351,7 +351,8 @@ HRESULT CFqTreeCtrl::SetRedraw(BOOL redraw)
 
 HRESULT CFqTreeCtrl::SetItemData(DWORD item, IJvData *data)
 {
-    m_wnd.DataChanged();
+    if (data)
+        m_wnd.EnsureKey(item);
     return m_wnd.Stores().PutData(item, data);
 }
 

@@ -54,9 +54,10 @@ HRESULT CFqTreeStores::GetData(DWORD item, IJvData **data) const
     return S_OK;
 }
 
-bool CFqTreeStores::HasData(DWORD item) const
+IJvData *CFqTreeStores::PeekData(DWORD item) const
 {
-    return m_data.count(item) != 0;
+    auto it = m_data.find(item);
+    return it == m_data.end() ? nullptr : it->second.p;
 }
 
 HRESULT CFqTreeStores::PutGray(DWORD item, BOOL gray)

@@ -26,38 +26,33 @@ DWORD D(HTREEITEM item)
 }
 
 
-// What a sort hands the comparer: two item objects of the tree, bound again for every comparison.
+// What a sort hands the callback: the window that knows the items by their keys, and the comparer.
 struct SortContext {
-    CFqTreeViewWnd *wnd;
-    atl::CComPtr<IFqElementSort> comparer;
-    atl::CComPtr<IFqTreeItem> first, second;
-    atl::CComPtr<IFqTreeItemBinding> firstBinding, secondBinding;
+    const CFqTreeViewWnd *wnd;
+    IFqElementSort *comparer; // borrowed: the caller holds it for the sort
 };
 
+// The comparer is asked about the two items' data objects, handed in its element slots: TRUE puts the
+// first before the second, anything else after it. Items without data are equal to every item.
 int CALLBACK CompareItems(LPARAM left, LPARAM right, LPARAM context)
 {
-    SortContext *sort = reinterpret_cast<SortContext *>(context);
-    const DWORD a = static_cast<DWORD>(left), b = static_cast<DWORD>(right);
-    // Items without data are equal to every item.
-    if (!sort || !sort->comparer || !sort->wnd->Stores().HasData(a) || !sort->wnd->Stores().HasData(b))
+    const SortContext *sort = reinterpret_cast<const SortContext *>(context);
+    if (!sort || !sort->comparer)
+        return 0;
+    atl::CComPtr<IJvData> first(sort->wnd->KeyedData(left)), second(sort->wnd->KeyedData(right));
+    if (!first || !second)
         return 0;
     atl::CComPtr<IFqElementSort> comparer(sort->comparer);
-    sort->firstBinding->SetHandle(a);
-    sort->secondBinding->SetHandle(b);
     BOOL before = FALSE;
-    if (SUCCEEDED(comparer->Compare(sort->first, sort->second, &before)) && before)
-        return -1;
-    before = FALSE;
-    if (SUCCEEDED(comparer->Compare(sort->second, sort->first, &before)) && before)
-        return 1;
-    return 0;
+    comparer->Compare(reinterpret_cast<IFqElement *>(first.p), reinterpret_cast<IFqElement *>(second.p), &before);
+    return before ? -1 : 1;
 }
 
 } // namespace
 
 CFqTreeViewWnd::CFqTreeViewWnd()
     : m_owner(nullptr), m_imageList(nullptr), m_imageOn(FALSE), m_imageWidth(16), m_imageHeight(16), m_multi(FALSE),
-      m_anchor(0), m_pending(0), m_pendingOn(false), m_paramsSynced(false), m_selectedByClick(0),
+      m_anchor(0), m_pending(0), m_pendingOn(false), m_selectedByClick(0),
       m_editCommand(false)
 {
 }
@@ -282,6 +277,11 @@ LRESULT CFqTreeViewWnd::OnNotify(NMHDR *header, BOOL &handled)
         }
         return 0;
     }
+    case TVN_DELETEITEMW: {
+        const NMTREEVIEWW *record = reinterpret_cast<const NMTREEVIEWW *>(header);
+        ForgetKey(D(record->itemOld.hItem), record->itemOld.lParam);
+        return 0;
+    }
     case NM_CUSTOMDRAW:
         handled = TRUE;
         return m_painter.CustomDraw(*this, reinterpret_cast<NMTVCUSTOMDRAW *>(header));
@@ -338,19 +338,73 @@ DWORD CFqTreeViewWnd::InsertItemEx(BSTR text, IFqDraw *image, IFqDraw *imageSel,
 {
     if (!m_hWnd)
         return 0;
+    const DWORD key = NewKey();
     TVINSERTSTRUCTW insert = {};
     insert.hParent = H(parent);
     insert.hInsertAfter = H(insertAfter);
-    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
     insert.item.pszText = const_cast<LPWSTR>(text ? text : L"");
+    insert.item.lParam = static_cast<LPARAM>(key);
     const DWORD item = static_cast<DWORD>(
         ::SendMessageW(m_hWnd, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
-    if (item) {
-        m_stores.PutDraw(CFqTreeStores::kImage, item, image);
-        m_stores.PutDraw(CFqTreeStores::kSelImage, item, imageSel);
-        m_paramsSynced = false; // its lParam is not yet its handle
+    if (!item) {
+        m_freeKeys.push_back(key);
+        return 0;
     }
+    BindKey(key, item);
+    m_stores.PutDraw(CFqTreeStores::kImage, item, image);
+    m_stores.PutDraw(CFqTreeStores::kSelImage, item, imageSel);
     return item;
+}
+
+DWORD CFqTreeViewWnd::NewKey()
+{
+    if (!m_freeKeys.empty()) {
+        const DWORD key = m_freeKeys.back();
+        m_freeKeys.pop_back();
+        return key;
+    }
+    m_keyed.push_back(0);
+    return static_cast<DWORD>(m_keyed.size());
+}
+
+void CFqTreeViewWnd::BindKey(DWORD key, DWORD item)
+{
+    m_keyed[key - 1] = item;
+    m_keys[item] = key;
+}
+
+void CFqTreeViewWnd::ForgetKey(DWORD item, LPARAM key)
+{
+    auto it = m_keys.find(item);
+    if (it == m_keys.end() || static_cast<LPARAM>(it->second) != key)
+        return; // an item the host keyed itself, or one forgotten already
+    m_keyed[it->second - 1] = 0;
+    m_freeKeys.push_back(it->second);
+    m_keys.erase(it);
+}
+
+void CFqTreeViewWnd::EnsureKey(DWORD item)
+{
+    if (!m_hWnd || !item || item == kRoot || m_keys.count(item))
+        return;
+    // An item the tree did not insert (the host's own TVM_INSERTITEM): its lParam becomes a key.
+    const DWORD key = NewKey();
+    TVITEMW tv = {};
+    tv.mask = TVIF_PARAM;
+    tv.hItem = H(item);
+    tv.lParam = static_cast<LPARAM>(key);
+    if (::SendMessageW(m_hWnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv)))
+        BindKey(key, item);
+    else
+        m_freeKeys.push_back(key);
+}
+
+IJvData *CFqTreeViewWnd::KeyedData(LPARAM key) const
+{
+    if (key < 1 || static_cast<size_t>(key) > m_keyed.size() || !m_keyed[key - 1])
+        return nullptr;
+    return m_stores.PeekData(m_keyed[key - 1]);
 }
 
 void CFqTreeViewWnd::ForgetSubtree(DWORD item)
@@ -379,8 +433,11 @@ void CFqTreeViewWnd::DeleteItem(DWORD item)
 
 void CFqTreeViewWnd::DeleteAllItems()
 {
-    // Every item lies under the root: the stores empty whole.
+    // Every item lies under the root: the stores and the keys empty whole.
     m_stores.Clear();
+    m_keyed.clear();
+    m_keys.clear();
+    m_freeKeys.clear();
     m_anchor = m_pending = 0;
     m_pendingOn = false;
     if (m_hWnd)
@@ -408,58 +465,18 @@ CJvStringW CFqTreeViewWnd::ItemText(DWORD item) const
     }
 }
 
-void CFqTreeViewWnd::SyncParams()
-{
-    if (m_paramsSynced || !m_hWnd)
-        return;
-    m_paramsSynced = true;
-    // Each item's lParam becomes its own handle, which the compare callback reads.
-    std::vector<DWORD> stack;
-    for (DWORD item = Next(0, TVGN_ROOT); item; item = Next(item, TVGN_NEXT))
-        stack.push_back(item);
-    while (!stack.empty()) {
-        const DWORD item = stack.back();
-        stack.pop_back();
-        TVITEMW tv = {};
-        tv.mask = TVIF_PARAM;
-        tv.hItem = H(item);
-        tv.lParam = static_cast<LPARAM>(item);
-        ::SendMessageW(m_hWnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
-        for (DWORD child = Next(item, TVGN_CHILD); child; child = Next(child, TVGN_NEXT))
-            stack.push_back(child);
-    }
-}
-
 HRESULT CFqTreeViewWnd::SortChildren(DWORD parent, BOOL recurse, IFqElementSort *comparer)
 {
     if (!m_hWnd)
         return E_FAIL;
-    SyncParams();
-    SortContext sort;
-    sort.wnd = this;
-    sort.comparer = comparer;
-    if (comparer && m_owner) {
-        Util::Fq::CreateObject(IID_IFqTreeItem, sort.first);
-        Util::Fq::CreateObject(IID_IFqTreeItem, sort.second);
-        sort.firstBinding.QueryFrom(sort.first);
-        sort.secondBinding.QueryFrom(sort.second);
-        if (!sort.firstBinding || !sort.secondBinding)
-            return E_FAIL;
-        sort.firstBinding->SetTree(m_owner->TreeObject());
-        sort.secondBinding->SetTree(m_owner->TreeObject());
-    } else {
-        sort.comparer = nullptr;
-    }
+    // Every item's lParam holds its key since its insertion: the sort asks nothing more of the control.
+    atl::CComPtr<IFqElementSort> hold(comparer);
+    SortContext sort = {this, hold.p};
     TVSORTCB cb = {};
     cb.hParent = H(parent);
     cb.lpfnCompare = CompareItems;
     cb.lParam = reinterpret_cast<LPARAM>(&sort);
-    const LRESULT done = ::SendMessageW(m_hWnd, TVM_SORTCHILDRENCB, recurse, reinterpret_cast<LPARAM>(&cb));
-    if (sort.firstBinding)
-        sort.firstBinding->SetTree(nullptr);
-    if (sort.secondBinding)
-        sort.secondBinding->SetTree(nullptr);
-    return done ? S_OK : E_FAIL;
+    return ::SendMessageW(m_hWnd, TVM_SORTCHILDRENCB, recurse, reinterpret_cast<LPARAM>(&cb)) ? S_OK : E_FAIL;
 }
 
 void CFqTreeViewWnd::InstallImageList()

@@ -8,6 +8,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <unordered_map>
+#include <vector>
+
 #include "atl/ComPtr.h"
 #include "atl/WindowImpl.h"
 #include "runtime/CFqChildWndMsgForwarder.h"
@@ -17,11 +20,10 @@
 #include "FqLayout.h"
 #include "FqTree.h"
 
-// The element behind the window: it fires the tree's events and is the COM tree the sort binds items to.
+// The element behind the window: it fires the tree's events.
 class FqTreeWndOwner {
 public:
     virtual void FireTreeEvent(int eventId, IJvData *bag) = 0;
-    virtual IFqTreeCtrl *TreeObject() = 0; // borrowed
 protected:
     ~FqTreeWndOwner() = default;
 };
@@ -54,8 +56,12 @@ public:
     UINT ItemState(DWORD item, UINT mask) const;
     BOOL SetItemState(DWORD item, UINT state, UINT mask);
     DWORD Next(DWORD item, UINT code) const;
+    // The comparer is given the two items' data objects (see CompareItems).
     HRESULT SortChildren(DWORD parent, BOOL recurse, IFqElementSort *comparer);
-    void DataChanged() { m_paramsSynced = false; }
+    // Before an item gets data: an item the tree did not insert gets a key.
+    void EnsureKey(DWORD item);
+    // The data of the item that carries the key in its lParam, or null.
+    IJvData *KeyedData(LPARAM key) const; // borrowed
 
     // The image column: an empty image list that makes the control leave room for the images.
     BOOL ImageEnabled() const { return m_imageOn; }
@@ -92,7 +98,9 @@ private:
     void MakeCaret(DWORD item);
     void SelectRange(DWORD anchor, DWORD target);
     void ForgetSubtree(DWORD item);
-    void SyncParams();
+    DWORD NewKey();
+    void BindKey(DWORD key, DWORD item);
+    void ForgetKey(DWORD item, LPARAM key);
     void InstallImageList();
     void InvalidateSelectedStrips();
 
@@ -107,7 +115,13 @@ private:
     DWORD m_anchor;
     DWORD m_pending;
     bool m_pendingOn;
-    bool m_paramsSynced;
+    // Each item carries a key of its own in its lParam from its insertion on (1, 2, ...; a deleted
+    // item's key is used again): the sort's callback finds an item's data by the key alone. Under Wine
+    // every message that names an item looks its handle up in a list of all items, so a sort that
+    // first walked the tree to write the lParams took time by the square of the items.
+    std::vector<DWORD> m_keyed;              // key - 1 -> item, 0 when free
+    std::unordered_map<DWORD, DWORD> m_keys; // item -> key
+    std::vector<DWORD> m_freeKeys;
     // The item that the last click made the caret: the control takes that click for one on a selected
     // item and would begin a label edit, which only a click on an already selected item may do.
     DWORD m_selectedByClick;

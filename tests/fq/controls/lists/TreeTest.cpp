@@ -278,34 +278,37 @@ TEST_F(TreeFixture, RightClicksFollowTheSelectionRules)
     EXPECT_EQ(0u, caret);
 }
 
-// Orders items by the "rank" of their data; items without data are equal to every item.
+// A comparer as a host writes it: it is handed the two items' data objects and answers TRUE when the
+// first goes before the second; ascending by "rank".
 class RankSort : public CFqDispatchSink<IFqElementSort, &IID_IFqElementSort> {
 public:
     STDMETHOD(Compare)(IFqElement *a, IFqElement *b, BOOL *before) override
     {
         ++calls;
-        *before = Rank(a) > Rank(b);
+        CComQIPtr<IJvData> first(a), second(b);
+        if (!first || !second) {
+            ++notData;
+            return E_INVALIDARG;
+        }
+        *before = Rank(first) < Rank(second);
         return S_OK;
     }
-    static int Rank(IFqElement *element)
+    static int Rank(IJvData *data)
     {
-        CComQIPtr<IFqTreeItem> item(element);
-        CComPtr<IJvData> data;
         int rank = 0;
-        if (item && SUCCEEDED(item->get_data(&data)) && data)
-            data->GetInt(L"rank", &rank);
+        data->GetInt(L"rank", &rank);
         return rank;
     }
-    int calls = 0;
+    int calls = 0, notData = 0;
 };
 
-TEST_F(TreeFixture, SortChildrenOrdersByTheComparerOverTheItemsData)
+TEST_F(TreeFixture, SortChildrenHandsTheComparerTheItemsDataAndSortsAscending)
 {
     const DWORD friends = ItemNamed(L"Friends");
     const struct {
         const wchar_t *name;
         int rank;
-    } ranks[] = {{L"Ann", 1}, {L"Bob", 3}, {L"Cy", 2}};
+    } ranks[] = {{L"Ann", 3}, {L"Bob", 1}, {L"Cy", 2}};
     for (const auto &r : ranks) {
         CComPtr<IJvData> data;
         Util::Data::CreateJvData(&data);
@@ -319,20 +322,81 @@ TEST_F(TreeFixture, SortChildrenOrdersByTheComparerOverTheItemsData)
     ASSERT_EQ(S_OK, parent->SortChildren(FALSE, sort));
     EXPECT_EQ((std::vector<std::wstring>{L"Bob", L"Cy", L"Ann"}), Children(friends));
     EXPECT_GT(sort->calls, 0);
+    EXPECT_EQ(0, sort->notData) << "every comparison gets two data objects";
 
     // A new item without data, then a changed rank: the next sort sees both.
     DWORD eve = 0;
     m_tree->InsertItemEx(CJvBSTR(L"Eve"), nullptr, nullptr, friends, 0xFFFF0002u, &eve);
-    CComPtr<IJvData> annData;
-    m_tree->GetItemData(ItemNamed(L"Ann"), &annData);
-    annData->PutInt(L"rank", 9);
-    m_tree->SetItemData(ItemNamed(L"Ann"), annData);
+    CComPtr<IJvData> bobData;
+    m_tree->GetItemData(ItemNamed(L"Bob"), &bobData);
+    bobData->PutInt(L"rank", 9);
+    m_tree->SetItemData(ItemNamed(L"Bob"), bobData);
     ASSERT_EQ(S_OK, parent->SortChildren(FALSE, sort));
     std::vector<std::wstring> order = Children(friends);
     ASSERT_EQ(4u, order.size());
     auto at = [&](const wchar_t *name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
+    EXPECT_LT(at(L"Cy"), at(L"Ann"));
     EXPECT_LT(at(L"Ann"), at(L"Bob"));
-    EXPECT_LT(at(L"Bob"), at(L"Cy"));
+
+    // An item the host inserted into the native control itself sorts by the data it was given.
+    CComPtr<IJvData> eveData;
+    Util::Data::CreateJvData(&eveData);
+    eveData->PutInt(L"rank", 5);
+    m_tree->SetItemData(eve, eveData);
+    TVINSERTSTRUCTW insert = {};
+    insert.hParent = reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(friends));
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.pszText = const_cast<LPWSTR>(L"Zed");
+    insert.item.lParam = 2; // the host's own value
+    const DWORD zed = static_cast<DWORD>(SendMessageW(m_native, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    ASSERT_TRUE(zed);
+    CComPtr<IJvData> zedData;
+    Util::Data::CreateJvData(&zedData);
+    zedData->PutInt(L"rank", 0);
+    m_tree->SetItemData(zed, zedData);
+    ASSERT_EQ(S_OK, parent->SortChildren(FALSE, sort));
+    order = Children(friends);
+    EXPECT_EQ((std::vector<std::wstring>{L"Zed", L"Cy", L"Ann", L"Eve", L"Bob"}), order);
+}
+
+// The native tree answers each message that names an item after a search through all its items (under
+// Wine): a sort asks the control once, however many items the tree holds, and never walks them.
+TEST_F(TreeFixture, SortAsksTheControlOnceWhateverTheItemCount)
+{
+    const DWORD friends = ItemNamed(L"Friends");
+    CComPtr<RankSort> sort;
+    sort.Attach(new RankSort());
+    for (int count : {100, 400}) {
+        for (int i = 0; i < count; ++i) {
+            DWORD made = 0;
+            m_tree->InsertItemEx(CJvBSTR(L"more"), nullptr, nullptr, friends, 0xFFFF0002u, &made);
+            CComPtr<IJvData> data;
+            Util::Data::CreateJvData(&data);
+            data->PutInt(L"rank", (i * 37) % 101);
+            m_tree->SetItemData(made, data);
+        }
+        int sent = 0;
+        {
+            SentToClass log(L"FqTreeView", [&](const CWPSTRUCT &m) { sent += m.message >= TV_FIRST && m.message < TV_FIRST + 0x100; });
+            ASSERT_TRUE(log.Hooked());
+            CComQIPtr<IFqTreeItemHost>(m_tree)->SortChildren(friends, FALSE, sort);
+        }
+        EXPECT_EQ(1, sent) << count << " more items";
+        int last = -1;
+        bool ascending = true;
+        DWORD child = 0;
+        for (m_tree->GetChildItem(friends, &child); child; m_tree->GetNextSiblingItem(child, &child)) {
+            CComPtr<IJvData> data;
+            m_tree->GetItemData(child, &data);
+            if (!data)
+                continue;
+            const int rank = RankSort::Rank(data);
+            ascending = ascending && rank >= last;
+            last = rank;
+        }
+        EXPECT_TRUE(ascending) << count << " more items";
+    }
 }
 
 // Items built from markup: each reaches the native control in one message (its insertion with its
