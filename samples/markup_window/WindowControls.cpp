@@ -470,28 +470,34 @@ void TreeChoice::Detach()
     m_tree = nullptr;
 }
 
-STDMETHODIMP RowOrder::Compare(IFqElement *a, IFqElement *b, BOOL *before)
+// The list hands the two rows' data objects; a nonzero answer puts the first row after the second.
+STDMETHODIMP RowOrder::Compare(IFqElement *a, IFqElement *b, BOOL *after)
 {
-    atl::CComQIPtr<IFqListItem> left(a), right(b);
-    atl::CComPtr<IJvData> data;
-    if (!before || !left || !right || FAILED(left->GetData(&data)) || !data)
+    atl::CComQIPtr<IJvData> left(a), right(b);
+    if (!after || !left || !right)
         return E_FAIL;
     int sorted = 0;
     BOOL ascending = TRUE;
-    data->GetInt(L"nColumn", &sorted);
-    data->GetBOOL(L"bAccend", &ascending);
+    left->GetInt(L"nColumn", &sorted);
+    left->GetBOOL(L"bAccend", &ascending);
+    const std::wstring cell = CellField(sorted);
     CJvBSTR x, y;
-    left->GetSubItemText(sorted, &x);
-    right->GetSubItemText(sorted, &y);
+    left->GetString(cell.c_str(), &x);
+    right->GetString(cell.c_str(), &y);
     const wchar_t *p = x.GetString() ? x.GetString() : L"", *q = y.GetString() ? y.GetString() : L"";
     wchar_t *endP = nullptr, *endQ = nullptr;
     const long m = wcstol(p, &endP, 10), n = wcstol(q, &endQ, 10);
     const bool numbers = *p && *q && !*endP && !*endQ;
     const int cmp = numbers ? (m < n ? -1 : m > n) : wcscmp(p, q);
-    *before = ascending ? cmp < 0 : cmp > 0;
+    *after = ascending ? cmp > 0 : cmp < 0;
     column = sorted;
     ++compared;
     return S_OK;
+}
+
+std::wstring RowOrder::CellField(int column)
+{
+    return L"cell" + std::to_wstring(column);
 }
 
 void RowOrder::Attach(IFqElement *root)
@@ -505,8 +511,17 @@ void RowOrder::Attach(IFqElement *root)
     for (int i = 0; i < count; ++i) {
         atl::CComPtr<IFqListItem> row;
         atl::CComPtr<IJvData> data;
-        if (SUCCEEDED(m_list->GetItem(i, &row)) && row && SUCCEEDED(Util::Data::CreateJvData(&data)) && data)
-            row->SetData(data);
+        int cells = 0;
+        if (FAILED(m_list->GetItem(i, &row)) || !row || FAILED(Util::Data::CreateJvData(&data)) || !data)
+            continue;
+        // The comparer sees the data only: each row's cells go into it.
+        row->GetSubItemTextCount(&cells);
+        for (int c = 0; c < cells; ++c) {
+            CJvBSTR text;
+            if (SUCCEEDED(row->GetSubItemText(c, &text)))
+                data->PutString(CellField(c).c_str(), text.GetString() ? text.GetString() : L"");
+        }
+        row->SetData(data);
     }
     m_list->SetSortObject(this);
 }

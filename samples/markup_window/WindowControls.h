@@ -81,12 +81,13 @@ private:
 };
 
 // The list's comparer: the two rows' texts in the sorted column ("nColumn" of their data), as numbers
-// when both are numbers, in the direction of "bAccend". The host gives every row an empty data node
-// (the list writes the column and direction into it) and the list this comparer. Lives on the host's
-// stack.
+// when both are numbers, in the direction of "bAccend". The host gives every row a data node holding
+// its cells ("cell0", "cell1", ...; the list writes the column and direction into it) and the list
+// this comparer, which is handed the two data nodes and answers nonzero when the first row goes after
+// the second. Lives on the host's stack.
 class RowOrder : public StackObject<IFqElementSort, &IID_IFqElementSort> {
 public:
-    STDMETHOD(Compare)(IFqElement *a, IFqElement *b, BOOL *before) override;
+    STDMETHOD(Compare)(IFqElement *a, IFqElement *b, BOOL *after) override;
 
     void Attach(IFqElement *root);
     void Detach();
@@ -96,6 +97,8 @@ public:
     int column = -1; // the column of the last comparison
 
 private:
+    static std::wstring CellField(int column);
+
     atl::CComPtr<IFqListCtrl> m_list;
 };
 

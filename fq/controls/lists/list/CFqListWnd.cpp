@@ -27,7 +27,9 @@ const DWORD kSelectedText = 0xFFFFFFFFu;
 const GUID kTextureKey = {0x40C0A0B4, 0x33E3, 0x4091, {0xAE, 0x36, 0x91, 0x8F, 0x9C, 0x09, 0xE3, 0x50}};
 
 
-// The two rows' items and the bag: "nColumn", "bAccend" and "pSort" (the comparer).
+// The two rows' items and the bag ("nColumn", "bAccend", "pSort": the comparer). The comparer is asked
+// about the rows' data objects, handed in its element slots, after the column and the direction were
+// written into both; a nonzero answer puts the first row after the second, zero keeps them as equal.
 int CALLBACK CompareRows(LPARAM left, LPARAM right, LPARAM sortBag)
 {
     IFqListItem *a = reinterpret_cast<IFqListItem *>(left);
@@ -50,13 +52,9 @@ int CALLBACK CompareRows(LPARAM left, LPARAM right, LPARAM sortBag)
         data->PutInt(L"nColumn", column);
         data->PutBOOL(L"bAccend", ascending);
     }
-    BOOL before = FALSE;
-    if (SUCCEEDED(comparer->Compare(a, b, &before)) && before)
-        return -1;
-    before = FALSE;
-    if (SUCCEEDED(comparer->Compare(b, a, &before)) && before)
-        return 1;
-    return 0;
+    BOOL after = 0;
+    comparer->Compare(reinterpret_cast<IFqElement *>(first.p), reinterpret_cast<IFqElement *>(second.p), &after);
+    return after ? 1 : 0;
 }
 
 void OnEditEnd(void *context, bool commit)

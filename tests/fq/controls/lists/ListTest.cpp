@@ -30,30 +30,35 @@ const COLORREF kUnchecked = RGB(0x20, 0x40, 0xE0), kChecked = RGB(0xE0, 0x20, 0x
 const COLORREF kArrowUp = RGB(0x10, 0xA0, 0x10), kArrowDown = RGB(0xA0, 0x10, 0xA0);
 const int kListX = 10, kListY = 10;
 
-// Sorts rows by the text of the bag's column; numbers when both texts are numbers.
+// A comparer as a host writes it: it is handed the two rows' data objects, which hold the rows' cells
+// ("cell0", "cell1", ...) and the list's "nColumn" and "bAccend", and answers nonzero when the first
+// row goes after the second; numbers when both texts are numbers.
 class ColumnSort : public CFqDispatchSink<IFqElementSort, &IID_IFqElementSort> {
 public:
-    STDMETHOD(Compare)(IFqElement *a, IFqElement *b, BOOL *before) override
+    STDMETHOD(Compare)(IFqElement *a, IFqElement *b, BOOL *after) override
     {
-        CComQIPtr<IFqListItem> left(a), right(b);
-        CComPtr<IJvData> data;
-        if (!left || !right || FAILED(left->GetData(&data)) || !data)
-            return E_FAIL;
+        CComQIPtr<IJvData> left(a), right(b);
+        if (!left || !right) {
+            ++notData;
+            return E_INVALIDARG;
+        }
         int column = -1;
         BOOL ascending = TRUE;
-        data->GetInt(L"nColumn", &column);
-        data->GetBOOL(L"bAccend", &ascending);
+        left->GetInt(L"nColumn", &column);
+        left->GetBOOL(L"bAccend", &ascending);
         columns.push_back(column);
+        const std::wstring name = L"cell" + std::to_wstring(column);
         CJvBSTR x, y;
-        left->GetSubItemText(column, &x);
-        right->GetSubItemText(column, &y);
+        left->GetString(name.c_str(), &x);
+        right->GetString(name.c_str(), &y);
         const int order = _wtoi(x.GetString()) - _wtoi(y.GetString());
         const int byText = wcscmp(x.GetString() ? x.GetString() : L"", y.GetString() ? y.GetString() : L"");
         const int cmp = order ? order : byText;
-        *before = ascending ? cmp < 0 : cmp > 0;
+        *after = ascending ? cmp > 0 : cmp < 0;
         return S_OK;
     }
     std::vector<int> columns;
+    int notData = 0;
 };
 
 // Keeps the header's custom paint requests; marks those of one column handled.
@@ -104,6 +109,11 @@ protected:
         for (int row = 0; row < 3; ++row) {
             CComPtr<IJvData> data;
             Util::Data::CreateJvData(&data);
+            for (int column = 0; column < 2; ++column) {
+                CJvBSTR text;
+                Item(row)->GetSubItemText(column, &text);
+                data->PutString((L"cell" + std::to_wstring(column)).c_str(), text.GetString());
+            }
             Item(row)->SetData(data);
         }
         m_log = LogAll(m_list);
@@ -389,7 +399,8 @@ TEST_F(ListFixture, ColumnClickSortsThroughTheSortBag)
     sort.Attach(new ColumnSort());
     m_list->SetSortObject(sort);
     ASSERT_TRUE(ClickReal(HeaderPoint(1)));
-    EXPECT_EQ((std::vector<std::wstring>{L"1", L"2", L"3"}), Column(1));
+    EXPECT_EQ((std::vector<std::wstring>{L"1", L"2", L"3"}), Column(1)) << "the first click sorts ascending";
+    EXPECT_EQ(0, sort->notData) << "every comparison gets two data objects";
     ASSERT_FALSE(sort->columns.empty());
     EXPECT_EQ(1, sort->columns.back());
     RECT item = {};
