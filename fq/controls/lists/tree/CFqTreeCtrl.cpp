@@ -351,9 +351,7 @@ HRESULT CFqTreeCtrl::SetRedraw(BOOL redraw)
 
 HRESULT CFqTreeCtrl::SetItemData(DWORD item, IJvData *data)
 {
-    if (data)
-        m_wnd.EnsureKey(item);
-    return m_wnd.Stores().PutData(item, data);
+    return m_wnd.SetItemData(item, data);
 }
 
 HRESULT CFqTreeCtrl::GetItemData(DWORD item, IJvData **data)

@@ -54,12 +54,6 @@ HRESULT CFqTreeStores::GetData(DWORD item, IJvData **data) const
     return S_OK;
 }
 
-IJvData *CFqTreeStores::PeekData(DWORD item) const
-{
-    auto it = m_data.find(item);
-    return it == m_data.end() ? nullptr : it->second.p;
-}
-
 HRESULT CFqTreeStores::PutGray(DWORD item, BOOL gray)
 {
     if (!item)

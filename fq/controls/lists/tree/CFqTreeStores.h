@@ -23,7 +23,6 @@ public:
     IFqDraw *PeekDraw(Store store, DWORD item) const; // borrowed
     HRESULT PutData(DWORD item, IJvData *data);
     HRESULT GetData(DWORD item, IJvData **data) const;
-    IJvData *PeekData(DWORD item) const; // borrowed; null when none
 
     HRESULT PutGray(DWORD item, BOOL gray);
     // The value, or 0 and S_FALSE when never set.

@@ -364,13 +364,14 @@ DWORD CFqTreeViewWnd::NewKey()
         m_freeKeys.pop_back();
         return key;
     }
-    m_keyed.push_back(0);
+    m_keyed.emplace_back();
     return static_cast<DWORD>(m_keyed.size());
 }
 
 void CFqTreeViewWnd::BindKey(DWORD key, DWORD item)
 {
-    m_keyed[key - 1] = item;
+    m_keyed[key - 1].item = item;
+    m_keyed[key - 1].data = nullptr;
     m_keys[item] = key;
 }
 
@@ -379,7 +380,7 @@ void CFqTreeViewWnd::ForgetKey(DWORD item, LPARAM key)
     auto it = m_keys.find(item);
     if (it == m_keys.end() || static_cast<LPARAM>(it->second) != key)
         return; // an item the host keyed itself, or one forgotten already
-    m_keyed[it->second - 1] = 0;
+    m_keyed[it->second - 1] = Keyed();
     m_freeKeys.push_back(it->second);
     m_keys.erase(it);
 }
@@ -400,11 +401,22 @@ void CFqTreeViewWnd::EnsureKey(DWORD item)
         m_freeKeys.push_back(key);
 }
 
+HRESULT CFqTreeViewWnd::SetItemData(DWORD item, IJvData *data)
+{
+    if (data)
+        EnsureKey(item);
+    const HRESULT hr = m_stores.PutData(item, data);
+    auto keyed = m_keys.find(item);
+    if (keyed != m_keys.end())
+        m_keyed[keyed->second - 1].data = data;
+    return hr;
+}
+
 IJvData *CFqTreeViewWnd::KeyedData(LPARAM key) const
 {
-    if (key < 1 || static_cast<size_t>(key) > m_keyed.size() || !m_keyed[key - 1])
+    if (key < 1 || static_cast<size_t>(key) > m_keyed.size() || !m_keyed[key - 1].item)
         return nullptr;
-    return m_stores.PeekData(m_keyed[key - 1]);
+    return m_keyed[key - 1].data;
 }
 
 void CFqTreeViewWnd::ForgetSubtree(DWORD item)
@@ -412,6 +424,9 @@ void CFqTreeViewWnd::ForgetSubtree(DWORD item)
     for (DWORD child = Next(item, TVGN_CHILD); child; child = Next(child, TVGN_NEXT))
         ForgetSubtree(child);
     m_stores.Erase(item);
+    auto keyed = m_keys.find(item);
+    if (keyed != m_keys.end())
+        m_keyed[keyed->second - 1].data = nullptr;
     if (m_anchor == item)
         m_anchor = 0;
     if (m_pending == item)

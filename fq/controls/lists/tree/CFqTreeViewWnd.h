@@ -58,8 +58,8 @@ public:
     DWORD Next(DWORD item, UINT code) const;
     // The comparer is given the two items' data objects (see CompareItems).
     HRESULT SortChildren(DWORD parent, BOOL recurse, IFqElementSort *comparer);
-    // Before an item gets data: an item the tree did not insert gets a key.
-    void EnsureKey(DWORD item);
+    // The data store's put; an item the tree did not insert gets a key with its data.
+    HRESULT SetItemData(DWORD item, IJvData *data);
     // The data of the item that carries the key in its lParam, or null.
     IJvData *KeyedData(LPARAM key) const; // borrowed
 
@@ -101,6 +101,7 @@ private:
     DWORD NewKey();
     void BindKey(DWORD key, DWORD item);
     void ForgetKey(DWORD item, LPARAM key);
+    void EnsureKey(DWORD item);
     void InstallImageList();
     void InvalidateSelectedStrips();
 
@@ -118,8 +119,13 @@ private:
     // Each item carries a key of its own in its lParam from its insertion on (1, 2, ...; a deleted
     // item's key is used again): the sort's callback finds an item's data by the key alone. Under Wine
     // every message that names an item looks its handle up in a list of all items, so a sort that
-    // first walked the tree to write the lParams took time by the square of the items.
-    std::vector<DWORD> m_keyed;              // key - 1 -> item, 0 when free
+    // first walked the tree to write the lParams took time by the square of the items. The key's entry
+    // holds the item's data too (as the data store does), read by the callback without a search.
+    struct Keyed {
+        DWORD item = 0; // 0 when the key is free
+        atl::CComPtr<IJvData> data;
+    };
+    std::vector<Keyed> m_keyed;              // key - 1 -> its item
     std::unordered_map<DWORD, DWORD> m_keys; // item -> key
     std::vector<DWORD> m_freeKeys;
     // The item that the last click made the caret: the control takes that click for one on a selected
