@@ -1,7 +1,8 @@
 #include "CFqDCPassState.h"
 
 namespace {
-thread_local CFqDCPassState *t_pass = nullptr;
+constexpr size_t kMaxPasses = 16; // passes nest once or twice; a deeper one runs unlisted
+thread_local CFqStackScopes<CFqDCPassState, kMaxPasses> t_passes;
 } // namespace
 
 void CFqDCPassState::State::Read(HDC hdc)
@@ -34,7 +35,7 @@ void CFqDCPassState::State::Read(HDC hdc)
     bitmap = GetCurrentObject(hdc, OBJ_BITMAP);
 }
 
-CFqDCPassState::CFqDCPassState(HDC hdc) : m_hdc(hdc), m_clip(nullptr), m_state(), m_outer(t_pass)
+CFqDCPassState::CFqDCPassState(HDC hdc) : m_hdc(hdc), m_clip(nullptr), m_state()
 {
     // Keepers made while this pass runs do not see the outer ones: their DCs get their state back now.
     SettleAll();
@@ -46,13 +47,13 @@ CFqDCPassState::CFqDCPassState(HDC hdc) : m_hdc(hdc), m_clip(nullptr), m_state()
             m_clip = nullptr;
         }
     }
-    t_pass = this;
+    t_passes.Push(this);
 }
 
 CFqDCPassState::~CFqDCPassState()
 {
     Settle();
-    t_pass = m_outer;
+    t_passes.Pop(this);
     if (m_clip)
         DeleteObject(m_clip);
     if (m_scratch)
@@ -92,12 +93,19 @@ void CFqDCPassState::Settle()
 
 void CFqDCPassState::SettleAll()
 {
-    for (CFqDCPassState *pass = t_pass; pass; pass = pass->m_outer)
-        pass->Settle();
+    t_passes.ForEach([](CFqDCPassState *pass) { pass->Settle(); });
 }
 
 CFqDCPassState *CFqDCPassState::Idle(HDC hdc)
 {
-    CFqDCPassState *pass = t_pass;
-    return hdc && pass && pass->m_hdc == hdc && pass->m_open == 0 ? pass : nullptr;
+    if (!hdc)
+        return nullptr;
+    CFqDCPassState *pass = t_passes.Innermost();
+    return pass && pass->m_hdc == hdc && pass->m_open == 0 ? pass : nullptr;
+}
+
+HDC CFqDCPassState::Innermost()
+{
+    CFqDCPassState *pass = t_passes.Innermost();
+    return pass ? pass->m_hdc : nullptr;
 }

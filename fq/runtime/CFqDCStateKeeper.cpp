@@ -129,15 +129,10 @@ CFqDCStateKeeper::~CFqDCStateKeeper()
         DeleteObject(m_clip);
 }
 
-namespace {
-thread_local HDC t_sharedFontDc = nullptr;
-} // namespace
-
 namespace Util {
 namespace Fq {
 
-HDC GetSharedFontDC() { return t_sharedFontDc; }
-void SetSharedFontDC(HDC hdc) { t_sharedFontDc = hdc; }
+HDC GetSharedFontDC() { return CFqDCPassState::Innermost(); }
 
 } // namespace Fq
 } // namespace Util

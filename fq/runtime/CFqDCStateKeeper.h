@@ -33,10 +33,9 @@ private:
 namespace Util {
 namespace Fq {
 
-// The device context of the running paint pass, whose text draws leave their font selected for the
-// next one (the pass puts the DC's own font back at its end); null outside a pass.
+// The device context of the running paint pass (CFqDCPassState), whose text draws leave their font
+// selected for the next one (the pass's owner puts the DC's own font back at its end); null outside a pass.
 HDC GetSharedFontDC();
-void SetSharedFontDC(HDC hdc);
 
 } // namespace Fq
 } // namespace Util

@@ -12,6 +12,7 @@
 #include "fq/FqFrameApi.h"
 #include "fq/FqFrameMsg.h"
 #include "fq/FqObjectApi.h"
+#include "runtime/CFqStackScopes.h"
 #include "runtime/FqModeApi.h"
 
 namespace {
@@ -55,13 +56,13 @@ HRESULT Step(bool preview, IFqFrame *frame, CFqFrame *impl, IFqFrame *target, ta
 // change of a parent link of ours first makes each route of the thread take its references (see
 // FqHoldRouteFrames), so a frame that leaves the tree during the dispatch is still held and asked on
 // the way up. A route through a frame of another implementation holds its frames from the start.
-class Route {
+class Route : public CFqStackScope {
 public:
-    Route() : m_count(0), m_holding(false), m_listed(false), m_outer(nullptr), m_head(nullptr) {}
+    Route() : m_count(0), m_holding(false), m_listed(false), m_list(nullptr) {}
     ~Route()
     {
-        if (m_listed && *m_head == this) // routes end in the order opposite to their start
-            *m_head = m_outer;
+        if (m_listed)
+            m_list->Pop(this);
     }
     size_t size() const { return m_count; }
     IFqFrame *Frame(size_t i) { return At(i).frame; }
@@ -69,10 +70,10 @@ public:
     void Add(IFqFrame *frame, CFqFrame *impl)
     {
         if (!m_holding && !m_listed) {
-            m_head = &t_routes; // this thread's, looked up once
-            m_outer = *m_head;
-            *m_head = this;
-            m_listed = true;
+            m_list = &t_routes; // this thread's, looked up once
+            m_listed = m_list->Push(this);
+            if (!m_listed)
+                Hold(); // no room in the list: nothing would tell it to hold later
         }
         if (m_count < kInline)
             m_inline[m_count] = {frame, impl};
@@ -95,11 +96,11 @@ public:
     // Every route of this thread holds its frames; none borrows any more.
     static void HoldAll()
     {
-        for (Route *route = t_routes; route; route = route->m_outer) {
+        t_routes.ForEach([](Route *route) {
             route->Hold();
             route->m_listed = false;
-        }
-        t_routes = nullptr;
+        });
+        t_routes.Clear();
     }
 
 private:
@@ -120,12 +121,12 @@ private:
     size_t m_count;
     bool m_holding;
     bool m_listed; // in the thread's list of borrowing routes
-    Route *m_outer; // the borrowing route this dispatch runs inside, if any
-    Route **m_head; // the thread's list while listed
-    static thread_local Route *t_routes; // the innermost route of this thread that still borrows
+    using List = CFqStackScopes<Route, 64>; // dispatches nest as deep as handlers dispatch again
+    List *m_list; // the thread's list while listed
+    static thread_local List t_routes; // the routes of this thread that still borrow, innermost last
 };
 
-thread_local Route *Route::t_routes = nullptr;
+thread_local Route::List Route::t_routes;
 
 // The dispatch with the target's implementation in hand (null when the target is not ours).
 HRESULT Dispatch(IFqFrame *target, CFqFrame *targetImpl, tagBaseArg *record, BOOL *handled, LRESULT *result,
@@ -133,7 +134,6 @@ HRESULT Dispatch(IFqFrame *target, CFqFrame *targetImpl, tagBaseArg *record, BOO
 {
     if (!IsFrameValid(target))
         return E_FAIL;
-
     if (atl::CComPtr<IFqModeMgr> mgr = Util::Fq::GetCachedModeMgr()) {
         BOOL block = FALSE;
         HRESULT hr = mgr->FilterFrameMsg(target, record, handled, result, &block);

@@ -59,14 +59,11 @@ void SendPaintMsg(IFqFrame *frame, DWORD id, HPCANVAS canvas, const RECT &rect, 
 class SharedFontPass {
 public:
     explicit SharedFontPass(HPCANVAS canvas)
-        : m_dc(GetCanvasHandle(canvas)), m_font(m_dc ? GetCurrentObject(m_dc, OBJ_FONT) : nullptr),
-          m_outer(Util::Fq::GetSharedFontDC()), m_state(m_dc)
+        : m_dc(GetCanvasHandle(canvas)), m_font(m_dc ? GetCurrentObject(m_dc, OBJ_FONT) : nullptr), m_state(m_dc)
     {
-        Util::Fq::SetSharedFontDC(m_dc);
     }
     ~SharedFontPass()
     {
-        Util::Fq::SetSharedFontDC(m_outer);
         if (m_font && GetCurrentObject(m_dc, OBJ_FONT) != m_font)
             SelectObject(m_dc, m_font);
     }
@@ -76,8 +73,7 @@ public:
 private:
     HDC m_dc;
     HGDIOBJ m_font;
-    HDC m_outer;
-    CFqDCPassState m_state;
+    CFqDCPassState m_state; // its DC is the shared-font DC while it runs
 };
 
 void SendPaintMessages(IFqFrame *frame, HPCANVAS canvas, const RECT &rect, BOOL *handled)

@@ -180,9 +180,11 @@ TEST(FontString, MeasuresTheSameDuringAPaintPass)
                 SetWindowExtEx(surface.dc, 1, 1, nullptr);
                 SetViewportExtEx(surface.dc, 2, 2, nullptr);
             }
-            Util::Fq::SetSharedFontDC(surface.dc);
-            const SIZE during = Measure(s, 60);
-            Util::Fq::SetSharedFontDC(nullptr);
+            SIZE during = {};
+            {
+                CFqDCPassState pass(surface.dc);
+                during = Measure(s, 60);
+            }
             EXPECT_EQ(outside.cx, during.cx) << c.name << ", single line " << single;
             EXPECT_EQ(outside.cy, during.cy) << c.name << ", single line " << single;
             EXPECT_EQ(c.keepsFont, GetCurrentObject(surface.dc, OBJ_FONT) != stock) << c.name;

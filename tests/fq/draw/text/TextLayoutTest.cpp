@@ -316,10 +316,11 @@ TEST_F(TextLayout, OnAPaintPassCanvasTheFontStaysForTheNextText)
 {
     HGDIOBJ start = GetStockObject(SYSTEM_FONT);
     SelectObject(surface.dc, start);
-    Util::Fq::SetSharedFontDC(surface.dc);
     RECT r = {0, 0, 300, 100};
-    layout.DrawText(surface.dc, L"plain", L"", 0, r, DT_SINGLELINE, 0, 0);
-    Util::Fq::SetSharedFontDC(nullptr);
+    {
+        CFqDCPassState pass(surface.dc);
+        layout.DrawText(surface.dc, L"plain", L"", 0, r, DT_SINGLELINE, 0, 0);
+    }
     ASSERT_FALSE(layout.GetRuns().empty());
     ASSERT_FALSE(layout.GetRuns().front().segments.empty());
     EXPECT_EQ(static_cast<HGDIOBJ>(layout.GetRuns().front().segments.begin()->second),

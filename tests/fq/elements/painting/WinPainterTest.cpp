@@ -1,6 +1,6 @@
 // Window painting through real WM_PAINT messages: pixels of a small frame tree, translucency and the
 // disabled blend, the native default for windows that are not owner-drawn, culling, the pre-paint
-// notice, and a layered window's per-pixel alpha.
+// notice, a layered window's per-pixel alpha, and the paints after a pass left in the middle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,12 +8,14 @@
 #include <functional>
 #include <utility>
 
+#include "HangWatchdog.h"
 #include "PaintTestSupport.h"
 #include "elements/painting/CFqWinPainter.h"
 #include "fq/FqFrameApi.h"
 #include "fq/FqObjectApi.h"
 #include "FqWin.h"
 #include "fq/FqFrameMsg.h"
+#include "runtime/CFqDCStateKeeper.h"
 #include "runtime/FqDrawSupport.h"
 #include "TestDispatchObject.h"
 
@@ -612,6 +614,93 @@ TEST_F(PaintTest, APaintAfterNoticeHandlersShowsWhatTheyChanged)
             EXPECT_EQ(pixel.second, window.At(pixel.first.x, pixel.first.y) & 0xFFFFFF)
                 << c.what << " at (" << pixel.first.x << "," << pixel.first.y << ")";
     }
+}
+
+} // namespace
+
+namespace {
+
+// What a frame does in its first paint, leaving the pass in the middle.
+enum class MidPass { kFault, kLeavesTree, kRootLeaves, kWindowGoes };
+
+class MidPassHook : public TestDispatchObject<IFqMsgHook, &IID_IFqMsgHook> {
+public:
+    MidPassHook(MidPass what, IFqFrame *root, HWND hwnd) : m_what(what), m_root(root), m_hwnd(hwnd) {}
+    STDMETHOD(PreviewHookedMsg)(IFqFrame *, tagBaseArg *, BOOL *, LRESULT *, BOOL *, BOOL *) override { return S_OK; }
+    STDMETHOD(HandleHookedMsg)(IFqFrame *target, tagBaseArg *record, BOOL *, LRESULT *, BOOL *, BOOL *) override
+    {
+        if (record->dwMsgId != FQMSG_PAINT || m_done)
+            return S_OK;
+        m_done = true;
+        switch (m_what) {
+        case MidPass::kFault: {
+            volatile int *volatile nowhere = nullptr;
+            *nowhere = 1; // the system's dispatch of WM_PAINT swallows it: no destructor of the pass runs
+            break;
+        }
+        case MidPass::kLeavesTree:
+            target->Detach();
+            break;
+        case MidPass::kRootLeaves:
+            m_root->Detach();
+            break;
+        case MidPass::kWindowGoes:
+            SetPaintRoot(m_hwnd, nullptr);
+            DestroyWindow(m_hwnd);
+            break;
+        }
+        return S_OK;
+    }
+
+private:
+    MidPass m_what;
+    IFqFrame *m_root; // borrowed from the fixture
+    HWND m_hwnd;
+    bool m_done = false;
+};
+
+// A pass left in the middle (its frame or window gone, or a fault swallowed by the dispatch, which
+// runs no destructor of the pass) leaves the painting of the thread whole: the next window paints,
+// within a bounded wait, every frame in its place.
+TEST_F(PaintTest, APassLeftInTheMiddleLeavesTheNextPaintWhole)
+{
+    const struct {
+        const char *what;
+        MidPass action;
+    } cases[] = {
+        {"a fault swallowed by the dispatch", MidPass::kFault},
+        {"the frame leaves the tree", MidPass::kLeavesTree},
+        {"the root leaves", MidPass::kRootLeaves},
+        {"the window is destroyed", MidPass::kWindowGoes},
+    };
+    CHangWatchdog watchdog;
+    for (const auto &c : cases) {
+        watchdog.Arm(c.what, 10000);
+        HookPaint(Root(), "root", &m_log, kWhite);
+        IFqFrame *a = Add(Root(), {10, 10, 50, 40}, "a", kRed);
+        Add(Root(), {60, 10, 90, 70}, "c", kGreen);
+        MidPassHook *hook = new MidPassHook(c.action, Root(), m_hwnd);
+        atl::CComQIPtr<IFqMsgHookSupporter>(a)->AddMsgHook(hook);
+        hook->Release();
+        Paint();
+        PumpMessages();
+        Close();
+
+        Open(0);
+        HookPaint(Root(), "root", &m_log, kWhite);
+        Add(Root(), {10, 10, 50, 40}, "a", kRed);
+        Add(Root(), {60, 10, 90, 70}, "c", kGreen);
+        Paint();
+        CanvasPixels window = ReadWindow(m_hwnd);
+        EXPECT_EQ(0xFF0000u, window.At(20, 20) & 0xFFFFFF) << c.what;
+        EXPECT_EQ(0x00FF00u, window.At(70, 60) & 0xFFFFFF) << c.what;
+        EXPECT_EQ(0xFFFFFFu, window.At(55, 5) & 0xFFFFFF) << c.what;
+        // Text draws outside a pass find no pass's device context left behind.
+        EXPECT_EQ(nullptr, Util::Fq::GetSharedFontDC()) << c.what;
+        Close();
+        Open(0);
+    }
+    watchdog.Disarm();
 }
 
 } // namespace
