@@ -914,11 +914,12 @@ HRESULT CFqRichEdit::Clear()
 {
     m_links.clear();
     m_pressedLink = -1;
-    if (!m_host)
+    const atl::CComPtr<CRichEditHost> host(m_host); // the change notice may destroy the element
+    if (!host)
         return E_NOINTERFACE;
     Select(0, -1);
     HostMessage(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
-    m_host->ResetScrollPos();
+    host->ResetScrollPos();
     return S_OK;
 }
 
@@ -1115,7 +1116,8 @@ void CFqRichEdit::OnLinkNotify(const ENLINK *notice)
 
 atl::CComPtr<IFqRichEditObject> CFqRichEdit::ObjectAt(POINT client)
 {
-    if (!m_host)
+    const atl::CComPtr<CRichEditHost> host(m_host);
+    if (!host)
         return nullptr;
     POINTL point = {client.x, client.y};
     LRESULT position = 0;
@@ -1126,7 +1128,7 @@ atl::CComPtr<IFqRichEditObject> CFqRichEdit::ObjectAt(POINT client)
         --position;
         HostMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&topLeft), position);
     }
-    atl::CComPtr<IRichEditOle> ole = m_host->OleInterface();
+    atl::CComPtr<IRichEditOle> ole = host->OleInterface();
     if (!ole)
         return nullptr;
     REOBJECT object = {};
@@ -1214,6 +1216,7 @@ HRESULT CFqRichEdit::OnMouseMsg(tagBaseArg *record, BOOL *handled, LRESULT *resu
     ScreenToClient(OwnerWindow(), &point);
     BOOL mine = (id == FQMSG_LBUTTONDOWN || id == FQMSG_LCLICK) ? FALSE : TRUE;
 
+    const atl::CComPtr<CRichEditHost> host(m_host); // kept should a listener destroy the element
     atl::CComPtr<IFqRichEditObject> object = ObjectAt(point);
     if (object) {
         if (id == FQMSG_LBUTTONDOWN && !atl::IsSameObject(object, m_activeObject)) {
@@ -1243,33 +1246,33 @@ HRESULT CFqRichEdit::OnMouseMsg(tagBaseArg *record, BOOL *handled, LRESULT *resu
         ForgetActiveObject(true);
     }
 
-    if (m_host) {
+    if (host) {
         const LPARAM at = MAKELPARAM(point.x, point.y);
         LRESULT ignored = 0;
         switch (id) {
         case FQMSG_MOUSEMOVE:
-            m_host->OnMouseMove(keys, at, &ignored);
+            host->OnMouseMove(keys, at, &ignored);
             break;
         case FQMSG_LBUTTONDOWN:
             UserScroll(TRUE); // until the button is released
-            m_host->OnLButtonDown(keys, at, &ignored);
+            host->OnLButtonDown(keys, at, &ignored);
             break;
         case FQMSG_LBUTTONUP:
             UpdateAtBottom();
             UserScroll(FALSE);
-            m_host->OnLButtonUp(keys, at, &ignored);
+            host->OnLButtonUp(keys, at, &ignored);
             break;
         case FQMSG_RBUTTONDOWN:
-            m_host->OnRButtonDown(keys, at, &ignored);
+            host->OnRButtonDown(keys, at, &ignored);
             break;
         case FQMSG_RBUTTONUP:
-            m_host->OnRButtonUp(keys, at, &ignored);
+            host->OnRButtonUp(keys, at, &ignored);
             break;
         case FQMSG_LDBLCLICK:
-            m_host->OnLButtonDblClk(keys, at, &ignored);
+            host->OnLButtonDblClk(keys, at, &ignored);
             break;
         case FQMSG_SETCURSOR:
-            m_host->OnSetCursor(point.x, point.y);
+            host->OnSetCursor(point.x, point.y);
             break;
         default:
             break;
@@ -1426,6 +1429,9 @@ HRESULT CFqRichEdit::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *
     }
     if (!atl::IsSameObject(target, GetSelfFrame()))
         return CFqControl::HandleFrameMsg(target, record, handled, result, continueRoute);
+    // A listener of an event the host raises may destroy the element: its host goes with Uninit, so
+    // the steps after each host call use the one held here.
+    const atl::CComPtr<CRichEditHost> host(m_host);
     LRESULT ignored = 0;
     auto hostHandled = [&](HRESULT hr) {
         if (handled)
@@ -1454,20 +1460,20 @@ HRESULT CFqRichEdit::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *
         if (handled)
             *handled = TRUE;
         const auto *wheel = RecordAs<tagMouseWheelArg>(record);
-        if (!wheel || !m_host)
+        if (!wheel || !host)
             return S_OK;
         UserScroll(TRUE);
         LRESULT r = 0;
-        m_host->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(wheel->dwKeyState, static_cast<short>(wheel->nDelta)),
-                            MAKELPARAM(wheel->x, wheel->y), &r);
+        host->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(wheel->dwKeyState, static_cast<short>(wheel->nDelta)),
+                          MAKELPARAM(wheel->x, wheel->y), &r);
         if (result)
             *result = r;
         UpdateAtBottom();
         UserScroll(FALSE);
         if (wheel->dwKeyState & (MK_CONTROL | MK_SHIFT)) {
             int numerator = kZoomPreset, denominator = kZoomPreset;
-            m_host->SendMessage(EM_GETZOOM, reinterpret_cast<WPARAM>(&numerator), reinterpret_cast<LPARAM>(&denominator),
-                                nullptr);
+            host->SendMessage(EM_GETZOOM, reinterpret_cast<WPARAM>(&numerator), reinterpret_cast<LPARAM>(&denominator),
+                              nullptr);
             FireZoom(numerator, denominator);
         }
         return S_OK;
@@ -1476,8 +1482,8 @@ HRESULT CFqRichEdit::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *
         if (ActiveObjectTakes(record, handled, result))
             return S_OK;
         const auto *ch = RecordAs<tagCharArg>(record);
-        if (ch && m_host)
-            hostHandled(m_host->OnChar(ch->dwChar, static_cast<LPARAM>(ch->nRepeat), &ignored));
+        if (ch && host)
+            hostHandled(host->OnChar(ch->dwChar, static_cast<LPARAM>(ch->nRepeat), &ignored));
         return S_OK;
     }
     case FQMSG_KEYDOWN:
@@ -1487,20 +1493,20 @@ HRESULT CFqRichEdit::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *
         if (id != FQMSG_SYSKEYDOWN && ActiveObjectTakes(record, handled, result))
             return S_OK;
         const auto *key = RecordAs<tagKeyArg>(record);
-        if (!key || !m_host)
+        if (!key || !host)
             return S_OK;
         const LPARAM data = MAKELPARAM(key->nRepeat, key->dwFlags);
         if (id == FQMSG_KEYDOWN) {
             UserScroll(TRUE);
-            hostHandled(m_host->OnKeyDown(key->dwVirtualKey, data, &ignored));
+            hostHandled(host->OnKeyDown(key->dwVirtualKey, data, &ignored));
             UserScroll(FALSE);
             UpdateAtBottom();
         } else if (id == FQMSG_KEYUP) {
-            hostHandled(m_host->OnKeyUp(key->dwVirtualKey, data, &ignored));
+            hostHandled(host->OnKeyUp(key->dwVirtualKey, data, &ignored));
         } else if (id == FQMSG_SYSKEYUP) {
-            hostHandled(m_host->OnSysKeyUp(key->dwVirtualKey, data, &ignored));
+            hostHandled(host->OnSysKeyUp(key->dwVirtualKey, data, &ignored));
         } else {
-            m_host->OnSysKeyDown(key->dwVirtualKey, data, &ignored);
+            host->OnSysKeyDown(key->dwVirtualKey, data, &ignored);
         }
         return S_OK;
     }
@@ -1526,14 +1532,14 @@ HRESULT CFqRichEdit::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *
             OnPaintMsg(paint);
         break;
     case FQMSG_FOCUSCHANGE:
-        if (m_host)
-            m_host->OnFocus(record->dwParam[0] != 0, &ignored);
+        if (host)
+            host->OnFocus(record->dwParam[0] != 0, &ignored);
         break;
     case FQMSG_SIZECHANGE:
     case FQMSG_LOCATIONCHANGE: {
         HRESULT hr = CFqControl::HandleFrameMsg(target, record, handled, result, continueRoute);
-        if (m_host)
-            m_host->OnSize();
+        if (host)
+            host->OnSize();
         return hr;
     }
     default:
@@ -1542,10 +1548,10 @@ HRESULT CFqRichEdit::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *
                 return S_OK;
             const auto *ime = RecordAs<tagImeArg>(record);
             HRESULT hr = S_FALSE;
-            if (ime && m_host) {
+            if (ime && host) {
                 UserScroll(TRUE);
-                hr = m_host->OnImeMessage(kImeMessages[id - FQMSG_IMESETCONTEXT], ime->wParam, ime->lParam,
-                                          result ? result : &ignored);
+                hr = host->OnImeMessage(kImeMessages[id - FQMSG_IMESETCONTEXT], ime->wParam, ime->lParam,
+                                        result ? result : &ignored);
                 UserScroll(FALSE);
                 UpdateAtBottom();
             }

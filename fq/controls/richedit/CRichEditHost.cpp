@@ -104,6 +104,7 @@ RECT CRichEditHost::TextArea() const
 
 HRESULT CRichEditHost::Init(HDC dc)
 {
+    const Alive alive(this);
     if (!m_owner)
         return E_NOINTERFACE;
     HFONT font = CreateFontW(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
@@ -167,6 +168,7 @@ HRESULT CRichEditHost::Init(HDC dc)
 
 void CRichEditHost::Raise(DWORD mask, DWORD bits)
 {
+    const Alive alive(this);
     if (m_services)
         m_services->OnTxPropertyBitsChange(mask, bits);
 }
@@ -178,6 +180,7 @@ void CRichEditHost::SetBits(DWORD bit, bool on)
 
 HRESULT CRichEditHost::Forward(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result)
 {
+    const Alive alive(this);
     LRESULT ignored = 0;
     if (!m_services) {
         if (result)
@@ -189,6 +192,7 @@ HRESULT CRichEditHost::Forward(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 
 HRESULT CRichEditHost::SendMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result)
 {
+    const Alive alive(this);
     LRESULT ignored = 0;
     LRESULT &out = result ? *result : ignored;
     out = 0;
@@ -367,6 +371,7 @@ HRESULT CRichEditHost::Draw(HDC dc, RECT *bounds, RECT *, LRESULT *result)
 
 HRESULT CRichEditHost::Draw(HDC dc, const RECT &bounds, LRESULT *result)
 {
+    const Alive alive(this);
     if (!m_services || !m_shown)
         return S_OK;
     if (result)
@@ -394,6 +399,7 @@ HRESULT CRichEditHost::Draw(HDC dc, const RECT &bounds, LRESULT *result)
 
 HRESULT CRichEditHost::OnLButtonDown(WPARAM wParam, LPARAM lParam, LRESULT *result)
 {
+    const Alive alive(this);
     if (!m_focused) {
         m_focused = true;
         if (m_owner)
@@ -414,6 +420,7 @@ atl::CComPtr<IRichEditOle> CRichEditHost::OleInterface()
 
 HRESULT CRichEditHost::OnLButtonDblClk(WPARAM wParam, LPARAM lParam, LRESULT *result)
 {
+    const Alive alive(this);
     // A double click on a selected embedded object opens it instead of selecting a word.
     LRESULT type = 0;
     if (m_services && SUCCEEDED(Forward(EM_SELECTIONTYPE, 0, 0, &type)) && type == SEL_OBJECT) {
@@ -462,6 +469,7 @@ FQ_RICHEDIT_FORWARD(OnSysKeyUp, WM_SYSKEYUP)
 
 HRESULT CRichEditHost::OnSetCursor(int x, int y)
 {
+    const Alive alive(this);
     if (!m_services)
         return E_NOINTERFACE;
     return m_services->OnTxSetCursor(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr, nullptr, x, y);
@@ -469,6 +477,7 @@ HRESULT CRichEditHost::OnSetCursor(int x, int y)
 
 HRESULT CRichEditHost::OnFocus(BOOL gained, LRESULT *result)
 {
+    const Alive alive(this);
     if ((gained != FALSE) == m_focused)
         return S_OK;
     if (gained) {
@@ -499,6 +508,7 @@ HRESULT CRichEditHost::OnImeMessage(UINT message, WPARAM wParam, LPARAM lParam, 
 
 HRESULT CRichEditHost::GetText(BSTR *text)
 {
+    const Alive alive(this);
     if (!text)
         return E_POINTER;
     *text = nullptr;
@@ -509,6 +519,7 @@ HRESULT CRichEditHost::GetText(BSTR *text)
 
 HRESULT CRichEditHost::SetText(LPCWSTR text)
 {
+    const Alive alive(this);
     if (!m_services)
         return E_NOINTERFACE;
     return m_services->TxSetText(text ? text : L"");
@@ -553,6 +564,7 @@ HRESULT CRichEditHost::put_password(BOOL value)
 
 int CRichEditHost::OnSize()
 {
+    const Alive alive(this);
     if (!m_owner || !m_services)
         return 0;
     RECT area = TextArea();
@@ -632,6 +644,7 @@ INT CRichEditHost::TxReleaseDC(HDC dc)
 
 WINBOOL CRichEditHost::TxShowScrollBar(INT bar, WINBOOL show)
 {
+    const Alive alive(this);
     if (!m_notify)
         return FALSE;
     LONG room = 0;
@@ -668,6 +681,7 @@ WINBOOL CRichEditHost::TxSetScrollRange(INT bar, LONG minPos, INT maxPos, WINBOO
 
 WINBOOL CRichEditHost::TxSetScrollPos(INT bar, INT position, WINBOOL redraw)
 {
+    const Alive alive(this);
     if (!m_services)
         return FALSE;
     LONG mn = 0, mx = 0, pos = 0, page = 0;
@@ -694,7 +708,7 @@ WINBOOL CRichEditHost::TxSetScrollPos(INT bar, INT position, WINBOOL redraw)
             const BOOL userScroll = m_userScroll;
             m_userScroll = TRUE;
             m_clampingScroll = true;
-            m_notify->SetScrollRange(bar, mn, mx, page, redraw);
+            NotifyScrollRange(bar, mn, mx, page, redraw);
             SendMessage(scrollMessage, MAKEWPARAM(SB_THUMBPOSITION, end), 0, nullptr);
             m_clampingScroll = false;
             m_userScroll = userScroll;
@@ -703,23 +717,23 @@ WINBOOL CRichEditHost::TxSetScrollPos(INT bar, INT position, WINBOOL redraw)
         position = end;
     }
     if (bar != SB_VERT) {
-        m_notify->SetScrollPos(bar, position, redraw);
+        NotifyScrollPos(bar, position, redraw);
         return TRUE;
     }
     if (m_userScroll) {
         m_lastVPos = position;
-        m_notify->SetScrollPos(bar, position, redraw);
+        NotifyScrollPos(bar, position, redraw);
         return TRUE;
     }
     if (atBottom) {
         const int bottom = mx - page;
         if (position != bottom) {
             m_userScroll = TRUE;
-            m_notify->SetScrollRange(SB_VERT, mn, mx, page, redraw);
+            NotifyScrollRange(SB_VERT, mn, mx, page, redraw);
             SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, bottom), 0, nullptr);
             m_userScroll = FALSE;
         }
-        m_notify->SetScrollPos(SB_VERT, bottom, redraw);
+        NotifyScrollPos(SB_VERT, bottom, redraw);
         m_lastVPos = bottom;
         return TRUE;
     }
@@ -729,9 +743,22 @@ WINBOOL CRichEditHost::TxSetScrollPos(INT bar, INT position, WINBOOL redraw)
     m_userScroll = TRUE;
     if (position != m_lastVPos)
         SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, m_lastVPos), 0, nullptr);
-    m_notify->SetScrollPos(SB_VERT, m_lastVPos, redraw);
+    NotifyScrollPos(SB_VERT, m_lastVPos, redraw);
     m_userScroll = FALSE;
     return TRUE;
+}
+
+// The owner may unbind the host while a scroll it was sent runs (its listeners may let it go).
+void CRichEditHost::NotifyScrollRange(int bar, int minPos, int maxPos, int page, BOOL redraw)
+{
+    if (m_notify)
+        m_notify->SetScrollRange(bar, minPos, maxPos, page, redraw);
+}
+
+void CRichEditHost::NotifyScrollPos(int bar, int pos, BOOL redraw)
+{
+    if (m_notify)
+        m_notify->SetScrollPos(bar, pos, redraw);
 }
 
 void CRichEditHost::TxInvalidateRect(LPCRECT rect, WINBOOL erase)

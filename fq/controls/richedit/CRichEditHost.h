@@ -171,7 +171,13 @@ private:
         return S_OK;
     }
 
+    // Held by every call into the services: the services notify the owner, whose listeners may let the
+    // owner go and with it the host; the services are not to be released under their own call.
+    using Alive = atl::CComPtr<CRichEditHost>;
+
     HRESULT Forward(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result);
+    void NotifyScrollRange(int bar, int minPos, int maxPos, int page, BOOL redraw);
+    void NotifyScrollPos(int bar, int pos, BOOL redraw);
     void Raise(DWORD mask, DWORD bits);
     void SetBits(DWORD bit, bool on);
     RECT TextArea() const;
