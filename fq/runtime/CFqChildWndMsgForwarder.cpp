@@ -47,7 +47,10 @@ BOOL CFqChildWndMsgForwarder::ForwardMessage(UINT message, WPARAM wParam, LPARAM
     if (!handled)
         handled = &ignored;
     *handled = FALSE;
-    if (!m_owner)
+    // Held through the message: taking the focus fires the control's events, and a listener may destroy
+    // the control, which detaches this forwarder.
+    const atl::CComPtr<IFqControl> owner = m_owner;
+    if (!owner)
         return TRUE;
     switch (message) {
     case WM_KEYDOWN:
@@ -55,21 +58,21 @@ BOOL CFqChildWndMsgForwarder::ForwardMessage(UINT message, WPARAM wParam, LPARAM
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         if (m_enabled && !m_keptKeys.count(static_cast<UINT>(wParam))) {
-            atl::CComPtr<IFqWin> win = RootWindowOf(m_owner);
+            atl::CComPtr<IFqWin> win = RootWindowOf(owner);
             if (win)
                 win->ProcessWindowMessage(message, wParam, lParam);
         }
         break;
     case WM_LBUTTONDOWN:
         // Both results only choose between paths that end alike.
-        if (SUCCEEDED(m_owner->SetFocus()))
-            m_owner->ReservedControlOperation(0);
+        if (SUCCEEDED(owner->SetFocus()))
+            owner->ReservedControlOperation(0);
         else
-            m_owner->ReservedControlOperation(0);
+            owner->ReservedControlOperation(0);
         break;
     case WM_MOUSEWHEEL:
         if (!(wParam & kForwardedWheel)) {
-            atl::CComPtr<IFqWin> win = RootWindowOf(m_owner);
+            atl::CComPtr<IFqWin> win = RootWindowOf(owner);
             LRESULT result = 0;
             if (win)
                 win->ProcessWindowMessageEx(WM_MOUSEWHEEL, wParam, lParam, &result, handled);

@@ -20,7 +20,10 @@ void SetProc(HWND hwnd, WNDPROC proc)
 
 }  // namespace
 
-CWindowImplBase::CWindowImplBase() : m_pfnSuperWindowProc(::DefWindowProcW), m_pCurrentMsg(nullptr), m_dwState(0) {}
+CWindowImplBase::CWindowImplBase()
+    : m_pfnSuperWindowProc(::DefWindowProcW), m_pCurrentMsg(nullptr), m_dwState(0), m_depth(0)
+{
+}
 
 CWindowImplBase::~CWindowImplBase() { Unhook(); }
 
@@ -144,10 +147,12 @@ LRESULT CALLBACK CWindowImplBase::StartWindowProc(HWND hWnd, UINT uMsg, WPARAM w
 LRESULT CALLBACK CWindowImplBase::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     CWindowImplBase* self = reinterpret_cast<CWindowImplBase*>(hWnd);
+    const CComPtr<IUnknown> held(self->HeldThroughMessages());
     HWND hwnd = self->m_hWnd;
     WNDPROC super = self->m_pfnSuperWindowProc;
     CurrentMsg current = {{hwnd, uMsg, wParam, lParam, 0, {0, 0}}, self->m_pCurrentMsg};
     self->m_pCurrentMsg = &current;
+    ++self->m_depth;
     LRESULT result = 0;
     BOOL handled = self->ProcessWindowMessage(hwnd, uMsg, wParam, lParam, result, 0);
     self->m_pCurrentMsg = current.outer;
@@ -164,8 +169,18 @@ LRESULT CALLBACK CWindowImplBase::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam
         result = ::CallWindowProcW(super, hwnd, uMsg, wParam, lParam);
     }
 
+    // The outermost message of this window has finished only once the previous procedure has answered
+    // it too: that answer may send the window messages of its own (an edit's change notice, reflected
+    // back), which nest inside it.
+    if (self->m_depth == 1 && (self->m_dwState & kStateDestroyWhenIdle)) {
+        self->m_dwState &= ~kStateDestroyWhenIdle;
+        if (self->m_hWnd && !(self->m_dwState & kStateDestroyed))
+            ::DestroyWindow(self->m_hWnd); // its messages nest inside this one
+    }
+    const bool outermost = --self->m_depth == 0;
+    const bool deleteNow = outermost && (self->m_dwState & kStateDeleteWhenIdle);
     // The final step waits for the outermost message of this window.
-    if ((self->m_dwState & kStateDestroyed) && !current.outer) {
+    if ((self->m_dwState & kStateDestroyed) && outermost) {
         HWND gone = self->m_hWnd;
         bool creating = (self->m_dwState & kStateCreating) != 0;
         self->m_hWnd = nullptr;
@@ -174,7 +189,30 @@ LRESULT CALLBACK CWindowImplBase::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam
         if (!creating)
             self->OnFinalMessage(gone);
     }
+    if (deleteNow)
+        delete self;
     return result;
+}
+
+void CWindowImplBase::DestroyWindowWhenIdle()
+{
+    if (!m_hWnd)
+        return;
+    if (m_depth > 0) {
+        ::ShowWindow(m_hWnd, SW_HIDE);
+        m_dwState |= kStateDestroyWhenIdle;
+        return;
+    }
+    ::DestroyWindow(m_hWnd);
+}
+
+void CWindowImplBase::DeleteWhenIdle()
+{
+    if (m_depth > 0) {
+        m_dwState |= kStateDeleteWhenIdle;
+        return;
+    }
+    delete this;
 }
 
 LRESULT CWindowImplBase::ReflectNotifications(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled)

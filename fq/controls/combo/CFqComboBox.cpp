@@ -770,7 +770,8 @@ BOOL CFqComboBox::FeedState(DWORD input)
 
 void CFqComboBox::Move(int step)
 {
-    if (!m_list)
+    const auto list = m_list; // the selection's event may destroy the box, and its list with it
+    if (!list)
         return;
     atl::CComPtr<IFqComboBoxItem> from;
     if (IsVisibleItem(m_hot))
@@ -779,13 +780,13 @@ void CFqComboBox::Move(int step)
         from = m_selected;
     atl::CComPtr<IFqComboBoxItem> next;
     if (step > 0)
-        m_list->GetNextVisibleItem(from, &next);
+        list->GetNextVisibleItem(from, &next);
     else
-        m_list->GetPrevVisibleItem(from, &next);
+        list->GetPrevVisibleItem(from, &next);
     if (!next)
         return;
     SetCurSel(next);
-    m_list->EnsureItemVisible(next);
+    list->EnsureItemVisible(next);
 }
 
 HRESULT CFqComboBox::OnKeyDown(UINT key, BOOL *handled)

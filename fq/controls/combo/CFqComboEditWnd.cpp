@@ -7,6 +7,8 @@ BOOL CFqComboEditWnd::ProcessWindowMessage(HWND hWnd, UINT message, WPARAM wPara
                                            DWORD mapId)
 {
     if (m_box) {
+        // Held through the message: an event it makes the box fire may destroy the box.
+        const atl::CComPtr<IFqFrame> hold(m_box->GetSelfFrame());
         switch (message) {
         case WM_KILLFOCUS:
             m_box->OnEditKillFocus(reinterpret_cast<HWND>(wParam));

@@ -111,7 +111,7 @@ protected:
     int OnFocusCall(UINT id);
 
 private:
-    std::unique_ptr<CFqForwardingEditWnd> m_nativeObject;
+    atl::CWindowObjectPtr<CFqForwardingEditWnd> m_nativeObject; // may go inside one of its window's messages
     CFqForwardingEditWnd &m_native;
     DWORD m_style;
     atl::CComPtr<IFqFontString> m_staticText;

@@ -134,6 +134,10 @@ HRESULT Dispatch(IFqFrame *target, CFqFrame *targetImpl, tagBaseArg *record, BOO
 {
     if (!IsFrameValid(target))
         return E_FAIL;
+    // Held through the whole route: a step (the target's own, an ancestor's preview) may let it go, as
+    // a listener that destroys it does, and every later step is still handed it.
+    atl::CComPtr<IFqFrame> keep(target);
+
     if (atl::CComPtr<IFqModeMgr> mgr = Util::Fq::GetCachedModeMgr()) {
         BOOL block = FALSE;
         HRESULT hr = mgr->FilterFrameMsg(target, record, handled, result, &block);
@@ -187,11 +191,7 @@ HRESULT Dispatch(IFqFrame *target, CFqFrame *targetImpl, tagBaseArg *record, BOO
     }
 
     continueRoute = TRUE;
-    HRESULT last;
-    {
-        atl::CComPtr<IFqFrame> keep(target); // through its own step, as a query's answer would
-        last = Step(false, target, targetImpl, target, record, handled, result, &continueRoute);
-    }
+    HRESULT last = Step(false, target, targetImpl, target, record, handled, result, &continueRoute);
     if (!continueRoute || noRoute)
         return last;
 

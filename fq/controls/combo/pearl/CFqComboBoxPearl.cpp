@@ -56,7 +56,7 @@ HRESULT CFqComboBoxPearl::AttachTo(IFqElement *host, IJvData *metadata)
 
     // The edit is made under the thread's notification parent and moved into the parent's window once
     // that exists: markup builds the tree before its window.
-    std::unique_ptr<CFqComboBoxPearlEdit> edit(new CFqComboBoxPearlEdit());
+    atl::CWindowObjectPtr<CFqComboBoxPearlEdit> edit(new CFqComboBoxPearlEdit());
     for (UINT key : kEditKeys)
         edit->Forwarder().AddKey(key);
     edit->SetOwner(this);

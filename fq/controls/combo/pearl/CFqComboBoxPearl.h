@@ -93,7 +93,7 @@ private:
     void OnWheel(int delta);
     void Unhighlight(IFqComboBoxPearlItem *item);
 
-    std::unique_ptr<CFqComboBoxPearlEdit> m_edit;
+    atl::CWindowObjectPtr<CFqComboBoxPearlEdit> m_edit; // may go inside one of its window's messages
     HWND m_editParent;
     std::unique_ptr<CFqComboButtonPart> m_button;
     atl::CComPtr<IFqDraw> m_icon;

@@ -16,7 +16,8 @@ BOOL CFqComboBoxPearlEdit::ProcessWindowMessage(HWND hWnd, UINT message, WPARAM 
                                                 LRESULT &result, DWORD mapId)
 {
     if (m_box) {
-        IFqFrame *box = m_box->GetSelfFrame(); // borrowed
+        // Held through the message: an event it makes the box fire may destroy the box.
+        const atl::CComPtr<IFqFrame> box(m_box->GetSelfFrame());
         switch (message) {
         case WM_KILLFOCUS:
             FqComboSendKillFocus(box, reinterpret_cast<HWND>(wParam));

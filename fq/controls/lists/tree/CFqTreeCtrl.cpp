@@ -88,8 +88,9 @@ HRESULT CFqTreeCtrl::Uninit()
     m_source.Unbind();
     m_sourceItems.clear();
     m_wnd.SetOwner(nullptr); // no event after this
-    if (m_wnd.m_hWnd)
-        m_wnd.DestroyWindow();
+    // Inside one of the control's own notifications (a listener destroyed the tree) the window goes
+    // once the control has returned.
+    m_wnd.DestroyWindowWhenIdle();
     m_wnd.Forwarder().Detach();
     return CFqControl::Uninit();
 }

@@ -114,6 +114,7 @@ private:
     void FillFromSource();
     void InsertNodes(IJvArray *nodes, DWORD parent);
     void FireTreeEvent(int eventId, IJvData *bag) override;
+    IUnknown *ElementObject() override { return GetSelfControl(); }
     IFqTreeCtrl *TreeObject(); // borrowed
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     HRESULT Walk(DWORD item, UINT code, DWORD *out) const;

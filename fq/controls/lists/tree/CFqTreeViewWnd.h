@@ -24,6 +24,7 @@
 class FqTreeWndOwner {
 public:
     virtual void FireTreeEvent(int eventId, IJvData *bag) = 0;
+    virtual IUnknown *ElementObject() = 0; // borrowed: the element's COM object
 protected:
     ~FqTreeWndOwner() = default;
 };
@@ -44,6 +45,9 @@ public:
 
     // Events fire only while an owner is set.
     void SetOwner(FqTreeWndOwner *owner) { m_owner = owner; }
+    // The tree holds this window: it is kept through each of the window's messages, whose events may
+    // make it go.
+    IUnknown *HeldThroughMessages() override { return m_owner ? m_owner->ElementObject() : nullptr; }
     CFqChildWndMsgForwarder &Forwarder() { return m_forwarder; }
     CFqTreeStores &Stores() { return m_stores; }
     CFqTreePainter &Painter() { return m_painter; }
