@@ -3,7 +3,9 @@
 // and the code addresses on its stack (hex, for addr2line), and ends the process with exit code 3. A
 // fault nobody handles while it lives ends the process at once with exit code 4 and the step's name
 // (Wine would otherwise start its debugger, which stops every thread). A hanging or crashing case thus
-// fails the test program instead of holding the suite. One at a time; only i686.
+// fails the test program instead of holding the suite. It also counts the faults raised meanwhile,
+// first chance, so also those that a system dispatch swallows (Faults, LastFault). One at a time;
+// only i686.
 #pragma once
 
 #include <windows.h>
@@ -21,9 +23,12 @@ public:
         m_thread = CreateThread(nullptr, 0, &CHangWatchdog::Watch, this, 0, nullptr);
         Current() = this;
         m_filter = SetUnhandledExceptionFilter(&CHangWatchdog::Unhandled);
+        m_counter = AddVectoredExceptionHandler(1, &CHangWatchdog::CountFault);
     }
     ~CHangWatchdog()
     {
+        if (m_counter)
+            RemoveVectoredExceptionHandler(m_counter);
         SetUnhandledExceptionFilter(m_filter);
         Current() = nullptr;
         Disarm();
@@ -73,6 +78,16 @@ public:
         return out;
     }
 
+    // Access violations, illegal instructions, stack overflows and divisions by zero seen so far.
+    LONG Faults() const { return m_faults; }
+    // The last one: its code, address and the code addresses on its stack.
+    std::string LastFault() const
+    {
+        char head[64];
+        snprintf(head, sizeof(head), "code %08lx at %p, stack", static_cast<unsigned long>(m_lastCode), m_lastAt);
+        return head + m_lastStack;
+    }
+
     void Disarm()
     {
         EnterCriticalSection(m_lock);
@@ -95,6 +110,20 @@ private:
         fflush(stderr);
         TerminateProcess(GetCurrentProcess(), 4);
         return EXCEPTION_EXECUTE_HANDLER;
+    }
+    static LONG CALLBACK CountFault(EXCEPTION_POINTERS *info)
+    {
+        const DWORD code = info->ExceptionRecord->ExceptionCode;
+        CHangWatchdog *self = Current();
+        if (self && (code == EXCEPTION_ACCESS_VIOLATION || code == EXCEPTION_ILLEGAL_INSTRUCTION ||
+                     code == EXCEPTION_PRIV_INSTRUCTION || code == EXCEPTION_STACK_OVERFLOW ||
+                     code == EXCEPTION_INT_DIVIDE_BY_ZERO)) {
+            InterlockedIncrement(&self->m_faults);
+            self->m_lastCode = code;
+            self->m_lastAt = info->ExceptionRecord->ExceptionAddress;
+            self->m_lastStack = CodeOnStack(info->ContextRecord->Esp);
+        }
+        return EXCEPTION_CONTINUE_SEARCH;
     }
     static DWORD WINAPI Watch(void *param)
     {
@@ -146,4 +175,9 @@ private:
     bool m_armed = false;
     volatile LONG m_quit = 0;
     LPTOP_LEVEL_EXCEPTION_FILTER m_filter = nullptr;
+    PVOID m_counter = nullptr;
+    volatile LONG m_faults = 0;
+    DWORD m_lastCode = 0;
+    void *m_lastAt = nullptr;
+    std::string m_lastStack;
 };

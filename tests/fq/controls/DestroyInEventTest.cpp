@@ -22,26 +22,6 @@
 
 namespace {
 
-// Faults seen anywhere in the process (first chance, so also those a dispatch swallows).
-volatile LONG g_faults = 0;
-volatile DWORD g_lastFaultCode = 0;
-void *volatile g_lastFaultAt = nullptr;
-std::string g_lastFaultStack; // code addresses on its stack
-
-LONG CALLBACK CountFault(EXCEPTION_POINTERS *info)
-{
-    const DWORD code = info->ExceptionRecord->ExceptionCode;
-    if (code == EXCEPTION_ACCESS_VIOLATION || code == EXCEPTION_ILLEGAL_INSTRUCTION ||
-        code == EXCEPTION_PRIV_INSTRUCTION || code == EXCEPTION_STACK_OVERFLOW ||
-        code == EXCEPTION_INT_DIVIDE_BY_ZERO) {
-        InterlockedIncrement(&g_faults);
-        g_lastFaultCode = code;
-        g_lastFaultAt = info->ExceptionRecord->ExceptionAddress;
-        g_lastFaultStack = CHangWatchdog::CodeOnStack(info->ContextRecord->Esp);
-    }
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-
 // One kind of event: its id and, for events that carry one (the rich edit's 672), the notification code.
 struct EventKind {
     int id;
@@ -146,14 +126,6 @@ class DestroyInEvent : public MarkupWindowFixture, public ::testing::WithParamIn
 protected:
     static const int kWidth = 300, kHeight = 200;
 
-    static void SetUpTestSuite() { s_handler = AddVectoredExceptionHandler(1, CountFault); }
-    static void TearDownTestSuite()
-    {
-        if (s_handler)
-            RemoveVectoredExceptionHandler(s_handler);
-        s_handler = nullptr;
-    }
-
     // Builds the window with the control, listens to all its events; false when it cannot.
     bool OpenCase(const ControlCase &c)
     {
@@ -230,12 +202,9 @@ protected:
     static constexpr RealInputStep kRightDown = {RealInputStep::kRightDown, 0, 0, 0, 30};
     static constexpr RealInputStep kRightUp = {RealInputStep::kRightUp, 0, 0, 0, 40};
 
-    static PVOID s_handler;
     atl::CComPtr<IFqFrame> m_target;
     atl::CComPtr<DestroyingListener> m_listener;
 };
-
-PVOID DestroyInEvent::s_handler = nullptr;
 
 TEST_P(DestroyInEvent, SurvivesBeingDestroyedInEachOfItsEvents)
 {
@@ -256,7 +225,7 @@ TEST_P(DestroyInEvent, SurvivesBeingDestroyedInEachOfItsEvents)
         const std::string run = std::string(c.name) + " destroyed in event " + std::to_string(kind.id) +
                                 (kind.code == kNoCode ? "" : " (code " + std::to_string(kind.code) + ")");
         watchdog.Arm(run, 30000);
-        const LONG faultsBefore = g_faults;
+        const LONG faultsBefore = watchdog.Faults();
         ASSERT_TRUE(OpenCase(c));
         m_listener->destroyAt = kind;
         m_listener->target = m_target; // from here on the listener holds the only reference but the tree's
@@ -270,8 +239,7 @@ TEST_P(DestroyInEvent, SurvivesBeingDestroyedInEachOfItsEvents)
         Repaint();
         DriveAfter(c.rect);
         Repaint();
-        EXPECT_EQ(faultsBefore, g_faults) << run << ": a fault (code " << std::hex << g_lastFaultCode << " at "
-                                           << g_lastFaultAt << ", stack" << g_lastFaultStack << ")";
+        EXPECT_EQ(faultsBefore, watchdog.Faults()) << run << ": a fault (" << watchdog.LastFault() << ")";
         CloseCase();
     }
     watchdog.Disarm();

@@ -7,7 +7,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "atl/ComPtr.h"
 #include "controls/menu/CFqMenuEx.h"
@@ -21,6 +24,7 @@
 #include "FqMenuEx.h"
 #include "../basic/ControlsTestSupport.h"
 #include "MenuTestSupport.h"
+#include "HangWatchdog.h"
 
 using atl::CComPtr;
 using atl::CComQIPtr;
@@ -68,10 +72,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_menu) {
-            m_menu->CloseAllMenus();
-            m_menu->Detach(); // one kept open (autoDestroy off) ends here
-        }
+        CloseMenus();
         m_menu = nullptr;
         PumpMessages();
         DeleteFileW(m_checkImage.c_str());
@@ -92,6 +93,14 @@ protected:
                         Item("line3", "seperator='1'") + Item("save", ("text='&amp;Save' " + check).c_str()) +
                         Item("gone", "text='Gone' enable='0'") +
                         Item("more", ("text='More' " + arrow).c_str(), SubMenu(second)));
+    }
+    void CloseMenus()
+    {
+        if (m_menu) {
+            m_menu->CloseAllMenus();
+            m_menu->Detach(); // one kept open (autoDestroy off) ends here
+        }
+        PumpMessages();
     }
     void BuildMenu(const std::string &markup)
     {
@@ -603,6 +612,73 @@ TEST(PopupMenuClasses, AreCreatableThroughTheClassTableAndCom)
                  viaRegistry)
         << "the plain menu window is made through COM only";
     menu->Detach();
+}
+
+
+// The menu destroyed by a listener of each event it fires while real keys and clicks open, walk,
+// choose and close it (kept open by a listener or not): every run ends within a bounded wait, without a
+// fault, with the menu closed, and the main window takes input again.
+TEST_F(PopupMenuTest, DestroyedInEachOfItsEventsTheMenusStillClose)
+{
+    const struct {
+        const char *what;
+        const char *attributes;
+        std::function<void()> drive;
+    } scripts[] = {
+        {"keys choose", "", [this] { Keys({VK_DOWN, VK_RETURN}); }},
+        {"a click chooses", "",
+         [this] {
+             const POINT open = Middle(ScreenRectOf(ItemNamed(L"open")));
+             PlayRealInput({{RealInputStep::kMoveTo, open.x, open.y, 0, 60}, {RealInputStep::kLeftDown, 0, 0, 0, 30},
+                            {RealInputStep::kLeftUp, 0, 0, 0, 80}});
+         }},
+        {"a sub-menu, then Escape", "", [this] { Keys({VK_UP, VK_RIGHT, VK_ESCAPE}); }},
+        {"kept, then Escape", "autoDestroy='0'", [this] { Keys({VK_ESCAPE}); }},
+    };
+    CHangWatchdog watchdog;
+    for (const auto &script : scripts) {
+        watchdog.Arm(std::string(script.what) + ", a run without destroying", 20000);
+        BuildMenu(StandardMarkup(script.attributes));
+        CComPtr<EventRecorder> heard = RecordEvents(m_menu);
+        Popup();
+        script.drive();
+        PumpMessagesFor(50);
+        std::vector<int> events;
+        for (const RecordedEvent &e : heard->events)
+            if (std::find(events.begin(), events.end(), e.id) == events.end())
+                events.push_back(e.id);
+        CloseMenus();
+        m_menu = nullptr;
+        EXPECT_FALSE(events.empty()) << script.what;
+
+        for (int id : events) {
+            const std::string run = std::string(script.what) + ", destroyed in event " + std::to_string(id);
+            watchdog.Arm(run, 20000);
+            const LONG faults = watchdog.Faults();
+            BuildMenu(StandardMarkup(script.attributes));
+            CComPtr<EventRecorder> destroyer = RecordEvents(m_menu);
+            IFqMenuEx *menu = m_menu; // borrowed: the fixture holds it
+            int destroyed = 0;
+            destroyer->answer = [&](int eventId, IJvData *) {
+                if (eventId == id && !destroyed) {
+                    ++destroyed;
+                    CComQIPtr<IFqFrame>(menu)->Destroy();
+                }
+            };
+            Popup();
+            script.drive();
+            PumpMessagesFor(80);
+            EXPECT_EQ(1, destroyed) << run;
+            EXPECT_FALSE(Visible(m_menu)) << run;
+            CloseMenus();
+            destroyer->answer = nullptr;
+            m_menu = nullptr;
+            PlayRealInput({{RealInputStep::kMoveTo, kLeft + 300, kTop + 250, 0, 40},
+                           {RealInputStep::kLeftDown, 0, 0, 0, 30}, {RealInputStep::kLeftUp, 0, 0, 0, 40}});
+            EXPECT_EQ(faults, watchdog.Faults()) << run << ": a fault (" << watchdog.LastFault() << ")";
+        }
+    }
+    watchdog.Disarm();
 }
 
 } // namespace
