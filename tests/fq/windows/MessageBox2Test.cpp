@@ -2,9 +2,11 @@
 // buttons, icons, default button and results in a table, each button answered by a click; real input
 // (a click, Enter and Space on the default button, which holds the focus); the close button's result;
 // the size from the text's rows; the check box and the link text in the option row; event 576 from a
-// link; the owner disabled while the box runs and enabled after.
+// link; the owner disabled while the box runs and enabled after; the box destroyed inside each of
+// its events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "windows/CFqMessageBox2.h"
 #include "FqMessageBox2.h"
 #include "FqWin.h"
+#include "HangWatchdog.h"
 #include "MessageBoxTestSupport.h"
 #include "ModalLoopSteps.h"
 #include "PumpMessages.h"
@@ -372,6 +375,78 @@ TEST_F(MessageBox2Test, RealInputAnswersTheBoxAndTheDefaultButtonHoldsTheFocus)
         });
         EXPECT_EQ(c.result, Result(box));
     }
+}
+
+// Records the box's events; destroys the box at the first event of the given id.
+class DestroyAtEvent : public TestStackDispatch<IFqEventListener, &IID_IFqEventListener> {
+public:
+    STDMETHOD(OnEvent)(int id, IFqEventSupporter *, IJvData *) override
+    {
+        seen.push_back(id);
+        if (id == at && box && !destroyed) {
+            ++destroyed;
+            CComPtr<IFqFrame> frame;
+            frame.QueryFrom(box);
+            frame->Destroy();
+        }
+        return S_OK;
+    }
+    int at = -1;
+    IFqMessageBox2 *box = nullptr; // borrowed: the fixture holds it
+    int destroyed = 0;
+    std::vector<int> seen;
+};
+
+// A listener of each event the box fires while its link and then its button are clicked for real
+// destroys the box: the modal loop ends within a bounded wait, without a fault, and the owner is
+// enabled again.
+TEST_F(MessageBox2Test, DestroyedInEachOfItsEventsTheBoxCloses)
+{
+    OwnerWindow owner;
+    CHangWatchdog watchdog;
+    auto open = [&](DestroyAtEvent &listener) {
+        IFqMessageBox2 *box = NewBox();
+        box->put_type(FQMB_OK);
+        box->put_text(CJvBSTR(L"Go on?"));
+        box->put_linkText(CJvBSTR(L"<link config='link' label='details'>details</link>"));
+        CComPtr<IFqEventSupporter> events;
+        events.QueryFrom(box);
+        events->AddAllEventListener(&listener);
+        listener.box = box;
+        return box;
+    };
+    auto drive = [&](IFqMessageBox2 *box, HWND hwnd) {
+        PlayedClick(Impl(box)->LinkText(), 8);
+        if (IsWindow(hwnd) && IsWindowVisible(hwnd) && Impl(box)->Button(2))
+            RealClick(Impl(box)->Button(2));
+    };
+    watchdog.Arm("a run without destroying", 20000);
+    DestroyAtEvent heard;
+    IFqMessageBox2 *first = open(heard);
+    Run(first, owner.hwnd, [&](HWND hwnd) { drive(first, hwnd); });
+    atl::CComQIPtr<IFqEventSupporter>(first)->DelEventListenerAnyId(&heard);
+    std::vector<int> events;
+    for (int id : heard.seen)
+        if (std::find(events.begin(), events.end(), id) == events.end())
+            events.push_back(id);
+    EXPECT_NE(events.end(), std::find(events.begin(), events.end(), FQEVT_MSGBOX2_LINK));
+
+    for (int id : events) {
+        const std::string run = "destroyed in event " + std::to_string(id);
+        watchdog.Arm(run, 20000);
+        const LONG faults = watchdog.Faults();
+        DestroyAtEvent destroyer;
+        destroyer.at = id;
+        IFqMessageBox2 *box = open(destroyer);
+        const HWND hwnd = WindowOf(box);
+        Run(box, owner.hwnd, [&](HWND shown) { drive(box, shown); });
+        atl::CComQIPtr<IFqEventSupporter>(box)->DelEventListenerAnyId(&destroyer);
+        EXPECT_EQ(1, destroyer.destroyed) << run;
+        EXPECT_FALSE(IsWindow(hwnd) && IsWindowVisible(hwnd)) << run;
+        EXPECT_TRUE(IsWindowEnabled(owner.hwnd)) << run;
+        EXPECT_EQ(faults, watchdog.Faults()) << run << ": a fault (" << watchdog.LastFault() << ")";
+    }
+    watchdog.Disarm();
 }
 
 } // namespace
