@@ -108,8 +108,7 @@ protected:
         EXPECT_EQ(S_OK,
                   Util::Fq::CreateObject(IID_IFqMessageBox2, box));
         EXPECT_EQ(S_OK, box->AttachTo(nullptr, nullptr));
-        // The button row lies in the bottom band: kept clear of the sizing border as a skin's area does.
-        if (getenv("NCAREA")) box->put_ncArea(RECT{0, 0, 0, 32});
+        // Built as a host builds it: no ncArea, the standard window's own non-client area.
         const struct {
             HRESULT (STDMETHODCALLTYPE IFqMessageBox2::*put)(BSTR);
             const wchar_t *text;
