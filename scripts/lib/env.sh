@@ -148,6 +148,17 @@ fq_stop_prefix() {
   fq_wait_prefix_gone
 }
 
+# Debian's Wine does not look in fonts-wine's folder: the prefix's own Fonts folder is where it finds
+# Tahoma (the framework's default face) and the other Windows faces.
+fq_prefix_fonts() {
+  local ttf
+  for ttf in /usr/share/wine/fonts/*.ttf; do
+    [ -f "$ttf" ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/${ttf##*/}" ] &&
+      cp "$ttf" "$WINEPREFIX/drive_c/windows/Fonts/"
+  done
+  return 0
+}
+
 # A private prefix in the build tree, made once (wineboot, then the persistent server that keeps every
 # later run fast) and checked each time it starts.
 fq_start_wine() {
@@ -155,13 +166,7 @@ fq_start_wine() {
   export WINEDEBUG=-all
   export WINEARCH=win32
   [ -f "$WINEPREFIX/.fq-ready" ] || fq_make_prefix
-  # Debian's Wine does not look in fonts-wine's folder: the prefix's own Fonts folder is where it finds
-  # Tahoma (the framework's default face) and the other Windows faces.
-  local ttf
-  for ttf in /usr/share/wine/fonts/*.ttf; do
-    [ -f "$ttf" ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/${ttf##*/}" ] &&
-      cp "$ttf" "$WINEPREFIX/drive_c/windows/Fonts/"
-  done
+  fq_prefix_fonts
   fq_run_prefix
   if ! fq_prefix_sound; then
     echo "fq_start_wine: $WINEPREFIX runs $(fq_prefix_programs | grep -c '\\services\.exe') services.exe and" \
@@ -169,6 +174,7 @@ fq_start_wine() {
     fq_stop_prefix
     rm -rf "$WINEPREFIX"
     fq_make_prefix
+    fq_prefix_fonts
     fq_run_prefix
     if ! fq_prefix_sound; then
       echo "fq_start_wine: the rebuilt prefix $WINEPREFIX still lacks one services.exe and one rpcss.exe" >&2
