@@ -107,6 +107,7 @@ HRESULT CFqMenuEx::Uninit()
         item->Detach();
     items.clear();
     m_sourceItem = nullptr;
+    LeaveSourceWindow();
     FireEvent(FQEVT_MENUEX_DESTROYED, nullptr);
     m_pending = nullptr;
     m_dispatchHold = nullptr;
@@ -867,6 +868,10 @@ HRESULT CFqMenuEx::OnKey(UINT virtualKey, BOOL *handled)
 HRESULT CFqMenuEx::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *handled, LRESULT *result,
                                   BOOL *continueRoute)
 {
+    // A closed menu no longer answers for the window it was popped from.
+    if (record && record->dwMsgId == FQMSG_SHOWWINDOW && target && target == GetSelfFrame() &&
+        !reinterpret_cast<tagShowWindowArg *>(record)->dwShown)
+        LeaveSourceWindow();
     if (record && record->dwMsgId == FQMSG_SIZECHANGE && target && target != GetSelfFrame() && m_popped) {
         atl::CComQIPtr<IFqMenuItemEx> item(target);
         if (item && IndexOf(item) >= 0 && IsShown(GetSelfFrame()))
@@ -940,12 +945,55 @@ HRESULT CFqMenuEx::Popup(IFqFrame *source, int x, int y)
         x = monitor.left;
     if (y < monitor.top)
         y = monitor.top;
+    if (source && !subMenu && !atl::CComQIPtr<IFqMenuItemEx>(source))
+        FollowSourceWindow(source);
     HWND hwnd = GetLiveHwnd();
     ::SetWindowPos(hwnd, HWND_TOPMOST, x, y, size.cx, size.cy, SWP_NOACTIVATE);
     SetRectInternal(RECT{x, y, x + size.cx, y + size.cy});
     SetShowState(SW_SHOWNA);
     if (m_blockMode && source)
         RunModalLoop(source);
+    return S_OK;
+}
+
+void CFqMenuEx::FollowSourceWindow(IFqFrame *source)
+{
+    atl::CComPtr<IFqFrame> root;
+    if (FAILED(source->GetRootFrame(&root)) || !root)
+        root = source;
+    // A source inside a menu belongs to that menu's chain, which closes this one.
+    if (atl::CComQIPtr<IFqMenuWindow>(root.p))
+        return;
+    atl::CComQIPtr<IFqElement> window(root.p);
+    if (!window || window == m_sourceWindow)
+        return;
+    LeaveSourceWindow();
+    CFqDestroySink *sink = m_sourceWindowSink.Create(static_cast<void *>(this));
+    sink->Bind(&CFqMenuEx::SourceWindowDetached);
+    if (SUCCEEDED(window->AddDetachListener(sink)))
+        m_sourceWindow = window;
+    else
+        m_sourceWindowSink.Reset();
+}
+
+void CFqMenuEx::LeaveSourceWindow()
+{
+    atl::CComPtr<IFqElement> window = std::move(m_sourceWindow);
+    if (window && m_sourceWindowSink)
+        window->RemoveDetachListener(m_sourceWindowSink.Get());
+    m_sourceWindowSink.Reset();
+}
+
+HRESULT CFqMenuEx::SourceWindowDetached(void *owner, IFqElement *)
+{
+    auto *menu = static_cast<CFqMenuEx *>(owner);
+    // The window drops its listeners itself.
+    menu->m_sourceWindow = nullptr;
+    menu->m_sourceWindowSink.Reset();
+    // Closed as by a click outside the menus: every open menu goes, destroyed or hidden.
+    atl::CComPtr<IFqMenuWindow> self(menu->SelfMenu());
+    if (self)
+        self->CloseAllMenus();
     return S_OK;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "atl/ComPtr.h"
+#include "elements/base/CFqDestroySink.h"
 #include "elements/base/CFqEventSinkMap.h"
 #include "elements/windows/CFqPostCallbackSink.h"
 #include "runtime/CComSinkPtr.h"
@@ -106,6 +107,11 @@ private:
     HRESULT OnItemDelete(IJvData *args);
     HRESULT OnItemSubMenu(IJvData *args);
     IFqMenuEx *SelfMenuEx();
+    // While a top menu is shown it follows the window it was popped from: the end of that window's
+    // tree closes the menus, which would otherwise stay on the screen over a gone window.
+    void FollowSourceWindow(IFqFrame *source);
+    void LeaveSourceWindow();
+    static HRESULT SourceWindowDetached(void *owner, IFqElement *window);
 
     BOOL m_highlightFirst;
     BOOL m_creating;
@@ -130,6 +136,8 @@ private:
     bool m_measuring; // laying the items out changes their sizes, which asks for a measure again
     atl::CComPtr<IFqButton> m_arrowUp;
     atl::CComPtr<IFqButton> m_arrowDown;
+    atl::CComPtr<IFqElement> m_sourceWindow;         // the root frame of the source, followed while shown
+    CComSinkPtr<CFqDestroySink> m_sourceWindowSink; // its detach listener
 };
 
 // A new popup menu made by the object registry; TRUE on success.

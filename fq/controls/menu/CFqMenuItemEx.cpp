@@ -419,8 +419,10 @@ HRESULT CFqMenuItemEx::ShowSubMenu(BOOL open, BOOL highlightFirst, BOOL now)
         return E_FAIL;
     if (!open) {
         if (now) {
-            m_subMenu->ResetItems(TRUE);
-            m_subMenu->SetShowState(SW_HIDE);
+            // Hiding moves the focus, which may close (and release) the menus meanwhile.
+            atl::CComPtr<IFqMenuEx> sub(m_subMenu);
+            sub->ResetItems(TRUE);
+            sub->SetShowState(SW_HIDE);
         } else {
             FqLayoutTimers().SetInterval(kCloseDelayMs, m_timer, kCloseTimer);
         }

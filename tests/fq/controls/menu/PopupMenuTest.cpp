@@ -615,6 +615,58 @@ TEST(PopupMenuClasses, AreCreatableThroughTheClassTableAndCom)
 }
 
 
+// A chain of three menus opened by real keys from a button, then the button's window destroyed: the
+// menus close with it (destroyed, or hidden when kept), and a real click where the top menu was
+// reaches no menu and faults nothing.
+TEST_F(PopupMenuTest, MenusCloseWithTheWindowTheyWereOpenedFrom)
+{
+    const struct {
+        const char *what;
+        const char *attributes;
+    } cases[] = {{"destroyed on close", ""}, {"kept", "autoDestroy='0'"}};
+    CHangWatchdog watchdog;
+    for (const auto &c : cases) {
+        watchdog.Arm(std::string(c.what) + ": menus opened from a window that is then destroyed", 30000);
+        const LONG faults = watchdog.Faults();
+        if (!m_win) {
+            SetUp();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        BuildMenu(StandardMarkup(c.attributes));
+        CComPtr<IFqMenuEx> second = SubMenuOf(L"more");
+        CComPtr<IFqMenuEx> third;
+        if (CComPtr<IFqMenuItemEx> deeper = ItemNamed(L"deeper"))
+            deeper->get_subMenu(&third);
+        ASSERT_TRUE(second && third) << c.what;
+        CComPtr<EventRecorder> onMenu = RecordEvents(m_menu);
+        Popup();
+        Keys({VK_UP, VK_RIGHT, VK_DOWN, VK_RIGHT});
+        ASSERT_TRUE(Visible(third)) << c.what << ": three levels open";
+        ASSERT_EQ(3u, CFqMenuWindow::OpenMenuCount()) << c.what;
+        const HWND windows[] = {WindowOf(m_menu), WindowOf(second), WindowOf(third)};
+        const POINT top = Middle(ScreenRectOf(ItemNamed(L"open")));
+        second = nullptr;
+        third = nullptr;
+
+        m_source = nullptr;
+        m_win->Destroy();
+        m_win = nullptr;
+        PumpMessagesFor(100);
+        EXPECT_EQ(0u, CFqMenuWindow::OpenMenuCount()) << c.what;
+        for (HWND hwnd : windows)
+            EXPECT_FALSE(IsWindow(hwnd) && IsWindowVisible(hwnd)) << c.what << ": a menu outlived its window";
+
+        PlayRealInput({{RealInputStep::kMoveTo, top.x, top.y, 0, 60}, {RealInputStep::kLeftDown, 0, 0, 0, 30},
+                       {RealInputStep::kLeftUp, 0, 0, 0, 80}});
+        PumpMessagesFor(50);
+        EXPECT_EQ(0, onMenu->Count(FQEVT_COMMAND)) << c.what << ": nothing chosen";
+        EXPECT_EQ(faults, watchdog.Faults()) << c.what << ": a fault (" << watchdog.LastFault() << ")";
+        CloseMenus();
+        m_menu = nullptr;
+    }
+    watchdog.Disarm();
+}
+
 // The menu destroyed by a listener of each event it fires while real keys and clicks open, walk,
 // choose and close it (kept open by a listener or not): every run ends within a bounded wait, without a
 // fault, with the menu closed, and the main window takes input again.
