@@ -28,6 +28,11 @@
 // not count; anything the peer sends starts the count again), and the connection is closed. Writes never wait for the peer: what it has not read waits in its connection's queue, and
 // a peer with more than 8 MiB waiting, or a write that made no progress for 5 s, is cut off.
 //
+// Reads are bounded the same way: a frame's memory grows with the bytes that arrived, never by the
+// length it declares; a frame that has begun must bring 64 KiB (or its end) every 5 s, or the peer is
+// cut off (an idle connection between frames is never cut off); and a peer with more than 16 MiB
+// received and not yet served is cut off. What peers send is served one frame of each in turn.
+//
 // Carried types: VT_EMPTY, VT_NULL, VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4, VT_INT, VT_UINT,
 // VT_BOOL, VT_ERROR, VT_R4, VT_R8, VT_I8, VT_UI8, VT_BSTR by value; by reference any of the scalar
 // ones and VT_VARIANT (holding a by-value type). Interfaces, arrays and other types are refused

@@ -81,7 +81,6 @@ CJvOPCallHub::CJvOPCallHub()
 {
     m_clientId = JV_OPCALL_CLIENT_ID_BASE + GetCurrentProcessId();
     m_session = JvOPPeerCheck::OwnSession();
-    InitializeCriticalSection(&m_lock);
     m_inboxEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 }
 
@@ -229,26 +228,19 @@ void CJvOPCallHub::Listen(HANDLE pipe)
     CloseHandle(connected);
 }
 
-void CJvOPCallHub::Post(const std::shared_ptr<CJvOPConnection>& conn, PostKind kind, std::vector<BYTE> body)
+bool CJvOPCallHub::Post(const std::shared_ptr<CJvOPConnection>& conn, CJvOPInbox::Kind kind, std::vector<BYTE> body)
 {
-    EnterCriticalSection(&m_lock);
-    m_inbox.push_back(Incoming{conn, kind, std::move(body)});
-    LeaveCriticalSection(&m_lock);
+    if (!m_inbox.Put(conn, kind, std::move(body))) return false;
     SetEvent(m_inboxEvent);
     PostMessageW(m_hwnd, kMsgPending, 0, 0);
+    return true;
 }
 
 void CJvOPCallHub::Drain()
 {
     for (;;) {
-        EnterCriticalSection(&m_lock);
-        if (m_inbox.empty()) {
-            LeaveCriticalSection(&m_lock);
-            return;
-        }
-        Incoming item = std::move(m_inbox.front());
-        m_inbox.pop_front();
-        LeaveCriticalSection(&m_lock);
+        Incoming item;
+        if (!m_inbox.Take(&item)) return;
         Handle(item);
     }
 }
@@ -256,11 +248,11 @@ void CJvOPCallHub::Drain()
 void CJvOPCallHub::Handle(Incoming& item)
 {
     const std::shared_ptr<CJvOPConnection>& conn = item.conn;
-    if (item.kind == kClosed) {
+    if (item.kind == CJvOPInbox::kClosed) {
         Dropped(conn);
         return;
     }
-    if (item.kind == kAccepted) {
+    if (item.kind == CJvOPInbox::kAccepted) {
         auto it = m_conns.find(conn->PeerId());
         if (it != m_conns.end() && !it->second->IsClosed()) {
             conn->Close(L"the client is connected already");

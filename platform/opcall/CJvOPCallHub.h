@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CJvOPInbox.h"
 #include "atl/ComPtr.h"
 #include "mirrane/JvOPCall.h"
 
@@ -23,8 +24,6 @@ class CJvOPWireReader;
 
 class CJvOPCallHub {
 public:
-    enum PostKind { kAccepted, kFrame, kClosed };
-
     static CJvOPCallHub& Instance();
 
     // Starts the service on the calling thread when it has not started; false on any other thread.
@@ -47,15 +46,11 @@ public:
     // The client id of the call being served now (0 when none).
     DWORD ServingPeer() const { return m_serving.empty() ? 0 : m_serving.back(); }
 
-    // From reader threads.
-    void Post(const std::shared_ptr<CJvOPConnection>& conn, PostKind kind, std::vector<BYTE> body);
+    // From reader threads. false when the connection has more waiting than it may (nothing queued).
+    bool Post(const std::shared_ptr<CJvOPConnection>& conn, CJvOPInbox::Kind kind, std::vector<BYTE> body);
 
 private:
-    struct Incoming {
-        std::shared_ptr<CJvOPConnection> conn;
-        PostKind kind;
-        std::vector<BYTE> body;
-    };
+    typedef CJvOPInbox::Item Incoming;
     struct Entry {
         atl::CComPtr<IJvOPCallObject> object;
         DWORD peer;  // 0: any peer
@@ -108,9 +103,8 @@ private:
     HANDLE m_nameMutex = nullptr;
     DWORD m_session;
 
-    CRITICAL_SECTION m_lock;  // guards m_inbox only
     HANDLE m_inboxEvent;
-    std::deque<Incoming> m_inbox;
+    CJvOPInbox m_inbox;
 
     std::map<DWORD, std::shared_ptr<CJvOPConnection>> m_conns;
     std::map<DWORD, Entry> m_objects;

@@ -31,44 +31,89 @@ CJvOPConnection::~CJvOPConnection()
     DeleteCriticalSection(&m_writeLock);
 }
 
-bool CJvOPConnection::ReadExact(void* out, DWORD cb, DWORD timeout)
+bool CJvOPConnection::Fill(DWORD timeout, bool* late)
 {
-    BYTE* p = static_cast<BYTE*>(out);
-    while (cb) {
-        if (m_closed) return false;
-        OVERLAPPED ov = {};
-        ov.hEvent = m_readEvent;
-        ResetEvent(m_readEvent);
-        DWORD got = 0;
-        if (!ReadFile(m_pipe, p, cb, &got, &ov)) {
-            if (GetLastError() != ERROR_IO_PENDING) return false;
-            if (WaitForSingleObject(m_readEvent, timeout) != WAIT_OBJECT_0) {
-                CancelIo(m_pipe);
-                GetOverlappedResult(m_pipe, &ov, &got, TRUE);
+    *late = false;
+    if (m_closed) return false;
+    if (m_rx.empty()) m_rx.resize(kReadChunk);
+    m_rxAt = m_rxEnd = 0;
+    OVERLAPPED ov = {};
+    ov.hEvent = m_readEvent;
+    ResetEvent(m_readEvent);
+    DWORD got = 0;
+    if (!ReadFile(m_pipe, m_rx.data(), kReadChunk, &got, &ov)) {
+        if (GetLastError() != ERROR_IO_PENDING) return false;
+        if (WaitForSingleObject(m_readEvent, timeout) != WAIT_OBJECT_0) {
+            CancelIo(m_pipe);
+            // What came before the cancel took effect is still a read.
+            if (!GetOverlappedResult(m_pipe, &ov, &got, TRUE) || got == 0) {
+                *late = true;
                 return false;
             }
-            if (!GetOverlappedResult(m_pipe, &ov, &got, FALSE)) return false;
+        } else if (!GetOverlappedResult(m_pipe, &ov, &got, FALSE)) {
+            return false;
         }
-        if (got == 0) return false;
-        p += got;
-        cb -= got;
     }
+    if (got == 0) return false;
+    m_rxEnd = got;
     return true;
 }
 
-bool CJvOPConnection::ReadFrame(std::vector<BYTE>* body, DWORD timeout)
+bool CJvOPConnection::ReadFrame(std::vector<BYTE>* body, DWORD idleTimeout)
 {
+    bool late = false;
+    if (m_rxAt == m_rxEnd && !Fill(idleTimeout, &late)) return false;
+    // The frame has begun: from here each kReadStallMs must bring kReadProgressBytes or its end.
+    DWORD windowStart = GetTickCount();
+    DWORD windowBytes = 0;
+    DWORD length = 0;
+    size_t want = 4;  // the length first, then the body
     BYTE head[4];
-    if (!ReadExact(head, 4, timeout)) return false;
-    DWORD length = DWORD(head[0]) | (DWORD(head[1]) << 8) | (DWORD(head[2]) << 16) | (DWORD(head[3]) << 24);
-    // The length is checked before anything is allocated for it.
-    if (length < 4 || length > JV_OPCALL_MAX_FRAME) {
-        JvOPPeerCheck::Log(L"frame of %lu bytes from process %lu refused; connection closed",
-                           (unsigned long)length, (unsigned long)m_peerPid);
-        return false;
+    size_t headHave = 0;
+    body->clear();
+    for (;;) {
+        while (m_rxAt < m_rxEnd) {
+            size_t n = m_rxEnd - m_rxAt;
+            if (headHave < 4) {
+                if (n > 4 - headHave) n = 4 - headHave;
+                memcpy(head + headHave, m_rx.data() + m_rxAt, n);
+                headHave += n;
+                m_rxAt += n;
+                if (headHave < 4) continue;
+                length = DWORD(head[0]) | (DWORD(head[1]) << 8) | (DWORD(head[2]) << 16) | (DWORD(head[3]) << 24);
+                // The length is checked before anything is allocated for it.
+                if (length < 4 || length > JV_OPCALL_MAX_FRAME) {
+                    JvOPPeerCheck::Log(L"frame of %lu bytes from process %lu refused; connection closed",
+                                       (unsigned long)length, (unsigned long)m_peerPid);
+                    return false;
+                }
+                want = length;
+                continue;
+            }
+            if (n > want - body->size()) n = want - body->size();
+            // Grows with what arrived, never by what the length promised.
+            body->insert(body->end(), m_rx.data() + m_rxAt, m_rx.data() + m_rxAt + n);
+            m_rxAt += n;
+            if (body->size() == want) return true;
+        }
+        DWORD waited = GetTickCount() - windowStart;
+        if (waited >= kReadStallMs) late = true;
+        if (late || !Fill(kReadStallMs - waited, &late)) {
+            if (late) {
+                wchar_t why[160];
+                swprintf(why, ARRAYSIZE(why), L"a frame made no progress for %lu ms (%lu of %lu bytes came)",
+                         (unsigned long)kReadStallMs, (unsigned long)(headHave + body->size()),
+                         (unsigned long)(headHave < 4 ? 0 : length + 4));
+                Close(why);
+            }
+            return false;
+        }
+        windowBytes += DWORD(m_rxEnd);
+        if (windowBytes >= kReadProgressBytes) {
+            windowStart = GetTickCount();
+            windowBytes = 0;
+        }
     }
-    body->resize(length);
-    return ReadExact(body->data(), length, timeout);
 }
 
 bool CJvOPConnection::Send(std::vector<BYTE> frame)
@@ -275,16 +320,22 @@ void CJvOPConnection::ReadLoop()
             InterlockedExchange(&m_closed, 1);
             return;
         }
-        hub.Post(self, CJvOPCallHub::kAccepted, {});
+        hub.Post(self, CJvOPInbox::kAccepted, {});
     }
     std::vector<BYTE> body;
     while (ReadFrame(&body, INFINITE)) {
         InterlockedExchange(&m_lastHeard, LONG(GetTickCount()));
-        hub.Post(self, CJvOPCallHub::kFrame, std::move(body));
+        if (!hub.Post(self, CJvOPInbox::kFrame, std::move(body))) {
+            wchar_t why[160];
+            swprintf(why, ARRAYSIZE(why), L"it sends more than it is served (over %lu bytes wait to be served)",
+                     (unsigned long)CJvOPInbox::kMaxUnservedBytes);
+            Close(why);
+            break;
+        }
         body.clear();
     }
     Close(nullptr);  // a write still waiting for the peer goes too
-    hub.Post(self, CJvOPCallHub::kClosed, {});
+    hub.Post(self, CJvOPInbox::kClosed, {});
 }
 
 void CJvOPConnection::Close(LPCWSTR why)

@@ -2,6 +2,12 @@
 // body is read) and hands them to the call service; everything else runs on the service's thread.
 // Overlapped I/O, so the reader's pending read never blocks a write.
 //
+// What a peer sends costs only what it sent: a frame's body grows as its bytes arrive, not by what its
+// length promises. Once a frame has begun it must move on: a frame that gained less than
+// kReadProgressBytes in kReadStallMs (and did not end) closes the connection. A connection may be
+// idle between frames for as long as it likes. What the service has received from the peer and not
+// yet served is bounded too (kMaxUnservedBytes, counted by the service's inbox).
+//
 // Writes never wait for the peer: a frame is written at once when the pipe takes it, else it waits in
 // the connection's queue and a writer thread of the connection hands it over as the peer reads. A peer
 // that does not read costs only its own connection: it is closed when more than kMaxQueuedBytes would
@@ -43,14 +49,22 @@ public:
     static const size_t kMaxQueuedBytes = 8u * 1024u * 1024u;
     static const DWORD kWriteStallMs = 5000;
     static const DWORD kWriteChunk = 64u * 1024u;
+    // A writer of this channel hands a frame over in pieces of kWriteChunk: each one that the reader
+    // waits for longer than the write side would is a peer that stalls.
+    static const DWORD kReadStallMs = kWriteStallMs;
+    static const DWORD kReadProgressBytes = kWriteChunk;
+    static const DWORD kReadChunk = 64u * 1024u;
 
 private:
     static DWORD WINAPI ReaderThread(void* self);
     void ReadLoop();
     bool ServerHandshake();
-    // Reads exactly cb bytes; timeout in ms (INFINITE for frames).
-    bool ReadExact(void* out, DWORD cb, DWORD timeout);
-    bool ReadFrame(std::vector<BYTE>* body, DWORD timeout);
+    // One read of what the pipe has (at most kReadChunk bytes) into the empty receive buffer, waiting
+    // at most timeout ms. false when the connection ended, failed or nothing came in time (*late).
+    bool Fill(DWORD timeout, bool* late);
+    // The next frame's body. Its first byte may be waited for up to idleTimeout (INFINITE between
+    // frames); from then on the frame must progress.
+    bool ReadFrame(std::vector<BYTE>* body, DWORD idleTimeout);
 
     enum WriteState { kIdle, kPending, kFailed };
     // Under m_writeLock: writes queued frames while the pipe takes them at once.
@@ -71,6 +85,11 @@ private:
     HANDLE m_writeEvent;
     volatile LONG m_lastHeard = 0;
     DWORD m_unasked = 0;  // service thread only
+
+    // Reader thread only: bytes read from the pipe and not yet taken into a frame.
+    std::vector<BYTE> m_rx;
+    size_t m_rxAt = 0;
+    size_t m_rxEnd = 0;
 
     CRITICAL_SECTION m_writeLock;  // guards the queue and the write in flight
     std::deque<std::vector<BYTE>> m_out;

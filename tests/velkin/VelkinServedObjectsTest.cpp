@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,54 @@ TEST_F(VelkinServed, AClientThatNeverReadsCostsOnlyItselfAndVelkinStillEndsAfter
     m_alive.Release();
     EXPECT_EQ(0, m_velkin.WaitExit(10000));
     EXPECT_TRUE(hostile.Running());
+}
+
+// Peers that send more than they may: each is cut off, Velkin's memory stays bounded (sampled), and
+// this client is served throughout.
+TEST_F(VelkinServed, WhatAPeerSendsIsBoundedWhileTheOthersAreServed)
+{
+    struct Case {
+        const wchar_t* what;
+        int peers;
+    };
+    const Case cases[] = {
+        {L"bigcalls", 2},  // valid calls of the largest frame, their answers never read
+        {L"silent", 30},   // a header that promises the largest frame, then nothing
+        {L"drip", 1},      // a call sent one byte every 100 ms
+    };
+    const SIZE_T kBound = 48u * 1024u * 1024u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.peers << " x " << std::string(c.what, c.what + wcslen(c.what)));
+        const SIZE_T before = PrivateBytesOf(m_velkin.pi.hProcess);
+        ASSERT_GT(before, 0u);
+        std::vector<std::unique_ptr<CStartedProcess>> peers;
+        for (int i = 0; i < c.peers; ++i) {
+            peers.emplace_back(new CStartedProcess());
+            ASSERT_TRUE(peers.back()->StartHelper(c.what));
+        }
+        auto sending = [&] {
+            for (auto& p : peers)
+                if (p->Running()) return true;
+            return false;
+        };
+        SIZE_T peak = before;
+        int calls = 0, served = 0;
+        for (DWORD start = GetTickCount(); sending() && GetTickCount() - start < 60000;) {
+            SIZE_T now = PrivateBytesOf(m_velkin.pi.hProcess);
+            if (now > peak) peak = now;
+            // A Velkin that stops answering is ended, and the call fails.
+            CProcessWatchdog dog(m_velkin.pi.hProcess, 30000);
+            ++calls;
+            if (m_container->Send(L"Close", 0, nullptr) == S_FALSE) ++served;
+            dog.Disarm();
+            PumpUntil([] { return false; }, 100);
+        }
+        for (auto& p : peers) EXPECT_EQ(0, p->WaitExit(0)) << "a peer was not cut off";
+        EXPECT_GT(calls, 0);
+        EXPECT_EQ(calls, served);
+        EXPECT_LT(peak - before, kBound) << "peak " << peak << " from " << before;
+        ASSERT_TRUE(m_velkin.Running());
+    }
 }
 
 } // namespace

@@ -195,7 +195,70 @@ int NeverRead(DWORD parentPid)
     return 0;
 }
 
+// A raw client greeted by Velkin, retried while Velkin's pipe is busy or between instances.
+bool ConnectRaw(CRawOPClient& client)
+{
+    for (int i = 0; i < 50; ++i) {
+        if (client.Connect(VELKIN_CLIENT_ID)) return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+// Exit codes of the peers that send more than Velkin should take: 0 once Velkin cut them off, 3 when it
+// still had not after kPeerLimitMs.
+const DWORD kPeerLimitMs = 40000;
+
+// Call frames of the largest size the channel takes, written without ever reading an answer.
+int SendBigCalls()
+{
+    CRawOPClient client;
+    if (!ConnectRaw(client)) return 2;
+    // The call's name, count and argument types take 28 bytes besides the text.
+    const DWORD chars = (JV_OPCALL_MAX_FRAME - 40) / 2;
+    std::vector<BYTE> call = RawBigCall(1, 0x13572468u, L"Stop", chars);
+    DWORD start = GetTickCount();
+    for (DWORD seq = 1; GetTickCount() - start < kPeerLimitMs; ++seq) {
+        memcpy(call.data() + 8, &seq, 4);
+        if (!client.Write(call)) return 0;
+    }
+    return 3;
+}
+
+// A frame header that promises the largest frame, a few bytes of it, then nothing.
+int SendHeaderAndGoSilent()
+{
+    CRawOPClient client;
+    if (!ConnectRaw(client)) return 2;
+    RawFrame f(kRawCall);
+    f.U32(1).U32(0x13572468u);
+    std::vector<BYTE> head = f.b;
+    DWORD length = JV_OPCALL_MAX_FRAME;
+    memcpy(head.data(), &length, 4);
+    if (!client.Write(head)) return 0;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < kPeerLimitMs; Sleep(100))
+        if (!client.StillOpen()) return 0;
+    return 3;
+}
+
+// A small call written one byte every 100 ms.
+int DripACall()
+{
+    CRawOPClient client;
+    if (!ConnectRaw(client)) return 2;
+    RawFrame f(kRawCall);
+    f.U32(1).U32(0x13572468u).Text(L"Stop").U32(0).Pad(4096);
+    const std::vector<BYTE>& call = f.Done();
+    DWORD start = GetTickCount();
+    for (size_t i = 0; i < call.size() && GetTickCount() - start < kPeerLimitMs; ++i) {
+        if (!client.Write(std::vector<BYTE>(1, call[i]))) return 0;
+        Sleep(100);
+    }
+    return 3;
+}
+
 } // namespace
+
 
 std::wstring SentEventName(DWORD pid) { return L"Local\\VelkinTest.sent." + std::to_wstring(pid); }
 
@@ -206,5 +269,8 @@ int RunHelper(int argc, char** argv)
     if (argc >= 3 && strcmp(argv[2], "forge") == 0) return ForgeAnswers();
     if (argc >= 4 && strcmp(argv[2], "noread") == 0) return NeverRead(DWORD(strtoul(argv[3], nullptr, 10)));
     if (argc >= 4 && strcmp(argv[2], "squat") == 0) return SquatChannel(DWORD(strtoul(argv[3], nullptr, 10)));
+    if (argc >= 3 && strcmp(argv[2], "bigcalls") == 0) return SendBigCalls();
+    if (argc >= 3 && strcmp(argv[2], "silent") == 0) return SendHeaderAndGoSilent();
+    if (argc >= 3 && strcmp(argv[2], "drip") == 0) return DripACall();
     return 1;
 }

@@ -226,6 +226,20 @@ int RunHostile(DWORD serverId, const char* what, DWORD objectId)
         client.Read(&body);
         return 0;
     }
+    if (c == "slow") {
+        // A call of 128 KiB that arrives in pieces of 64 KiB, each 3.5 s after the last: slow, but steady.
+        RawFrame f(kRawCall);
+        f.U32(23).U32(0x13572468u).Text(L"Live").U32(1).U16(VT_BSTR).Repeat(65536, L's');
+        const std::vector<BYTE>& call = f.Done();
+        const size_t kPiece = 64 * 1024;
+        for (size_t at = 0; at < call.size(); at += kPiece) {
+            if (at) Sleep(3500);
+            size_t n = call.size() - at < kPiece ? call.size() - at : kPiece;
+            if (!client.Write(std::vector<BYTE>(call.begin() + at, call.begin() + at + n))) return 24;
+        }
+        if (!client.Read(&body)) return 25;
+        return RawField(body, 0) == kRawReply && RawField(body, 1) == 23 ? 0 : 26;
+    }
     if (c == "noread" || c == "noread1") {
         // Calls whose answers are 2 MiB each (six, or one), then it never reads; the test's event says
         // they went.

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -128,7 +129,7 @@ protected:
         return live;
     }
 
-    int RunHostile(const std::string& what, DWORD objectId = 0)
+    int RunHostile(const std::string& what, DWORD objectId = 0, DWORD ms = 20000)
     {
         std::wstring args = L"hostile " + std::to_wstring(m_serverId) + L" " + std::wstring(what.begin(), what.end());
         if (objectId) args += L" " + std::to_wstring(objectId);
@@ -136,7 +137,7 @@ protected:
         if (!hostile.Start(args)) return -1;
         // The server answers on its own; this process only waits.
         DWORD code = 99;
-        if (WaitForSingleObject(hostile.pi.hProcess, 20000) == WAIT_OBJECT_0)
+        if (WaitForSingleObject(hostile.pi.hProcess, ms) == WAIT_OBJECT_0)
             GetExitCodeProcess(hostile.pi.hProcess, &code);
         return int(code);
     }
@@ -430,6 +431,41 @@ TEST_F(OPCallTest, APeerThatNeverReadsIsDroppedWhileTheOthersAreServed)
         hostile.Stop();
         CloseHandle(sent);
     }
+    EXPECT_EQ(1, Live());
+}
+
+TEST_F(OPCallTest, TheLargestCallAndACallThatArrivesSlowlyButSteadilyAreServed)
+{
+    // The longest text whose call still fits in the largest frame; its answer carries it back whole.
+    UINT chars = JV_OPCALL_MAX_FRAME / 2;
+    HRESULT hr = E_INVALIDARG;
+    VARIANT out;
+    VariantInit(&out);
+    BSTR text = nullptr;
+    for (; hr == E_INVALIDARG && chars > JV_OPCALL_MAX_FRAME / 2 - 64; --chars) {
+        SysFreeString(text);
+        text = SysAllocStringLen(nullptr, chars);
+        for (UINT i = 0; i < chars; ++i) text[i] = wchar_t(L'a' + i % 26);
+        VARIANT rev[2];
+        rev[0].vt = VT_BSTR;
+        rev[0].bstrVal = text;
+        rev[1].vt = VT_BYREF | VT_VARIANT;
+        rev[1].pvarVal = &out;
+        hr = m_echo->Send(L"Reverse", 2, rev);
+    }
+    EXPECT_EQ(S_FALSE, hr);
+    ASSERT_EQ(VT_BSTR, out.vt);
+    ASSERT_EQ(SysStringLen(text), SysStringLen(out.bstrVal));
+    std::wstring back(out.bstrVal, SysStringLen(out.bstrVal));
+    std::reverse(back.begin(), back.end());
+    EXPECT_TRUE(back == std::wstring(text, SysStringLen(text)));
+    SysFreeString(text);
+    VariantClear(&out);
+
+    // Pieces of 64 KiB 3.5 s apart: every few seconds the frame moves on, so it is taken however long
+    // it takes as a whole.
+    EXPECT_EQ(0, RunHostile("slow", 0, 60000));
+    EXPECT_FALSE(ServerLogged(L"made no progress"));
     EXPECT_EQ(1, Live());
 }
 
