@@ -154,7 +154,7 @@ BOOL CFqEditWnd::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM 
         RecordBeforeChange();
         return HasStyle(ES_PASSWORD);
     case WM_MOUSEWHEEL:
-        if (m_sink) {
+        if (m_sink && !m_wheelReported) {
             atl::CComPtr<IJvData> bag = NewBag();
             if (bag) {
                 bag->PutBOOL(L"bUp", static_cast<short>(HIWORD(wParam)) >= 0);
@@ -447,7 +447,11 @@ BOOL CFqForwardingEditWnd::ProcessWindowMessage(HWND hWnd, UINT message, WPARAM 
         return TRUE;
     const bool wheelHandedOn = message == WM_MOUSEWHEEL && m_forwarder.HandsOnWheel(wParam);
     BOOL handled = FALSE;
+    const bool reported = m_wheelReported;
+    if (wheelHandedOn)
+        m_wheelReported = true;
     m_forwarder.ForwardMessage(message, wParam, lParam, &handled);
+    m_wheelReported = reported;
     if (wheelHandedOn && !handled) {
         // The native control still scrolls by it, but its default passes a wheel it does not take on
         // to the parent, the framework window that has had it already: marked, the window ignores it.

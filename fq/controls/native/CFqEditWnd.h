@@ -91,6 +91,10 @@ protected:
     void RecordBeforeChange();
     bool HasStyle(DWORD bits) const { return (::GetWindowLongW(m_hWnd, GWL_STYLE) & bits) != 0; }
 
+    // Set while the window hands a wheel it has reported on to the framework window: the copy the
+    // framework sends back to scroll this control is the same notch and is not reported again.
+    bool m_wheelReported = false;
+
 private:
     LRESULT OnChar(WPARAM wParam, BOOL *handled);
     LRESULT OnKeyDown(WPARAM wParam, BOOL *handled);

@@ -312,7 +312,8 @@ LRESULT CALLBACK RecordWheel(int code, WPARAM wParam, LPARAM lParam)
 
 // The edit hands the wheel to the framework window itself, so the native default that passes a wheel
 // on to the parent window must not give the window a second, unmarked copy; a multi-line edit still
-// scrolls by it.
+// scrolls by it. The framework window hands the notch back to the edit's native window to scroll it:
+// the edit reports each notch once (a notch away from the user, then one towards the user).
 TEST_F(EditFixture, AWheelReachesTheWindowOnceAndStillScrollsAMultiLineEdit)
 {
     struct Case {
@@ -331,14 +332,27 @@ TEST_F(EditFixture, AWheelReachesTheWindowOnceAndStillScrollsAMultiLineEdit)
             SetWindowTextW(m_native, lines.c_str());
         }
         FocusEdit(m_edit);
+        CComPtr<EventLog> log = ListenAll(m_edit);
         HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordWheel, nullptr, GetCurrentThreadId());
         ASSERT_TRUE(hook);
         g_wheels.clear();
-        // As the system sends it to the focus window: one notch towards the user over the edit.
-        SendMessageW(m_native, WM_MOUSEWHEEL, MAKEWPARAM(c.keys, static_cast<WORD>(-WHEEL_DELTA)),
-                     MAKELPARAM(kLeft + 50, kTop + 20));
+        // Real notches over the edit, which the system sends to the focus window: one away from the user
+        // (at the top already), then one towards the user, with the modifier of the case held.
+        const WORD modifier = c.keys == MK_CONTROL ? VK_CONTROL : c.keys == MK_SHIFT ? VK_SHIFT : 0;
+        std::vector<RealInputStep> steps = {{RealInputStep::kMoveTo, kLeft + 50, kTop + 20, 0, 40}};
+        if (modifier)
+            steps.push_back({RealInputStep::kKeyDown, 0, 0, modifier, 30});
+        steps.push_back({RealInputStep::kWheel, WHEEL_DELTA, 0, 0, 60});
+        steps.push_back({RealInputStep::kWheel, -WHEEL_DELTA, 0, 0, 60});
+        if (modifier)
+            steps.push_back({RealInputStep::kKeyUp, 0, 0, modifier, 30});
+        ASSERT_TRUE(PlayRealInput(steps, 80));
+        SetCursorPos(900, 900);
         SettleInput();
         UnhookWindowsHookEx(hook);
+        EXPECT_EQ(2, log->Count(FQEVT_EDIT_MOUSEWHEEL)) << "one event per notch; multi-line " << c.multiLine
+                                                        << ", keys " << c.keys;
+        EXPECT_EQ((std::vector<BOOL>{TRUE, FALSE}), log->wheelUps) << "multi-line " << c.multiLine << ", keys " << c.keys;
         int unmarkedToWindow = 0;
         for (const auto &sent : g_wheels)
             unmarkedToWindow += sent.first == m_hwnd && !(sent.second & CFqChildWndMsgForwarder::kForwardedWheel);
@@ -382,8 +396,10 @@ TEST_F(EditFixture, ARealWheelTheWindowGetsOverAMultiLineEditScrollsIt)
                                {RealInputStep::kLeftDown, 0, 0, 0, 80},
                                {RealInputStep::kMoveTo, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 0, 80}}));
     captured = GetCapture();
+    CComPtr<EventLog> log = ListenAll(m_edit);
     ASSERT_TRUE(PlayRealInput({{RealInputStep::kWheel, -WHEEL_DELTA, 0, 0, 80}, {RealInputStep::kLeftUp, 0, 0, 0, 80}}));
     EXPECT_EQ(m_hwnd, captured) << "the press beside the edit captured the pointer";
+    EXPECT_EQ((std::vector<BOOL>{FALSE}), log->wheelUps) << "the edit reports the notch once";
     EXPECT_EQ(static_cast<LRESULT>(wheelLines), SendMessageW(m_native, EM_GETFIRSTVISIBLELINE, 0, 0))
         << "the edit scrolled one notch";
 }

@@ -104,6 +104,9 @@ public:
             keys.push_back(key);
         if (args && eventId == swallowEvent && key == swallowKey)
             args->PutInt(L"handle", 1);
+        BOOL up = FALSE;
+        if (args && SUCCEEDED(args->GetBOOL(L"bUp", &up)))
+            wheelUps.push_back(up);
         return S_OK;
     }
     int Count(int eventId) const
@@ -116,6 +119,7 @@ public:
 
     std::vector<int> ids;
     std::vector<int> keys;
+    std::vector<BOOL> wheelUps; // "bUp" of each event that carries one, in order
     int swallowEvent = 0;
     int swallowKey = 0;
 };
