@@ -166,6 +166,24 @@ inline std::vector<BYTE> RawForgedAnswer(DWORD seq, DWORD index, VARTYPE vt, DWO
     return f.Done();
 }
 
+// A creation of an object of that class.
+inline std::vector<BYTE> RawCreate(DWORD seq, const GUID &clsid)
+{
+    RawFrame f(kRawCreate);
+    f.U32(seq);
+    const BYTE *p = reinterpret_cast<const BYTE *>(&clsid);
+    f.b.insert(f.b.end(), p, p + sizeof(GUID));
+    return f.Done();
+}
+
+// A small call to target with one by-reference VT_I4 argument, as a handler's output.
+inline std::vector<BYTE> RawCallWithOneOut(DWORD seq, DWORD target, const wchar_t *name)
+{
+    RawFrame f(kRawCall);
+    f.U32(seq).U32(target).Text(name).U32(1).U16(WORD(VT_BYREF | VT_I4)).U32(0);
+    return f.Done();
+}
+
 // A call to target with one by-reference VARIANT argument holding a text of chars characters: its
 // answer carries the text back.
 inline std::vector<BYTE> RawBigCall(DWORD seq, DWORD target, const wchar_t *name, DWORD chars)

@@ -162,13 +162,23 @@ void CVelkinApp::StartServing()
         return;
     }
     SetTimer(m_dialog, kLivenessTimer, kLivenessIntervalMs, nullptr);
+    m_livenessRuns = true;
+    m_lastLiveness = GetTickCount();
 }
 
 void CVelkinApp::CheckLiveness()
 {
+    m_lastLiveness = GetTickCount();
     if (VelkinMutexExists(VELKIN_CLIENT_ALIVE_MUTEX) == kVelkinMutexPresent) return;
     KillTimer(m_dialog, kLivenessTimer);
     ExitProcess(0);  // at once: browsers, channels and objects go with the process
+}
+
+void CVelkinApp::CheckLivenessWhenDue()
+{
+    // A little past the timer's own time, so that an idle loop leaves the check to the timer.
+    if (m_livenessRuns && GetTickCount() - m_lastLiveness >= kLivenessIntervalMs + kLivenessIntervalMs / 4)
+        CheckLiveness();
 }
 
 int CVelkinApp::MessageLoop()
@@ -181,6 +191,7 @@ int CVelkinApp::MessageLoop()
                 TranslateMessage(&msg);
                 DispatchMessageW(&msg);
             }
+            CheckLivenessWhenDue();
             if (!IsWindow(m_dialog)) PostQuitMessage(0);
         } else {
             if (!IsWindow(m_dialog)) PostQuitMessage(0);

@@ -25,11 +25,16 @@ private:
     // On WM_INITDIALOG. When serving cannot start, the process ends rather than stay hidden for ever.
     void StartServing();
     void CheckLiveness();
+    // Runs the liveness check when its timer is overdue: a timer message comes only when no other
+    // message waits, and peers that keep sending keep messages waiting.
+    void CheckLivenessWhenDue();
     int MessageLoop();
 
     HANDLE m_instance = nullptr;
     HANDLE m_ready = nullptr;
     HWND m_dialog = nullptr;
+    bool m_livenessRuns = false;
+    DWORD m_lastLiveness = 0;  // tick count of the last check (or of the timer's start)
     atl::CComPtr<IJvCore> m_core;
     HMODULE m_mirrane = nullptr;
 };

@@ -18,6 +18,8 @@ const wchar_t kWindowClass[] = L"JvOPCallService";
 // How long a client waits for a busy server pipe instance.
 const DWORD kPipeBusyWaitMs = 2000;
 const DWORD kPipeBuffer = 64 * 1024;
+// How long one turn of the inbox may serve before the thread's other messages come.
+const DWORD kDrainSliceMs = 20;
 // Not in every header set.
 const DWORD kRejectRemoteClients = 0x00000008;
 // A call fails when its peer has sent nothing for this long while the call waited; a peer that is busy
@@ -106,7 +108,7 @@ bool CJvOPCallHub::OnServiceThread()
 LRESULT CALLBACK CJvOPCallHub::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == kMsgPending) {
-        Instance().Drain();
+        Instance().OnPending();
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -230,19 +232,33 @@ void CJvOPCallHub::Listen(HANDLE pipe)
 
 bool CJvOPCallHub::Post(const std::shared_ptr<CJvOPConnection>& conn, CJvOPInbox::Kind kind, std::vector<BYTE> body)
 {
-    if (!m_inbox.Put(conn, kind, std::move(body))) return false;
+    bool wake = false;
+    if (!m_inbox.Put(conn, kind, std::move(body), &wake)) return false;
     SetEvent(m_inboxEvent);
-    PostMessageW(m_hwnd, kMsgPending, 0, 0);
+    if (wake) PostMessageW(m_hwnd, kMsgPending, 0, 0);
     return true;
 }
 
 void CJvOPCallHub::Drain()
 {
+    const DWORD start = GetTickCount();
     for (;;) {
         Incoming item;
         if (!m_inbox.Take(&item)) return;
         Handle(item);
+        if (GetTickCount() - start >= kDrainSliceMs) {
+            if (!m_inbox.Empty()) SetEvent(m_inboxEvent);  // a waiting call takes the rest at once
+            return;
+        }
     }
+}
+
+void CJvOPCallHub::OnPending()
+{
+    m_inbox.Woken();
+    Drain();
+    // Left for a later turn, behind the messages that came meanwhile.
+    if (m_inbox.NeedsWake()) PostMessageW(m_hwnd, kMsgPending, 0, 0);
 }
 
 void CJvOPCallHub::Handle(Incoming& item)

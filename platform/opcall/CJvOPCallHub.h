@@ -4,6 +4,8 @@
 // Everything but Post runs on the service's thread (the thread that first used the service). Reader
 // threads Post what they read; the service's thread takes it from the inbox either in its message loop
 // (a message to the service's window) or while it waits in a call, which is how nested calls are served.
+// One message at a time is pending for the inbox, and each takes a slice of it: however much peers
+// send, the thread's other messages (its timers) come in between.
 #pragma once
 
 #include <windows.h>
@@ -80,8 +82,11 @@ private:
     std::shared_ptr<CJvOPConnection> Open(DWORD peer, HRESULT* hr);
     bool CheckServer(DWORD peer, HANDLE pipe, DWORD* pid);
 
-    // Takes what is in the inbox and handles it (reentrant).
+    // Takes what is in the inbox and handles it (reentrant), for one slice of time at most; what is
+    // left keeps the inbox's event set.
     void Drain();
+    // The inbox's message: a slice, and another message when something is left.
+    void OnPending();
     void Handle(Incoming& item);
     void ServeCall(const std::shared_ptr<CJvOPConnection>& conn, CJvOPWireReader& r);
     void ServeCreate(const std::shared_ptr<CJvOPConnection>& conn, CJvOPWireReader& r);

@@ -16,7 +16,7 @@ CJvOPInbox::CJvOPInbox() { InitializeCriticalSection(&m_lock); }
 
 CJvOPInbox::~CJvOPInbox() { DeleteCriticalSection(&m_lock); }
 
-bool CJvOPInbox::Put(const std::shared_ptr<CJvOPConnection>& conn, Kind kind, std::vector<BYTE> body)
+bool CJvOPInbox::Put(const std::shared_ptr<CJvOPConnection>& conn, Kind kind, std::vector<BYTE> body, bool* wake)
 {
     const size_t cost = body.size() + kItemCost;
     std::deque<Item> dropped;  // freed outside the lock
@@ -34,6 +34,8 @@ bool CJvOPInbox::Put(const std::shared_ptr<CJvOPConnection>& conn, Kind kind, st
     }
     queue.items.push_back(Item{conn, kind, std::move(body)});
     queue.bytes += cost;
+    *wake = !m_wakePending;
+    m_wakePending = true;
     return true;
 }
 
@@ -60,4 +62,18 @@ bool CJvOPInbox::Empty()
 {
     Locked lock(m_lock);
     return m_turns.empty();
+}
+
+void CJvOPInbox::Woken()
+{
+    Locked lock(m_lock);
+    m_wakePending = false;
+}
+
+bool CJvOPInbox::NeedsWake()
+{
+    Locked lock(m_lock);
+    if (m_turns.empty() || m_wakePending) return false;
+    m_wakePending = true;
+    return true;
 }

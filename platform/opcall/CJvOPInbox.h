@@ -37,11 +37,15 @@ public:
 
     // From reader threads. false, and nothing is queued, when the frame would leave the connection
     // more than kMaxUnservedBytes waiting. kClosed drops what the connection still had waiting (it
-    // would not be served).
-    bool Put(const std::shared_ptr<CJvOPConnection>& conn, Kind kind, std::vector<BYTE> body);
+    // would not be served). *wake: the service's thread must be woken by a message (none is pending).
+    bool Put(const std::shared_ptr<CJvOPConnection>& conn, Kind kind, std::vector<BYTE> body, bool* wake);
     // The next item, from the next connection in turn; false when nothing waits.
     bool Take(Item* item);
     bool Empty();
+    // The wake-up message was taken: the next Put wakes again.
+    void Woken();
+    // Whether a wake-up message must be posted now for what still waits (at most one is pending).
+    bool NeedsWake();
 
 private:
     struct Queue {
@@ -52,4 +56,5 @@ private:
     CRITICAL_SECTION m_lock;
     std::map<const CJvOPConnection*, Queue> m_queues;  // only connections with something waiting
     std::deque<const CJvOPConnection*> m_turns;        // each of them once, in the order they are served
+    bool m_wakePending = false;
 };

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,25 @@ TEST_F(VelkinLifetime, StartsHiddenOnceAndEndsAboutTwoSecondsAfterTheLastClient)
     EXPECT_EQ(0, ProcessesNamed(VELKIN_PROGRAM_FILE));
     EXPECT_FALSE(MutexExists(VELKIN_HOST_INSTANCE_MUTEX));
     EXPECT_FALSE(MutexExists(VELKIN_HOST_READY_MUTEX));
+}
+
+TEST_F(VelkinLifetime, EndsAfterItsLastClientWhilePeersKeepSending)
+{
+    CClientAlive client;
+    ASSERT_TRUE(m_velkin.StartVelkin());
+    ASSERT_TRUE(WaitForMutex(VELKIN_HOST_READY_MUTEX, 15000));
+    // Ten peers that keep eight small calls each in flight.
+    std::vector<std::unique_ptr<CStartedProcess>> peers;
+    for (int i = 0; i < 10; ++i) {
+        peers.emplace_back(new CStartedProcess());
+        ASSERT_TRUE(peers.back()->StartHelper(L"chatter"));
+    }
+    Sleep(3000);
+    for (auto& p : peers) ASSERT_TRUE(p->Running());
+    client.Release();
+    // Its usual time, with room for a loaded machine.
+    EXPECT_EQ(0, m_velkin.WaitExit(10000));
+    for (auto& p : peers) EXPECT_EQ(0, p->WaitExit(10000)) << "the peer did not see Velkin go";
 }
 
 TEST_F(VelkinLifetime, AClientThatEndsWithoutTeardownLeavesNoVelkinBehind)

@@ -257,6 +257,28 @@ int DripACall()
     return 3;
 }
 
+// Makes a container over a raw connection and keeps eight small calls to it in flight, reading each
+// answer, until Velkin is gone (0) or 90 s passed (3).
+int Chatter()
+{
+    CRawOPClient client;
+    if (!ConnectRaw(client)) return 2;
+    std::vector<BYTE> body;
+    if (!client.Write(RawCreate(1, CLSID_VelkinContainer)) || !client.Read(&body) ||
+        RawField(body, 0) != kRawCreated || FAILED(HRESULT(RawField(body, 2))))
+        return 4;
+    const DWORD container = RawField(body, 3);
+    const int kInFlight = 8;
+    DWORD seq = 2;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 90000;) {
+        for (int i = 0; i < kInFlight; ++i)
+            if (!client.Write(RawCallWithOneOut(seq++, container, L"GetControlWin"))) return 0;
+        for (int i = 0; i < kInFlight; ++i)
+            if (!client.Read(&body)) return 0;
+    }
+    return 3;
+}
+
 } // namespace
 
 
@@ -272,5 +294,6 @@ int RunHelper(int argc, char** argv)
     if (argc >= 3 && strcmp(argv[2], "bigcalls") == 0) return SendBigCalls();
     if (argc >= 3 && strcmp(argv[2], "silent") == 0) return SendHeaderAndGoSilent();
     if (argc >= 3 && strcmp(argv[2], "drip") == 0) return DripACall();
+    if (argc >= 3 && strcmp(argv[2], "chatter") == 0) return Chatter();
     return 1;
 }
