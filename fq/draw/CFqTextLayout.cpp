@@ -9,6 +9,7 @@
 #include "runtime/CFqDCStateKeeper.h"
 
 #include "CFqTextLayoutItemMemo.h"
+#include "FqTextChars.h"
 
 namespace {
 
@@ -23,6 +24,25 @@ int Width(const RECT &r) { return r.right - r.left; }
 int Height(const RECT &r) { return r.bottom - r.top; }
 
 bool IsBreakChar(wchar_t c) { return c == L'\r' || c == L'\n'; }
+
+// A letter of a Latin word, or a combining mark.
+bool IsLatinWordChar(wchar_t c)
+{
+    if ((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= 0x1E00 && c <= 0x1EFF))
+        return true;
+    if (c >= 0x00C0 && c <= 0x024F)
+        return c != 0x00D7 && c != 0x00F7;
+    WORD type3 = 0;
+    return GetStringTypeW(CT_CTYPE3, &c, 1, &type3) && (type3 & C3_NONSPACING);
+}
+
+bool HasSurrogate(const wchar_t *text, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (text[i] >= 0xD800 && text[i] <= 0xDFFF)
+            return true;
+    return false;
+}
 
 bool Same(const CJvStringW &text, const std::wstring &stored)
 {
@@ -473,6 +493,16 @@ bool CFqTextLayout::ItemizeText(const wchar_t *text, int length, std::vector<SCR
             items[kept - 1].a.eScript = SCRIPT_UNDEFINED;
             continue;
         }
+        // A Latin word with a combining mark may come as two items (the part up to the mark in a script
+        // of its own): a row must not end between them, so they are shaped as one, in the script that
+        // shapes the mark.
+        const int at = items[i].iCharPos;
+        if (kept > 0 && at > 0 && items[kept - 1].a.fRTL == items[i].a.fRTL && IsLatinWordChar(text[at - 1]) &&
+            IsLatinWordChar(text[at])) {
+            if (complex(items[i]) && !complex(items[kept - 1]))
+                items[kept - 1].a = items[i].a;
+            continue;
+        }
         items[kept++] = items[i];
     }
     items.resize(kept);
@@ -489,7 +519,12 @@ void CFqTextLayout::SplitByCodePage(HDC dc, RunIt run)
         DWORD mask = 0;
         UINT previous = 0;
         m_font->GetCharCodePages(dc, run->text[0], &mask, &previous);
+        // A surrogate pair, or a base and its marks, is shaped in one piece.
+        std::vector<BYTE> starts;
+        FqCharStarts(run->text.c_str(), length, starts);
         for (int i = 1; i < length; ++i) {
+            if (!starts[i])
+                continue;
             UINT current = 0;
             if (FAILED(m_font->GetCharCodePages(dc, run->text[i], &mask, &current)))
                 current = 0;
@@ -579,7 +614,9 @@ bool CFqTextLayout::Shape(HDC dc, CFqTextRun &run, int first, int count, int fal
     Metrics &metrics = MetricsOf(dc, font, selected, extra);
 
     SCRIPT_ANALYSIS analysis = run.analysis;
-    if (run.codePage == kWestern && !analysis.fRTL && !(count == 1 && run.text[first] == L'\t'))
+    // Character codes stand for glyphs only where each character is one: not for surrogate pairs.
+    if (run.codePage == kWestern && !analysis.fRTL && !(count == 1 && run.text[first] == L'\t') &&
+        !HasSurrogate(run.text.c_str() + first, count))
         analysis.fNoGlyphIndex = 1;
     std::vector<WORD> glyphs, clusters(count);
     std::vector<SCRIPT_VISATTR> visattrs;
@@ -719,8 +756,8 @@ void CFqTextLayout::Place(HDC dc, CFqTextRun &run, HFONT font, int extra, const 
 
 void CFqTextLayout::Break(HDC dc, RunIt begin, RunIt end, const RECT &rect, int x0)
 {
-    (void)dc;
     int x = x0;
+    std::vector<BYTE> starts;
     for (RunIt r = begin; r != end;) {
         CFqTextRun &run = *r;
         if (x + run.width <= rect.right) {
@@ -731,8 +768,7 @@ void CFqTextLayout::Break(HDC dc, RunIt begin, RunIt end, const RECT &rect, int 
         const int length = run.Length();
         std::vector<int> widths(length, 0);
         std::vector<SCRIPT_LOGATTR> attrs(length, SCRIPT_LOGATTR());
-        // Right-to-left runs are not broken: their glyphs run against their characters.
-        if (length == 0 || run.glyphs.empty() || run.analysis.fRTL ||
+        if (length == 0 || run.glyphs.empty() ||
             FAILED(ScriptGetLogicalWidths(&run.analysis, length, run.GlyphCount(), run.advances.data(),
                                           run.clusters.data(), run.visattrs.data(), widths.data())) ||
             FAILED(ScriptBreak(run.text.c_str(), length, &run.analysis, attrs.data()))) {
@@ -740,13 +776,16 @@ void CFqTextLayout::Break(HDC dc, RunIt begin, RunIt end, const RECT &rect, int 
             ++r;
             continue;
         }
+        // A row ends between whole characters only: never inside a surrogate pair, never between a
+        // base and its marks.
+        FqCharStarts(run.text.c_str(), length, starts);
         int fit = 0, used = x;
         while (fit < length && used + widths[fit] <= rect.right)
             used += widths[fit++];
         int j = 0;
         if (fit < length) {
             for (int k = fit; k > 0; --k) {
-                if (attrs[k].fSoftBreak || attrs[k].fWhiteSpace) {
+                if ((attrs[k].fSoftBreak || attrs[k].fWhiteSpace) && starts[k]) {
                     j = k;
                     break;
                 }
@@ -754,20 +793,25 @@ void CFqTextLayout::Break(HDC dc, RunIt begin, RunIt end, const RECT &rect, int 
         }
         const bool emptyLine = x == rect.left;
         if (emptyLine && j == 0) {
-            if (fit == 0 || fit == length) {
+            int whole = fit;
+            while (whole > 0 && !starts[whole])
+                --whole;
+            if (whole == 0 || fit == length) {
                 x += run.width;
                 ++r;
                 continue;
             }
             if (m_stopAtLongWord)
                 return;
-            j = fit;
+            j = whole;
         }
         int through = x;
         for (int k = 0; k < j; ++k)
             through += widths[k];
         while (j < length && attrs[j].fWhiteSpace && through + widths[j] <= rect.right)
             through += widths[j++];
+        while (j < length && !starts[j])
+            ++j; // a mark after the white space stays with it
         if (j >= length) {
             x += run.width;
             ++r;
@@ -778,9 +822,21 @@ void CFqTextLayout::Break(HDC dc, RunIt begin, RunIt end, const RECT &rect, int 
             x = rect.left;
             continue;
         }
-        r = SplitRun(r, j, widths);
+        // Right-to-left glyphs run against their characters: each part is shaped again on its own.
+        r = run.analysis.fRTL ? SplitRunShaped(dc, r, j) : SplitRun(r, j, widths);
         x = rect.left;
     }
+}
+
+CFqTextLayout::RunIt CFqTextLayout::SplitRunShaped(HDC dc, RunIt r, int at)
+{
+    CFqTextRun &run = *r;
+    CFqTextRun tail = TailOf(run, at);
+    tail.startsLine = true;
+    ShapePiece(dc, run);
+    RunIt next = m_runs.insert(std::next(r), std::move(tail));
+    ShapePiece(dc, *next);
+    return next;
 }
 
 CFqTextLayout::RunIt CFqTextLayout::SplitRun(RunIt r, int at, const std::vector<int> &widths)

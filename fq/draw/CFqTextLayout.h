@@ -85,6 +85,8 @@ private:
     bool UseFont(HFONT font);
     void Break(HDC dc, RunIt begin, RunIt end, const RECT &rect, int x0);
     RunIt SplitRun(RunIt run, int at, const std::vector<int> &widths);
+    // Splits a run whose glyphs are not in character order, shaping both parts again.
+    RunIt SplitRunShaped(HDC dc, RunIt run, int at);
 
     Line CollectLine(RunIt first, bool takeAll) const;
     bool NeedsEllipsis(const Line &line, bool lastRowAllowed, int x, int y, const RECT &rect, UINT format,

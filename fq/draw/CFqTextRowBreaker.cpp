@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "FqTextChars.h"
+
 namespace {
 
 const UINT kShapeFormat = DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX;
 
-bool IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
+bool IsLineBreak(wchar_t c) { return FqIsLineBreakChar(c); }
 
 } // namespace
 
@@ -28,7 +30,8 @@ void CFqTextRowBreaker::Reset()
     m_sum.clear();
     m_flags.clear();
     m_runs.clear();
-    m_lineFeeds.clear();
+    m_lineEnds.clear();
+    m_charStarts.clear();
     m_layout.Reset();
 }
 
@@ -42,9 +45,15 @@ void CFqTextRowBreaker::Prepare(HDC dc, const std::wstring &text)
     for (int i = 0; i < n; ++i) {
         if (IsLineBreak(text[i]))
             m_flags[i] = kLineBreak;
-        if (text[i] == L'\n')
-            m_lineFeeds.push_back(i);
+        const int end = FqLineEndLength(text.c_str(), n, i);
+        if (end > 0) {
+            m_lineEnds.emplace_back(i, end);
+            i += end - 1;
+            if (end == 2)
+                m_flags[i] = kLineBreak;
+        }
     }
+    FqCharStarts(text.c_str(), n, m_charStarts);
     // One line of the whole text: its runs are the paragraphs cut by script and code page, as a layout
     // of any rest of the text cuts them.
     RECT box = {0, 0, 0, 0};
@@ -68,8 +77,8 @@ void CFqTextRowBreaker::Prepare(HDC dc, const std::wstring &text)
             SUCCEEDED(ScriptGetLogicalWidths(&run.analysis, length, run.GlyphCount(), run.advances.data(),
                                              run.clusters.data(), run.visattrs.data(), logical.data()));
         const bool broken = measured && SUCCEEDED(ScriptBreak(run.text.c_str(), length, &run.analysis, attrs.data()));
-        // The layout engine never breaks these inside: right to left, or not measurable per character.
-        placed.whole = !broken || run.analysis.fRTL;
+        // The layout engine never breaks these inside: not measurable per character.
+        placed.whole = !broken;
         if (measured) {
             for (int k = 0; k < length; ++k)
                 widths[pos + k] = logical[k];
@@ -132,23 +141,28 @@ int CFqTextRowBreaker::FitRow(int first, int width, bool stopAtLongWord) const
             int j = 0;
             if (fit < length)
                 for (int k = fit; k > 0; --k)
-                    if (m_flags[a + k] & (kSoftBreak | kWhiteSpace)) {
+                    if ((m_flags[a + k] & (kSoftBreak | kWhiteSpace)) && m_charStarts[a + k]) {
                         j = k;
                         break;
                     }
             bool whole = false;
             if (x == 0 && j == 0) {
-                if (fit == 0 || fit == length)
+                int start = fit;
+                while (start > 0 && !m_charStarts[a + start])
+                    --start;
+                if (start == 0 || fit == length)
                     whole = true; // not even one character fits an empty row: the run is taken
                 else if (stopAtLongWord)
                     return 0;
                 else
-                    j = fit; // a word longer than the row is split where the row ends
+                    j = start; // a word longer than the row is split where the row ends
             }
             if (!whole) {
                 int through = x + Width(a, a + j);
                 while (j < length && (m_flags[a + j] & kWhiteSpace) && through + Width(a + j, a + j + 1) <= width)
                     through += Width(a + j, a + j + 1), ++j;
+                while (j < length && !m_charStarts[a + j])
+                    ++j; // a mark after the white space stays with it
                 whole = j >= length;
             }
             if (whole) {
@@ -193,10 +207,21 @@ int CFqTextRowBreaker::WidthOf(int first, int end) const
     return m_prepared && first < end ? Width(first, end) : 0;
 }
 
-int CFqTextRowBreaker::LineFeedFrom(int from) const
+int CFqTextRowBreaker::LineEndFrom(int from, int *length) const
 {
-    auto it = std::lower_bound(m_lineFeeds.begin(), m_lineFeeds.end(), from);
-    return it == m_lineFeeds.end() ? -1 : *it;
+    auto it = std::lower_bound(m_lineEnds.begin(), m_lineEnds.end(), std::make_pair(from, 0));
+    *length = it == m_lineEnds.end() ? 0 : it->second;
+    return it == m_lineEnds.end() ? -1 : it->first;
+}
+
+int CFqTextRowBreaker::NextCharStart(int pos) const
+{
+    if (pos >= m_length)
+        return m_length;
+    ++pos;
+    while (pos < m_length && !m_charStarts[pos])
+        ++pos;
+    return pos;
 }
 
 int CFqTextRowBreaker::ReachFrom(int first, int width) const

@@ -6,13 +6,14 @@
 // Rows follow the layout engine's rules: line feeds and carriage returns end a paragraph and take no
 // room; a stretch of one script and code page breaks only inside itself, at a soft break or white
 // space; white space that still fits stays on the row; a word longer than an empty row is split where
-// the row ends (or, when asked to stop at long words, nothing is placed); a row wider than its room
+// the row ends, between whole characters (or, when asked to stop at long words, nothing is placed); a row wider than its room
 // places nothing.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "atl/ComPtr.h"
@@ -42,8 +43,11 @@ public:
     SIZE Measure(int first, int end) const;
     // The width alone (end -1: to the end), without looking at the runs.
     int WidthOf(int first, int end) const;
-    // The first line feed at or after from; -1 when there is none.
-    int LineFeedFrom(int from) const;
+    // The first line end (a line feed, a lone carriage return, or both) at or after from, and in
+    // length its characters; -1 (length 0) when there is none.
+    int LineEndFrom(int from, int *length) const;
+    // Where the whole character after the one at pos starts (a pair and a base with its marks are one).
+    int NextCharStart(int pos) const;
     // The end of the characters from first that lie within width pixels, and the zero-width ones right
     // after them.
     int ReachFrom(int first, int width) const;
@@ -71,5 +75,6 @@ private:
     std::vector<int> m_sum; // m_sum[i]: the width of the characters before i
     std::vector<BYTE> m_flags;
     std::vector<Run> m_runs;
-    std::vector<int> m_lineFeeds;
+    std::vector<std::pair<int, int>> m_lineEnds; // position, characters
+    std::vector<BYTE> m_charStarts;              // FqCharStarts of the text
 };

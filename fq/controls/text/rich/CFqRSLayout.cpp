@@ -2,6 +2,7 @@
 
 #include "CFqRSTokenizer.h"
 #include "CFqRSTextDrawer.h"
+#include "draw/FqTextChars.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ bool CFqRSLayout::FitText(Cursor &cursor, const std::wstring &text, std::wstring
     bool lineFeed = false;
     for (size_t i = 0; i < tokens.size(); ++i) {
         const std::wstring &token = tokens[i];
-        if (token[0] == L'\n') {
+        if (FqIsLineBreakChar(token[0])) { // a line end token: a line feed, a lone carriage return, or both
             cursor.x = cursor.right;
             stop = i;
             lineFeed = true;

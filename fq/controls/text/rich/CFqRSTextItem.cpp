@@ -4,6 +4,7 @@
 
 #include "elements/kit/FqControlAttributes.h"
 #include "fq/FqObjectApi.h"
+#include "draw/FqTextChars.h"
 #include "jv/JvString.h"
 
 namespace {
@@ -109,19 +110,20 @@ void CFqRSTextItem::Fit(int first, HDC dc, const RECT &rect, int rowWidth, int *
     first = first < 0 ? 0 : first > length ? length : first;
     Prepare(dc);
     const int room = rect.right - rect.left;
-    const int lineFeed = m_rows.LineFeedFrom(first);
-    if (lineFeed < 0 && m_rows.WidthOf(first, -1) <= room) {
+    int lineEndLength = 0;
+    const int lineEnd = m_rows.LineEndFrom(first, &lineEndLength);
+    if (lineEnd < 0 && m_rows.WidthOf(first, -1) <= room) {
         *next = -1; // the rest fits on the row as it is: no line to break
         return;
     }
     // A piece that does not start its row moves a word that does not fit to the next row whole.
     int placed = m_rows.FitRow(first, room, room < rowWidth);
-    if (lineFeed >= 0 && placed >= lineFeed - first) {
+    if (lineEnd >= 0 && placed >= lineEnd - first) {
         *newline = true;
-        placed = lineFeed - first + 1; // the line feed ends the piece and belongs to it
+        placed = lineEnd - first + lineEndLength; // the line end ends the piece and belongs to it
     }
     if (placed < 1 && room >= rowWidth)
-        placed = 1; // every row takes at least one character
+        placed = m_rows.NextCharStart(first) - first; // every row takes one whole character at least
     *next = first + placed;
     if (*next >= length)
         *next = -1;
@@ -134,7 +136,7 @@ SIZE CFqRSTextItem::Measure(int first, int end, HDC dc)
     const int to = end < 0 || end > length ? length : end;
     if (to <= from)
         return SIZE{0, 0};
-    if (to - from == 1 && m_text[from] == L'\n') {
+    if (FqLineEndLength(m_text.c_str(), to, from) == to - from) {
         // An empty line keeps a height: measured as a "j".
         SelectedFont selected(dc, m_font);
         RECT area = {0, 0, 0, 0};

@@ -8,8 +8,9 @@ class CFqRSTokenizer {
 public:
     static const CFqRSTokenizer &Instance();
 
-    // Latin words (A-Z, a-z) stay whole; every other character is a token of its own, so a line may
-    // break before or after it. Answers false when a line feed was met.
+    // Latin words (A-Z, a-z) and right-to-left words stay whole; every other character (a base with its
+    // marks, a surrogate pair) is a token of its own, so a line may break before or after it; a line end
+    // (a line feed, a lone carriage return, or both) is one token. Answers false when a line end was met.
     bool SplitWords(const std::wstring &text, std::vector<std::wstring> &tokens) const;
     // The text cut at every occurrence of the separator, the separator kept as a token of its own;
     // empty pieces before a separator are kept, an empty rest is not. An empty separator gives the text.

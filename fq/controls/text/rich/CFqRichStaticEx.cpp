@@ -5,6 +5,7 @@
 
 #include "elements/controls/FqControlSupport.h"
 #include "elements/kit/FqAttributeReader.h"
+#include "draw/FqTextChars.h"
 #include "elements/kit/FqPropertyKit.h"
 #include "fq/FqElementApi.h"
 #include "fq/FqEventIds.h"
@@ -199,9 +200,15 @@ bool CFqRichStaticEx::Append(std::unique_ptr<CFqRSItem> item)
         m_cutLogged = true;
         if (room == 0)
             return false;
-        text->SetContent(text->GetContent().substr(0, room));
+        // Cut between whole characters: no lone half of a pair, no base without its marks. What was
+        // cut fills the control.
+        const std::wstring content = text->GetContent();
+        const int keep = FqCharStartAtOrBefore(content.c_str(), static_cast<int>(content.size()), static_cast<int>(room));
+        text->SetContent(content.substr(0, static_cast<size_t>(keep)));
+        m_heldChars = kMaxHeldChars;
+    } else {
+        m_heldChars += std::max<size_t>(1, length);
     }
-    m_heldChars += std::max<size_t>(1, std::min(length, room));
     m_items.push_back(std::move(item));
     m_dirty = true;
     return true;

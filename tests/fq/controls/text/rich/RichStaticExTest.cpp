@@ -19,6 +19,7 @@
 #include "controls/text/rich/CFqRSLinkItemEx.h"
 #include "controls/text/rich/CFqRSTextItem.h"
 #include "draw/CFqTextLayout.h"
+#include "draw/FqTextChars.h"
 #include "mirrane/JvLog.h"
 #include "runtime/FqScreenMeasure.h"
 #include "fq/FqEventIds.h"
@@ -395,8 +396,8 @@ public:
     RowFit Fit(const std::wstring &text, int first, int room, int rowWidth)
     {
         const std::wstring rest = text.substr(first);
-        const size_t lineFeed = rest.find(L'\n');
-        if (lineFeed == std::wstring::npos && Measure(rest).cx <= room)
+        const size_t lineEnd = rest.find_first_of(L"\r\n");
+        if (lineEnd == std::wstring::npos && Measure(rest).cx <= room)
             return RowFit{-1, false};
         CFqTextLayout layout;
         layout.SetFont(m_font);
@@ -411,18 +412,25 @@ public:
             placed = layout.GetLaidOutLength();
         }
         bool newline = false;
-        if (lineFeed != std::wstring::npos && placed >= static_cast<int>(lineFeed)) {
+        if (lineEnd != std::wstring::npos && placed >= static_cast<int>(lineEnd)) {
             newline = true;
-            placed = static_cast<int>(lineFeed) + 1;
+            placed = static_cast<int>(lineEnd) +
+                     FqLineEndLength(rest.c_str(), static_cast<int>(rest.size()), static_cast<int>(lineEnd));
         }
-        if (placed < 1 && room >= rowWidth)
+        if (placed < 1 && room >= rowWidth) {
+            std::vector<BYTE> starts;
+            FqCharStarts(rest.c_str(), static_cast<int>(rest.size()), starts);
             placed = 1;
+            while (placed < static_cast<int>(rest.size()) && !starts[placed])
+                ++placed; // one whole character
+        }
         const int next = first + placed >= static_cast<int>(text.size()) ? -1 : first + placed;
         return RowFit{next, newline};
     }
     SIZE Measure(std::wstring piece)
     {
-        if (piece == L"\n")
+        if (!piece.empty() && FqLineEndLength(piece.c_str(), static_cast<int>(piece.size()), 0) ==
+                                  static_cast<int>(piece.size()))
             piece = L"j";
         CFqTextLayout layout;
         layout.SetFont(m_font);
@@ -441,9 +449,10 @@ private:
 };
 
 // Rows broken from where the last one ended place every piece where laying out the whole rest placed
-// it: from every character of texts of words, line feeds (alone, doubled, after a carriage return),
-// spaces at a row's start, digits and punctuation, Chinese, a word longer than the row, at row widths
-// from one pixel up, on an empty row and on a row already holding something.
+// it: from every character of texts of words, line ends (line feeds alone, doubled, after a carriage
+// return, lone carriage returns), spaces at a row's start, digits and punctuation, Chinese, combining
+// marks, surrogate pairs, Hebrew after Latin, a word longer than the row, at row widths from one pixel
+// up, on an empty row and on a row already holding something.
 TEST_F(RichStaticExFixture, RowsAreThoseOfTheWholeRestLayout)
 {
     ASSERT_NO_FATAL_FAILURE(OpenControl(""));
@@ -463,13 +472,24 @@ TEST_F(RichStaticExFixture, RowsAreThoseOfTheWholeRestLayout)
         L"\x4E2D\x6587\x6587\x5B57 mixed \x6C49\x5B57text\x3002\x5B8C",
         L"\n",
         L"x",
+        L"one two\rthree four five six\r\rseven",
+        L"caf\x65\x0301s and \xD83D\xDE00\xD83D\xDE01\xD83D\xDE02 done",
+        L"latin words \x05E9\x05DC\x05D5\x05DD \x05E2\x05D5\x05DC\x05DD \x05D8\x05D5\x05D1 end",
     };
     const int rooms[] = {1, 9, 13, 40, 101, 240};
     for (const std::wstring &text : texts) {
         item.SetContent(text);
+        // Rows and pieces begin and end between whole characters and line ends.
+        std::vector<BYTE> bounds;
+        FqCharStarts(text.c_str(), static_cast<int>(text.size()), bounds);
+        for (size_t i = 1; i < text.size(); ++i)
+            if (text[i - 1] == L'\r' && text[i] == L'\n')
+                bounds[i] = 0;
         for (int room : rooms)
             for (int rowWidth : {room, room + 50}) {
                 for (int first = 0; first < static_cast<int>(text.size()); ++first) {
+                    if (!bounds[first])
+                        continue;
                     RowFit got = {0, false};
                     item.Fit(first, dc.Get(), RECT{0, 0, room, 20}, rowWidth, &got.next, &got.newline);
                     const RowFit want = reference.Fit(text, first, room, rowWidth);
@@ -480,6 +500,8 @@ TEST_F(RichStaticExFixture, RowsAreThoseOfTheWholeRestLayout)
             }
         for (int first = 0; first < static_cast<int>(text.size()); ++first)
             for (int end = first; end <= static_cast<int>(text.size()); ++end) {
+                if (!bounds[first] || !bounds[end])
+                    continue;
                 const SIZE got = item.Measure(first, end == static_cast<int>(text.size()) ? -1 : end, dc.Get());
                 const SIZE want = reference.Measure(text.substr(first, end - first));
                 EXPECT_TRUE(want.cx == got.cx && want.cy == got.cy)

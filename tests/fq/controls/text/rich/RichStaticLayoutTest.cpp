@@ -62,6 +62,22 @@ TEST(RichStaticTokenizer, KeepsLatinWordsAndSplitsEverythingElse)
     EXPECT_TRUE(CFqRSTokenizer::Instance().SplitWords(L"Hi, 42 ab\x4E2D", tokens));
     EXPECT_EQ((std::vector<std::wstring>{L"Hi", L",", L" ", L"4", L"2", L" ", L"ab", L"\x4E2D"}), tokens);
     EXPECT_FALSE(CFqRSTokenizer::Instance().SplitWords(L"a\nb", tokens)) << "a line feed is reported";
+    // Whole characters, line ends and right-to-left words.
+    const struct {
+        const wchar_t *text;
+        bool noLineEnd;
+        std::vector<std::wstring> tokens;
+    } cases[] = {
+        {L"\xD83D\xDE00\xD83D\xDE01", true, {L"\xD83D\xDE00", L"\xD83D\xDE01"}},
+        {L"e\x0301t\x0301 1\x0308", true, {L"e\x0301t\x0301", L" ", L"1\x0308"}},
+        {L"a\rb\r\nc\n\rd", false, {L"a", L"\r", L"b", L"\r\n", L"c", L"\n", L"\r", L"d"}},
+        {L"ab \x05E9\x05DC\x05D5\x05DD, \x0627\x0644\x0661", true,
+         {L"ab", L" ", L"\x05E9\x05DC\x05D5\x05DD", L",", L" ", L"\x0627\x0644", L"\x0661"}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.noLineEnd, CFqRSTokenizer::Instance().SplitWords(c.text, tokens)) << testing::PrintToString(c.text);
+        EXPECT_EQ(c.tokens, tokens) << testing::PrintToString(c.text);
+    }
 
     CFqRSTokenizer::Instance().SplitAll(L"abab", L"ab", tokens);
     EXPECT_EQ((std::vector<std::wstring>{L"", L"ab", L"", L"ab"}), tokens) << "empty pieces before a separator stay";
