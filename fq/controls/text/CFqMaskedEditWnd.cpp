@@ -125,6 +125,16 @@ void CFqMaskedEditWnd::Selection(int *start, int *end) const
     *end = static_cast<int>(e);
 }
 
+int CFqMaskedEditWnd::StoreLimit() const
+{
+    // A host may limit the native control itself (EM_LIMITTEXT); the store keeps to whichever is lower.
+    const int own = GetLimitLength();
+    const LRESULT native = m_hWnd ? ::SendMessageW(m_hWnd, EM_GETLIMITTEXT, 0, 0) : 0;
+    if (native <= 0 || native >= INT_MAX)
+        return own;
+    return own > 0 && own < native ? own : static_cast<int>(native);
+}
+
 int CFqMaskedEditWnd::WindowCount() const { return ::GetWindowTextLengthW(m_hWnd); }
 
 void CFqMaskedEditWnd::SetCaret(int caret)
@@ -232,7 +242,7 @@ BOOL CFqMaskedEditWnd::StoreChar(WCHAR ch)
     m_refusedHigh = false;
     int s = 0, e = 0;
     Selection(&s, &e);
-    const int limit = GetLimitLength();
+    const int limit = StoreLimit();
     if (limit > 0 && limit - (m_store.GetCount() - (e - s)) < (high ? 2 : 1)) {
         m_refusedHigh = high;
         return FALSE; // the native control would refuse it or cut it in half
@@ -297,7 +307,7 @@ void CFqMaskedEditWnd::OnSetText(LPCWSTR text)
 {
     // The text given becomes the password; the window shows its count.
     m_store.Clear();
-    const int limit = GetLimitLength();
+    const int limit = StoreLimit();
     InsertText(text, 0, limit > 0 ? limit : INT_MAX);
     SetOwnText(std::wstring(m_store.GetCount(), kMaskChar));
 }
@@ -306,7 +316,7 @@ void CFqMaskedEditWnd::OnReplaceSel(WPARAM canUndo, LPCWSTR text)
 {
     int s = 0, e = 0;
     Selection(&s, &e);
-    const int limit = GetLimitLength();
+    const int limit = StoreLimit();
     const int room = limit > 0 ? limit - (m_store.GetCount() - (e - s)) : INT_MAX;
     if (s < e)
         m_store.Delete(s, e);

@@ -65,6 +65,8 @@ private:
     void DeleteBackward();
     void Selection(int *start, int *end) const;
     int WindowCount() const;
+    // What the store may hold: the own limit or the native control's, whichever is lower; 0 for none.
+    int StoreLimit() const;
     void SetCaret(int caret);
     // The window text as count masks (count '*' first for texts the change step masks).
     void ShowCount(int count, WCHAR shown);

@@ -329,6 +329,27 @@ TEST_F(PwdEditFixture, EveryChangeOfTheWindowTextTakesThePasswordAlongOrIsRefuse
              SendMessageW(native, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"xyz"));
          },
          L"abx"},
+        {"the host's EM_LIMITTEXT below the own limit, then typed past it", "limitLength='10'",
+         [](HWND native, IFqPwdEdit *) {
+             TypeText(L"c");
+             SendMessageW(native, EM_SETSEL, 3, 3);
+             SendMessageW(native, EM_LIMITTEXT, 3, 0);
+             TypeText(L"de");
+         },
+         L"abc"},
+        {"the host's EM_LIMITTEXT without an own limit, then typed past it", "",
+         [](HWND native, IFqPwdEdit *) {
+             SendMessageW(native, EM_LIMITTEXT, 3, 0);
+             TypeText(L"cde");
+         },
+         L"abc"},
+        {"EM_REPLACESEL past the host's EM_LIMITTEXT", "",
+         [](HWND native, IFqPwdEdit *) {
+             SendMessageW(native, EM_LIMITTEXT, 3, 0);
+             SendMessageW(native, EM_SETSEL, 2, 2);
+             SendMessageW(native, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"xyz"));
+         },
+         L"abx"},
         {"WM_CHAR backspace alone", "", [](HWND native, IFqPwdEdit *) { SendMessageW(native, WM_CHAR, 8, 0); },
          L"a"},
         {"WM_IME_CHAR", "", [](HWND native, IFqPwdEdit *) { SendMessageW(native, WM_IME_CHAR, 'x', 0); }, L"abx"},
