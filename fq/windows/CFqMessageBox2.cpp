@@ -38,9 +38,6 @@ const RECT kIconMargin = {0, 0, 16, 0};
 const RECT kOptionMargin = {4, 0, 0, 7};
 const RECT kButtonMargin = {0, 0, 8, 6};
 const DWORD kIconFlags = 0xFF;
-// The client area's own level (3; a lower level lies higher): set after the client area's, the bar lies
-// just above it and below the size grip.
-const int kZOrderStatusBar = 3;
 
 struct ButtonSet {
     DWORD flag;
@@ -101,11 +98,7 @@ HRESULT CFqMessageBox2::AttachTo(IFqElement *host, IJvData *metadata)
             m_message->put_autoHeight(TRUE);
         }
     }
-    // The option row and the buttons go into the status bar, in this order. The client area spans the
-    // whole body when no non-client band keeps it clear of the bar: the bar lies above it, else it would
-    // take the buttons' clicks.
-    if (IFqStackPanel *bar = StatusBar()) // borrowed
-        bar->put_zOrder(kZOrderStatusBar);
+    // The option row and the buttons go into the status bar, in this order.
     atl::CComPtr<IJvData> place;
     if (SUCCEEDED(Util::Data::CreateJvData(&place)) && place)
         Util::Metadata::Put(place, L"client", static_cast<int>(FQCLIENT_STATUSBAR));

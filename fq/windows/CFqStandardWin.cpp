@@ -31,6 +31,9 @@ const DWORD kNativeFrameBits = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINI
 const UINT kTitleFormat = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 const int kStatusBarOrientation = 1;
 const int kZOrderSysButtons = 1, kZOrderSizeGrip = 2, kZOrderClientArea = 3;
+// The client area's own level (a lower level lies higher): set after the client area's, the status bar
+// lies just above it and below the size grip.
+const int kZOrderStatusBar = kZOrderClientArea;
 const int kTitleBandHeight = 16;
 const SIZE kUnmeasured = {-1, -1};
 const DWORD kOpaqueBlack = 0xFF000000;
@@ -182,6 +185,10 @@ HRESULT CFqStandardWin::AttachTo(IFqElement *host, IJvData *metadata)
     if (m_sizeGrip)
         m_sizeGrip->put_zOrder(kZOrderSizeGrip);
     m_clientArea->put_zOrder(kZOrderClientArea);
+    // The client area spans the whole body when no ncArea keeps it clear of the status bar: the bar lies
+    // above it, else the client area would take its items' clicks.
+    if (m_statusBar)
+        m_statusBar->put_zOrder(kZOrderStatusBar);
     FireEvent(FQEVT_ATTACHED, nullptr);
     return S_OK;
 }

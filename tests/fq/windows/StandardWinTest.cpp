@@ -1,7 +1,9 @@
 // The standard window with real native windows: its styles, the parts it makes and where they go,
-// system commands posted from its buttons, the native caption switch, child routing and the title
-// logo's margins.
+// system commands posted from its buttons, the native caption switch, child routing, the title logo's
+// margins and real clicks on a status-bar item and a client-area child of a window built from markup.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "atl/ComPtr.h"
 #include "elements/frames/CFqCoFrame.h"
@@ -10,8 +12,13 @@
 #include "fq/FqObjectApi.h"
 #include "windows/CFqStandardWin.h"
 #include "windows/CFqSysButton.h"
+#include "fq/FqEventIds.h"
 #include "FqButton.h"
+#include "MarkupTree.h"
 #include "PumpMessages.h"
+#include "RealInput.h"
+#include "ShippedTypedefs.h"
+#include "TestDispatchObject.h"
 
 using atl::CComPtr;
 
@@ -376,6 +383,86 @@ TEST_F(StandardWinTest, TheBodyDragsTheWindowAndControlsTakeTheClick)
         EXPECT_EQ(c.code, SendMessageW(m_hwnd, WM_NCHITTEST, 0, MAKELPARAM(c.at.x, c.at.y)));
     }
     button->Detach();
+}
+
+// Counts the commands (clicks) a button fires.
+class CommandCount : public TestStackDispatch<IFqEventListener, &IID_IFqEventListener> {
+public:
+    STDMETHOD(OnEvent)(int id, IFqEventSupporter *, IJvData *) override
+    {
+        if (id == FQEVT_COMMAND)
+            ++commands;
+        return S_OK;
+    }
+    int commands = 0;
+};
+
+// Real clicks from markup: a status-bar item ("client" 2) takes its clicks whether or not an ncArea keeps
+// the client area clear of the bar, and a button in the client area still takes its own.
+TEST(StandardWinMarkup, StatusBarItemsAndClientChildrenTakeRealClicks)
+{
+    const bool com = SUCCEEDED(CoInitialize(nullptr));
+    CComPtr<IFqTypedefMgr> typedefs = LoadShippedTypedefs();
+    ASSERT_TRUE(typedefs);
+    Util::Fq::ProvideService(IID_IFqTypedefMgr, typedefs);
+    const char *const ncAreas[] = {"", "ncArea='0,0,0,40'"};
+    const int kClicks = 4;
+    for (const char *ncArea : ncAreas) {
+        SCOPED_TRACE(*ncArea ? ncArea : "no ncArea");
+        const std::string markup = std::string("<StandardWin name='main' rect='100,80,420,320' ") + ncArea +
+                                   "><children>"
+                                   "<Button name='inside' rect='20,40,120,70' text='Inside'/>"
+                                   "<Button name='item' rect='0,0,80,24' text='Item'><attachParam client='2'/></Button>"
+                                   "</children></StandardWin>";
+        CComPtr<IFqElement> root = BuildMarkupTree(typedefs, markup.c_str(), DWORD(markup.size()));
+        CComPtr<IFqStandardWin> win;
+        win.QueryFrom(root);
+        ASSERT_TRUE(win);
+        HWND hwnd = nullptr;
+        win->GetHwnd(&hwnd);
+        ASSERT_TRUE(IsWindow(hwnd));
+        win->SetShowState(SW_SHOW);
+        SetForegroundWindow(hwnd);
+        UpdateWindow(hwnd);
+        PumpMessages();
+        CFqStandardWin *impl = static_cast<CFqStandardWin *>(FqFrameImpl(win));
+        struct Target {
+            const wchar_t *name;
+            IUnknown *expectedParent;
+        } targets[] = {{L"item", impl->StatusBar()}, {L"inside", impl->ClientArea()}};
+        for (const Target &t : targets) {
+            SCOPED_TRACE(testing::Message() << t.name);
+            CComPtr<IFqElement> found;
+            win->FindElementByName(CJvBSTR(t.name), &found);
+            CComPtr<IFqFrame> button;
+            button.QueryFrom(found);
+            ASSERT_TRUE(button);
+            EXPECT_TRUE(Same(ParentOf(button), t.expectedParent));
+            CComPtr<IFqEventSupporter> events;
+            events.QueryFrom(button);
+            ASSERT_TRUE(events);
+            CommandCount count;
+            events->AddEventListener(FQEVT_COMMAND, &count);
+            RECT r = {0, 0, 0, 0};
+            button->GetScreenRect(&r);
+            ASSERT_GT(r.right - r.left, 4);
+            ASSERT_GT(r.bottom - r.top, 4);
+            const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+            for (int i = 0; i < kClicks; ++i)
+                PlayRealInput({{RealInputStep::kMoveTo, x, y, 0, 40},
+                               {RealInputStep::kLeftDown, 0, 0, 0, 40},
+                               {RealInputStep::kLeftUp, 0, 0, 0, 60},
+                               {RealInputStep::kMoveTo, x + 200, y + 200, 0, 40}});
+            events->DelEventListener(FQEVT_COMMAND, &count);
+            EXPECT_EQ(kClicks, count.commands);
+        }
+        win->Destroy();
+        PumpMessages();
+    }
+    Util::Fq::ProvideService(IID_IFqTypedefMgr, nullptr);
+    typedefs.Release();
+    if (com)
+        CoUninitialize();
 }
 
 TEST_F(StandardWinTest, OsSkinPathsAreResolved)
