@@ -27,16 +27,27 @@ const DWORD kSelectedText = 0xFFFFFFFFu;
 const GUID kTextureKey = {0x40C0A0B4, 0x33E3, 0x4091, {0xAE, 0x36, 0x91, 0x8F, 0x9C, 0x09, 0xE3, 0x50}};
 
 
-// The two rows' items and the bag ("nColumn", "bAccend", "pSort": the comparer). The comparer is asked
-// about the rows' data objects, handed in its element slots, after the column and the direction were
-// written into both; a nonzero answer puts the first row after the second, zero keeps them as equal.
-int CALLBACK CompareRows(LPARAM left, LPARAM right, LPARAM sortBag)
+// What a sort hands the comparison: the list that knows its rows' items, and the bag ("nColumn",
+// "bAccend", "pSort": the comparer).
+struct RowSort {
+    const CFqListWnd *list;
+    IJvData *bag; // borrowed: the sort holds it
+};
+
+// The two rows' item data and the sort. The comparer is asked about the rows' data objects, handed in
+// its element slots, after the column and the direction were written into both; a nonzero answer puts
+// the first row after the second, zero keeps them as equal. A row without an item (the host's own) or
+// without data is equal to every row.
+int CALLBACK CompareRows(LPARAM left, LPARAM right, LPARAM context)
 {
-    IFqListItem *a = reinterpret_cast<IFqListItem *>(left);
-    IFqListItem *b = reinterpret_cast<IFqListItem *>(right);
-    IJvData *bag = reinterpret_cast<IJvData *>(sortBag);
+    const RowSort *sort = reinterpret_cast<const RowSort *>(context);
+    if (!sort)
+        return 0;
+    IFqListItem *a = sort->list->RowItem(left);
+    IFqListItem *b = sort->list->RowItem(right);
+    IJvData *bag = sort->bag;
     if (!a || !b)
-        return -1;
+        return 0;
     atl::CComPtr<IJvData> first, second;
     if (FAILED(a->GetData(&first)) || FAILED(b->GetData(&second)) || !first || !second || !bag)
         return 0;
@@ -65,7 +76,7 @@ void OnEditEnd(void *context, bool commit)
 } // namespace
 
 CFqListWnd::CFqListWnd()
-    : m_sink(nullptr), m_sortColumn(-1), m_ascending(TRUE), m_canClickColumn(TRUE), m_editWanted(FALSE)
+    : m_sink(nullptr), m_inserting(nullptr), m_sortColumn(-1), m_ascending(TRUE), m_canClickColumn(TRUE), m_editWanted(FALSE)
 {
     if (SUCCEEDED(Util::Fq::CreateObject(IID_IFqFontString, m_text)) && m_text) {
         static_cast<IFqDraw *>(m_text.p)->put_colorize(FALSE);
@@ -165,7 +176,90 @@ IFqListItem *CFqListWnd::ItemAt(int index) const
     lv.iItem = index;
     if (!::SendMessageW(m_hWnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&lv)))
         return nullptr;
-    return reinterpret_cast<IFqListItem *>(lv.lParam);
+    return RowItem(lv.lParam);
+}
+
+IFqListItem *CFqListWnd::RowItem(LPARAM itemData) const
+{
+    IFqListItem *item = reinterpret_cast<IFqListItem *>(itemData);
+    return item && m_rowItems.count(item) ? item : nullptr;
+}
+
+void CFqListWnd::RowTakes(IFqListItem *item)
+{
+    item->AddRef();
+    ++m_rowItems[item];
+}
+
+void CFqListWnd::RowLets(IFqListItem *item)
+{
+    auto it = m_rowItems.find(item);
+    if (it == m_rowItems.end())
+        return;
+    if (--it->second <= 0)
+        m_rowItems.erase(it);
+    item->Release();
+}
+
+LRESULT CFqListWnd::OnInsertItem(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The A and W records have the same layout.
+    const LVITEMW *lv = reinterpret_cast<const LVITEMW *>(lParam);
+    IFqListItem *item = nullptr;
+    if (lv && (lv->mask & LVIF_PARAM)) {
+        item = m_inserting && lv->lParam == reinterpret_cast<LPARAM>(m_inserting) ? m_inserting : RowItem(lv->lParam);
+        m_inserting = nullptr;
+    }
+    const LRESULT row = DefWindowProc(message, wParam, lParam);
+    if (row >= 0 && item)
+        RowTakes(item); // also a host's row with a copy of a row's item data
+    return row;
+}
+
+LRESULT CFqListWnd::OnSetItem(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LVITEMW *lv = reinterpret_cast<const LVITEMW *>(lParam);
+    if (!lv || !(lv->mask & LVIF_PARAM) || lv->iSubItem)
+        return DefWindowProc(message, wParam, lParam);
+    LVITEMW old = {};
+    old.mask = LVIF_PARAM;
+    old.iItem = lv->iItem;
+    const bool read = DefWindowProc(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&old)) != 0;
+    IFqListItem *before = read ? RowItem(old.lParam) : nullptr;
+    IFqListItem *after = RowItem(lv->lParam);
+    const LPARAM written = lv->lParam;
+    const LRESULT set = DefWindowProc(message, wParam, lParam);
+    if (set && read && old.lParam != written) {
+        if (after)
+            RowTakes(after);
+        if (before)
+            RowLets(before);
+    }
+    return set;
+}
+
+LRESULT CFqListWnd::OnDeleteItem(WPARAM wParam, LPARAM lParam)
+{
+    IFqListItem *item = ItemAt(static_cast<int>(wParam));
+    const LRESULT deleted = DefWindowProc(LVM_DELETEITEM, wParam, lParam);
+    if (deleted && item)
+        RowLets(item);
+    return deleted;
+}
+
+LRESULT CFqListWnd::OnDeleteAllItems()
+{
+    const int count = Count();
+    std::vector<IFqListItem *> items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i)
+        if (IFqListItem *item = ItemAt(i))
+            items.push_back(item);
+    const LRESULT deleted = DefWindowProc(LVM_DELETEALLITEMS, 0, 0);
+    if (deleted)
+        for (IFqListItem *item : items)
+            RowLets(item);
+    return deleted;
 }
 
 HRESULT CFqListWnd::InsertItem(int index, IFqListItem *item)
@@ -179,11 +273,12 @@ HRESULT CFqListWnd::InsertItem(int index, IFqListItem *item)
     lv.iItem = index < 0 ? 0 : index;
     lv.pszText = const_cast<LPWSTR>(first.GetString() ? first.GetString() : L"");
     lv.lParam = reinterpret_cast<LPARAM>(item);
-    atl::CComPtr<IFqListItem> reference(item);
+    atl::CComPtr<IFqListItem> hold(item);
+    m_inserting = item; // the row takes its reference as it is made
     const int row = static_cast<int>(::SendMessageW(m_hWnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&lv)));
+    m_inserting = nullptr;
     if (row < 0)
         return E_FAIL;
-    reference.Detach(); // the row's reference, let go when the row is deleted
     int texts = 0;
     item->GetSubItemTextCount(&texts);
     for (int column = 1; column < texts; ++column) {
@@ -199,26 +294,16 @@ HRESULT CFqListWnd::InsertItem(int index, IFqListItem *item)
 
 void CFqListWnd::DeleteAllItems()
 {
-    if (!m_hWnd)
-        return;
-    const int count = Count();
-    // Each row's data holds one reference to its item: taken over here and let go once the rows are gone.
-    std::vector<atl::CComPtr<IFqListItem>> items(count);
-    for (int i = 0; i < count; ++i)
-        items[i].Attach(ItemAt(i));
-    ::SendMessageW(m_hWnd, LVM_DELETEALLITEMS, 0, 0);
+    // Each row lets its item's reference go as it is deleted (OnDeleteAllItems).
+    if (m_hWnd)
+        ::SendMessageW(m_hWnd, LVM_DELETEALLITEMS, 0, 0);
 }
 
 HRESULT CFqListWnd::DeleteItem(int index)
 {
     if (index < 0 || !m_hWnd)
         return E_FAIL;
-    IFqListItem *item = ItemAt(index); // the row's reference, until the row is gone
-    if (!::SendMessageW(m_hWnd, LVM_DELETEITEM, index, 0))
-        return E_FAIL;
-    atl::CComPtr<IFqListItem> released;
-    released.Attach(item);
-    return S_OK;
+    return ::SendMessageW(m_hWnd, LVM_DELETEITEM, index, 0) ? S_OK : E_FAIL;
 }
 
 HRESULT CFqListWnd::PutCheckTexture(CheckTexture which, BSTR file)
@@ -295,6 +380,12 @@ void CFqListWnd::OnDestroy()
     if (Util::Fq::GetWinSBService(&scrollBars) && scrollBars)
         scrollBars->RemoveWindow(m_hWnd);
     DeleteAllItems();
+    // No row is left to hold what remains (a row the class procedure deleted without passing here).
+    std::unordered_map<IFqListItem *, int> left;
+    left.swap(m_rowItems);
+    for (const auto &entry : left)
+        for (int i = 0; i < entry.second; ++i)
+            entry.first->Release();
     for (UINT reflected : kReflected)
         FqReflect::ModifyReflectMsg(m_hWnd, reflected, FALSE);
     if (m_header.m_hWnd)
@@ -318,6 +409,20 @@ BOOL CFqListWnd::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM 
     case WM_DESTROY:
         OnDestroy();
         handled = FALSE;
+        break;
+    case LVM_INSERTITEMA:
+    case LVM_INSERTITEMW:
+        result = OnInsertItem(message, wParam, lParam);
+        break;
+    case LVM_SETITEMA:
+    case LVM_SETITEMW:
+        result = OnSetItem(message, wParam, lParam);
+        break;
+    case LVM_DELETEITEM:
+        result = OnDeleteItem(wParam, lParam);
+        break;
+    case LVM_DELETEALLITEMS:
+        result = OnDeleteAllItems();
         break;
     case WM_ERASEBKGND:
         result = 1;
@@ -625,7 +730,8 @@ void CFqListWnd::Sort()
     bag->PutInt(L"nColumn", m_sortColumn < 0 ? 0 : m_sortColumn);
     bag->PutInterface(L"pSort", IID_IFqElementSort, m_comparer);
     bag->PutBOOL(L"bAccend", m_ascending);
-    ::SendMessageW(m_hWnd, LVM_SORTITEMS, reinterpret_cast<WPARAM>(bag.p), reinterpret_cast<LPARAM>(&CompareRows));
+    RowSort sort = {this, bag};
+    ::SendMessageW(m_hWnd, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&sort), reinterpret_cast<LPARAM>(&CompareRows));
 }
 
 HRESULT CFqListWnd::SortItems(IFqElementSort *comparer, int column, int mode)

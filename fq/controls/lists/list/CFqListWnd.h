@@ -1,13 +1,16 @@
 // The native window behind the list control: a superclass of the system's list view in report view,
 // owner-drawn rows painted into canvases, double-buffered paint, its subclassed header, the in-place
 // edit box, check boxes in cells and sorting through an element comparer. Rows keep their IFqListItem
-// (one reference) as their item data. What the map leaves goes to the forwarder, then to the list view.
+// (one reference) as their item data; a row whose item data the list did not write (the host's own
+// LVM_INSERTITEM or LVM_SETITEM) is a row without an item. What the map leaves goes to the forwarder,
+// then to the list view.
 #pragma once
 
 #include <windows.h>
 #include <commctrl.h>
 
 #include <map>
+#include <unordered_map>
 
 #include "atl/ComPtr.h"
 #include "atl/WindowImpl.h"
@@ -51,7 +54,9 @@ public:
     HRESULT InsertItem(int index, IFqListItem *item);
     void DeleteAllItems();
     HRESULT DeleteItem(int index);
-    IFqListItem *ItemAt(int index) const; // borrowed
+    IFqListItem *ItemAt(int index) const; // borrowed; null for a row of the host's own
+    // The item whose address a row's item data holds, when the list gave a row that item; else null.
+    IFqListItem *RowItem(LPARAM itemData) const; // borrowed
     int Count() const;
 
     // Settings.
@@ -94,6 +99,14 @@ private:
                       DWORD colour, bool disabled);
     int PaintTextCell(HPCANVAS canvas, RECT cell, int format, const CJvBSTR &text, DWORD colour);
     void Sort();
+    // Every change of the rows' item data passes here, the list's own and the host's: a row holds one
+    // reference to the item it carries, taken when the item is written and let go with the row.
+    LRESULT OnInsertItem(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetItem(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnDeleteItem(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDeleteAllItems();
+    void RowTakes(IFqListItem *item);
+    void RowLets(IFqListItem *item);
     CJvStringW CellText(int row, int column) const;
     void BeginEdit();
     void EndEdit();
@@ -101,6 +114,9 @@ private:
     void HeaderArrow();
 
     FqListWndSink *m_sink; // borrowed: the element sets and clears it
+    // The items rows carry, each with the rows' references (one per row).
+    std::unordered_map<IFqListItem *, int> m_rowItems;
+    IFqListItem *m_inserting; // the item InsertItem hands the list now, its reference taken
     CFqChildWndMsgForwarder m_forwarder;
     CFqListHeaderWnd m_header;
     CFqListEditWnd m_edit;

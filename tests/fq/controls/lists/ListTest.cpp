@@ -18,6 +18,7 @@
 #include "jv/JvString.h"
 #include "FqFontString.h"
 #include "FqList.h"
+#include "HangWatchdog.h"
 #include "../basic/ControlsTestSupport.h"
 #include "ListsTestSupport.h"
 
@@ -591,6 +592,92 @@ TEST_F(ListFixture, RowsHoldOneReferenceToTheirItems)
     PumpMessages();
     m_win = nullptr;
     EXPECT_EQ(alone, references()) << "the window's end releases the rows";
+}
+
+// Rows the host inserts into the native list itself (LVM_INSERTITEM) carry lParams the list did not
+// write: such a row is one without an item (GetItem leaves the out value, its check state fails, it
+// paints empty, sorts as equal to every row, a click on it toggles nothing), and it is deleted without a
+// release. A row given a copy of a row's item holds a reference of its own; a row whose item the host
+// writes over lets its reference go.
+TEST_F(ListFixture, HostsOwnRowsAreRowsWithoutAnItem)
+{
+    CHangWatchdog watchdog;
+    watchdog.Arm("the host's own rows", 120000);
+    auto lParamOf = [&](int row) {
+        LVITEMW lv = {};
+        lv.mask = LVIF_PARAM;
+        lv.iItem = row;
+        SendMessageW(m_native, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&lv));
+        return lv.lParam;
+    };
+    auto hostRow = [&](int index, LPARAM value) {
+        LVITEMW lv = {};
+        lv.mask = LVIF_TEXT | LVIF_PARAM;
+        lv.iItem = index;
+        lv.pszText = const_cast<LPWSTR>(L"host's");
+        lv.lParam = value;
+        return static_cast<int>(SendMessageW(m_native, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&lv)));
+    };
+    CComPtr<IFqListItem> first = Item(0);
+    ASSERT_TRUE(first);
+    auto references = [&]() {
+        first.p->AddRef();
+        return first.p->Release();
+    };
+    const ULONG inOneRow = references();
+
+    ASSERT_EQ(1, hostRow(1, 0x1234));
+    ASSERT_EQ(4, hostRow(4, lParamOf(0))); // a copy of the first row's item
+    EXPECT_EQ(inOneRow + 1, references()) << "the copy's row holds a reference of its own";
+    CComPtr<IFqListItem> found;
+    EXPECT_EQ(S_OK, m_list->GetItem(1, &found));
+    EXPECT_FALSE(found) << "the out value is left as it was";
+    int state = 0;
+    EXPECT_EQ(E_FAIL, m_list->GetCheckState(1, 0, &state));
+    EXPECT_EQ(E_FAIL, m_list->SetCheckState(1, 0, 1));
+    m_list->GetItem(4, &found);
+    EXPECT_TRUE(atl::IsSameObject(first, found));
+    found = nullptr;
+
+    // Painted, sorted and clicked with the other rows.
+    RedrawWindow(m_native, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    CComPtr<ColumnSort> sort;
+    sort.Attach(new ColumnSort());
+    EXPECT_EQ(S_OK, m_list->SortItems(sort, 1, 1));
+    EXPECT_EQ(0, sort->notData) << "the comparer is handed data objects only";
+    int count = 0;
+    m_list->GetItemCount(&count);
+    ASSERT_EQ(5, count);
+    int host = -1;
+    for (int row = 0; row < count; ++row)
+        if (lParamOf(row) == 0x1234)
+            host = row;
+    ASSERT_GE(host, 0);
+    ASSERT_TRUE(ClickReal(CellPoint(host, 2)));
+    EXPECT_EQ(0, m_log->Count(FQEVT_LIST_CHECKCHANGED));
+
+    // The host writes a value of its own over a row of the list's: that row's reference goes.
+    int firstRow = -1;
+    for (int row = 0; row < count && firstRow < 0; ++row)
+        if (lParamOf(row) == reinterpret_cast<LPARAM>(first.p))
+            firstRow = row;
+    ASSERT_GE(firstRow, 0);
+    LVITEMW over = {};
+    over.mask = LVIF_PARAM;
+    over.iItem = firstRow;
+    over.lParam = 0x5678;
+    ASSERT_TRUE(SendMessageW(m_native, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&over)));
+    EXPECT_EQ(inOneRow, references());
+
+    EXPECT_EQ(S_OK, m_list->DeleteItem(host));
+    m_list->DeleteAllItems();
+    EXPECT_EQ(inOneRow - 1, references()) << "each row of the item let its reference go once";
+    hostRow(0, 0x4321);
+    m_win->Destroy();
+    PumpMessages();
+    m_win = nullptr;
+    watchdog.Disarm();
+    EXPECT_EQ(0, watchdog.Faults()) << watchdog.LastFault();
 }
 
 TEST_F(ListFixture, StylesSelectionAndHeaderAnswers)
