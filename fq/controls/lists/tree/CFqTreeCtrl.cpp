@@ -235,14 +235,12 @@ HRESULT CFqTreeCtrl::InsertItemEx(BSTR text, IFqDraw *image, IFqDraw *imageSel, 
 
 HRESULT CFqTreeCtrl::DeleteItem(DWORD item)
 {
-    m_wnd.DeleteItem(item);
-    return S_OK;
+    return m_wnd.DeleteItem(item) ? S_OK : E_FAIL;
 }
 
 HRESULT CFqTreeCtrl::DeleteAllItems()
 {
-    m_wnd.DeleteAllItems();
-    return S_OK;
+    return m_wnd.DeleteAllItems() ? S_OK : E_FAIL;
 }
 
 HRESULT CFqTreeCtrl::ItemHasChildren(DWORD item, int *children)

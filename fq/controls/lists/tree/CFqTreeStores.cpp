@@ -112,8 +112,3 @@ void CFqTreeStores::Clear()
     m_data.clear();
     m_props.clear();
 }
-
-bool CFqTreeStores::Empty() const
-{
-    return m_draws[kImage].empty() && m_draws[kSelImage].empty() && m_data.empty() && m_props.empty();
-}

@@ -1,7 +1,7 @@
 // What a tree keeps per native item that the native control cannot hold: the image and the selected
 // image (draw objects), the item's data tree and a property bag ("bGray", "clrText"). Keyed by the
-// item handle; a deleted item's entries go with it, so a new item that gets the same handle starts
-// empty.
+// item handle; a deleted item's entries go with it (the window erases them as the control reports each
+// item it deletes, whoever asked for the delete), so a new item that gets the same handle starts empty.
 #pragma once
 
 #include <windows.h>
@@ -35,7 +35,6 @@ public:
     // Every entry of the item.
     void Erase(DWORD item);
     void Clear();
-    bool Empty() const;
 
 private:
     struct Props {

@@ -8,6 +8,7 @@
 #include "fq/FqEventIds.h"
 #include "fq/FqObjectApi.h"
 #include "layout/CJvWinSBService.h"
+#include "runtime/FqLog.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ int CALLBACK CompareItems(LPARAM left, LPARAM right, LPARAM context)
 
 CFqTreeViewWnd::CFqTreeViewWnd()
     : m_owner(nullptr), m_imageList(nullptr), m_imageOn(FALSE), m_imageWidth(16), m_imageHeight(16), m_multi(FALSE),
-      m_anchor(0), m_pending(0), m_pendingOn(false), m_selectedByClick(0),
+      m_anchor(0), m_pending(0), m_pendingOn(false), m_writingKey(false), m_sorting(0), m_selectedByClick(0),
       m_editCommand(false)
 {
 }
@@ -153,9 +154,29 @@ BOOL CFqTreeViewWnd::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPA
         if (m_imageList)
             ImageList_Destroy(m_imageList);
         m_imageList = nullptr;
+        ForgetAllItems(); // the control's items go with it, unreported
         handled = FALSE;
         break;
     }
+    case TVM_INSERTITEMA:
+    case TVM_INSERTITEMW:
+        result = OnInsertItem(message, wParam, lParam);
+        break;
+    case TVM_SETITEMA:
+    case TVM_SETITEMW:
+        result = OnSetItem(message, wParam, lParam);
+        break;
+    case TVM_DELETEITEM:
+        handled = RefusedInSort(L"deleting an item", message);
+        break;
+    case TVM_EXPAND:
+        // Collapsing with a reset deletes the children.
+        handled = (wParam & TVE_COLLAPSERESET) && RefusedInSort(L"collapsing with a reset", message);
+        break;
+    case TVM_SORTCHILDREN:
+    case TVM_SORTCHILDRENCB:
+        result = OnSort(message, wParam, lParam);
+        break;
     case WM_SETFOCUS:
         Fire(FQEVT_TREE_SETFOCUS);
         handled = FALSE;
@@ -277,11 +298,9 @@ LRESULT CFqTreeViewWnd::OnNotify(NMHDR *header, BOOL &handled)
         }
         return 0;
     }
-    case TVN_DELETEITEMW: {
-        const NMTREEVIEWW *record = reinterpret_cast<const NMTREEVIEWW *>(header);
-        ForgetKey(D(record->itemOld.hItem), record->itemOld.lParam);
+    case TVN_DELETEITEMW:
+        ItemDeleted(D(reinterpret_cast<const NMTREEVIEWW *>(header)->itemOld.hItem));
         return 0;
-    }
     case NM_CUSTOMDRAW:
         handled = TRUE;
         return m_painter.CustomDraw(*this, reinterpret_cast<NMTVCUSTOMDRAW *>(header));
@@ -345,8 +364,10 @@ DWORD CFqTreeViewWnd::InsertItemEx(BSTR text, IFqDraw *image, IFqDraw *imageSel,
     insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
     insert.item.pszText = const_cast<LPWSTR>(text ? text : L"");
     insert.item.lParam = static_cast<LPARAM>(key);
+    m_writingKey = true;
     const DWORD item = static_cast<DWORD>(
         ::SendMessageW(m_hWnd, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    m_writingKey = false;
     if (!item) {
         m_freeKeys.push_back(key);
         return 0;
@@ -359,13 +380,20 @@ DWORD CFqTreeViewWnd::InsertItemEx(BSTR text, IFqDraw *image, IFqDraw *imageSel,
 
 DWORD CFqTreeViewWnd::NewKey()
 {
-    if (!m_freeKeys.empty()) {
+    // A value that one of the host's items carries would name two items: it is left out (its slot
+    // stays unused).
+    while (!m_freeKeys.empty()) {
         const DWORD key = m_freeKeys.back();
         m_freeKeys.pop_back();
-        return key;
+        if (m_hostValues.empty() || !m_hostValues.count(static_cast<LPARAM>(key)))
+            return key;
     }
-    m_keyed.emplace_back();
-    return static_cast<DWORD>(m_keyed.size());
+    for (;;) {
+        m_keyed.emplace_back();
+        const DWORD key = static_cast<DWORD>(m_keyed.size());
+        if (m_hostValues.empty() || !m_hostValues.count(static_cast<LPARAM>(key)))
+            return key;
+    }
 }
 
 void CFqTreeViewWnd::BindKey(DWORD key, DWORD item)
@@ -375,14 +403,26 @@ void CFqTreeViewWnd::BindKey(DWORD key, DWORD item)
     m_keys[item] = key;
 }
 
-void CFqTreeViewWnd::ForgetKey(DWORD item, LPARAM key)
+void CFqTreeViewWnd::ForgetKey(DWORD item)
 {
     auto it = m_keys.find(item);
-    if (it == m_keys.end() || static_cast<LPARAM>(it->second) != key)
-        return; // an item the host keyed itself, or one forgotten already
+    if (it == m_keys.end())
+        return;
     m_keyed[it->second - 1] = Keyed();
     m_freeKeys.push_back(it->second);
     m_keys.erase(it);
+}
+
+bool CFqTreeViewWnd::WriteKey(DWORD item, DWORD key)
+{
+    TVITEMW tv = {};
+    tv.mask = TVIF_PARAM;
+    tv.hItem = H(item);
+    tv.lParam = static_cast<LPARAM>(key);
+    m_writingKey = true;
+    const bool written = ::SendMessageW(m_hWnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv)) != 0;
+    m_writingKey = false;
+    return written;
 }
 
 void CFqTreeViewWnd::EnsureKey(DWORD item)
@@ -391,14 +431,56 @@ void CFqTreeViewWnd::EnsureKey(DWORD item)
         return;
     // An item the tree did not insert (the host's own TVM_INSERTITEM): its lParam becomes a key.
     const DWORD key = NewKey();
-    TVITEMW tv = {};
-    tv.mask = TVIF_PARAM;
-    tv.hItem = H(item);
-    tv.lParam = static_cast<LPARAM>(key);
-    if (::SendMessageW(m_hWnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv)))
+    if (WriteKey(item, key)) {
+        ForgetHostParam(item);
         BindKey(key, item);
-    else
+    } else {
         m_freeKeys.push_back(key);
+    }
+}
+
+void CFqTreeViewWnd::ForgetHostParam(DWORD item)
+{
+    if (m_hostParams.empty())
+        return;
+    auto it = m_hostParams.find(item);
+    if (it == m_hostParams.end())
+        return;
+    auto value = m_hostValues.find(it->second);
+    if (value != m_hostValues.end() && --value->second <= 0)
+        m_hostValues.erase(value);
+    m_hostParams.erase(it);
+}
+
+void CFqTreeViewWnd::HostWroteParam(DWORD item, LPARAM value)
+{
+    auto keyed = m_keys.find(item);
+    if (keyed != m_keys.end()) {
+        if (static_cast<LPARAM>(keyed->second) == value)
+            return; // its key written back as the host read it
+        // The item carries the host's value from now on: it is one without data for a sort until it
+        // is given data again.
+        ForgetKey(item);
+    }
+    ForgetHostParam(item);
+    if (!value)
+        return;
+    m_hostParams[item] = value;
+    ++m_hostValues[value];
+    // Another item whose key is that value moves to a new key.
+    if (value < 1 || static_cast<size_t>(value) > m_keyed.size() || !m_keyed[value - 1].item)
+        return;
+    const DWORD other = m_keyed[value - 1].item;
+    atl::CComPtr<IJvData> data = m_keyed[value - 1].data;
+    m_keyed[value - 1] = Keyed(); // not free: the host's item carries it
+    m_keys.erase(other);
+    const DWORD key = NewKey();
+    if (WriteKey(other, key)) {
+        BindKey(key, other);
+        m_keyed[key - 1].data = data;
+    } else {
+        m_freeKeys.push_back(key);
+    }
 }
 
 HRESULT CFqTreeViewWnd::SetItemData(DWORD item, IJvData *data)
@@ -419,44 +501,105 @@ IJvData *CFqTreeViewWnd::KeyedData(LPARAM key) const
     return m_keyed[key - 1].data;
 }
 
-void CFqTreeViewWnd::ForgetSubtree(DWORD item)
+void CFqTreeViewWnd::ItemDeleted(DWORD item)
 {
-    for (DWORD child = Next(item, TVGN_CHILD); child; child = Next(child, TVGN_NEXT))
-        ForgetSubtree(child);
     m_stores.Erase(item);
-    auto keyed = m_keys.find(item);
-    if (keyed != m_keys.end())
-        m_keyed[keyed->second - 1].data = nullptr;
+    ForgetKey(item);
+    ForgetHostParam(item);
     if (m_anchor == item)
         m_anchor = 0;
     if (m_pending == item)
         m_pending = 0;
+    if (m_selectedByClick == item)
+        m_selectedByClick = 0;
 }
 
-void CFqTreeViewWnd::DeleteItem(DWORD item)
+void CFqTreeViewWnd::ForgetAllItems()
 {
-    if (!m_hWnd)
-        return;
-    if (item == kRoot) {
-        DeleteAllItems();
-        return;
-    }
-    if (!m_stores.Empty() || m_anchor || m_pending)
-        ForgetSubtree(item);
-    ::SendMessageW(m_hWnd, TVM_DELETEITEM, 0, static_cast<LPARAM>(item));
-}
-
-void CFqTreeViewWnd::DeleteAllItems()
-{
-    // Every item lies under the root: the stores and the keys empty whole.
     m_stores.Clear();
     m_keyed.clear();
     m_keys.clear();
     m_freeKeys.clear();
-    m_anchor = m_pending = 0;
+    m_hostParams.clear();
+    m_hostValues.clear();
+    m_anchor = m_pending = m_selectedByClick = 0;
     m_pendingOn = false;
+}
+
+bool CFqTreeViewWnd::RefusedInSort(LPCWSTR what, UINT message)
+{
+    if (!m_sorting)
+        return false;
+    if (message)
+        LogPrintf(L"file", __LINE__, L"func", 2, L"TreeCtrl",
+                  L"CFqTreeViewWnd| %s (message 0x%04X) refused: the tree is being sorted", what, message);
+    else
+        LogPrintf(L"file", __LINE__, L"func", 2, L"TreeCtrl", L"CFqTreeViewWnd| %s refused: the tree is being sorted",
+                  what);
+    return true;
+}
+
+LRESULT CFqTreeViewWnd::OnInsertItem(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const bool ours = m_writingKey;
+    m_writingKey = false;
+    if (RefusedInSort(L"inserting an item", message))
+        return 0;
+    // The A and W records have the same layout.
+    const TVINSERTSTRUCTW *insert = reinterpret_cast<const TVINSERTSTRUCTW *>(lParam);
+    const LRESULT item = DefWindowProc(message, wParam, lParam);
+    if (item && !ours && insert && (insert->item.mask & TVIF_PARAM))
+        HostWroteParam(static_cast<DWORD>(item), insert->item.lParam);
+    return item;
+}
+
+LRESULT CFqTreeViewWnd::OnSetItem(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const TVITEMW *tv = reinterpret_cast<const TVITEMW *>(lParam);
+    const bool param = tv && (tv->mask & TVIF_PARAM);
+    const bool ours = param && m_writingKey;
+    if (param)
+        m_writingKey = false;
+    const LRESULT set = DefWindowProc(message, wParam, lParam);
+    if (set && param && !ours)
+        HostWroteParam(D(tv->hItem), tv->lParam);
+    return set;
+}
+
+LRESULT CFqTreeViewWnd::OnSort(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The control sorts an array of the children taken before the first comparison and links them
+    // again after the last: an item inserted or deleted meanwhile is lost or linked while freed.
+    if (RefusedInSort(L"sorting", message))
+        return FALSE;
+    ++m_sorting;
+    const LRESULT sorted = DefWindowProc(message, wParam, lParam);
+    --m_sorting;
+    return sorted;
+}
+
+bool CFqTreeViewWnd::DeleteItem(DWORD item)
+{
+    if (!m_hWnd)
+        return true;
+    if (item == kRoot)
+        return DeleteAllItems();
+    if (RefusedInSort(L"deleting an item"))
+        return false;
+    // The stores forget the item and its descendants as the control reports each one deleted.
+    ::SendMessageW(m_hWnd, TVM_DELETEITEM, 0, static_cast<LPARAM>(item));
+    return true;
+}
+
+bool CFqTreeViewWnd::DeleteAllItems()
+{
+    if (RefusedInSort(L"deleting all items"))
+        return false;
+    // Every item lies under the root: the stores and the keys empty whole.
+    ForgetAllItems();
     if (m_hWnd)
         ::SendMessageW(m_hWnd, TVM_DELETEITEM, 0, static_cast<LPARAM>(kRoot));
+    return true;
 }
 
 CJvStringW CFqTreeViewWnd::ItemText(DWORD item) const

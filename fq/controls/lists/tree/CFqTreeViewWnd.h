@@ -52,10 +52,12 @@ public:
     CFqTreeStores &Stores() { return m_stores; }
     CFqTreePainter &Painter() { return m_painter; }
 
-    // Item operations.
+    // Item operations. While the control sorts (a comparer or a sort callback runs) the items and their
+    // links are fixed: insertions, deletions, nested sorts and collapses that drop children are refused
+    // (logged; 0, FALSE or false), whether they come through these operations or as messages.
     DWORD InsertItemEx(BSTR text, IFqDraw *image, IFqDraw *imageSel, DWORD parent, DWORD insertAfter);
-    void DeleteItem(DWORD item);
-    void DeleteAllItems();
+    bool DeleteItem(DWORD item);
+    bool DeleteAllItems();
     CJvStringW ItemText(DWORD item) const;
     UINT ItemState(DWORD item, UINT mask) const;
     BOOL SetItemState(DWORD item, UINT state, UINT mask);
@@ -64,7 +66,8 @@ public:
     HRESULT SortChildren(DWORD parent, BOOL recurse, IFqElementSort *comparer);
     // The data store's put; an item the tree did not insert gets a key with its data.
     HRESULT SetItemData(DWORD item, IJvData *data);
-    // The data of the item that carries the key in its lParam, or null.
+    // The data of the item that carries the key in its lParam, or null (also for every value the host
+    // wrote itself: no key is ever a value that one of the host's items carries).
     IJvData *KeyedData(LPARAM key) const; // borrowed
 
     // The image column: an empty image list that makes the control leave room for the images.
@@ -101,11 +104,21 @@ private:
     void SetSelectedBit(DWORD item, bool selected);
     void MakeCaret(DWORD item);
     void SelectRange(DWORD anchor, DWORD target);
-    void ForgetSubtree(DWORD item);
+    // True (and logged) while the control sorts.
+    bool RefusedInSort(LPCWSTR what, UINT message = 0);
+    LRESULT OnInsertItem(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetItem(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnSort(UINT message, WPARAM wParam, LPARAM lParam);
+    // The control deleted the item (its TVN_DELETEITEM, for it and for each of its descendants).
+    void ItemDeleted(DWORD item);
+    void ForgetAllItems();
     DWORD NewKey();
     void BindKey(DWORD key, DWORD item);
-    void ForgetKey(DWORD item, LPARAM key);
+    void ForgetKey(DWORD item);
+    bool WriteKey(DWORD item, DWORD key);
     void EnsureKey(DWORD item);
+    void HostWroteParam(DWORD item, LPARAM value);
+    void ForgetHostParam(DWORD item);
     void InstallImageList();
     void InvalidateSelectedStrips();
 
@@ -132,6 +145,12 @@ private:
     std::vector<Keyed> m_keyed;              // key - 1 -> its item
     std::unordered_map<DWORD, DWORD> m_keys; // item -> key
     std::vector<DWORD> m_freeKeys;
+    // The lParams the host wrote itself (its own TVM_INSERTITEM or TVM_SETITEM): a key that one of them
+    // equals is moved to a new value, and no such value is given as a key, so a key names one item.
+    std::unordered_map<DWORD, LPARAM> m_hostParams; // item -> its nonzero value
+    std::unordered_map<LPARAM, int> m_hostValues;   // value -> the items that carry it
+    bool m_writingKey; // the next lParam written is one of ours
+    int m_sorting;     // sorts of the control running
     // The item that the last click made the caret: the control takes that click for one on a selected
     // item and would begin a label edit, which only a click on an already selected item may do.
     DWORD m_selectedByClick;

@@ -1,18 +1,21 @@
 // What the tree and list tests share: an event log that keeps each event's bag, real input played from
 // a second thread (a press on the native controls enters their own tracking loops until the release),
-// solid brushes made in code, and a record of the messages sent to the native controls.
+// solid brushes made in code, a record of the messages sent to the native controls and the lines the
+// framework logs meanwhile.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "atl/ComPtr.h"
 #include "fq/FqObjectApi.h"
+#include "mirrane/JvLog.h"
 #include "runtime/CFqRefSink.h"
 #include "FqDraw.h"
 #include "FqElement.h"
@@ -176,4 +179,43 @@ private:
     std::wstring m_class;
     std::function<void(const CWPSTRUCT &)> m_seen;
     HHOOK m_hook = nullptr;
+};
+
+// The log lines written while it lives, in a folder of its own: how many hold a text.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        m_folder = std::wstring(temp) + L"fq_lists_log_" + std::to_wstring(GetCurrentProcessId());
+        JvLog::SetLogDirectory(m_folder.c_str());
+    }
+    ~LogCapture()
+    {
+        const std::wstring path = JvLog::GetLogFilePath().GetString();
+        JvLog::Close();
+        if (!path.empty())
+            DeleteFileW(path.c_str());
+        JvLog::SetLogDirectory(nullptr);
+        RemoveDirectoryW(m_folder.c_str());
+    }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    int Lines(const char *text) const
+    {
+        const std::wstring path = JvLog::GetLogFilePath().GetString();
+        if (path.empty())
+            return 0;
+        std::ifstream file(path.c_str());
+        std::string line;
+        int n = 0;
+        while (std::getline(file, line))
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
+
+private:
+    std::wstring m_folder;
 };

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "fq/FqObjectApi.h"
 #include "jv/JvString.h"
 #include "FqTree.h"
+#include "HangWatchdog.h"
 #include "../basic/ControlsTestSupport.h"
 #include "ListsTestSupport.h"
 
@@ -397,6 +399,330 @@ TEST_F(TreeFixture, SortAsksTheControlOnceWhateverTheItemCount)
         }
         EXPECT_TRUE(ascending) << count << " more items";
     }
+}
+
+// A comparer that records the data objects it is handed and, on one call, runs a change of its owner's.
+class ChangingSort : public CFqDispatchSink<IFqElementSort, &IID_IFqElementSort> {
+public:
+    STDMETHOD(Compare)(IFqElement *a, IFqElement *b, BOOL *before) override
+    {
+        pairs.emplace_back(a, b);
+        if (static_cast<int>(pairs.size()) == changeAt && change)
+            change();
+        CComQIPtr<IJvData> first(a), second(b);
+        if (!first || !second)
+            return E_INVALIDARG;
+        *before = RankSort::Rank(first) < RankSort::Rank(second);
+        return S_OK;
+    }
+    std::vector<std::pair<IFqElement *, IFqElement *>> pairs;
+    int changeAt = 0;
+    std::function<void()> change;
+};
+
+// The tree's links as the control holds them: every child names its parent and its previous sibling,
+// and the walk meets as many items as the control counts. Empty when whole, else what is wrong.
+std::string TreeFault(IFqTreeCtrl *tree)
+{
+    std::string fault;
+    UINT walked = 0;
+    std::function<void(DWORD)> walk = [&](DWORD parent) {
+        DWORD child = 0, previous = 0;
+        tree->GetChildItem(parent == kRoot ? 0 : parent, &child);
+        if (parent == kRoot)
+            tree->GetRootItem(&child);
+        for (; child && fault.empty(); previous = child, tree->GetNextSiblingItem(child, &child)) {
+            if (++walked > 100000) {
+                fault = "the sibling walk does not end";
+                return;
+            }
+            DWORD up = 1, back = 1;
+            tree->GetParentItem(child, &up);
+            tree->GetPrevSiblingItem(child, &back);
+            if (up != (parent == kRoot ? 0 : parent))
+                fault = "an item names another parent";
+            else if (back != previous)
+                fault = "an item names another previous sibling";
+            else
+                walk(child);
+        }
+    };
+    walk(kRoot);
+    UINT count = 0;
+    tree->GetCount(&count);
+    if (fault.empty() && count != walked)
+        fault = "the walk meets " + std::to_string(walked) + " of " + std::to_string(count) + " items";
+    return fault;
+}
+
+// A comparer that changes the tree on its tenth call, through the tree's operations or by messages to
+// its native window: what would change the items or their links is refused with a log line (the control
+// itself keeps the children it sorts in an array of its own), what leaves them is done; the sort ends,
+// the tree is whole and sorted, and tearing it down later faults nowhere.
+TEST_F(TreeFixture, ComparerThatChangesTheTreeIsRefusedAndTheTreeStaysWhole)
+{
+    const int kChildren = 40;
+    DWORD group = 0, victim = 0;
+    const struct {
+        const char *what;
+        bool refused;
+        std::function<bool()> change; // whether it took effect
+    } cases[] = {
+        {"DeleteItem", true, [&] { return m_tree->DeleteItem(victim) == S_OK; }},
+        {"InsertItemEx", true,
+         [&] {
+             DWORD made = 0;
+             m_tree->InsertItemEx(CJvBSTR(L"new"), nullptr, nullptr, group, 0xFFFF0002u, &made);
+             return made != 0;
+         }},
+        {"DeleteAllItems", true, [&] { return m_tree->DeleteAllItems() == S_OK; }},
+        {"SortChildren", true,
+         [&] { return CComQIPtr<IFqTreeItemHost>(m_tree)->SortChildren(group, FALSE, nullptr) == S_OK; }},
+        {"collapse and reset", true,
+         [&] { return m_tree->Expand(group, TVE_COLLAPSE | TVE_COLLAPSERESET) == S_OK; }},
+        {"TVM_DELETEITEM", true,
+         [&] { return SendMessageW(m_native, TVM_DELETEITEM, 0, static_cast<LPARAM>(victim)) != 0; }},
+        {"TVM_INSERTITEMW", true,
+         [&] {
+             TVINSERTSTRUCTW insert = {};
+             insert.hParent = reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(group));
+             insert.hInsertAfter = TVI_FIRST;
+             insert.item.mask = TVIF_TEXT;
+             insert.item.pszText = const_cast<LPWSTR>(L"host's");
+             return SendMessageW(m_native, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)) != 0;
+         }},
+        {"TVM_SORTCHILDREN", true,
+         [&] { return SendMessageW(m_native, TVM_SORTCHILDREN, FALSE, static_cast<LPARAM>(group)) != 0; }},
+        {"text, data and state (allowed)", false,
+         [&] {
+             CComPtr<IJvData> old, data;
+             m_tree->GetItemData(victim, &old);
+             Util::Data::CreateJvData(&data);
+             data->PutInt(L"rank", RankSort::Rank(old)); // a new object, the order kept
+             CComQIPtr<IFqTreeItemHost> host(m_tree);
+             return host->SetItemText(victim, CJvBSTR(L"renamed")) == S_OK && m_tree->SetItemData(victim, data) == S_OK &&
+                    host->SetItemState(victim, TVIS_BOLD, TVIS_BOLD) == S_OK;
+         }},
+    };
+    LogCapture log;
+    CHangWatchdog watchdog;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_tree->InsertItemEx(CJvBSTR(L"group"), nullptr, nullptr, kRoot, 0xFFFF0002u, &group);
+        ASSERT_TRUE(group);
+        for (int i = 0; i < kChildren; ++i) {
+            DWORD child = 0;
+            m_tree->InsertItemEx(CJvBSTR(L"child"), nullptr, nullptr, group, 0xFFFF0002u, &child);
+            CComPtr<IJvData> data;
+            Util::Data::CreateJvData(&data);
+            data->PutInt(L"rank", (i * 17) % kChildren);
+            m_tree->SetItemData(child, data);
+            if (i == 5)
+                victim = child;
+        }
+        m_tree->Expand(group, TVE_EXPAND);
+        UINT countBefore = 0;
+        m_tree->GetCount(&countBefore);
+        const int linesBefore = log.Lines("the tree is being sorted");
+        bool tookEffect = false;
+        CComPtr<ChangingSort> sort;
+        sort.Attach(new ChangingSort());
+        sort->changeAt = 10;
+        sort->change = [&] { tookEffect = c.change(); };
+
+        // A tree whose links the sort broke can send the walks below round for ever too.
+        watchdog.Arm(std::string("sorting while the comparer makes a change: ") + c.what, 30000);
+        EXPECT_EQ(S_OK, CComQIPtr<IFqTreeItemHost>(m_tree)->SortChildren(group, FALSE, sort));
+
+        EXPECT_GE(sort->pairs.size(), 10u);
+        EXPECT_EQ(!c.refused, tookEffect);
+        EXPECT_EQ(c.refused ? 1 : 0, log.Lines("the tree is being sorted") - linesBefore) << "a line per refusal";
+        EXPECT_EQ("", TreeFault(m_tree));
+        UINT count = 0;
+        m_tree->GetCount(&count);
+        EXPECT_EQ(countBefore, count);
+        std::vector<int> ranks;
+        DWORD child = 0;
+        for (m_tree->GetChildItem(group, &child); child; m_tree->GetNextSiblingItem(child, &child)) {
+            CComPtr<IJvData> data;
+            m_tree->GetItemData(child, &data);
+            ranks.push_back(data ? RankSort::Rank(data) : -1);
+        }
+        EXPECT_EQ(static_cast<size_t>(kChildren), ranks.size());
+        EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end()));
+
+        // What was refused inside works once the sort is over.
+        DWORD made = 0;
+        m_tree->InsertItemEx(CJvBSTR(L"after"), nullptr, nullptr, group, 0xFFFF0002u, &made);
+        EXPECT_TRUE(made);
+        EXPECT_EQ(S_OK, m_tree->DeleteItem(group));
+        EXPECT_EQ("", TreeFault(m_tree));
+        watchdog.Disarm();
+    }
+    EXPECT_EQ(0, watchdog.Faults()) << watchdog.LastFault();
+}
+
+// An item deleted by a message to the native window (the host's own TVM_DELETEITEM) takes its entries
+// and those of its children from every store: the items made next, which get the same handles under
+// Wine, start without image, data, gray state or text colour.
+TEST_F(TreeFixture, ItemsDeletedThroughTheNativeWindowLeaveNothingToTheNextItems)
+{
+    CComQIPtr<IFqTreeItemHost> host(m_tree);
+    CComPtr<IFqBrush> image = SolidBrush(0xFF00FF00u), selected = SolidBrush(0xFF0000FFu);
+    bool handleGivenAgain = false;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        DWORD parent = 0, child = 0;
+        m_tree->InsertItemEx(CJvBSTR(L"old"), image, selected, kRoot, 0xFFFF0002u, &parent);
+        m_tree->InsertItemEx(CJvBSTR(L"old child"), image, selected, parent, 0xFFFF0002u, &child);
+        ASSERT_TRUE(parent && child);
+        for (DWORD item : {parent, child}) {
+            CComPtr<IJvData> data;
+            Util::Data::CreateJvData(&data);
+            data->PutInt(L"rank", 7);
+            m_tree->SetItemData(item, data);
+            host->SetItemGray(item, TRUE);
+            host->SetItemTextColor(item, 0xFF00FF00u);
+        }
+        ASSERT_TRUE(SendMessageW(m_native, TVM_DELETEITEM, 0, static_cast<LPARAM>(parent)));
+        DWORD made[2] = {};
+        for (DWORD &item : made)
+            m_tree->InsertItemEx(CJvBSTR(L"new"), nullptr, nullptr, kRoot, 0xFFFF0002u, &item);
+        for (DWORD item : made) {
+            handleGivenAgain = handleGivenAgain || item == parent || item == child;
+            CComPtr<IJvData> data;
+            EXPECT_EQ(S_FALSE, m_tree->GetItemData(item, &data));
+            EXPECT_FALSE(data);
+            CComPtr<IFqDraw> draw;
+            EXPECT_EQ(S_FALSE, m_tree->GetItemImage(item, &draw));
+            EXPECT_FALSE(draw);
+            EXPECT_EQ(S_FALSE, m_tree->GetItemSelImage(item, &draw));
+            EXPECT_FALSE(draw);
+            BOOL gray = TRUE;
+            EXPECT_EQ(S_FALSE, host->GetItemGray(item, &gray));
+            DWORD colour = 0;
+            EXPECT_EQ(E_FAIL, host->GetItemTextColor(item, &colour));
+        }
+        // Nor does a sort hand the comparer the old items' data for them.
+        CComPtr<ChangingSort> sort;
+        sort.Attach(new ChangingSort());
+        CComQIPtr<IFqTreeItemHost>(m_tree)->SortChildren(kRoot, FALSE, sort);
+        EXPECT_TRUE(sort->pairs.empty());
+        for (DWORD item : made)
+            m_tree->DeleteItem(item);
+    }
+    EXPECT_TRUE(handleGivenAgain) << "the control gives a deleted item's handle again";
+}
+
+// lParams the host writes itself (its own TVM_INSERTITEM or TVM_SETITEM, with no data given through the
+// tree) are never taken for the tree's keys, whatever their value: such an item is one without data,
+// equal to every item, so a sort of it and one item with data asks the comparer nothing. The host's
+// values stay as it wrote them, and the tree's own items still sort by their data.
+TEST_F(TreeFixture, HostsOwnLParamsAreNeverTakenForTheTreesKeys)
+{
+    auto lParamOf = [&](DWORD item) {
+        TVITEMW tv = {};
+        tv.mask = TVIF_PARAM;
+        tv.hItem = reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(item));
+        SendMessageW(m_native, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+        return tv.lParam;
+    };
+    auto hostItem = [&](DWORD parent, LPARAM value) {
+        TVINSERTSTRUCTW insert = {};
+        insert.hParent = reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(parent));
+        insert.hInsertAfter = TVI_LAST;
+        insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+        insert.item.pszText = const_cast<LPWSTR>(L"host's");
+        insert.item.lParam = value;
+        return static_cast<DWORD>(SendMessageW(m_native, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    };
+    auto ranked = [&](DWORD parent, int rank) {
+        DWORD item = 0;
+        m_tree->InsertItemEx(CJvBSTR(L"ranked"), nullptr, nullptr, parent, 0xFFFF0002u, &item);
+        CComPtr<IJvData> data;
+        Util::Data::CreateJvData(&data);
+        data->PutInt(L"rank", rank);
+        m_tree->SetItemData(item, data);
+        return item;
+    };
+    auto group = [&] {
+        DWORD item = 0;
+        m_tree->InsertItemEx(CJvBSTR(L"group"), nullptr, nullptr, kRoot, 0xFFFF0002u, &item);
+        return item;
+    };
+
+    const DWORD elsewhere = group();
+    const DWORD x = ranked(elsewhere, 5);
+    const DWORD xSibling = ranked(elsewhere, 1);
+
+    struct Pair {
+        const char *what;
+        DWORD parent, host;
+        LPARAM value;
+    };
+    std::vector<Pair> pairs;
+    auto add = [&](const char *what, std::function<LPARAM(DWORD sibling)> value) {
+        const DWORD parent = group();
+        const DWORD sibling = ranked(parent, 1);
+        const LPARAM v = value(sibling);
+        pairs.push_back({what, parent, hostItem(parent, v), v});
+    };
+    add("another item's key", [&](DWORD) { return lParamOf(x); });
+    add("the sibling's key", [&](DWORD sibling) { return lParamOf(sibling); });
+    add("1", [](DWORD) { return 1; });
+    add("2", [](DWORD) { return 2; });
+    // A key that a delete freed, written by the host before the tree gives it again.
+    add("a freed key", [&](DWORD) {
+        const DWORD gone = ranked(kRoot, 3);
+        const LPARAM key = lParamOf(gone);
+        m_tree->DeleteItem(gone);
+        return key;
+    });
+    ranked(elsewhere, 9);
+    // A value written later by the host's TVM_SETITEM over an item it inserted with another.
+    const DWORD setParent = group();
+    ranked(setParent, 1);
+    const DWORD setItem = hostItem(setParent, 0x77);
+    TVITEMW tv = {};
+    tv.mask = TVIF_PARAM;
+    tv.hItem = reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(setItem));
+    tv.lParam = lParamOf(xSibling);
+    ASSERT_TRUE(SendMessageW(m_native, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv)));
+    pairs.push_back({"a key written by TVM_SETITEM", setParent, setItem, tv.lParam});
+    // The host's read and write back of one of the tree's items leaves its key.
+    TVITEMW whole = {};
+    whole.mask = TVIF_PARAM | TVIF_STATE;
+    whole.hItem = reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(x));
+    whole.stateMask = 0xFF;
+    SendMessageW(m_native, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&whole));
+    ASSERT_TRUE(SendMessageW(m_native, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&whole)));
+
+    for (const Pair &p : pairs) {
+        SCOPED_TRACE(p.what);
+        ASSERT_TRUE(p.host);
+        CComPtr<ChangingSort> sort;
+        sort.Attach(new ChangingSort());
+        EXPECT_EQ(S_OK, CComQIPtr<IFqTreeItemHost>(m_tree)->SortChildren(p.parent, FALSE, sort));
+        EXPECT_TRUE(sort->pairs.empty()) << "an item without data is equal to every item";
+        EXPECT_EQ(p.value, lParamOf(p.host)) << "the host's value stays";
+        CComPtr<IJvData> none;
+        EXPECT_EQ(S_FALSE, m_tree->GetItemData(p.host, &none));
+    }
+    // The tree's own items still sort by their own data, each comparison with two distinct objects.
+    CComPtr<ChangingSort> sort;
+    sort.Attach(new ChangingSort());
+    EXPECT_EQ(S_OK, CComQIPtr<IFqTreeItemHost>(m_tree)->SortChildren(elsewhere, FALSE, sort));
+    EXPECT_EQ(3u, Children(elsewhere).size());
+    for (const auto &pair : sort->pairs)
+        EXPECT_NE(pair.first, pair.second);
+    std::vector<int> ranks;
+    DWORD child = 0;
+    for (m_tree->GetChildItem(elsewhere, &child); child; m_tree->GetNextSiblingItem(child, &child)) {
+        CComPtr<IJvData> data;
+        m_tree->GetItemData(child, &data);
+        ranks.push_back(data ? RankSort::Rank(data) : -1);
+    }
+    EXPECT_EQ((std::vector<int>{1, 5, 9}), ranks);
 }
 
 // Items built from markup: each reaches the native control in one message (its insertion with its
