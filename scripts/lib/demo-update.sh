@@ -16,8 +16,8 @@ fq_demo_update() {
       --wizard "$(winepath -w "$pictures" 2>/dev/null)" </dev/null 2>&1 ) |
     tr -d '\r' | grep -v '^wine: Read access denied'
   local rc=${PIPESTATUS[0]}
-  if [ "$rc" -ne 0 ]; then
-    echo "The update run failed (exit code $rc)." >&2
+  if fq_step_failed "The update run" "$rc" "$pictures"/wizard-selection.png "$pictures"/wizard-download.png \
+       "$pictures"/wizard-finish.png; then
     return 1
   fi
   echo "The update run installed the package and started the client again."

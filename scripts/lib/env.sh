@@ -27,6 +27,74 @@ fq_setup() {
   fi
 }
 
+# One run per build folder (and so per Wine prefix): scripts/test, scripts/demo and scripts/fuzz build
+# into it, start its prefix and stop it at the end, so a second run at the same time would break the
+# first. The second one stops at once and names the run that holds the folder. Helpers started by the
+# holding run that source this file again (FQ_LOCKED_BUILD names the folder it holds) pass through.
+fq_lock_build() {
+  local what=${1:-${0##*/}}
+  [ "${FQ_LOCKED_BUILD:-}" = "$FQ_BUILD" ] && return 0
+  mkdir -p "$FQ_BUILD" || return 1
+  local lock="$FQ_BUILD/.fq-run.lock"
+  # Descriptor 9 holds the lock. Programs that may outlive the run (Xvfb, the persistent wineserver and
+  # Wine's services) are started with it closed, so the lock ends with the run even when it is killed.
+  # Opened for append: the holder's line must stay readable until this run holds the lock.
+  exec 9>>"$lock" || return 1
+  if ! flock -n 9; then
+    local holder
+    holder=$(cat "$lock" 2>/dev/null)
+    exec 9>&-
+    echo "$what: $FQ_BUILD is in use by ${holder:-another run}; wait for it to end, or give this run" \
+      "another build folder (FQ_BUILD_DIR)." >&2
+    return 1
+  fi
+  printf '%s (pid %s, started %s)\n' "$what" "$$" "$(date -u '+%Y-%m-%d %H:%M:%S UTC')" >"$lock"
+  export FQ_LOCKED_BUILD="$FQ_BUILD"
+}
+
+# Runs a command (scripts/test: ctest) so that an interrupt of the run reaches it and is told as an
+# interrupt, not as the command's failure: 130 after INT or TERM, else the command's status.
+fq_interruptible() {
+  local what=$1
+  shift
+  local pid rc stopped=
+  "$@" &
+  pid=$!
+  # A command started in the background of a script ignores INT: it is told by TERM.
+  trap 'stopped=1; kill -TERM "$pid" 2>/dev/null' INT TERM
+  # wait returns early when a trapped signal arrives; the command may still be ending.
+  while :; do
+    wait "$pid"
+    rc=$?
+    kill -0 "$pid" 2>/dev/null || break
+  done
+  trap 'exit 130' INT TERM
+  if [ -n "$stopped" ]; then
+    echo "$what was interrupted: it did not run to its end, so a failure listed above may be one it stopped." >&2
+    return 130
+  fi
+  return "$rc"
+}
+
+# After a sample program ran: true when the step failed, with the reason on stderr (the program's
+# failure, or that it ended well without writing what it was to write); false when it succeeded and
+# every named file exists.
+fq_step_failed() {
+  local what=$1 rc=$2 file missing=
+  shift 2
+  for file in "$@"; do
+    [ -f "$file" ] || missing="$missing $file"
+  done
+  if [ "$rc" -ne 0 ]; then
+    echo "$what failed (exit code $rc)." >&2
+  elif [ -n "$missing" ]; then
+    echo "$what ended without an error but did not write:$missing" >&2
+  else
+    return 1
+  fi
+  return 0
+}
+
 # Builds everything, or only the named targets (and what they depend on).
 fq_build() {
   if [ ! -f "$FQ_BUILD/build.ninja" ]; then
@@ -77,7 +145,7 @@ fq_start_display() {
   local fifo
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 9>&- &
   FQ_XVFB_PID=$!
   local n
   if ! read -r -t 20 n <"$fifo"; then
@@ -119,7 +187,7 @@ fq_prefix_sound() {
 # Makes a new prefix: wineboot first, under a server of its own that is let end, then our settings.
 fq_make_prefix() {
   mkdir -p "$WINEPREFIX"
-  WINEDLLOVERRIDES="mscoree,mshtml=d" wineboot -i >/dev/null 2>&1
+  WINEDLLOVERRIDES="mscoree,mshtml=d" wineboot -i >/dev/null 2>&1 9>&-
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
   local face link='wqy-microhei.ttc,WenQuanYi Micro Hei'
   for face in Tahoma "DejaVu Sans" "Segoe UI" Arial "Microsoft Sans Serif" SimSun; do
@@ -137,9 +205,9 @@ fq_make_prefix() {
 # The persistent server of our prefix and Wine's services, started detached from any pipe: started by a
 # test under ctest they would hold ctest's output pipe open after the test ends.
 fq_run_prefix() {
-  wineserver -p
+  wineserver -p 9>&-
   FQ_WINE_STARTED=1
-  wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+  wine cmd /c exit 0 </dev/null >/dev/null 2>&1 9>&-
 }
 
 fq_stop_prefix() {
