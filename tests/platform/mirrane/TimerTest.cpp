@@ -76,54 +76,81 @@ std::string Names(const std::vector<Event>& log)
     return text;
 }
 
+// The order is read from the timers' own calls, never from the wall clock, so that a loaded machine
+// (a thread held back, a window server slow to answer) cannot change it. Each delay counts from its own
+// Set, and a Set that arms the native timer waits for the window server: a timer armed first for "now"
+// keeps the others from arming it while they are set. A thread held back past every due time fires all
+// due timers in one pass, in due order; here the thread is held back on purpose.
 TEST(TimerTest, DueTimersFireInOrderOnTheSettingThread)
 {
     std::vector<Event> log;
+    TestSink* early = new TestSink("early", &log);
     TestSink* a = new TestSink("a", &log);
     TestSink* b = new TestSink("b", &log);
     TestSink* c = new TestSink("c", &log);
     TestSink* x = new TestSink("x", &log);
     TestSink* y = new TestSink("y", &log);
+    TestSink* z = new TestSink("z", &log);
+    EXPECT_EQ(1, JvTimer::SetTimeout(0, early, 0));
     EXPECT_EQ(1, JvTimer::SetTimeout(300, a, 1));
     EXPECT_EQ(1, JvTimer::SetTimeout(100, b, 2));
     EXPECT_EQ(1, JvTimer::SetInterval(200, c, 3));
     EXPECT_EQ(1, JvTimer::SetTimeout(500, x, 4));   // equal delays fire in the order they were set
     EXPECT_EQ(1, JvTimer::SetTimeout(500, y, 5));
-    EXPECT_EQ(5, JvTimer::GetTimerCount());
+    EXPECT_EQ(6, JvTimer::GetTimerCount());
+    Sleep(700);
     EXPECT_TRUE(log.empty());   // nothing fires without messages
 
-    ASSERT_TRUE(PumpUntil([&] { return log.size() >= 7; }, 5000));
+    // The last of the pass sets a timeout longer than the interval: the interval's next tick, counted
+    // from the pass, comes before it and its tick after that comes after it.
+    y->onCall = [&](UINT) { JvTimer::SetTimeout(300, z, 6); };
+    ASSERT_TRUE(PumpUntil([&] { return log.size() >= 9; }, 10000)) << Names(log);
     JvTimer::EraseTimerCallback(c, 0);
-    EXPECT_EQ("b2 c3 a1 c3 x4 y5 c3", Names(log).substr(0, 20));
+    // The interval was due three times in the pass and is called once: no catching up.
+    EXPECT_EQ("early0 b2 c3 a1 x4 y5 c3 z6 c3", Names(log));
     for (const Event& e : log) EXPECT_EQ(GetCurrentThreadId(), e.thread);
     // Timeouts are gone once fired; the erased interval too.
     EXPECT_EQ(0, JvTimer::GetTimerCount());
-    for (TestSink* s : {a, b, c, x, y}) {
+    y->onCall = nullptr;
+    for (TestSink* s : {early, a, b, c, x, y, z}) {
         EXPECT_EQ(1, s->Refs());
         s->Release();
     }
 }
 
+// Restarting is seen in the order of calls: an interval set again from inside a probe's tick fires after
+// a marker set at that moment with a shorter delay, which in turn is due after the interval's first due
+// time.
 TEST(TimerTest, SettingAgainRestartsTheTimer)
 {
     std::vector<Event> log;
     TestSink* a = new TestSink("a", &log);
+    TestSink* probe = new TestSink("probe", &log);
+    TestSink* marker = new TestSink("marker", &log);
+    probe->onCall = [&](UINT) {
+        // The marker first: the restart arms the native timer, which may take the window server a while.
+        JvTimer::SetTimeout(150, marker, 2);
+        JvTimer::SetInterval(200, a, 1);   // restarts from now; still one timer of the pair
+        EXPECT_EQ(2, JvTimer::GetTimerCount());   // the probe, a timeout, is dropped before its call
+        EXPECT_EQ(2, a->Refs());
+    };
+    JvTimer::SetTimeout(100, probe, 1);
     JvTimer::SetInterval(200, a, 1);
-    PumpFor(120);
-    DWORD restarted = GetTickCount();
-    JvTimer::SetInterval(200, a, 1);   // restarts from now; still one timer
+    ASSERT_TRUE(PumpUntil([&] { return log.size() >= 3; }, 10000)) << Names(log);
+    EXPECT_EQ("probe1 marker2 a1", Names(log).substr(0, 17));
     EXPECT_EQ(1, JvTimer::GetTimerCount());
-    EXPECT_EQ(2, a->Refs());
-    ASSERT_TRUE(PumpUntil([&] { return !log.empty(); }, 3000));
-    EXPECT_GE(log[0].tick - restarted, 180u);
-    // A timeout set on an interval's pair turns it into a timeout.
+    // A timeout set on an interval's pair turns it into a timeout: it fires once and is gone.
+    log.clear();
     JvTimer::SetTimeout(50, a, 1);
-    size_t before = log.size();
-    PumpFor(400);
-    EXPECT_EQ(before + 1, log.size());
+    EXPECT_EQ(1, JvTimer::GetTimerCount());
+    ASSERT_TRUE(PumpUntil([&] { return !log.empty(); }, 10000));
+    EXPECT_EQ("a1", Names(log));
     EXPECT_EQ(0, JvTimer::GetTimerCount());
     EXPECT_EQ(1, a->Refs());
-    a->Release();
+    for (TestSink* s : {a, probe, marker}) {
+        EXPECT_EQ(1, s->Refs());
+        s->Release();
+    }
 }
 
 // The thread's one native timer is armed for the earliest deadline only: a sooner timer set after a
