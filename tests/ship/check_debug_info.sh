@@ -9,7 +9,7 @@ fail=0
 for file in "$@"; do
   sections=$("$objdump" -h "$file") || { echo "$file: not readable"; fail=1; continue; }
   grep -q '\.gnu_debuglink' <<<"$sections" || { echo "$file: no debug link"; fail=1; }
-  grep -q '\.debug_info' <<<"$sections" && { echo "$file: still carries debug information"; fail=1; }
+  grep -q ' \.debug_' <<<"$sections" && { echo "$file: still carries debug sections:" $(grep -o ' \.debug_[a-z_]*' <<<"$sections"); fail=1; }
   "$objdump" -h "$file.debug" 2>/dev/null | grep -q '\.debug_info' || { echo "$file.debug: no debug information"; fail=1; }
 done
 if command -v gdb >/dev/null 2>&1; then
