@@ -28,7 +28,7 @@ BOOL FqDecodeImageFile(LPCWSTR path, CxImage &image)
     atl::CComPtr<IJvFile> file;
     HRESULT hr = FS::CreateFileW(path, JVFILE_SHARE_ALL, &file);
     if (FAILED(hr) || !file) {
-        LogPrintf(L"file", __LINE__, L"func", 2, L"Assert", L"CFqTexture::Load| 图片打不开: %s hr=%08X", path,
+        LogPrintf(JV_LOG_HERE, 2, L"Assert", L"CFqTexture::Load| 图片打不开: %s hr=%08X", path,
                   static_cast<unsigned>(hr));
         return FALSE;
     }
@@ -41,7 +41,7 @@ BOOL FqDecodeImageFile(LPCWSTR path, CxImage &image)
     file->Close();
     file = nullptr;
     if (!decoded)
-        LogPrintf(L"file", __LINE__, L"func", 2, L"Assert", L"CFqTexture::Load| 图片解不开: %s", path);
+        LogPrintf(JV_LOG_HERE, 2, L"Assert", L"CFqTexture::Load| 图片解不开: %s", path);
     return decoded;
 }
 

@@ -87,7 +87,7 @@ HRESULT CCoMetadataExplain::ExplainNode(IJvData *node, IFqElement **element, IFq
     LPCWSTR iidText = nullptr;
     int iidLength = 0;
     if (node->GetStringRef(L"iid", &iidText, &iidLength) != S_OK || !iidText) {
-        LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert", L"CCoMetadataExplain::Explain| a node without \"iid\"");
+        LogPrintf(JV_LOG_HERE, kAssertLevel, L"Assert", L"CCoMetadataExplain::Explain| a node without \"iid\"");
         return E_FAIL;
     }
     if (iidLength == kPlaceholderLength && wmemcmp(iidText, kPlaceholderIid, kPlaceholderLength) == 0)
@@ -99,7 +99,7 @@ HRESULT CCoMetadataExplain::ExplainNode(IJvData *node, IFqElement **element, IFq
         byName = ElementNamed(name);
     GUID iid;
     if (FAILED(Util::Com::GuidFromString(iidText, &iid))) {
-        LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert", L"CCoMetadataExplain::Explain| %s: bad iid %s",
+        LogPrintf(JV_LOG_HERE, kAssertLevel, L"Assert", L"CCoMetadataExplain::Explain| %s: bad iid %s",
                   name.GetString(), iidText);
         return E_FAIL;
     }
@@ -112,7 +112,7 @@ HRESULT CCoMetadataExplain::ExplainNode(IJvData *node, IFqElement **element, IFq
     } else if (byName) {
         built = byName;
     } else if (FAILED(Util::Fq::CreateObject(iid, iid, reinterpret_cast<void **>(&built))) || !built) {
-        LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert",
+        LogPrintf(JV_LOG_HERE, kAssertLevel, L"Assert",
                   L"CCoMetadataExplain::Explain| %s: no class for %s", name.GetString(), iidText);
         return E_FAIL;
     }
@@ -162,7 +162,7 @@ HRESULT CCoMetadataExplain::ExplainNode(IJvData *node, IFqElement **element, IFq
             frame->LayoutChild(nullptr);
         }
         built->Unlock();
-        LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert", L"CCoMetadataExplain::Explain| %s cannot be attached",
+        LogPrintf(JV_LOG_HERE, kAssertLevel, L"Assert", L"CCoMetadataExplain::Explain| %s cannot be attached",
                   name.GetString());
         return E_FAIL;
     }

@@ -60,7 +60,7 @@ STDMETHODIMP CFqCoMetadataMgr::GetMetadata(BSTR path, IJvData **metadata)
     }
     IJvData *node = nullptr;
     if (FAILED(tree->GetData(name, &node)) || !node) {
-        LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert", L"CFqCoMetadataMgr::GetMetadata| %s|%s: no such node",
+        LogPrintf(JV_LOG_HERE, kAssertLevel, L"Assert", L"CFqCoMetadataMgr::GetMetadata| %s|%s: no such node",
                   file.GetString(), name.GetString());
         return E_FAIL;
     }
@@ -75,7 +75,7 @@ HRESULT CFqCoMetadataMgr::LoadMarkupFile(const CJvStringW &file, IJvData *tree)
         if (SUCCEEDED(LoadTwin(twin, tree)))
             return S_OK;
         // An unreadable twin must not stand for the document as an empty tree: the XML is the truth.
-        LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert",
+        LogPrintf(JV_LOG_HERE, kAssertLevel, L"Assert",
                   L"CFqCoMetadataMgr::LoadMarkupFile| %s cannot be read, %s is loaded instead", twin.GetString(),
                   file.GetString());
     }

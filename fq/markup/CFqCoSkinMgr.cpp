@@ -71,7 +71,7 @@ bool StartsWithNoCase(const std::wstring &text, const std::wstring &start)
 
 void LogRefused(LPCWSTR file, LPCWSTR why)
 {
-    LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert", L"CFqCoSkinMgr::LoadSkin| skin file \"%s\" %s",
+    LogPrintf(JV_LOG_HERE, kAssertLevel, L"Assert", L"CFqCoSkinMgr::LoadSkin| skin file \"%s\" %s",
               file ? file : L"", why);
 }
 
@@ -170,7 +170,7 @@ HRESULT CFqCoSkinMgr::Apply(const std::wstring &path, const std::wstring &root, 
     const std::wstring config = root + kSkinConfigFile;
     atl::CComPtr<IXMLDOMNode> document;
     if (FAILED(Util::Fq::LoadXml(config.c_str(), core, &document)) || !document) {
-        LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert",
+        LogPrintf(JV_LOG_HERE, kAssertLevel, L"Assert",
                   L"CFqCoSkinMgr::LoadSkin| %s: no readable %s, the skin is not applied", path.c_str(),
                   kSkinConfigFile);
         return E_FAIL;

@@ -54,7 +54,7 @@ std::wstring JoinPath(const std::wstring &parent, const std::wstring &name)
 
 HRESULT Malformed(LPCWSTR file, const std::wstring &where, LPCWSTR what)
 {
-    LogPrintf(L"file", __LINE__, L"func", 2, L"Assert", L"CFqCoThemeMgr::ParseThemeGroup| %s: %s %s", file,
+    LogPrintf(JV_LOG_HERE, 2, L"Assert", L"CFqCoThemeMgr::ParseThemeGroup| %s: %s %s", file,
               where.c_str(), what);
     return E_FAIL;
 }
@@ -109,7 +109,7 @@ STDMETHODIMP CFqCoThemeMgr::ParseThemeGroup(BSTR path, BSTR defaultNamespace)
             return hr;
     }
 
-    LogPrintf(L"file", __LINE__, L"func", 2, L"Perf.Summary.Startup", L"%s\t%s\t%u",
+    LogPrintf(JV_LOG_HERE, 2, L"Perf.Summary.Startup", L"%s\t%s\t%u",
               L"CFqCoThemeMgr::ParseThemeGroup", file, (unsigned)(GetTickCount() - start));
     return S_OK;
 }
@@ -198,7 +198,7 @@ STDMETHODIMP CFqCoThemeMgr::GetThemeValue(BSTR path, BSTR *value)
             chain += L" -> ";
         chain += current;
         if (!visited.insert(current).second) {
-            LogPrintf(L"file", __LINE__, L"func", 2, L"Assert",
+            LogPrintf(JV_LOG_HERE, 2, L"Assert",
                       L"CFqCoThemeMgr::GetThemeValue| reference cycle: %s (closed in %s)", chain.c_str(),
                       last ? last->GetSource().c_str() : L"");
             return E_FAIL;

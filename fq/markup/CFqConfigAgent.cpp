@@ -177,7 +177,7 @@ bool CFqConfigAgent::ReachedAgain(LPCWSTR operation)
 {
     if (!m_walking)
         return false;
-    LogPrintf(L"file", __LINE__, L"func", 2, L"Assert", L"CFqConfigAgent::%s| \"%s\" combines itself (comboConfig cycle)",
+    LogPrintf(JV_LOG_HERE, 2, L"Assert", L"CFqConfigAgent::%s| \"%s\" combines itself (comboConfig cycle)",
               operation, m_name.GetString());
     return true;
 }

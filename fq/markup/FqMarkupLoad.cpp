@@ -28,7 +28,7 @@ HRESULT ConvertMarkupXml(const CJvStringW &file, IXMLDOMNode *root, IJvData *tre
     SysFreeString(rootName);
     name.MakeLower();
     if (!IsMarkupRoot(name)) {
-        LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert",
+        LogPrintf(JV_LOG_HERE, kAssertLevel, L"Assert",
                   L"Util::Metadata::LoadMarkupXml| %s: the root <%s> is no markup root", file.GetString(),
                   name.GetString());
         return E_FAIL;
@@ -54,14 +54,14 @@ HRESULT ConvertMarkupXml(const CJvStringW &file, IXMLDOMNode *root, IJvData *tre
         // Without the service a named node cannot become a tree; a half-converted document would build
         // half a window, so the load fails.
         if (!typedefs) {
-            LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert",
+            LogPrintf(JV_LOG_HERE, kAssertLevel, L"Assert",
                       L"Util::Metadata::LoadMarkupXml| %s|%s: no type-definition service", file.GetString(),
                       key.GetString());
             return E_FAIL;
         }
         HRESULT hr = typedefs->ConvertXmlNode(key, child, CJvBSTR(L""), tree);
         if (FAILED(hr)) {
-            LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert",
+            LogPrintf(JV_LOG_HERE, kAssertLevel, L"Assert",
                       L"Util::Metadata::LoadMarkupXml| %s|%s: the markup cannot be converted (0x%08X)",
                       file.GetString(), key.GetString(), static_cast<unsigned>(hr));
             return hr;
@@ -81,7 +81,7 @@ HRESULT LoadMarkupXml(LPCWSTR file, LPCWSTR coreName, IJvData *tree)
         return E_FAIL;
     atl::CComPtr<IXMLDOMNode> root;
     if (FAILED(Util::Fq::LoadXml(file, coreName, &root)) || !root) {
-        LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert", L"Util::Metadata::LoadMarkupXml| %s cannot be loaded",
+        LogPrintf(JV_LOG_HERE, kAssertLevel, L"Assert", L"Util::Metadata::LoadMarkupXml| %s cannot be loaded",
                   file);
         return E_FAIL;
     }

@@ -81,7 +81,7 @@ STDMETHODIMP CFqCoFqbaseMgr::LoadPlatformConfig(BSTR path)
         return E_FAIL;
     CJvStringW error;
     if (!Util::Convert::ConvertXMLToJvData(path ? path : L"", error, config, L"platform")) {
-        LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert", L"装载Fq配置文件%s失败", path ? path : L"");
+        LogPrintf(JV_LOG_HERE, kAssertLevel, L"Assert", L"装载Fq配置文件%s失败", path ? path : L"");
         // A host that goes on without its configuration must be able to tell.
         return E_FAIL;
     }

@@ -23,7 +23,7 @@ bool CFqxFile::Open(const CJvStringW &path, DWORD mode)
         full = CJvStringW(L"OSRoot:") + path;
     atl::CComPtr<IJvFile> file;
     if (FAILED(::FS::CreateFileW(full, mode, &file)) || !file) {
-        LogPrintf(L"file", __LINE__, L"func", 2, L"Assert", L"里个文件打不开： %s flag=%08X", path.GetString(),
+        LogPrintf(JV_LOG_HERE, 2, L"Assert", L"里个文件打不开： %s flag=%08X", path.GetString(),
                   static_cast<unsigned>(mode));
         return false;
     }

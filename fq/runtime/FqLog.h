@@ -1,12 +1,13 @@
-// The module's log helpers: one record of the platform log per call. Callers pass the labels "file" and
-// "func" and their own line number; level 2 for assertions, performance summaries and crash reports,
-// 3 for traces.
+// The module's log helpers: one record of the platform log per call. Callers pass JV_LOG_HERE (their
+// source file's name, line and function) for the first three arguments; level 2 for assertions,
+// performance summaries and crash reports, 3 for traces.
 #pragma once
 
 #include <windows.h>
 #include <stdarg.h>
 
 #include "jv/JvString.h"
+#include "mirrane/JvLog.h"
 
 void LogPrintf(LPCWSTR file, int line, LPCWSTR func, int level, LPCWSTR category, LPCWSTR format, ...);
 

@@ -23,7 +23,7 @@ void LogParseError(LPCWSTR path, IXMLDOMDocument *doc)
         error->get_linepos(&pos);
         error->get_reason(&reason);
     }
-    LogPrintf(L"file", __LINE__, L"func", 2, L"Assert",
+    LogPrintf(JV_LOG_HERE, 2, L"Assert",
               L"Util::Fq::LoadXml Fail: %s, Error 0x%.8X on line %d, position %d\r\nReason: %s", path,
               (unsigned)code, (int)line, (int)pos, reason.m_str ? reason.m_str : L"");
 }

@@ -106,7 +106,7 @@ bool CFqActiveXPermit::ReadNodes(IJvArrayRead *list, std::vector<atl::CComPtr<IJ
         atl::CComPtr<IJvData> node;
         if (FAILED(node.KeepIfSucceeded(list->GetData(i, &node.p))) || !node) {
             // A list that cannot be read whole is not taken in part.
-            LogPrintf(L"file", __LINE__, L"func", 2, L"Web", L"ActiveX permission list: element %d is not a node; the list is refused", i);
+            LogPrintf(JV_LOG_HERE, 2, L"Web", L"ActiveX permission list: element %d is not a node; the list is refused", i);
             nodes.clear();
             return false;
         }
@@ -163,7 +163,7 @@ bool CFqActiveXPermit::FileListPermits(const std::wstring &serverPath) const
     for (const std::wstring &folder : TrustedFolders())
         if (Below(canonical, folder))
             return true;
-    LogPrintf(L"file", __LINE__, L"func", 2, L"Web", L"ActiveX server %s is listed by name but lies outside the trusted folders",
+    LogPrintf(JV_LOG_HERE, 2, L"Web", L"ActiveX server %s is listed by name but lies outside the trusted folders",
               canonical.c_str());
     return false;
 }

@@ -182,7 +182,7 @@ HRESULT CFqIE::CreateBrowser(HWND window)
     atl::CComPtr<IUnknown> control;
     HRESULT hr = m_container->CreateObj(window, ClientRectInWindow(), CLSID_WebBrowser, &control.p);
     if (FAILED(hr) || !control) {
-        LogPrintf(L"file", __LINE__, L"func", 2, L"Web", L"CFqIE::CreateBrowser| no browser (0x%08X)",
+        LogPrintf(JV_LOG_HERE, 2, L"Web", L"CFqIE::CreateBrowser| no browser (0x%08X)",
                   static_cast<unsigned>(hr));
         // Without a control the element stays empty: its calls answer E_NOINTERFACE.
         m_container->Close();
@@ -499,7 +499,7 @@ HRESULT CFqIE::get_url(BSTR *url)
 
 HRESULT CFqIE::put_url(BSTR url)
 {
-    LogString(L"file", __LINE__, L"func", 3, L"Url", L"put_url = %s", CJvStringW(url ? url : L""));
+    LogString(JV_LOG_HERE, 3, L"Url", L"put_url = %s", CJvStringW(url ? url : L""));
     return Navigate(url, kDefaultRetryFlag);
 }
 
@@ -595,7 +595,7 @@ HRESULT CFqIE::OnDocumentComplete2(IDispatch *disp, BSTR url)
 {
     FireUrlEvent(FQEVT_IE_DOCUMENTCOMPLETE, url);
     if (m_loadDispatch && IdentityOf(disp) == m_loadDispatch) {
-        LogPrintf(L"file", __LINE__, L"func", 3, L"IE_LoadComplete", L"IE uses %d milliseconds to load this page!",
+        LogPrintf(JV_LOG_HERE, 3, L"IE_LoadComplete", L"IE uses %d milliseconds to load this page!",
                   static_cast<int>(GetTickCount() - m_loadStartTick));
         m_loadDispatch = nullptr;
         m_currentUrlReset = true;

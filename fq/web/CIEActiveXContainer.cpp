@@ -36,7 +36,7 @@ STDMETHODIMP CIEActiveXContainer::Exec(const GUID *group, DWORD command, DWORD, 
         V_VT(output) = VT_BOOL;
         V_BOOL(output) = VARIANT_TRUE;
     }
-    LogPrintf(L"file", __LINE__, L"func", 2, L"Web", L"CIEActiveXContainer::Exec| script error in the page");
+    LogPrintf(JV_LOG_HERE, 2, L"Web", L"CIEActiveXContainer::Exec| script error in the page");
     if (atl::CComPtr<IIEHost> host = HostCalls())
         host->OnScriptError();
     return S_OK;

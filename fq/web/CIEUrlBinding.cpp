@@ -157,7 +157,7 @@ void CIEUrlBinding::Finish(HRESULT result)
 
 HRESULT CIEUrlBinding::Refuse(IInternetProtocolSink *sink, LPCWSTR url)
 {
-    LogPrintf(L"file", __LINE__, L"func", 2, L"Web", L"CIEUrlBinding::Start| not served: %s", url ? url : L"");
+    LogPrintf(JV_LOG_HERE, 2, L"Web", L"CIEUrlBinding::Start| not served: %s", url ? url : L"");
     if (sink)
         sink->ReportResult(INET_E_RESOURCE_NOT_FOUND, 0, nullptr);
     return INET_E_RESOURCE_NOT_FOUND;

@@ -17,12 +17,12 @@ int g_uses = 0;
 bool TakeUse()
 {
     if (!g_protocol && FAILED(g_protocol.KeepIfSucceeded(CIEUrlProtocol::Create(&g_protocol.p)))) {
-        LogPrintf(L"file", __LINE__, L"func", 2, L"Web", L"FqSharedUrlProtocol::TakeUse| no protocol object");
+        LogPrintf(JV_LOG_HERE, 2, L"Web", L"FqSharedUrlProtocol::TakeUse| no protocol object");
         return false;
     }
     const HRESULT hr = g_protocol->RegisterNameSpace();
     if (FAILED(hr)) {
-        LogPrintf(L"file", __LINE__, L"func", 2, L"Web", L"FqSharedUrlProtocol::TakeUse| scheme not registered (0x%08X)",
+        LogPrintf(JV_LOG_HERE, 2, L"Web", L"FqSharedUrlProtocol::TakeUse| scheme not registered (0x%08X)",
                   static_cast<unsigned>(hr));
         if (g_uses == 0)
             g_protocol = nullptr;

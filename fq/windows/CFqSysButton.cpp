@@ -37,7 +37,7 @@ CFqSysButton::CFqSysButton()
     m_minimize = NewButton();
     m_close = NewButton();
     if (!m_maximize || !m_minimize || !m_close)
-        LogPrintf(L"file", __LINE__, L"func", 2, L"Assert", L"%s", L"system buttons: a button could not be created");
+        LogPrintf(JV_LOG_HERE, 2, L"Assert", L"%s", L"system buttons: a button could not be created");
     m_listener.Create(this)->Bind(&CFqSysButton::OnButtonEvent);
 }
 

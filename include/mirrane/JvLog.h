@@ -47,6 +47,29 @@ struct tagLogObj {
     DWORD dwReserved4;
 };
 
+// The labels of the line that logs: JV_LOG_HERE stands for the file, line and function arguments of a
+// log helper (LogPrintf(JV_LOG_HERE, level, category, format, ...)): the source file's name, the line
+// and the function. The function label is a temporary that lives until the end of the logging statement.
+class JvLogFunctionLabel {
+public:
+    explicit JvLogFunctionLabel(const char* name)
+    {
+        size_t i = 0;
+        for (; name && name[i] && i + 1 < kMaxChars; ++i)
+            m_text[i] = static_cast<unsigned char>(name[i]);
+        m_text[i] = 0;
+    }
+    LPCWSTR Text() const { return m_text; }
+
+private:
+    static const size_t kMaxChars = 128;
+    wchar_t m_text[kMaxChars];
+};
+#define JV_LOG_WIDEN_(text) L##text
+#define JV_LOG_WIDEN(text) JV_LOG_WIDEN_(text)
+#define JV_LOG_FILE JV_LOG_WIDEN(__FILE_NAME__)
+#define JV_LOG_HERE JV_LOG_FILE, __LINE__, JvLogFunctionLabel(__func__).Text()
+
 // Writes one line. Nonzero when it was written; 0 when filtered out by level or the file cannot be
 // written. A null record logs with empty labels, level 0 and line 0; a null format an empty text.
 JV_API int JvLog_DoJvLogVW(tagLogObj* pLog, LPCWSTR category, LPCWSTR format, va_list args);

@@ -35,13 +35,14 @@ STDMETHODIMP CTypedefService::QueryInterface(REFIID iid, void **out)
 HRESULT CTypedefService::Logged(HRESULT hr, const std::wstring &why)
 {
     if (FAILED(hr) && !why.empty()) {
+        const JvLogFunctionLabel function(__func__);
         tagLogObj record = {};
         record.nLevel = kAssertLevel;
         record.nLine = __LINE__;
         record.dwThreadId = GetCurrentThreadId();
         record.dwTickCount = GetTickCount();
-        record.pszFile = L"file";
-        record.pszFunc = L"func";
+        record.pszFile = JV_LOG_FILE;
+        record.pszFunc = function.Text();
         JvLog_DoJvLogW(&record, L"Assert", L"typedefs: %s", why.c_str());
     }
     return hr;

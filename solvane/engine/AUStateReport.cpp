@@ -47,7 +47,7 @@ const LPCWSTR kManualCounters[] = {L"wAUDPManuGeneral", L"wAUDPManuQuickInstall"
 
 void LogFileFailure()
 {
-    LogWrite(L"file", __LINE__, L"func", 2, L"Assert", L"%s", kFileFailed);
+    LogWrite(JV_LOG_HERE, 2, L"Assert", L"%s", kFileFailed);
 }
 
 void WriteIni(LPCWSTR name, const CString& value)

@@ -21,7 +21,7 @@ CNqUpdateApp* g_updateApp = nullptr;
 
 const wchar_t kModule[] = L"Autoupdate";
 
-#define APPLOG(...) LogWrite(L"file", __LINE__, L"func", 3, kModule, __VA_ARGS__)
+#define APPLOG(...) LogWrite(JV_LOG_HERE, 3, kModule, __VA_ARGS__)
 
 void DeleteIfReadable(const CString& path)
 {

@@ -174,9 +174,9 @@ int CProcessUtil::IsProcessRunning(LPCWSTR pathOrName, BOOL byName)
             return true;
         if (byName)
         {
-            LogWrite(L"file", __LINE__, L"func", 3, kLogName, L"IsProcessRunning::--Dest::%ls---%ls", pathOrName,
+            LogWrite(JV_LOG_HERE, 3, kLogName, L"IsProcessRunning::--Dest::%ls---%ls", pathOrName,
                      FileNamePart(pathOrName));
-            LogWrite(L"file", __LINE__, L"func", 3, kLogName, L"IsProcessRunning::--Enum::%ls---%ls", path,
+            LogWrite(JV_LOG_HERE, 3, kLogName, L"IsProcessRunning::--Enum::%ls---%ls", path,
                      FileNamePart(path));
         }
         if (IsSameProgram(pathOrName, path, byName))
@@ -195,9 +195,9 @@ int CProcessUtil::KillProcess(LPCWSTR fullPath)
     DWORD oldFamilyPid = 0;
     WalkProcesses(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE,
                   [&](HANDLE process, DWORD pid, LPCWSTR path) {
-                      LogWrite(L"file", __LINE__, L"func", 3, kLogName, L"KillProcess::--Dest::%ls---%ls", fullPath,
+                      LogWrite(JV_LOG_HERE, 3, kLogName, L"KillProcess::--Dest::%ls---%ls", fullPath,
                                FileNamePart(fullPath));
-                      LogWrite(L"file", __LINE__, L"func", 3, kLogName, L"KillProcess::--Enum::%ls---%ls", path,
+                      LogWrite(JV_LOG_HERE, 3, kLogName, L"KillProcess::--Enum::%ls---%ls", path,
                                FileNamePart(path));
                       if (!IsSameProgram(fullPath, path, FALSE))
                           return false;

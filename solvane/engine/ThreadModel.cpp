@@ -92,7 +92,7 @@ BOOL CThreadModel::Stop(DWORD ms)
         m_thread = nullptr;
         return TRUE;
     }
-    LogWrite(L"file", __LINE__, L"func", 3, L"Autoupdate", L"worker thread did not stop within %u ms", unsigned(ms));
+    LogWrite(JV_LOG_HERE, 3, L"Autoupdate", L"worker thread did not stop within %u ms", unsigned(ms));
     CloseHandle(m_thread);
     m_thread = nullptr;
     m_abandoned = TRUE;
@@ -103,7 +103,7 @@ void CThreadModel::StopBeforeDestruction(DWORD ms)
 {
     if (Stop(ms) || !m_abandoned)
         return;
-    LogWrite(L"file", __LINE__, L"func", 3, L"Autoupdate", L"waiting for the worker thread before its owner ends");
+    LogWrite(JV_LOG_HERE, 3, L"Autoupdate", L"waiting for the worker thread before its owner ends");
     WaitForSingleObject(m_exited, INFINITE);
     ResetEvent(m_exited);
     m_abandoned = FALSE;

@@ -96,7 +96,7 @@ int CUpdateCenterWorkFlow::Start(int, int)
     case kStartModeRestart:
         if (!LoadResumedTask())
         {
-            LogWrite(L"file", __LINE__, L"func", 3, L"Autoupdate", L"restart run without a usable update task");
+            LogWrite(JV_LOG_HERE, 3, L"Autoupdate", L"restart run without a usable update task");
             Exit(2, 0);
             return 0;
         }

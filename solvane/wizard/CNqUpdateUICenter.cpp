@@ -19,7 +19,7 @@
 
 #include <new>
 
-#define WIZLOG(...) LogWrite(L"file", __LINE__, L"func", WIZARD_LOG_LEVEL, WIZARD_TRAY_LOG_MODULE, __VA_ARGS__)
+#define WIZLOG(...) LogWrite(JV_LOG_HERE, WIZARD_LOG_LEVEL, WIZARD_TRAY_LOG_MODULE, __VA_ARGS__)
 
 namespace {
 

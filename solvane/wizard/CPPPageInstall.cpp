@@ -107,7 +107,7 @@ void CPPPageInstall::PromptAgreement(const CStringArray& titles, const CStringAr
         if (!wizard->IsTrayStage())
         {
             // The product's policy for runs without a visible window.
-            LogWrite(L"file", __LINE__, L"func", kLogLevel, kLogModule,
+            LogWrite(JV_LOG_HERE, kLogLevel, kLogModule,
                      L"CPPPageInstall::PromptAgreement: window hidden, %d agreement(s) accepted silently",
                      int(titles.GetSize()));
             if (strategy)
@@ -198,7 +198,7 @@ void CPPPageInstall::PromptShutApp(CString name, CString second)
         if (answer == CDlgPromptShutApp::RESULT_FORCE_CLOSE)
         {
             TerminateClient();
-            LogWrite(L"file", __LINE__, L"func", kLogLevel, kLogModule,
+            LogWrite(JV_LOG_HERE, kLogLevel, kLogModule,
                      L"CPPPageInstall::PromptShutApp: the client %ls was closed by force", name.GetString());
             g_bClientShutForInstall = TRUE;
             for (int i = 0; i < FORCE_CLOSE_RETRIES && IsClientRunning(); ++i)

@@ -3,7 +3,7 @@
 #include "EngineLog.h"
 #include "WizardConstants.h"
 
-#define TRAYLOG(...) LogWrite(L"file", __LINE__, L"func", WIZARD_LOG_LEVEL, WIZARD_TRAY_LOG_MODULE, __VA_ARGS__)
+#define TRAYLOG(...) LogWrite(JV_LOG_HERE, WIZARD_LOG_LEVEL, WIZARD_TRAY_LOG_MODULE, __VA_ARGS__)
 
 namespace {
 

@@ -114,7 +114,7 @@ HRESULT CFqFormula::Calculate(int steps, BSTR *values)
         old.swap(current);
     }
     if (!error.empty())
-        LogString(L"file", __LINE__, L"func", 2, L"Assert", L"%s",
+        LogString(JV_LOG_HERE, 2, L"Assert", L"%s",
                   CJvStringW((L"CFqFormula::Calculate| " + error).c_str()));
     std::wstring text;
     if (!JoinIntList(old, text))

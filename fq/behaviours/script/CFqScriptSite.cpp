@@ -74,7 +74,7 @@ bool CFqScriptSite::CreateEngine()
     }
     // No engine at all rather than one that could reach outside objects.
     if (!MakeSafe(engine)) {
-        LogPrintf(L"file", __LINE__, L"func", 2, L"Script", L"CFqScriptSite| the engine refuses the safety options");
+        LogPrintf(JV_LOG_HERE, 2, L"Script", L"CFqScriptSite| the engine refuses the safety options");
         return false;
     }
     if (m_language == kJScript) {
@@ -245,7 +245,7 @@ STDMETHODIMP CFqScriptSite::OnScriptError(IActiveScriptError *error)
     text.resize(written > 0 ? static_cast<size_t>(written) : 0);
 
     const std::wstring source = SourceOf(cookie);
-    LogPrintf(L"file", __LINE__, L"func", 2, L"Script", L"CFqScriptSite| %s line %u: %s (%s)", source.c_str(),
+    LogPrintf(JV_LOG_HERE, 2, L"Script", L"CFqScriptSite| %s line %u: %s (%s)", source.c_str(),
               static_cast<unsigned>(shownLine), OrEmpty(excep.bstrDescription), OrEmpty(lineText));
 
     SysFreeString(lineText);

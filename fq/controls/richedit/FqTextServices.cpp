@@ -11,7 +11,7 @@ namespace {
 
 void LogFailure(LPCWSTR what, DWORD code = 0)
 {
-    LogPrintf(L"file", __LINE__, L"func", 2, L"RichEdit", L"rich edit text services: %s (%lu)", what, code);
+    LogPrintf(JV_LOG_HERE, 2, L"RichEdit", L"rich edit text services: %s (%lu)", what, code);
 }
 
 struct Binding {

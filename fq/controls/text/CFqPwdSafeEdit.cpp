@@ -41,7 +41,7 @@ std::wstring ProgramFolder()
 
 void LogModule(LPCWSTR what, const std::wstring &path)
 {
-    LogPrintf(L"file", __LINE__, L"func", 2, L"PwdSafeEdit", L"CFqPwdSafeEdit::AttachTo| %s: %s", what, path.c_str());
+    LogPrintf(JV_LOG_HERE, 2, L"PwdSafeEdit", L"CFqPwdSafeEdit::AttachTo| %s: %s", what, path.c_str());
 }
 
 } // namespace

@@ -25,7 +25,7 @@ HRESULT OpenConfigFile(const CJvStringW &path, DWORD flags, IJvFile **file)
     HRESULT hr = FS::CreateFileW(full, flags, file);
     if (FAILED(hr)) {
         *file = nullptr;
-        LogPrintf(L"file", __LINE__, L"func", 2, L"Assert", L"里个文件打不开： %s flag=%08X", path.GetString(),
+        LogPrintf(JV_LOG_HERE, 2, L"Assert", L"里个文件打不开： %s flag=%08X", path.GetString(),
                   flags);
     }
     return hr;
@@ -38,7 +38,7 @@ void DeleteTwin(const CJvStringW &path)
 
 void LogConfigAssert(const CJvStringW &text)
 {
-    LogString(L"file", __LINE__, L"func", 2, L"Assert", L"%s", text);
+    LogString(JV_LOG_HERE, 2, L"Assert", L"%s", text);
 }
 
 // Explains every ("field", "value") of the array into out. lost counts the non-empty values that did

@@ -44,7 +44,7 @@ WORD KeyNameToVk(const std::wstring &name)
     auto found = names.find(name);
     if (found != names.end())
         return found->second;
-    LogString(L"file", __LINE__, L"func", 2, L"Assert", L"%s", CJvStringW(L"快捷键设置错误~!"));
+    LogString(JV_LOG_HERE, 2, L"Assert", L"%s", CJvStringW(L"快捷键设置错误~!"));
     return 0;
 }
 
@@ -87,7 +87,7 @@ WORD CFqCoShortcutMgr::ParseShortcutText(LPCWSTR text)
             modifiers |= 1;
         else {
             if (haveKey)
-                LogString(L"file", __LINE__, L"func", 2, L"Assert", L"%s", CJvStringW(L"不正常快捷键"));
+                LogString(JV_LOG_HERE, 2, L"Assert", L"%s", CJvStringW(L"不正常快捷键"));
             key = vk;
             haveKey = true;
         }

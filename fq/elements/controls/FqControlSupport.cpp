@@ -61,5 +61,5 @@ RECT PlaceBox(RECT container, SIZE size, BYTE flags)
 
 void LogControlAssert(LPCWSTR text)
 {
-    LogString(L"file", __LINE__, L"func", kLogLevelAssert, L"Assert", L"%s", CJvStringW(text));
+    LogString(JV_LOG_HERE, kLogLevelAssert, L"Assert", L"%s", CJvStringW(text));
 }

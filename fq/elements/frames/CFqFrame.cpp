@@ -110,7 +110,7 @@ bool FqFrameWalkTooDeep(int steps, LPCWSTR where)
 {
     if (steps <= kFqMaxFrameDepth)
         return false;
-    LogPrintf(L"file", __LINE__, L"func", 2, L"Assert", L"%s| parent chain without end", where);
+    LogPrintf(JV_LOG_HERE, 2, L"Assert", L"%s| parent chain without end", where);
     return true;
 }
 

@@ -89,7 +89,7 @@ CFqWinMsgReceiver::CFqWinMsgReceiver()
 CFqWinMsgReceiver::~CFqWinMsgReceiver()
 {
     if (GetLiveHwnd()) {
-        LogString(L"file", __LINE__, L"func", 2, L"Crash.Expection",
+        LogString(JV_LOG_HERE, 2, L"Crash.Expection",
                   L"WinMsgReceiver销毁，但是窗口没有销毁。\n 当前堆栈为: \n %s",
                   Util::Sys::GetCurrentCallStack(L"|", 25, 0));
     }
@@ -221,10 +221,10 @@ LRESULT CFqWinMsgReceiver::Crack(IFqMessageRoute *route, UINT message, WPARAM wP
         RegisterDropTarget(false, nullptr);
         return 0;
     case WM_QUERYENDSESSION:
-        LogPrintf(L"file", __LINE__, L"func", 2, L"Logout", L"%s", L"Fq进入OnQueryEndSession");
+        LogPrintf(JV_LOG_HERE, 2, L"Logout", L"%s", L"Fq进入OnQueryEndSession");
         return 0;
     case WM_ENDSESSION:
-        LogPrintf(L"file", __LINE__, L"func", 2, L"Logout", L"%s", L"Fq进入OnEndSession");
+        LogPrintf(JV_LOG_HERE, 2, L"Logout", L"%s", L"Fq进入OnEndSession");
         return 0;
     case WM_SYSKEYUP:
         if (wParam == VK_MENU) {

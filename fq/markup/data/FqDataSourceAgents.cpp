@@ -24,7 +24,7 @@ HRESULT FqCreateProviderFromAgents(LPCWSTR type, IJvData *param, IJvExtensionAge
         HRESULT hr = static_cast<IFqDataSourceAgent *>(agent)->CreateSource(typeText, param, &made);
         if (FAILED(hr)) {
             // Its out value is not trusted: a failing agent may leave anything there.
-            LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"DataSource",
+            LogPrintf(JV_LOG_HERE, kAssertLevel, L"DataSource",
                       L"data-source agent failed for \"%s\": 0x%.8X", typeText.GetString(), (unsigned)hr);
             continue;
         }

@@ -68,7 +68,7 @@ atl::CComPtr<IFqElement> CFqElementExtLogic::FindOwnerItem(const CJvStringW &nam
 
 void CFqElementExtLogic::LogItemFailure(LPCWSTR what, REFGUID extId, HRESULT hr)
 {
-    LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Extension",
+    LogPrintf(JV_LOG_HERE, kAssertLevel, L"Extension",
               L"CFqElementExtLogic| %s %s failed: 0x%.8X", what, ItemName(extId).GetString(), (unsigned)hr);
 }
 
@@ -260,7 +260,7 @@ HRESULT CFqElementExtLogic::get_listen(int *listen)
 HRESULT CFqElementExtLogic::CallLogic(int a, int b)
 {
     if (!m_logic) {
-        LogPrintf(L"file", __LINE__, L"func", kAssertLevel, L"Assert", L"%s", L"必须先调用put_extPointId!");
+        LogPrintf(JV_LOG_HERE, kAssertLevel, L"Assert", L"%s", L"必须先调用put_extPointId!");
         return E_FAIL;
     }
     atl::CComPtr<IJvExtensionLogic> logic = m_logic;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "atl/ComPtr.h"
+#include "fq/FqXmlApi.h"
 #include "mirrane/JvLog.h"
 #include "runtime/FqLog.h"
 
@@ -44,6 +46,54 @@ TEST_F(Log, RecordFields)
     QueryPerformanceCounter(&before);
     FqFillLogRecord(record, L"file", 7, L"func", 4);
     EXPECT_GE(record.llPerfCounter, before.QuadPart) << "level 4 does";
+}
+
+// A line names where it was written: the source file's name, the function and the line, so a reader of
+// the log finds the code that wrote it.
+TEST_F(Log, LinesNameTheirSourceFileAndFunction)
+{
+    struct Case {
+        const char *what;
+        int (*write)(); // writes one line, answers the line number of the call when it knows it
+        const char *file;
+        const char *function;
+    } cases[] = {
+        {"a line of this file", [] {
+             const int line = __LINE__ + 1;
+             LogPrintf(JV_LOG_HERE, 2, L"Assert", L"%s", L"here");
+             return line;
+         }, "LogTest.cpp", "operator()"},
+        {"the XML loader", [] {
+             // A core name that expands into malformed XML fails the parse, which is logged.
+             wchar_t temp[MAX_PATH];
+             GetTempPathW(MAX_PATH, temp);
+             const std::wstring path = std::wstring(temp) + L"fq_log_labels.xml";
+             std::ofstream(path.c_str()) << "<r a=\"%CORE%\"/>";
+             CoInitialize(nullptr);
+             {
+                 atl::CComPtr<IXMLDOMNode> root;
+                 Util::Fq::LoadXml(path.c_str(), L"x<y", &root);
+             }
+             CoUninitialize();
+             DeleteFileW(path.c_str());
+             return 0;
+         }, "FqXmlLoad.cpp", "LogParseError"},
+    };
+    size_t written = 0;
+    for (const Case &c : cases) {
+        const int line = c.write();
+        auto lines = Lines();
+        ASSERT_EQ(written + 1, lines.size()) << c.what;
+        written = lines.size();
+        const auto &fields = lines.back();
+        ASSERT_GE(fields.size(), 8u) << c.what;
+        EXPECT_EQ(c.file, fields[4]) << c.what;
+        EXPECT_EQ(c.function, fields[5]) << c.what;
+        if (line)
+            EXPECT_EQ(std::to_string(line), fields[6]) << c.what;
+        else
+            EXPECT_NE("0", fields[6]) << c.what;
+    }
 }
 
 TEST_F(Log, PrintfAndStringWriteOneLineEach)

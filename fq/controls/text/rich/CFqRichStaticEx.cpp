@@ -194,7 +194,7 @@ bool CFqRichStaticEx::Append(std::unique_ptr<CFqRSItem> item)
     const size_t length = text ? text->GetContent().size() : 0;
     if (room == 0 || length > room) {
         if (!m_cutLogged)
-            LogPrintf(L"file", __LINE__, L"func", 2, L"RichStaticEx",
+            LogPrintf(JV_LOG_HERE, 2, L"RichStaticEx",
                       L"CFqRichStaticEx::Append| the items hold more than %d characters: the rest is cut",
                       static_cast<int>(kMaxHeldChars));
         m_cutLogged = true;
@@ -220,7 +220,7 @@ void CFqRichStaticEx::ParseContent(const std::wstring &content)
     m_content = content;
     atl::CComPtr<IXMLDOMElement> root;
     if (content.size() > kMaxContentMarkup)
-        LogPrintf(L"file", __LINE__, L"func", 2, L"RichStaticEx",
+        LogPrintf(JV_LOG_HERE, 2, L"RichStaticEx",
                   L"CFqRichStaticEx::ParseContent| a content of %d characters is refused (at most %d)",
                   static_cast<int>(std::min<size_t>(content.size(), INT_MAX)), static_cast<int>(kMaxContentMarkup));
     else
