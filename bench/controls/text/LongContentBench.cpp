@@ -4,6 +4,10 @@
 // most, then back to the last space). Also the parse of the content alone. Each figure is the median of
 // 5 runs, in milliseconds, with the ratio to the yardstick, the rows made and the system calls per row
 // (gdi32 and usp10) the layout made; and the first paint after it (what a 200-pixel canvas shows).
+// Then the rich static holding the same text with auto height, laid out at 13 and 240 pixels against
+// the same yardstick, with the lines made, the system calls per line and the memory the control holds
+// after its layout (the busy heap blocks of the process beside those before it was made, its text
+// included); and 3,000 digits at 13 pixels (a line each).
 #include <windows.h>
 #include <psapi.h>
 
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "atl/ComPtr.h"
+#include "controls/text/rich/CFqRichStatic.h"
 #include "controls/text/rich/CFqRichStaticEx.h"
 #include "elements/frames/CFqFrame.h"
 #include "fq/FqFrameMsg.h"
@@ -81,6 +86,73 @@ double Median(const std::function<void()> &prepare, const std::function<void()> 
         runs.push_back((BenchNow() - start) * 1e3);
     }
     return BenchMedian(runs);
+}
+
+// Bytes of the busy blocks of every heap of the process (the C runtime's and the process heap).
+double HeapBytes()
+{
+    std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 16);
+    heaps.resize(GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
+    double bytes = 0;
+    for (HANDLE heap : heaps) {
+        if (!HeapLock(heap))
+            continue;
+        PROCESS_HEAP_ENTRY entry = {};
+        while (HeapWalk(heap, &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                bytes += entry.cbData;
+        HeapUnlock(heap);
+    }
+    return bytes;
+}
+
+// The rich static laid out with auto height at each width: time, lines, calls per line, memory held.
+void PlainRichStatic(HDC dc, const std::wstring &words)
+{
+    std::wstring digits;
+    for (int i = 0; digits.size() < 3000; ++i)
+        digits += static_cast<wchar_t>(L'0' + i % 10);
+    const struct {
+        const char *what;
+        const std::wstring &text;
+        int width;
+    } cases[] = {{"words", words, 13}, {"words", words, 240}, {"3,000 digits", digits, 13}};
+    printf("\nthe rich static, auto height, median of %d runs, milliseconds\n", kRuns);
+    printf("%-26s %10s %10s %8s %7s %7s %10s %9s\n", "step", "control", "yardstick", "ratio", "lines", "y.rows",
+           "calls/ln", "held MB");
+    for (const auto &c : cases) {
+        int rows = 0;
+        const double yardstick = Median([] {}, [&] { rows = MeasuredRows(dc, c.text, c.width); });
+        const CJvBSTR text(c.text.c_str());
+        atl::CComPtr<IFqRichStatic> control;
+        CFqRichStatic *impl = nullptr;
+        double before = 0;
+        auto make = [&] {
+            if (control)
+                atl::CComQIPtr<IFqFrame>(control)->Uninit();
+            control = nullptr;
+            before = HeapBytes();
+            Util::Fq::CreateObject(IID_IFqRichStatic, control);
+            control->put_autoHeight(TRUE);
+            control->put_size(SIZE{c.width, 20});
+            control->put_text(text);
+            impl = static_cast<CFqRichStatic *>(FqFrameImpl(control));
+            g_counter.Reset();
+        };
+        unsigned long calls = 0;
+        SIZE size = {0, 0};
+        const double layout = Median(make, [&] {
+            impl->CalcSize(c.width, 20, &size);
+            calls = g_counter.Total();
+        });
+        const double held = (HeapBytes() - before) / (1 << 20);
+        const int lines = (size.cy - 1) / impl->Layout().GetLineHeight(); // the bottom of the last line plus one
+        char label[64];
+        snprintf(label, sizeof(label), "%s at %d px", c.what, c.width);
+        printf("%-26s %10.1f %10.1f %8.2f %7d %7d %10.2f %9.2f\n", label, layout, yardstick, layout / yardstick,
+               lines, rows, lines ? double(calls) / lines : 0.0, held);
+        atl::CComQIPtr<IFqFrame>(control)->Uninit();
+    }
 }
 
 } // namespace
@@ -151,6 +223,7 @@ int main()
         printf("%-26s %10.1f %10.1f %8.2f\n", "   first paint, 200 px high", paint, yardstick, paint / yardstick);
         atl::CComQIPtr<IFqFrame>(control)->Uninit();
     }
+    PlainRichStatic(dc, text);
     SelectObject(dc, old);
     DeleteDC(dc);
     CoUninitialize();

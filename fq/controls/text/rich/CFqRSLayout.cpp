@@ -137,7 +137,7 @@ void CFqRSLayout::Layout(UINT_PTR canvas)
     for (auto &run : m_runs)
         run->pieces.clear();
     for (auto &run : m_runs)
-        LayoutRun(*run, run->text, cursor, area, canvas);
+        LayoutRun(*run, cursor, area, canvas);
     if (m_openArea) {
         if (WidthOf(m_area) == kOpenSide)
             m_area.right = cursor.x + 1;
@@ -155,14 +155,47 @@ void CFqRSLayout::Layout(UINT_PTR canvas)
             m_runs.erase(m_runs.begin() + i);
 }
 
-void CFqRSLayout::LayoutRun(CFqRSRun &run, std::wstring text, Cursor &cursor, RECT &area, UINT_PTR canvas)
+namespace {
+
+// The characters of tokens [first, end) as one string.
+std::wstring Join(const std::vector<std::wstring> &tokens, size_t first, size_t end)
+{
+    size_t length = 0;
+    for (size_t i = first; i < end; ++i)
+        length += tokens[i].size();
+    std::wstring text;
+    text.reserve(length);
+    for (size_t i = first; i < end; ++i)
+        text += tokens[i];
+    return text;
+}
+
+bool IsLineEnd(const std::wstring &token) { return FqIsLineBreakChar(token[0]); }
+
+} // namespace
+
+// The run is split into tokens once and each line is fitted from the token where the last one ended:
+// fitting the whole rest of the run again for every line (splitting and measuring it) made a long
+// text's layout cost the cube of its length.
+void CFqRSLayout::LayoutRun(CFqRSRun &run, Cursor &cursor, RECT &area, UINT_PTR canvas)
 {
     CFqRSDrawer *drawer = FindDrawer(run.key, 0);
+    RunTokens tokens;
+    CFqRSTokenizer::Instance().SplitWords(run.text, tokens.text);
+    tokens.widths.assign(tokens.text.size(), -1);
+    tokens.lastLineEnd = tokens.text.size();
+    for (size_t i = tokens.text.size(); i-- > 0;)
+        if (IsLineEnd(tokens.text[i])) {
+            tokens.lastLineEnd = i;
+            break;
+        }
+    const size_t count = tokens.text.size();
+    size_t first = 0;
     for (;;) {
         if (cursor.right - cursor.x < 1) {
             // An area without width has no room on any line: nothing more is placed.
             if (HeightOf(area) < m_lineHeight || WidthOf(area) < 1) {
-                m_overflow = text;
+                m_overflow = Join(tokens.text, first, count);
                 return;
             }
             const int y = area.top;
@@ -171,66 +204,77 @@ void CFqRSLayout::LayoutRun(CFqRSRun &run, std::wstring text, Cursor &cursor, RE
             continue;
         }
         const int oldX = cursor.x;
-        std::wstring fitted, rest;
-        const bool fits = FitText(cursor, text, fitted, rest, run, canvas);
+        const Fit fit = FitLine(cursor, tokens, first, drawer, canvas);
         if (cursor.x != oldX) {
             CFqRSPiece piece;
-            piece.text = fitted;
-            piece.rect = RECT{oldX, cursor.top, oldX + Measure(drawer, fitted, canvas), cursor.bottom};
+            int width = fit.width;
+            if (fit.end == first + 1)
+                width = TokenWidth(tokens, first, drawer, canvas); // the same text, measured once
+            piece.text = Join(tokens.text, first, fit.end);
+            if (width < 0)
+                width = Measure(drawer, piece.text, canvas);
+            piece.rect = RECT{oldX, cursor.top, oldX + width, cursor.bottom};
             run.pieces.push_back(std::move(piece));
         }
-        if (rest.empty() || !fits)
+        if (fit.next >= count || !fit.fits)
             return;
-        text = std::move(rest);
+        first = fit.next;
     }
 }
 
-bool CFqRSLayout::FitText(Cursor &cursor, const std::wstring &text, std::wstring &fitted, std::wstring &rest,
-                          CFqRSRun &run, UINT_PTR canvas)
+int CFqRSLayout::TokenWidth(RunTokens &tokens, size_t index, CFqRSDrawer *drawer, UINT_PTR canvas) const
 {
-    CFqRSDrawer *drawer = FindDrawer(run.key, 0);
-    std::vector<std::wstring> tokens;
-    const bool noLineFeed = CFqRSTokenizer::Instance().SplitWords(text, tokens);
-    if (noLineFeed) {
-        const int width = Measure(drawer, text, canvas);
-        if (width <= cursor.right - cursor.x) {
-            cursor.x += width;
-            fitted = text;
-            rest.clear();
-            return true;
+    int &width = tokens.widths[index];
+    if (width < 0)
+        width = Measure(drawer, tokens.text[index], canvas);
+    return width;
+}
+
+CFqRSLayout::Fit CFqRSLayout::FitLine(Cursor &cursor, RunTokens &tokens, size_t first, CFqRSDrawer *drawer,
+                                      UINT_PTR canvas)
+{
+    const size_t count = tokens.text.size();
+    const int room = cursor.right - cursor.x;
+    Fit fit = {count, count, -1, true};
+    if (first > tokens.lastLineEnd || tokens.lastLineEnd == count) {
+        // No line end in the rest: it goes whole when it fits. Only a rest whose tokens come near the
+        // room is measured as a whole; the tokens of a longer one already pass it.
+        long long sum = 0;
+        size_t i = first;
+        for (; i < count && sum <= 2LL * room + kWholeRestSlack; ++i)
+            sum += TokenWidth(tokens, i, drawer, canvas);
+        if (i == count && sum <= 2LL * room + kWholeRestSlack) {
+            const int width = count - first == 1 ? static_cast<int>(sum)
+                                                  : Measure(drawer, Join(tokens.text, first, count), canvas);
+            if (width <= room) {
+                cursor.x += width;
+                fit.width = width;
+                return fit;
+            }
         }
     }
-    size_t stop = tokens.size();
-    bool lineFeed = false;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        const std::wstring &token = tokens[i];
-        if (FqIsLineBreakChar(token[0])) { // a line end token: a line feed, a lone carriage return, or both
+    size_t stop = count;
+    bool lineEnd = false;
+    for (size_t i = first; i < count; ++i) {
+        if (IsLineEnd(tokens.text[i])) {
             cursor.x = cursor.right;
             stop = i;
-            lineFeed = true;
+            lineEnd = true;
             break;
         }
-        const int width = Measure(drawer, token, canvas);
+        const int width = TokenWidth(tokens, i, drawer, canvas);
         if (width <= cursor.right - cursor.x) {
             cursor.x += width;
             continue;
         }
         if (width > WidthOf(m_area)) {
             // Wider than a whole line: the rest of the run goes on this line and runs past its edge.
-            rest.clear();
-            fitted = text;
             cursor.x += 1;
-            return false;
+            return Fit{count, count, -1, false};
         }
         cursor.x = cursor.right;
         stop = i;
         break;
     }
-    fitted.clear();
-    rest.clear();
-    for (size_t i = 0; i < stop; ++i)
-        fitted += tokens[i];
-    for (size_t i = stop + (lineFeed ? 1 : 0); i < tokens.size(); ++i)
-        rest += tokens[i];
-    return true;
+    return Fit{stop, stop + (lineEnd ? 1 : 0), -1, true};
 }

@@ -65,11 +65,29 @@ private:
     struct Cursor {
         int x, top, right, bottom;
     };
+    // A run's text split once for its lines, each token measured when a line first reaches it.
+    struct RunTokens {
+        std::vector<std::wstring> text;
+        std::vector<int> widths;  // -1: not measured yet
+        size_t lastLineEnd;       // index of the last line-end token; the count when there is none
+    };
+    // A line fitted from a token: the tokens placed end before end, the rest starts at next (after the
+    // line end that ended the line); width, when known, of what was placed; fits is false when a token
+    // wider than a whole line put the rest of the run on the line.
+    struct Fit {
+        size_t end;
+        size_t next;
+        int width;
+        bool fits;
+    };
+    // Token widths above the room by which a rest is still measured whole (a whole may be narrower than
+    // its tokens, never by this much).
+    static const int kWholeRestSlack = 16;
 
     void StoreDrawers(const std::wstring &key, CFqRSDrawerSet &drawers);
-    void LayoutRun(CFqRSRun &run, std::wstring text, Cursor &cursor, RECT &area, UINT_PTR canvas);
-    bool FitText(Cursor &cursor, const std::wstring &text, std::wstring &fitted, std::wstring &rest, CFqRSRun &run,
-                 UINT_PTR canvas);
+    void LayoutRun(CFqRSRun &run, Cursor &cursor, RECT &area, UINT_PTR canvas);
+    Fit FitLine(Cursor &cursor, RunTokens &tokens, size_t first, CFqRSDrawer *drawer, UINT_PTR canvas);
+    int TokenWidth(RunTokens &tokens, size_t index, CFqRSDrawer *drawer, UINT_PTR canvas) const;
     int Measure(CFqRSDrawer *drawer, const std::wstring &text, UINT_PTR canvas) const;
 
     std::wstring m_overflow;

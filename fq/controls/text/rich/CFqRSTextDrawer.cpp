@@ -8,8 +8,10 @@
 namespace {
 
 const DWORD kDefaultColor = 0xFF000000;
-// A text repeats its words; a text of this many distinct ones measures them afresh.
+// A text repeats its words; a text of this many distinct ones measures them afresh. Longer texts (a
+// line, the rest of a run) seldom come again and are not kept.
 const size_t kMaxKeptSizes = 4096;
+const size_t kMaxKeptLength = 32;
 
 // Stamps are unique in the process, so a piece never takes a new drawer at an old one's address
 // for the drawer that painted it.
@@ -52,6 +54,7 @@ void CFqRSTextDrawer::SetFont(IFqFont *font)
     if (m_measure)
         m_measure->put_font(font);
     m_sizes.clear();
+    m_keptChars = 0;
     Restamp();
 }
 
@@ -69,6 +72,7 @@ void CFqRSTextDrawer::SetFormat(UINT format)
     if (m_measure)
         m_measure->put_format(format);
     m_sizes.clear();
+    m_keptChars = 0;
     Restamp();
 }
 
@@ -83,12 +87,18 @@ void CFqRSTextDrawer::CalcTextSize(const std::wstring &text, SIZE *size, UINT_PT
         return;
     }
     m_measure->put_text(CJvBSTR(text.c_str()));
+    m_measuredChars += text.size();
     atl::CComQIPtr<IFqCalcSizeSupporter> measure(m_measure);
     if (!measure || FAILED(measure->CalcSize(-1, -1, size)))
         *size = SIZE{0, 0};
-    if (m_sizes.size() >= kMaxKeptSizes)
+    if (text.size() > kMaxKeptLength)
+        return;
+    if (m_sizes.size() >= kMaxKeptSizes) {
         m_sizes.clear();
+        m_keptChars = 0;
+    }
     m_sizes.emplace(text, *size);
+    m_keptChars += text.size();
 }
 
 void CFqRSTextDrawer::DrawPiece(CFqRSPiece &piece, const RECT &rect, UINT_PTR canvas)

@@ -23,6 +23,10 @@ public:
     const std::wstring &Name() const { return m_name; }
     DWORD Color() const { return m_color; }
     IFqFont *Font() const { return m_font; } // borrowed; null until a font is set
+    // For tests: characters handed to the font string to be measured so far, and those the size cache
+    // holds as keys now.
+    size_t MeasuredChars() const { return m_measuredChars; }
+    size_t KeptChars() const { return m_keptChars; }
 
 protected:
     // Paints one piece into rect (canvas coordinates).
@@ -41,6 +45,8 @@ private:
     unsigned m_stamp;
     // Widths of the tokens measured with the current font and format (a text repeats its words).
     std::unordered_map<std::wstring, SIZE> m_sizes;
+    size_t m_keptChars = 0;
+    size_t m_measuredChars = 0;
 };
 
 class CFqRSSinkDrawer : public CFqRSTextDrawer {

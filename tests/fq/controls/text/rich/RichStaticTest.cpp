@@ -10,6 +10,7 @@
 
 #include "atl/ComPtr.h"
 #include "controls/text/rich/CFqRichStatic.h"
+#include "controls/text/rich/CFqRSTextDrawer.h"
 #include "fq/FqEventIds.h"
 #include "windows/CFqMessageBox.h"
 #include "FqRichStatic.h"
@@ -223,6 +224,51 @@ TEST_F(RichStaticFixture, RepaintsAndHoverReuseTheLayout)
     m_static->get_size(&size);
     EXPECT_GT(size.cy, 15 + 1) << "the control grows to the font";
     EXPECT_EQ(0, (size.cy - 1) % (24 + 1)) << "lines of the font's 24 plus one";
+}
+
+// A long text is fitted line by line from where the last line ended: the characters handed to the
+// font string to be measured stay within a few times the text's length (fitting the whole rest of the
+// text again for every line measured it once per line), and the drawer's size cache keeps the words,
+// not the rest of the text after every line. Words at 240 pixels, digits at 13 (each a token of its
+// own, one per line), in an auto-height control that takes every line.
+TEST_F(RichStaticFixture, ALongTextIsMeasuredAboutOnce)
+{
+    std::wstring words, digits;
+    static const wchar_t *const kWords[] = {L"lorem", L"ipsum", L"dolor", L"sit", L"amet", L"consectetur",
+                                            L"adipiscing", L"elit", L"sed", L"do", L"eiusmod", L"tempor"};
+    for (size_t i = 0; words.size() < 16384; ++i)
+        words += std::wstring(kWords[(i * 7) % 12]) + L" ";
+    for (int i = 0; digits.size() < 3000; ++i) // a line each: within the 60,000 pixels of an open height
+        digits += std::to_wstring(i % 10);
+    const struct {
+        const char *what;
+        const char *rect;
+        const std::wstring &text;
+        int minLines;
+    } cases[] = {
+        {"16 KB of words at 240 pixels", "10,10,250,20", words, 16384 / 50},
+        {"3,000 digits at 13 pixels", "10,10,23,20", digits, 3000 / 2},
+    };
+    for (const auto &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(OpenStatic("autoHeight='true'", "", c.rect));
+        m_static->put_text(CJvBSTR(c.text.c_str()));
+        SIZE size = {0, 0};
+        m_static->get_size(&size); // laid out to measure the auto height
+        Repaint();
+        const CFqRSLayout &layout = m_impl->Layout();
+        auto *drawer = dynamic_cast<CFqRSTextDrawer *>(layout.FindDrawer(std::wstring(), 0));
+        ASSERT_TRUE(drawer) << c.what;
+        size_t placed = 0;
+        for (size_t i = 0; i < layout.GetRunCount(); ++i)
+            for (const CFqRSPiece &piece : layout.GetRun(i)->pieces)
+                placed += piece.text.size();
+        EXPECT_EQ(c.text.size(), placed) << c.what << ": every character placed";
+        EXPECT_GT(size.cy, c.minLines * 15) << c.what << ": lines";
+        EXPECT_LE(drawer->MeasuredChars(), 3 * c.text.size() * static_cast<size_t>(LayoutCount()))
+            << c.what << ", " << LayoutCount() << " layouts";
+        EXPECT_LT(drawer->KeptChars(), c.text.size() / 4) << c.what << ": characters kept by the size cache";
+        TearDown();
+    }
 }
 
 TEST_F(RichStaticFixture, SettersAnswerAsDocumented)
