@@ -531,10 +531,10 @@ bool CFqTreeViewWnd::RefusedInSort(LPCWSTR what, UINT message)
     if (!m_sorting)
         return false;
     if (message)
-        LogPrintf(L"file", __LINE__, L"func", 2, L"TreeCtrl",
+        LogPrintf(JV_LOG_HERE, 2, L"TreeCtrl",
                   L"CFqTreeViewWnd| %s (message 0x%04X) refused: the tree is being sorted", what, message);
     else
-        LogPrintf(L"file", __LINE__, L"func", 2, L"TreeCtrl", L"CFqTreeViewWnd| %s refused: the tree is being sorted",
+        LogPrintf(JV_LOG_HERE, 2, L"TreeCtrl", L"CFqTreeViewWnd| %s refused: the tree is being sorted",
                   what);
     return true;
 }
