@@ -10,6 +10,7 @@
 #include "fq/FqObjectApi.h"
 #include "fq/FqSkinApi.h"
 #include "fq/FqXmlApi.h"
+#include "jv/JvXmlChildren.h"
 #include "mirrane/JvCore.h"
 #include "mirrane/JvFileSystem.h"
 #include "mirrane/image/CxImage.h"
@@ -175,7 +176,7 @@ HRESULT CFqCoSkinMgr::Apply(const std::wstring &path, const std::wstring &root, 
                   kSkinConfigFile);
         return E_FAIL;
     }
-    for (const atl::CComPtr<IXMLDOMNode> &section : ChildElements(document)) {
+    for (const atl::CComPtr<IXMLDOMNode> &section : Util::FS::XmlChildElements(document)) {
         const std::wstring name = NodeName(section);
         if (name == kColorSection)
             ApplyColorInfo(section);
@@ -218,7 +219,7 @@ void CFqCoSkinMgr::ApplyConfigs(IXMLDOMNode *section, const std::wstring &root, 
     if (!Util::Fq::GetConfigAgentMgr(&configs) || !configs)
         return;
     configs->ApplySkinConfig(kRevertToBase);
-    for (const atl::CComPtr<IXMLDOMNode> &entry : ChildElements(section)) {
+    for (const atl::CComPtr<IXMLDOMNode> &entry : Util::FS::XmlChildElements(section)) {
         CJvStringW file;
         if (NodeName(entry) == kConfigEntry && SkinFileOf(entry, root, &file))
             configs->LoadSkinConfig(atl::CComBSTR(file.GetString()), core);
@@ -231,7 +232,7 @@ void CFqCoSkinMgr::ApplyWindows(IXMLDOMNode *section, const std::wstring &root, 
     atl::CComPtr<IFqXtmlMgr> xtml;
     if (FAILED(Util::Fq::GetService(core, xtml)) || !xtml)
         return;
-    for (const atl::CComPtr<IXMLDOMNode> &entry : ChildElements(section)) {
+    for (const atl::CComPtr<IXMLDOMNode> &entry : Util::FS::XmlChildElements(section)) {
         std::wstring window;
         CJvStringW file;
         if (NodeName(entry) == kWindowEntry && GetAttribute(entry, L"window", &window) &&

@@ -4,6 +4,7 @@
 
 #include "atl/ComBSTR.h"
 #include "fq/FqXmlApi.h"
+#include "jv/JvXmlChildren.h"
 #include "runtime/FqComClass.h"
 #include "runtime/FqLog.h"
 #include "runtime/FqRegistry.h"
@@ -101,7 +102,7 @@ STDMETHODIMP CFqCoThemeMgr::ParseThemeGroup(BSTR path, BSTR defaultNamespace)
         spaceName.assign(defaultNamespace, SysStringLen(defaultNamespace));
     CFqThemeNode *space = m_root.SetChild(spaceName, std::wstring(), std::wstring());
 
-    for (const atl::CComPtr<IXMLDOMNode> &child : ChildElements(root)) {
+    for (const atl::CComPtr<IXMLDOMNode> &child : Util::FS::XmlChildElements(root)) {
         if (NodeName(child) != kGroupTag)
             continue;
         HRESULT hr = ReadGroup(file, child, space, spaceName);
@@ -137,7 +138,7 @@ HRESULT CFqCoThemeMgr::ReadGroup(LPCWSTR file, IXMLDOMNode *element, CFqThemeNod
         }
     }
 
-    for (const atl::CComPtr<IXMLDOMNode> &child : ChildElements(element)) {
+    for (const atl::CComPtr<IXMLDOMNode> &child : Util::FS::XmlChildElements(element)) {
         if (NodeName(child) != kValueTag)
             continue;
         HRESULT hr = ReadValue(file, child, group, groupPath);
@@ -157,7 +158,7 @@ HRESULT CFqCoThemeMgr::ReadValue(LPCWSTR file, IXMLDOMNode *element, CFqThemeNod
     if (!GetAttribute(element, L"type", &type))
         return Malformed(file, valuePath, L"has no \"type\"");
     if (!GetAttribute(element, L"value", &value)) {
-        for (const atl::CComPtr<IXMLDOMNode> &child : ChildElements(element)) {
+        for (const atl::CComPtr<IXMLDOMNode> &child : Util::FS::XmlChildElements(element)) {
             if (NodeName(child) == kValueChildTag)
                 value = InnerValueText(child); // the last one wins
         }

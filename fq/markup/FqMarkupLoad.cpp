@@ -7,6 +7,7 @@
 #include "fq/FqXmlApi.h"
 #include "jv/JvString.h"
 #include "jv/JvXml.h"
+#include "jv/JvXmlChildren.h"
 
 #include "runtime/FqLog.h"
 
@@ -37,18 +38,11 @@ HRESULT ConvertMarkupXml(const CJvStringW &file, IXMLDOMNode *root, IJvData *tre
     atl::CComPtr<IFqTypedefMgr> typedefs;
     if (!Util::Fq::GetTypedefMgr(&typedefs))
         typedefs = nullptr;
-    atl::CComPtr<IXMLDOMNodeList> children;
-    if (FAILED(root->get_childNodes(&children)) || !children)
-        return S_OK;
-    long count = 0;
-    children->get_length(&count);
-    for (long i = 0; i < count; ++i) {
-        atl::CComPtr<IXMLDOMNode> child;
-        if (FAILED(children->get_item(i, &child)) || !child)
-            continue;
+    HRESULT result = S_OK;
+    Util::FS::ForEachXmlChild(root, [&](IXMLDOMNode *child) {
         BSTR nodeName = nullptr;
         if (Util::FS::GetXmlNodeAttribute(child, L"name", &nodeName) != 0)
-            continue;
+            return true;
         CJvBSTR key;
         key.Attach(nodeName);
         // Without the service a named node cannot become a tree; a half-converted document would build
@@ -57,17 +51,20 @@ HRESULT ConvertMarkupXml(const CJvStringW &file, IXMLDOMNode *root, IJvData *tre
             LogPrintf(JV_LOG_HERE, kAssertLevel, L"Assert",
                       L"Util::Metadata::LoadMarkupXml| %s|%s: no type-definition service", file.GetString(),
                       key.GetString());
-            return E_FAIL;
+            result = E_FAIL;
+            return false;
         }
         HRESULT hr = typedefs->ConvertXmlNode(key, child, CJvBSTR(L""), tree);
         if (FAILED(hr)) {
             LogPrintf(JV_LOG_HERE, kAssertLevel, L"Assert",
                       L"Util::Metadata::LoadMarkupXml| %s|%s: the markup cannot be converted (0x%08X)",
                       file.GetString(), key.GetString(), static_cast<unsigned>(hr));
-            return hr;
+            result = hr;
+            return false;
         }
-    }
-    return S_OK;
+        return true;
+    });
+    return result;
 }
 
 } // namespace

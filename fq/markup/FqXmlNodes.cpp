@@ -27,21 +27,3 @@ bool GetAttribute(IXMLDOMNode *node, LPCWSTR name, std::wstring *text)
     VariantClear(&value);
     return present;
 }
-
-std::vector<atl::CComPtr<IXMLDOMNode>> ChildElements(IXMLDOMNode *node)
-{
-    std::vector<atl::CComPtr<IXMLDOMNode>> children;
-    atl::CComPtr<IXMLDOMNodeList> list;
-    if (FAILED(node->get_childNodes(&list)) || !list)
-        return children;
-    long count = 0;
-    list->get_length(&count);
-    for (long i = 0; i < count; ++i) {
-        atl::CComPtr<IXMLDOMNode> child;
-        DOMNodeType type = NODE_INVALID;
-        if (SUCCEEDED(list->get_item(i, &child)) && child && SUCCEEDED(child->get_nodeType(&type)) &&
-            type == NODE_ELEMENT)
-            children.push_back(child);
-    }
-    return children;
-}

@@ -13,5 +13,3 @@
 std::wstring NodeName(IXMLDOMNode *node);
 // true with the text when the element carries the attribute.
 bool GetAttribute(IXMLDOMNode *node, LPCWSTR name, std::wstring *text);
-// The element children of a node, in document order (each with a reference).
-std::vector<atl::CComPtr<IXMLDOMNode>> ChildElements(IXMLDOMNode *node);

@@ -1,4 +1,5 @@
 #include "jv/JvXml.h"
+#include "jv/JvXmlChildren.h"
 
 #include "atl/ComPtr.h"
 
@@ -218,15 +219,9 @@ bool ConvertAttributes(IXMLDOMNode* element, CJvDataNode& out, CJvStringW& err)
 
 bool ConvertChildren(IXMLDOMNode* element, CJvDataNode& out, int depth, CJvStringW& err)
 {
-    atl::CComPtr<IXMLDOMNodeList> kids;
-    if (FAILED(element->get_childNodes(&kids)) || !kids) return true;
-    long n = 0;
-    kids->get_length(&n);
     std::wstring text;
     bool ok = true;
-    for (long i = 0; i < n && ok; ++i) {
-        atl::CComPtr<IXMLDOMNode> k;
-        if (FAILED(kids->get_item(i, &k)) || !k) continue;
+    Util::FS::ForEachXmlChild(element, [&](IXMLDOMNode* k) {
         DOMNodeType type = NODE_INVALID;
         k->get_nodeType(&type);
         if (type == NODE_ELEMENT) {
@@ -271,7 +266,8 @@ bool ConvertChildren(IXMLDOMNode* element, CJvDataNode& out, int depth, CJvStrin
             }
             SysFreeString(t);
         }
-    }
+        return ok;
+    });
     if (ok && !text.empty() && text.find_first_not_of(L" \t\r\n") != std::wstring::npos) {
         JvValue v;
         ok = v.SetText(JVDT_STRING, text.data(), (DWORD)text.size()) &&

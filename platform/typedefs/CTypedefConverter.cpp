@@ -7,6 +7,7 @@
 
 #include "atl/ComPtr.h"
 #include "jv/JvXml.h"
+#include "jv/JvXmlChildren.h"
 
 using namespace FqTypedefXml;
 
@@ -266,7 +267,7 @@ HRESULT CTypedefConverter::ConvertPlainNode(IXMLDOMNode *xml, IJvData **out)
         return E_OUTOFMEMORY;
     for (auto &attribute : Attributes(xml))
         node->PutString(attribute.first.c_str(), attribute.second.c_str());
-    std::vector<atl::CComPtr<IXMLDOMNode>> children = ElementChildren(xml);
+    std::vector<atl::CComPtr<IXMLDOMNode>> children = Util::FS::XmlChildElements(xml);
     HRESULT hr = S_OK;
     if (++m_depth > kMaxDepth)
         hr = Fail(Where(xml) + L": nested too deeply");
@@ -344,7 +345,7 @@ HRESULT CTypedefConverter::ConvertFields(const FqTypedefStruct &type, IXMLDOMNod
         }
     }
 
-    std::vector<atl::CComPtr<IXMLDOMNode>> children = ElementChildren(xml);
+    std::vector<atl::CComPtr<IXMLDOMNode>> children = Util::FS::XmlChildElements(xml);
     HRESULT hr = S_OK;
     for (IXMLDOMNode *child : children) {
         const std::wstring tag = NodeName(child);
@@ -358,7 +359,7 @@ HRESULT CTypedefConverter::ConvertFields(const FqTypedefStruct &type, IXMLDOMNod
             atl::CComPtr<IJvData> commands, declare;
             Util::Data::CreateJvData(&commands);
             Util::Data::CreateJvData(&declare);
-            std::vector<atl::CComPtr<IXMLDOMNode>> sections = ElementChildren(child);
+            std::vector<atl::CComPtr<IXMLDOMNode>> sections = Util::FS::XmlChildElements(child);
             for (IXMLDOMNode *section : sections)
                 if (SUCCEEDED(hr) && NodeName(section) == L"declare")
                     hr = ConvertChildren(section, declare);
@@ -394,7 +395,7 @@ HRESULT CTypedefConverter::ConvertFieldMarkup(const std::wstring &field, const s
         atl::CComPtr<IJvArray> array;
         if (FAILED(Util::Data::CreateJvArray(&array)))
             return E_OUTOFMEMORY;
-        std::vector<atl::CComPtr<IXMLDOMNode>> items = ElementChildren(xml);
+        std::vector<atl::CComPtr<IXMLDOMNode>> items = Util::FS::XmlChildElements(xml);
         HRESULT hr = S_OK;
         for (size_t i = 0; SUCCEEDED(hr) && i < items.size(); ++i) {
             atl::CComPtr<IJvData> item;
@@ -426,18 +427,18 @@ HRESULT CTypedefConverter::ConvertFieldMarkup(const std::wstring &field, const s
         if (FAILED(Util::Data::CreateJvArray(&array)))
             return E_OUTOFMEMORY;
         HRESULT hr = S_OK;
-        for (IXMLDOMNode *itemXml : ElementChildren(xml)) {
+        for (IXMLDOMNode *itemXml : Util::FS::XmlChildElements(xml)) {
             atl::CComPtr<IJvData> item;
             Util::Data::CreateJvData(&item);
             for (auto &attribute : Attributes(itemXml))
                 item->PutString(attribute.first.c_str(), attribute.second.c_str());
-            for (IXMLDOMNode *part : ElementChildren(itemXml)) {
+            for (IXMLDOMNode *part : Util::FS::XmlChildElements(itemXml)) {
                 atl::CComPtr<IJvData> converted;
                 if (NodeName(part) != L"config") {
                     hr = ConvertPlainNode(part, &converted);
                 } else {
                     Util::Data::CreateJvData(&converted);
-                    for (IXMLDOMNode *section : ElementChildren(part)) {
+                    for (IXMLDOMNode *section : Util::FS::XmlChildElements(part)) {
                         atl::CComPtr<IJvData> sectionNode;
                         if (NodeName(section) == L"properties") {
                             Util::Data::CreateJvData(&sectionNode);
@@ -471,7 +472,7 @@ HRESULT CTypedefConverter::ConvertFieldMarkup(const std::wstring &field, const s
         return SUCCEEDED(hr) ? props->PutData(field.c_str(), node) : hr;
     }
     if (IsElementType(fieldType) || m_table.KindOf(fieldType) == FqTypedefKind_Struct) {
-        std::vector<atl::CComPtr<IXMLDOMNode>> items = ElementChildren(xml);
+        std::vector<atl::CComPtr<IXMLDOMNode>> items = Util::FS::XmlChildElements(xml);
         HRESULT hr = items.size() == 1
                          ? ConvertElement(field, items[0], fieldType, props)
                          : Fail(Where(owner) + L": <" + field + L"> holds one element, not " + std::to_wstring(items.size()));
@@ -489,7 +490,7 @@ HRESULT CTypedefConverter::ConvertFieldMarkup(const std::wstring &field, const s
 
 HRESULT CTypedefConverter::ConvertChildren(IXMLDOMNode *xml, IJvData *into)
 {
-    std::vector<atl::CComPtr<IXMLDOMNode>> children = ElementChildren(xml);
+    std::vector<atl::CComPtr<IXMLDOMNode>> children = Util::FS::XmlChildElements(xml);
     HRESULT hr = S_OK;
     for (size_t i = 0; SUCCEEDED(hr) && i < children.size(); ++i) {
         // Keyed by the child's name while it is unique; the explain walks them in this order.

@@ -6,6 +6,7 @@
 
 #include "atl/ComPtr.h"
 #include "jv/JvXml.h"
+#include "jv/JvXmlChildren.h"
 
 namespace {
 
@@ -93,26 +94,6 @@ bool Attribute(IXMLDOMNode *node, LPCWSTR name, std::wstring &value)
     return true;
 }
 
-std::vector<atl::CComPtr<IXMLDOMNode>> ElementChildren(IXMLDOMNode *node)
-{
-    // Walked from sibling to sibling: a node list's item(i) walks the children from the first to the
-    // i-th (under Wine), so reading a list by index took time by the square of the children.
-    std::vector<atl::CComPtr<IXMLDOMNode>> out;
-    atl::CComPtr<IXMLDOMNode> child;
-    if (!node || FAILED(node->get_firstChild(&child)))
-        return out;
-    while (child) {
-        DOMNodeType type = NODE_INVALID;
-        if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT)
-            out.push_back(child);
-        atl::CComPtr<IXMLDOMNode> next;
-        if (FAILED(child->get_nextSibling(&next)))
-            break;
-        child = next;
-    }
-    return out;
-}
-
 
 std::vector<std::pair<std::wstring, std::wstring>> Attributes(IXMLDOMNode *node)
 {
@@ -154,7 +135,7 @@ HRESULT CTypedefTable::Load(IXMLDOMNode *root, std::wstring &why)
     }
     std::map<std::wstring, FqTypedefStruct> structs = m_structs;
     std::map<std::wstring, FqTypedefEnum> enums = m_enums;
-    std::vector<atl::CComPtr<IXMLDOMNode>> children = ElementChildren(root);
+    std::vector<atl::CComPtr<IXMLDOMNode>> children = Util::FS::XmlChildElements(root);
     // A document that declares a name twice is refused: which declaration would win is an accident
     // of order, and the two may type the same attribute differently.
     std::set<std::wstring> declared;
@@ -177,7 +158,7 @@ HRESULT CTypedefTable::Load(IXMLDOMNode *root, std::wstring &why)
             hr = E_INVALIDARG;
             break;
         }
-        std::vector<atl::CComPtr<IXMLDOMNode>> items = ElementChildren(child);
+        std::vector<atl::CComPtr<IXMLDOMNode>> items = Util::FS::XmlChildElements(child);
         if (tag == L"enum") {
             FqTypedefEnum type;
             type.name = name;

@@ -72,8 +72,6 @@ std::wstring Lower(const std::wstring &text);
 std::wstring NodeName(IXMLDOMNode *node);
 // false when the node has no such attribute.
 bool Attribute(IXMLDOMNode *node, LPCWSTR name, std::wstring &value);
-// Element children in document order (comments, text and processing instructions left out).
-std::vector<atl::CComPtr<IXMLDOMNode>> ElementChildren(IXMLDOMNode *node);
 // (name, value) of every attribute in document order.
 std::vector<std::pair<std::wstring, std::wstring>> Attributes(IXMLDOMNode *node);
 

@@ -1,11 +1,13 @@
 // The metadata manager: "file|node" names, the ".gmd" twin first, the cache and its switch, the
-// accepted markup roots, and failures that name the file and the node.
+// accepted markup roots, failures that name the file and the node, and a file of many nodes read in
+// steps that grow with them.
 #include <gtest/gtest.h>
 
 #include "fq/FqCacheApi.h"
 #include "fq/FqObjectApi.h"
 
 #include "MarkupTestSupport.h"
+#include "XmlNodeListSteps.h"
 
 namespace {
 
@@ -63,6 +65,26 @@ TEST_F(MetadataMgr, FileAndNodeNames)
     EXPECT_EQ(E_FAIL, Get(file + L"|three", same));
     EXPECT_TRUE(Logged({file + L"|three"})) << "the failure names the file and the node";
     EXPECT_EQ(E_FAIL, Get(L"|" + file, same)) << "a separator first is part of the file name";
+}
+
+// A markup file of many named nodes is read in node-list steps that grow with the nodes, not with their
+// square (a list read by index walks from the first child).
+TEST_F(MetadataMgr, AFileOfManyNodesIsReadInStepsThatGrowWithTheNodes)
+{
+    Util::Fq::SetCacheMetaData(0);
+    for (int count : {200, 800}) {
+        std::string xml = std::string(kHead) + "<xtml>";
+        for (int i = 0; i < count; ++i)
+            xml += "<Brush name='b" + std::to_string(i) + "' clrFrom='#010101'/>";
+        xml += "</xtml>";
+        const std::wstring file = Write(L"many" + std::to_wstring(count) + L".xtml", xml);
+        XmlNodeListSteps steps;
+        ASSERT_TRUE(steps.Installed());
+        atl::CComPtr<IJvData> tree;
+        ASSERT_EQ(S_OK, Get(file, tree));
+        EXPECT_EQ(count, tree->GetCount());
+        EXPECT_LE(XmlNodeListSteps::Steps(), 4LL * count) << count << " nodes";
+    }
 }
 
 TEST_F(MetadataMgr, TheTwinIsReadFirstAndTheXmlFileIsNotConsulted)

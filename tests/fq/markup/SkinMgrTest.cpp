@@ -17,6 +17,7 @@
 
 #include "MarkupFakes.h"
 #include "MarkupTestSupport.h"
+#include "XmlNodeListSteps.h"
 
 namespace {
 
@@ -193,6 +194,29 @@ TEST_F(SkinMgr, ASkinFolderGivesItsColourConfigsAndWindows)
     atl::CComPtr<IJvData> after = Window(ownName);
     ASSERT_TRUE(after);
     EXPECT_EQ(0x010101u, ColourOf(after));
+}
+
+// A skin configuration of many entries is read in node-list steps that grow with the entries, not with
+// their square (a list read by index walks from the first child).
+TEST_F(SkinMgr, ManyEntriesAreReadInStepsThatGrowWithTheEntries)
+{
+    for (int count : {200, 800}) {
+        std::string xml = "<?xml version='1.0'?><skin><configs>";
+        for (int i = 0; i < count; ++i)
+            xml += "<config file='c" + std::to_string(i) + ".xml'/>";
+        xml += "</configs><windows>";
+        for (int i = 0; i < count; ++i)
+            xml += "<xtml window='w" + std::to_string(i) + "' file='w.xtml|main'/>";
+        xml += "</windows></skin>";
+        const std::wstring folder = L"many" + std::to_wstring(count);
+        Write(folder + L"\\skin-config.xml", xml);
+        Calls().clear();
+        XmlNodeListSteps steps;
+        ASSERT_TRUE(steps.Installed());
+        ASSERT_EQ(S_OK, manager->LoadSkin(atl::CComBSTR(Path(folder).c_str())));
+        EXPECT_EQ(size_t(count + 2), Calls().size()) << "revert, every configuration, apply";
+        EXPECT_LE(XmlNodeListSteps::Steps(), 4LL * count) << count << " entries";
+    }
 }
 
 TEST_F(SkinMgr, ColourInfoInBothNotationsAndWithoutAColour)

@@ -9,6 +9,7 @@
 #include "typedefs/FqTypedefs.h"
 
 #include "MarkupTestSupport.h"
+#include "XmlNodeListSteps.h"
 
 namespace {
 
@@ -153,52 +154,6 @@ TEST_F(TypedefService, ElementMarkupBecomesAMetadataNode)
     EXPECT_STRNE(keys[2], keys[3]);
 }
 
-// Counts what reading children by index costs where the platform's DOM keeps them in a linked list
-// (Wine's): item(i) of a node list walks i + 1 children from the first. The slot of item() in the
-// shared vtable of the DOM's child lists is replaced while the counter lives.
-class NodeListSteps {
-public:
-    explicit NodeListSteps(IXMLDOMNode *anyParent)
-    {
-        atl::CComPtr<IXMLDOMNodeList> list;
-        if (!anyParent || FAILED(anyParent->get_childNodes(&list)) || !list)
-            return;
-        m_slot = *reinterpret_cast<void ***>(list.p) + kItemSlot;
-        DWORD old = 0;
-        if (!VirtualProtect(m_slot, sizeof(void *), PAGE_READWRITE, &old))
-            return;
-        s_original = reinterpret_cast<ItemCall>(*m_slot);
-        *m_slot = reinterpret_cast<void *>(&Item);
-        VirtualProtect(m_slot, sizeof(void *), old, &old);
-        s_steps = 0;
-        m_installed = true;
-    }
-    ~NodeListSteps()
-    {
-        DWORD old = 0;
-        if (m_installed && VirtualProtect(m_slot, sizeof(void *), PAGE_READWRITE, &old)) {
-            *m_slot = reinterpret_cast<void *>(s_original);
-            VirtualProtect(m_slot, sizeof(void *), old, &old);
-        }
-    }
-    bool Installed() const { return m_installed; }
-    static long long Steps() { return s_steps; }
-
-private:
-    typedef HRESULT(STDMETHODCALLTYPE *ItemCall)(IXMLDOMNodeList *, long, IXMLDOMNode **);
-    static const int kItemSlot = 7; // IUnknown (3), IDispatch (4), then get_item
-    static HRESULT STDMETHODCALLTYPE Item(IXMLDOMNodeList *self, long index, IXMLDOMNode **node)
-    {
-        s_steps += index + 1;
-        return s_original(self, index, node);
-    }
-
-    static inline ItemCall s_original = nullptr;
-    static inline long long s_steps = 0;
-    void **m_slot = nullptr;
-    bool m_installed = false;
-};
-
 // An element with many children converts in steps that grow with the children, not with their square.
 TEST_F(TypedefService, ManyChildrenConvertInStepsPerChildThatStayTheSame)
 {
@@ -213,14 +168,14 @@ TEST_F(TypedefService, ManyChildrenConvertInStepsPerChildThatStayTheSame)
         document->get_documentElement(&root);
         atl::CComPtr<IXMLDOMNode> rootNode;
         rootNode.QueryFrom(root, IID_IXMLDOMNode);
-        NodeListSteps steps(rootNode);
+        XmlNodeListSteps steps;
         ASSERT_TRUE(steps.Installed());
         ASSERT_EQ(S_OK, typedefs->ConvertXmlNode(CJvBSTR(L"x"), rootNode, CJvBSTR(L""), node));
         atl::CComPtr<IJvData> x, children;
         ASSERT_EQ(S_OK, node->GetData(L"x", &x));
         ASSERT_EQ(S_OK, x->GetData(L"children", &children));
         EXPECT_EQ(count, children->GetCount());
-        EXPECT_LE(NodeListSteps::Steps(), 4LL * count) << count << " children";
+        EXPECT_LE(XmlNodeListSteps::Steps(), 4LL * count) << count << " children";
     }
 }
 

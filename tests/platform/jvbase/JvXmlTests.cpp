@@ -3,6 +3,7 @@
 #include <string>
 
 #include "TestHelpers.h"
+#include "XmlNodeListSteps.h"
 #include "jv/JvXml.h"
 
 namespace {
@@ -139,6 +140,33 @@ TEST_F(JvXml, LoadsFromMemoryWithTheDocumentsOwnEncoding)
     EXPECT_EQ(L"中文", Str(tree, L"title"));
     root->Release();
     doc->Release();
+}
+
+// An element of many children, text between them, converts in node-list steps that grow with the
+// children, not with their square (a list read by index walks from the first child).
+TEST_F(JvXml, ManyChildrenConvertInStepsThatGrowWithTheChildren)
+{
+    for (int count : {200, 800}) {
+        std::string xml = "<ui>";
+        for (int i = 0; i < count; ++i)
+            xml += "<item n=\"" + std::to_string(i) + "\"><sub/></item> ";
+        xml += "</ui>";
+        Ref<IXMLDOMDocument> doc;
+        ASSERT_EQ(S_OK, Util::FS::LoadXmlFromMemory(xml.data(), (DWORD)xml.size(), &doc));
+        Ref<IXMLDOMElement> root;
+        ASSERT_EQ(S_OK, doc->get_documentElement(&root));
+        Ref<IJvData> tree;
+        Util::Data::CreateJvData(&tree);
+        CJvStringW err;
+        XmlNodeListSteps steps;
+        ASSERT_TRUE(steps.Installed());
+        ASSERT_TRUE(Util::Convert::ConvertXMLElementToJvData(root, err, tree, L"ui")) << err.GetString();
+        EXPECT_EQ(count, Count(tree, L"item"));
+        Ref<IJvData> last;
+        ASSERT_TRUE(Item(tree, L"item", count - 1, last));
+        EXPECT_EQ(std::to_wstring(count - 1), Str(last, L"n"));
+        EXPECT_LE(XmlNodeListSteps::Steps(), 4LL * count) << count << " children";
+    }
 }
 
 TEST_F(JvXml, DocumentsWithADtdDoNotLoad)

@@ -12,6 +12,7 @@
 #include "fq/FqFrameMsg.h"
 #include "jv/JvString.h"
 #include "jv/JvXml.h"
+#include "jv/JvXmlChildren.h"
 #include "pentrix/Pentrix.h"
 #include "runtime/FqLog.h"
 #include "runtime/FqScreenMeasure.h"
@@ -225,50 +226,45 @@ void CFqRichStaticEx::ParseContent(const std::wstring &content)
                   static_cast<int>(std::min<size_t>(content.size(), INT_MAX)), static_cast<int>(kMaxContentMarkup));
     else
         root = LoadContent(content);
-    atl::CComPtr<IXMLDOMNodeList> children;
-    if (root && SUCCEEDED(children.KeepIfSucceeded(root->get_childNodes(&children))) && children) {
-        long count = 0;
-        children->get_length(&count);
-        for (long i = 0; i < count; ++i) {
-            atl::CComPtr<IXMLDOMNode> node;
-            BSTR nameText = nullptr;
-            if (FAILED(node.KeepIfSucceeded(children->get_item(i, &node))) || !node ||
-                FAILED(node->get_nodeName(&nameText))) {
-                SysFreeString(nameText);
-                continue;
-            }
-            const std::wstring name = Lower(FqTextOf(nameText));
+    atl::CComPtr<IXMLDOMNode> rootNode;
+    if (root)
+        rootNode.QueryFrom(root, IID_IXMLDOMNode);
+    Util::FS::ForEachXmlChild(rootNode, [&](IXMLDOMNode *node) {
+        BSTR nameText = nullptr;
+        if (FAILED(node->get_nodeName(&nameText))) {
             SysFreeString(nameText);
-            std::unique_ptr<CFqRSItem> item;
-            std::wstring text;
-            if (name == L"#text" || name == L"text") {
-                auto made = std::make_unique<CFqRSTextItem>(GetSelfFrame(), ItemFont());
-                made->SetColor(m_defaultTextColor);
-                item = std::move(made);
-                text = NodeText(node, name == L"#text");
-            } else if (name == L"link") {
-                auto made = std::make_unique<CFqRSLinkItemEx>(GetSelfFrame(), ItemFont());
-                made->SetColor(m_defaultTextColor);
-                item = std::move(made);
-                text = NodeText(node, false);
-            } else if (name == L"image") {
-                item = std::make_unique<CFqRSImageItem>(GetSelfFrame());
-                text = NodeText(node, false);
-            } else {
-                continue; // other elements, comments, sections and instructions with their content
-            }
-            item->SetContent(text);
-            CJvBSTR configs, label;
-            if (Util::FS::GetXmlNodeAttribute(node, L"config", &configs) == 0)
-                ApplyConfig(*item, configs);
-            else if (!m_itemConfig.empty())
-                ApplyConfig(*item, CJvBSTR(m_itemConfig.c_str()));
-            if (Util::FS::GetXmlNodeAttribute(node, L"label", &label) == 0)
-                item->SetLabel(FqTextOf(label));
-            if (!Append(std::move(item)))
-                break; // full: nothing after it is kept
+            return true;
         }
-    }
+        const std::wstring name = Lower(FqTextOf(nameText));
+        SysFreeString(nameText);
+        std::unique_ptr<CFqRSItem> item;
+        std::wstring text;
+        if (name == L"#text" || name == L"text") {
+            auto made = std::make_unique<CFqRSTextItem>(GetSelfFrame(), ItemFont());
+            made->SetColor(m_defaultTextColor);
+            item = std::move(made);
+            text = NodeText(node, name == L"#text");
+        } else if (name == L"link") {
+            auto made = std::make_unique<CFqRSLinkItemEx>(GetSelfFrame(), ItemFont());
+            made->SetColor(m_defaultTextColor);
+            item = std::move(made);
+            text = NodeText(node, false);
+        } else if (name == L"image") {
+            item = std::make_unique<CFqRSImageItem>(GetSelfFrame());
+            text = NodeText(node, false);
+        } else {
+            return true; // other elements, comments, sections and instructions with their content
+        }
+        item->SetContent(text);
+        CJvBSTR configs, label;
+        if (Util::FS::GetXmlNodeAttribute(node, L"config", &configs) == 0)
+            ApplyConfig(*item, configs);
+        else if (!m_itemConfig.empty())
+            ApplyConfig(*item, CJvBSTR(m_itemConfig.c_str()));
+        if (Util::FS::GetXmlNodeAttribute(node, L"label", &label) == 0)
+            item->SetLabel(FqTextOf(label));
+        return Append(std::move(item)); // full: nothing after it is kept
+    });
     InvalidateAutoSize();
 }
 

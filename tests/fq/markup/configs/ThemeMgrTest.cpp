@@ -14,6 +14,7 @@
 #include "LogCapture.h"
 #include "TestDispatchObject.h"
 #include "TestFiles.h"
+#include "XmlNodeListSteps.h"
 
 namespace {
 
@@ -115,6 +116,24 @@ TEST_F(ThemeMgr, ReadsValuesFromAttributesAndValueChildrenAndResolvesEveryLevelO
     BSTR untouched = nullptr;
     EXPECT_EQ(E_FAIL, themes->GetThemeValue(nullptr, &untouched));
     EXPECT_EQ(E_FAIL, themes->GetThemeValue(atl::CComBSTR(L"ui"), nullptr));
+}
+
+// A theme group of many values, each with a value child as well, is read in node-list steps that grow
+// with the values, not with their square (a list read by index walks from the first child).
+TEST_F(ThemeMgr, AGroupOfManyValuesIsReadInStepsThatGrowWithTheValues)
+{
+    for (int count : {200, 800}) {
+        std::string xml = "<Theme namespace='ui'><TG name='many'>";
+        for (int i = 0; i < count; ++i)
+            xml += "<TV name='v" + std::to_string(i) + "' type='text'><Value>" + std::to_string(i) + "</Value></TV>";
+        xml += "</TG></Theme>";
+        const std::wstring path = Write(L"many.xml", xml);
+        XmlNodeListSteps steps;
+        ASSERT_TRUE(steps.Installed());
+        ASSERT_EQ(S_OK, Parse(path));
+        EXPECT_EQ(std::to_wstring(count - 1), Value((L"ui.many.v" + std::to_wstring(count - 1)).c_str()));
+        EXPECT_LE(XmlNodeListSteps::Steps(), 4LL * count) << count << " values";
+    }
 }
 
 TEST_F(ThemeMgr, ADocumentWithoutNamespaceGoesUnderTheCallersDefaultAndLoadingAgainOverwritesOnlyWhatItNames)

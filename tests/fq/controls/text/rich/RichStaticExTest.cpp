@@ -33,6 +33,7 @@
 #include "ImportCallCounter.h"
 #include "RichStaticTestSupport.h"
 #include "TestDeadline.h"
+#include "XmlNodeListSteps.h"
 
 using atl::CComPtr;
 using atl::CComQIPtr;
@@ -142,6 +143,24 @@ TEST_F(RichStaticExFixture, ContentBecomesItems)
     }
     EXPECT_EQ(E_FAIL, m_control->AddItem(CJvBSTR(L"Link"), nullptr)) << "AddItem compares its type exactly";
     EXPECT_EQ(S_OK, m_control->AddItem(CJvBSTR(L"link"), nullptr));
+}
+
+// A content of many items is read in node-list steps that grow with the items, not with their square (a
+// list read by index walks from the first child).
+TEST_F(RichStaticExFixture, ManyItemsAreReadInStepsThatGrowWithTheItems)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenControl(""));
+    for (int count : {200, 800}) {
+        std::wstring content;
+        for (int i = 0; i < count; ++i)
+            content += L"<link>" + std::to_wstring(i) + L"</link>";
+        XmlNodeListSteps steps;
+        ASSERT_TRUE(steps.Installed());
+        SetContent(content);
+        ASSERT_EQ(size_t(count), m_impl->ItemCount());
+        EXPECT_EQ(std::to_wstring(count - 1), m_impl->Item(count - 1)->GetContent());
+        EXPECT_LE(XmlNodeListSteps::Steps(), 4LL * count) << count << " items";
+    }
 }
 
 TEST_F(RichStaticExFixture, ItemsAnswerRealPointerInput)
