@@ -98,10 +98,24 @@ const wchar_t kPlatformConfig[] = L"markup_window\\platform.xml";
 // The sample's config agents (the plain look; skins name the same agents).
 const wchar_t kConfigFile[] = L"markup_window\\configs.xml";
 const wchar_t kDefaultXtml[] = L"markup_window\\main.xtml|main";
-// The frames the program reports, each by the centre of its rectangle in the window.
-const wchar_t *const kReported[] = {L"panel",   L"bar",     L"swatch1", L"swatch3", L"list",  L"row1",  L"body",
-                                     L"red",     L"outlined", L"picture", L"glass",   L"accent", L"badge", L"close",
-                                     L"progress", L"ok",     L"status",  L"more",    L"fruit",  L"menuArea"};
+// The frames the program reports, each by a point of its own: the centre of its rectangle in the window,
+// or for a panel whose centre lies on a child a point of its rectangle that shows the panel itself.
+struct Reported
+{
+    const wchar_t *name;
+    int dx, dy; // from the rectangle's top left corner; kCentre for the centre
+};
+const int kCentre = -1;
+const Reported kReported[] = {
+    {L"panel", 250, 15}, // right of the swatches, in the bar, which has no background of its own
+    {L"bar", kCentre, kCentre},      {L"swatch1", kCentre, kCentre},  {L"swatch3", kCentre, kCentre},
+    {L"list", kCentre, kCentre},     {L"row1", kCentre, kCentre},     {L"body", kCentre, kCentre},
+    {L"red", kCentre, kCentre},      {L"outlined", kCentre, kCentre}, {L"picture", kCentre, kCentre},
+    {L"glass", kCentre, kCentre},    {L"accent", kCentre, kCentre},   {L"badge", kCentre, kCentre},
+    {L"close", kCentre, kCentre},    {L"progress", kCentre, kCentre}, {L"ok", kCentre, kCentre},
+    {L"status", kCentre, kCentre},
+    {L"more", 10, 6}, // its top margin, left of the combo box
+    {L"fruit", kCentre, kCentre},    {L"menuArea", kCentre, kCentre}};
 // The theme value the "accent" frame shows, through its config agent.
 const wchar_t kThemeValue[] = L"sample.colours.accent";
 const DWORD kPaintMs = 300;
@@ -218,15 +232,17 @@ BOOL ParseOptions(int argc, wchar_t **argv, Options *options)
     return TRUE;
 }
 
-// Prints each reported frame's rectangle and the colour at its centre; FALSE when nothing painted.
+// Prints each reported frame's rectangle and the colour at its point; FALSE when nothing painted.
 bool ReportFrames(IFqElement *root, const std::vector<DWORD> &pixels, int width, int height)
 {
     bool painted = false;
-    for (const wchar_t *name : kReported) {
+    for (const Reported &reported : kReported) {
+        const wchar_t *name = reported.name;
         RECT r = {};
         if (!FrameRect(root, name, &r))
             continue;
-        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        const int x = reported.dx == kCentre ? (r.left + r.right) / 2 : r.left + reported.dx;
+        const int y = reported.dy == kCentre ? (r.top + r.bottom) / 2 : r.top + reported.dy;
         if (x < 0 || y < 0 || x >= width || y >= height)
             continue;
         const DWORD rgb = pixels[y * width + x] & 0xFFFFFF;

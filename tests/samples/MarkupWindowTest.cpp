@@ -116,6 +116,15 @@ TEST_F(MarkupWindowTest, ThePictureShowsWhatTheMarkupDescribes)
     EXPECT_NE(std::string::npos, run.output.find("800x314")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("->0 shot")) << "every element gone after closing: " << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" theme sample.colours.accent=#8040C0 agents 12 ")) << run.output;
+    // The report samples each frame at a point of its own, not where a child lies over its centre.
+    const struct {
+        const char *frame, *colour;
+    } reported[] = {{"panel", "#2B5797"}, {"more", "#DDE3EA"}, {"fruit", "#FFFFFF"}, {"menuArea", "#5A7FA8"}};
+    for (const auto &r : reported) {
+        const size_t at = run.output.find(std::string(" ") + r.frame + "[");
+        ASSERT_NE(std::string::npos, at) << r.frame << " not reported: " << run.output;
+        EXPECT_EQ(r.colour, run.output.substr(run.output.find('=', at) + 1, 7)) << r.frame << ": " << run.output;
+    }
 
     Picture picture;
     ASSERT_TRUE(ReadPng(Shot(), &picture));
