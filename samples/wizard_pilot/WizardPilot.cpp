@@ -30,6 +30,9 @@ const int kDefaultSeconds = 120;
 const int kMaxSeconds = 3600;
 // The download page is pictured once this much has come.
 const int kDownloadShotPercent = 25;
+// A page answered stays a while (the welcome page until the network step is done): it is answered
+// again only if it is still there this much later, as a user who waited would.
+const DWORD kAnswerAgainMs = 5000;
 
 struct Found
 {
@@ -180,6 +183,16 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     }
     bool selection = false, download = false, finish = false;
+    // The window last answered (the welcome page's item, or a prompt) and when.
+    HWND answered = nullptr;
+    DWORD answeredAt = 0;
+    auto firstAnswer = [&](HWND page) {
+        if (page == answered && GetTickCount() - answeredAt < kAnswerAgainMs)
+            return false;
+        answered = page;
+        answeredAt = GetTickCount();
+        return true;
+    };
     const DWORD start = GetTickCount();
     while (!(selection && download && finish) && GetTickCount() - start < DWORD(seconds) * 1000)
     {
@@ -197,21 +210,24 @@ int wmain(int argc, wchar_t** argv)
             const UINT answer = GetDlgItem(prompt.prompt, IDC_FORCE_CLOSE) ? IDC_FORCE_CLOSE
                                 : GetDlgItem(prompt.prompt, IDC_EURA_VIEW)  ? IDOK
                                                                             : 0;
-            if (answer)
+            if (answer && firstAnswer(prompt.prompt))
             {
                 wprintf(L"prompt \"%ls\": %ls\n", Text(prompt.prompt).c_str(),
                         answer == IDOK ? L"accepted" : L"client closed by force");
                 Press(prompt.prompt, answer);
-                Sleep(100);
             }
             continue;
         }
         HWND finishButton = GetDlgItem(sheet, kFinishButton);
-        if (FindVisibleItem(sheet, IDC_WELCOME_NETSETUP) && IsShown(finishButton) && IsWindowEnabled(finishButton))
+        HWND welcome = FindVisibleItem(sheet, IDC_WELCOME_NETSETUP);
+        if (welcome && IsShown(finishButton) && IsWindowEnabled(finishButton))
         {
-            wprintf(L"welcome page (title \"%ls\"): next\n", Text(sheet).c_str());
-            Press(sheet, kFinishButton);
-            Sleep(100);
+            // Next once: the page stays until the wizard has checked the network.
+            if (firstAnswer(welcome))
+            {
+                wprintf(L"welcome page (title \"%ls\"): next\n", Text(sheet).c_str());
+                Press(sheet, kFinishButton);
+            }
             continue;
         }
         if (!selection && (FindVisibleItem(sheet, IDC_MODULE_TREE) || FindVisibleItem(sheet, IDC_MODULE_LIST)) &&
