@@ -291,6 +291,14 @@ bool CFqSysMessageBox::HasIconType() const
     return icon == MB_ICONHAND || icon == MB_ICONQUESTION || (m_type & kIconBits) != 0;
 }
 
+bool CFqSysMessageBox::ShowsIcon() const
+{
+    if (!HasIconType())
+        return false;
+    auto found = m_iconFiles.find(m_type & kIconMask);
+    return found != m_iconFiles.end() && !found->second.IsEmpty();
+}
+
 void CFqSysMessageBox::FitToContent()
 {
     if (CheckLocked()) {
@@ -301,7 +309,9 @@ void CFqSysMessageBox::FitToContent()
     SIZE text = {0, 0};
     if (m_textStatic)
         m_textStatic->get_size(&text);
-    const bool icon = HasIconType();
+    // Without an icon to show the text keeps to the left, as in a box of no icon type: an icon type
+    // alone left an empty band where the icon would be.
+    const bool icon = ShowsIcon();
     const int content = icon ? std::max<int>(text.cy + kContentPad, kIconContentMin) : text.cy + kContentPad;
     const int textX = icon ? kTextXIcon : kTextXPlain;
     const int width = std::max(static_cast<int>(ButtonCountOf(m_type)) * kButtonPitch + kWidthPad, kMinWidth);

@@ -70,6 +70,8 @@ private:
     void ShowIcon();
     void Prepare();
     bool HasIconType() const;
+    // An icon type whose icon has a file: only then the text makes room for it.
+    bool ShowsIcon() const;
 
     CJvStringW m_sysText;
     CJvStringW m_caption;

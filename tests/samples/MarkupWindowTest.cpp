@@ -336,6 +336,10 @@ TEST_F(MarkupWindowTest, AMessageBoxOverTheWindowAnswersItsClickedButton)
     ASSERT_TRUE(ReadPng(Shot2(), &box));
     // The box's own size: 340 wide for every button set.
     EXPECT_EQ(340, box.width);
+    // The platform gives no icon file: the text starts near the left edge, with no empty icon band.
+    const RECT left = {12, 24, 60, 90};
+    EXPECT_GT(Count(box, left, [](DWORD p) { return Channel(p, 16) < 0x60 && Channel(p, 8) < 0x60; }), 20)
+        << "no text in the box's left part";
 }
 
 TEST_F(MarkupWindowTest, AnotherThemeDocumentRecoloursTheFrameThatTakesTheThemeValue)

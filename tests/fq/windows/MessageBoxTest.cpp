@@ -466,8 +466,10 @@ TEST_F(SysMessageBoxTest, SizeAndTextPlaceFollowTheTextAndTheIcon)
         bool iconShown;
     } cases[] = {
         {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, true, 72, true},
-        {MB_YESNO | MB_ICONQUESTION, false, 72, false}, // an icon type without a file: the place stays
-        {MB_ICONEXCLAMATION, false, 72, false},
+        // An icon type without a file shows no icon: the text keeps to the left, no empty band.
+        {MB_YESNO | MB_ICONQUESTION, false, 18, false},
+        {MB_ICONEXCLAMATION, false, 18, false},
+        {MB_OK | MB_ICONINFORMATION, false, 18, false},
         {MB_OK, true, 18, false},
     };
     for (const Case &c : cases) {
