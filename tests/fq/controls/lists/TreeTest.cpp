@@ -420,6 +420,19 @@ public:
     std::function<void()> change;
 };
 
+// The "rank" of each child's data in the sibling order, -1 for a child without data.
+std::vector<int> ChildRanks(IFqTreeCtrl *tree, DWORD parent)
+{
+    std::vector<int> ranks;
+    DWORD child = 0;
+    for (tree->GetChildItem(parent, &child); child; tree->GetNextSiblingItem(child, &child)) {
+        CComPtr<IJvData> data;
+        tree->GetItemData(child, &data);
+        ranks.push_back(data ? RankSort::Rank(data) : -1);
+    }
+    return ranks;
+}
+
 // The tree's links as the control holds them: every child names its parent and its previous sibling,
 // and the walk meets as many items as the control counts. Empty when whole, else what is wrong.
 std::string TreeFault(IFqTreeCtrl *tree)
@@ -541,13 +554,7 @@ TEST_F(TreeFixture, ComparerThatChangesTheTreeIsRefusedAndTheTreeStaysWhole)
         UINT count = 0;
         m_tree->GetCount(&count);
         EXPECT_EQ(countBefore, count);
-        std::vector<int> ranks;
-        DWORD child = 0;
-        for (m_tree->GetChildItem(group, &child); child; m_tree->GetNextSiblingItem(child, &child)) {
-            CComPtr<IJvData> data;
-            m_tree->GetItemData(child, &data);
-            ranks.push_back(data ? RankSort::Rank(data) : -1);
-        }
+        const std::vector<int> ranks = ChildRanks(m_tree, group);
         EXPECT_EQ(static_cast<size_t>(kChildren), ranks.size());
         EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end()));
 
@@ -715,14 +722,7 @@ TEST_F(TreeFixture, HostsOwnLParamsAreNeverTakenForTheTreesKeys)
     EXPECT_EQ(3u, Children(elsewhere).size());
     for (const auto &pair : sort->pairs)
         EXPECT_NE(pair.first, pair.second);
-    std::vector<int> ranks;
-    DWORD child = 0;
-    for (m_tree->GetChildItem(elsewhere, &child); child; m_tree->GetNextSiblingItem(child, &child)) {
-        CComPtr<IJvData> data;
-        m_tree->GetItemData(child, &data);
-        ranks.push_back(data ? RankSort::Rank(data) : -1);
-    }
-    EXPECT_EQ((std::vector<int>{1, 5, 9}), ranks);
+    EXPECT_EQ((std::vector<int>{1, 5, 9}), ChildRanks(m_tree, elsewhere));
 }
 
 // Items built from markup: each reaches the native control in one message (its insertion with its
