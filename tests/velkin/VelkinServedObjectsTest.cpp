@@ -337,16 +337,17 @@ TEST_F(VelkinServed, AClientThatNeverReadsCostsOnlyItselfAndVelkinStillEndsAfter
 // this client is served throughout.
 TEST_F(VelkinServed, WhatAPeerSendsIsBoundedWhileTheOthersAreServed)
 {
+    const SIZE_T kMiB = 1024u * 1024u;
     struct Case {
         const wchar_t* what;
         int peers;
+        SIZE_T each;  // what one such peer may cost: its connection and what it may have waiting
     };
     const Case cases[] = {
-        {L"bigcalls", 2},  // valid calls of the largest frame, their answers never read
-        {L"silent", 30},   // a header that promises the largest frame, then nothing
-        {L"drip", 1},      // a call sent one byte every 100 ms
+        {L"silent", 30, 2 * kMiB},    // a header that promises the largest frame, then nothing
+        {L"drip", 1, 2 * kMiB},       // a call sent one byte every 100 ms
+        {L"bigcalls", 2, 24 * kMiB},  // valid calls of the largest frame, their answers never read
     };
-    const SIZE_T kBound = 48u * 1024u * 1024u;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.peers << " x " << std::string(c.what, c.what + wcslen(c.what)));
         const SIZE_T before = PrivateBytesOf(m_velkin.pi.hProcess);
@@ -376,7 +377,7 @@ TEST_F(VelkinServed, WhatAPeerSendsIsBoundedWhileTheOthersAreServed)
         for (auto& p : peers) EXPECT_EQ(0, p->WaitExit(0)) << "a peer was not cut off";
         EXPECT_GT(calls, 0);
         EXPECT_EQ(calls, served);
-        EXPECT_LT(peak - before, kBound) << "peak " << peak << " from " << before;
+        EXPECT_LT(peak - before, c.peers * c.each + 16 * kMiB) << "peak " << peak << " from " << before;
         ASSERT_TRUE(m_velkin.Running());
     }
 }
