@@ -32,7 +32,9 @@
 // length it declares; a frame that has begun must bring 64 KiB (or its end) every 5 s, or the peer is
 // cut off (an idle connection between frames is never cut off); and a peer with more than 16 MiB
 // received and not yet served is cut off. What peers send is served one frame of each in turn, in
-// slices that leave the thread's other messages (its timers) their turn.
+// slices that leave the thread's other messages (its timers) their turn. A server keeps several
+// instances of its pipe waiting, and a client keeps trying a running server whose instances are all
+// taken for up to 10 s; a client's new connection takes the place of its old one.
 //
 // Carried types: VT_EMPTY, VT_NULL, VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4, VT_INT, VT_UINT,
 // VT_BOOL, VT_ERROR, VT_R4, VT_R8, VT_I8, VT_UI8, VT_BSTR by value; by reference any of the scalar

@@ -15,9 +15,13 @@ namespace {
 
 const UINT kMsgPending = WM_APP + 0x4F1;
 const wchar_t kWindowClass[] = L"JvOPCallService";
-// How long a client waits for a busy server pipe instance.
-const DWORD kPipeBusyWaitMs = 2000;
+// How long a client keeps trying a server that runs but has no instance of its pipe free.
+const DWORD kOpenWaitMs = 10000;
+// The longest single wait for a free instance within that time.
+const DWORD kPipeBusyWaitMs = 1000;
 const DWORD kPipeBuffer = 64 * 1024;
+// Instances of the pipe that wait for clients at once.
+const DWORD kListeningInstances = 8;
 // How long one turn of the inbox may serve before the thread's other messages come.
 const DWORD kDrainSliceMs = 20;
 // Not in every header set.
@@ -202,32 +206,74 @@ DWORD WINAPI CJvOPCallHub::ListenThread(void* p)
     return 0;
 }
 
-void CJvOPCallHub::Listen(HANDLE pipe)
+void CJvOPCallHub::Accept(HANDLE pipe)
 {
-    HANDLE connected = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    while (pipe != INVALID_HANDLE_VALUE) {
+    auto conn = std::make_shared<CJvOPConnection>(pipe, true, m_clientId);
+    conn->StartReader();  // checks the client before anything it sends is handled
+}
+
+void CJvOPCallHub::Listen(HANDLE first)
+{
+    struct Slot {
+        HANDLE pipe = INVALID_HANDLE_VALUE;
+        HANDLE event = nullptr;
         OVERLAPPED ov = {};
-        ov.hEvent = connected;
-        ResetEvent(connected);
-        BOOL ok = ConnectNamedPipe(pipe, &ov);
-        if (!ok) {
-            DWORD err = GetLastError();
-            DWORD ignored;
-            if (err == ERROR_IO_PENDING) {
-                ok = GetOverlappedResult(pipe, &ov, &ignored, TRUE);
+    };
+    Slot slots[kListeningInstances];
+    HANDLE events[kListeningInstances];
+    // Starts an instance waiting; a client that came before the wait began counts as connected.
+    auto arm = [&](Slot& slot) {
+        memset(&slot.ov, 0, sizeof(slot.ov));
+        slot.ov.hEvent = slot.event;
+        ResetEvent(slot.event);
+        if (slot.pipe == INVALID_HANDLE_VALUE) return;
+        if (ConnectNamedPipe(slot.pipe, &slot.ov)) {
+            SetEvent(slot.event);
+            return;
+        }
+        DWORD err = GetLastError();
+        if (err == ERROR_PIPE_CONNECTED) {
+            SetEvent(slot.event);
+        } else if (err != ERROR_IO_PENDING) {
+            CloseHandle(slot.pipe);
+            slot.pipe = INVALID_HANDLE_VALUE;
+        }
+    };
+    for (DWORD i = 0; i < kListeningInstances; ++i) {
+        slots[i].event = events[i] = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        slots[i].pipe = i == 0 ? first : MakePipeInstance(false);
+        arm(slots[i]);
+    }
+    for (;;) {
+        bool anyListening = false;
+        for (Slot& slot : slots) anyListening = anyListening || slot.pipe != INVALID_HANDLE_VALUE;
+        // An instance that could not be made is tried again now and then.
+        DWORD woke = WaitForMultipleObjects(kListeningInstances, events, FALSE, anyListening ? 1000 : 100);
+        if (woke == WAIT_TIMEOUT) {
+            for (Slot& slot : slots) {
+                if (slot.pipe != INVALID_HANDLE_VALUE) continue;
+                slot.pipe = MakePipeInstance(false);
+                arm(slot);
+            }
+            continue;
+        }
+        if (woke >= WAIT_OBJECT_0 + kListeningInstances) {
+            Sleep(100);
+            continue;
+        }
+        Slot& slot = slots[woke - WAIT_OBJECT_0];
+        DWORD ignored = 0;
+        if (slot.pipe != INVALID_HANDLE_VALUE) {
+            // A failed wait (a client that came and went) leaves an instance that is made anew.
+            if (GetOverlappedResult(slot.pipe, &slot.ov, &ignored, FALSE)) {
+                Accept(slot.pipe);
             } else {
-                ok = err == ERROR_PIPE_CONNECTED;
+                CloseHandle(slot.pipe);
             }
         }
-        if (ok) {
-            auto conn = std::make_shared<CJvOPConnection>(pipe, true, m_clientId);
-            conn->StartReader();  // checks the client before anything it sends is handled
-        } else {
-            CloseHandle(pipe);
-        }
-        pipe = MakePipeInstance(false);
+        slot.pipe = MakePipeInstance(false);
+        arm(slot);
     }
-    CloseHandle(connected);
 }
 
 bool CJvOPCallHub::Post(const std::shared_ptr<CJvOPConnection>& conn, CJvOPInbox::Kind kind, std::vector<BYTE> body)
@@ -269,10 +315,18 @@ void CJvOPCallHub::Handle(Incoming& item)
         return;
     }
     if (item.kind == CJvOPInbox::kAccepted) {
+        if (conn->IsClosed()) return;
         auto it = m_conns.find(conn->PeerId());
-        if (it != m_conns.end() && !it->second->IsClosed()) {
-            conn->Close(L"the client is connected already");
-            return;
+        if (it != m_conns.end() && it->second != conn && !it->second->IsClosed()) {
+            std::shared_ptr<CJvOPConnection> old = it->second;
+            if (!old->IsServerSide()) {
+                conn->Close(L"the client is connected already");
+                return;
+            }
+            // The client's own process opened a new connection (its id is its process's): it has let
+            // go of the old one, whose end may not have been seen yet. What it held there goes.
+            old->Close(L"the client connected again");
+            Dropped(old);
         }
         m_conns[conn->PeerId()] = conn;
         return;
@@ -529,20 +583,25 @@ std::shared_ptr<CJvOPConnection> CJvOPCallHub::Open(DWORD peer, HRESULT* hr)
 {
     std::wstring name = PipeName(peer);
     HANDLE pipe = INVALID_HANDLE_VALUE;
-    DWORD start = GetTickCount();
-    for (int attempt = 0; pipe == INVALID_HANDLE_VALUE; ++attempt) {
+    const DWORD start = GetTickCount();
+    for (;;) {
         pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
         if (pipe != INVALID_HANDLE_VALUE) break;
-        DWORD err = GetLastError();
-        if (err == ERROR_PIPE_BUSY && attempt < 3) {
-            WaitNamedPipeW(name.c_str(), kPipeBusyWaitMs);
-        } else if (err == ERROR_FILE_NOT_FOUND && ServerRuns(peer) && GetTickCount() - start < kPipeBusyWaitMs) {
-            // The server is up but between two instances of its pipe (it makes the next one after a
-            // client took the last).
-            Sleep(5);
-        } else {
+        const DWORD err = GetLastError();
+        const DWORD spent = GetTickCount() - start;
+        // A server that runs takes every client in time: its instances are all taken by other clients
+        // (busy), or it is between two of them (not found while its name is held).
+        if (spent >= kOpenWaitMs || (err != ERROR_PIPE_BUSY && !(err == ERROR_FILE_NOT_FOUND && ServerRuns(peer)))) {
+            SetLastError(err);
             break;
+        }
+        if (err == ERROR_PIPE_BUSY) {
+            DWORD left = kOpenWaitMs - spent;
+            // Another client may take the instance that came free first: then the next one.
+            if (!WaitNamedPipeW(name.c_str(), left < kPipeBusyWaitMs ? left : kPipeBusyWaitMs)) Sleep(1);
+        } else {
+            Sleep(5);
         }
     }
     if (pipe == INVALID_HANDLE_VALUE) {

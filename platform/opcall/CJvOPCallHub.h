@@ -73,7 +73,11 @@ private:
     CJvOPCallHub();
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static DWORD WINAPI ListenThread(void* self);
+    // Keeps several instances of the pipe waiting for clients, so that clients that come together are
+    // taken together.
     void Listen(HANDLE first);
+    // Hands a connected instance to a new connection.
+    void Accept(HANDLE pipe);
     HANDLE MakePipeInstance(bool first);
     std::wstring PipeName(DWORD clientId) const;
     // The per-session mutex a server holds for its id.

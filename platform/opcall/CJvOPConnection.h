@@ -55,6 +55,9 @@ public:
     static const DWORD kReadProgressBytes = kWriteChunk;
     static const DWORD kReadChunk = 64u * 1024u;
 
+    // Whether this side accepted the connection (the peer is a client of this process).
+    bool IsServerSide() const { return m_server; }
+
 private:
     static DWORD WINAPI ReaderThread(void* self);
     void ReadLoop();

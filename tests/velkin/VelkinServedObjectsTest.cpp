@@ -382,4 +382,35 @@ TEST_F(VelkinServed, WhatAPeerSendsIsBoundedWhileTheOthersAreServed)
     }
 }
 
+// Clients started at once all reach Velkin.
+TEST_F(VelkinServed, EveryClientOfABurstIsServed)
+{
+    const int kClients = 100;
+    const DWORD me = GetCurrentProcessId();
+    HANDLE go = CreateEventW(nullptr, TRUE, FALSE, BurstEventName(me).c_str());
+    HANDLE ready = CreateSemaphoreW(nullptr, 0, kClients, BurstReadyName(me).c_str());
+    ASSERT_TRUE(go && ready);
+    std::vector<std::unique_ptr<CStartedProcess>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back(new CStartedProcess());
+        ASSERT_TRUE(clients.back()->StartHelper(L"burst " + std::to_wstring(me)));
+    }
+    int waiting = 0;
+    while (waiting < kClients && WaitForSingleObject(ready, 60000) == WAIT_OBJECT_0) ++waiting;
+    ASSERT_EQ(kClients, waiting);
+    SetEvent(go);
+    int failed = 0;
+    for (auto& c : clients) {
+        long code = c->WaitExit(120000);
+        if (code != 0) {
+            ++failed;
+            ADD_FAILURE() << "a client ended with " << code;
+        }
+    }
+    EXPECT_EQ(0, failed);
+    CloseHandle(go);
+    CloseHandle(ready);
+    EXPECT_EQ(S_FALSE, m_container->Send(L"Close", 0, nullptr));
+}
+
 } // namespace

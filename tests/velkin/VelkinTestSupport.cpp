@@ -279,8 +279,23 @@ int Chatter()
     return 3;
 }
 
+// One of many clients that start together: waits for the parent's event, then makes a container and
+// closes it through the channel as Fq does.
+int BurstClient(DWORD parentPid)
+{
+    HANDLE go = OpenEventW(SYNCHRONIZE, FALSE, BurstEventName(parentPid).c_str());
+    HANDLE ready = OpenSemaphoreW(SEMAPHORE_MODIFY_STATE, FALSE, BurstReadyName(parentPid).c_str());
+    if (!go || !ready || !ReleaseSemaphore(ready, 1, nullptr)) return 2;
+    if (WaitForSingleObject(go, 60000) != WAIT_OBJECT_0) return 2;
+    atl::CComPtr<CJvOPCallObjectBase> container(new CJvOPCallObjectBase(true));
+    if (!UtilOPCall::JvCreateObject(VELKIN_CLIENT_ID, VELKIN_CONTAINER_CLASS_TEXT, container)) return 5;
+    return container->Send(L"Close", 0, nullptr) == S_FALSE ? 0 : 6;
+}
+
 } // namespace
 
+std::wstring BurstEventName(DWORD pid) { return L"Local\\VelkinTest.burst." + std::to_wstring(pid); }
+std::wstring BurstReadyName(DWORD pid) { return L"Local\\VelkinTest.burstready." + std::to_wstring(pid); }
 
 std::wstring SentEventName(DWORD pid) { return L"Local\\VelkinTest.sent." + std::to_wstring(pid); }
 
@@ -295,5 +310,6 @@ int RunHelper(int argc, char** argv)
     if (argc >= 3 && strcmp(argv[2], "silent") == 0) return SendHeaderAndGoSilent();
     if (argc >= 3 && strcmp(argv[2], "drip") == 0) return DripACall();
     if (argc >= 3 && strcmp(argv[2], "chatter") == 0) return Chatter();
+    if (argc >= 4 && strcmp(argv[2], "burst") == 0) return BurstClient(DWORD(strtoul(argv[3], nullptr, 10)));
     return 1;
 }

@@ -47,5 +47,9 @@ HRESULT CallWithNumbers(CJvOPCallObjectBase* proxy, LPCWSTR name, std::initializ
 
 // The event a helper that never reads sets once its calls went (named by the test's process id).
 std::wstring SentEventName(DWORD pid);
+// The event that starts the helpers of a burst together (named by the test's process id).
+std::wstring BurstEventName(DWORD pid);
+// The semaphore each helper of a burst releases once it waits for that event.
+std::wstring BurstReadyName(DWORD pid);
 
 int RunHelper(int argc, char** argv);

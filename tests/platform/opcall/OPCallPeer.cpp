@@ -226,6 +226,20 @@ int RunHostile(DWORD serverId, const char* what, DWORD objectId)
         client.Read(&body);
         return 0;
     }
+    if (c == "reconnect") {
+        // Closes its connection and opens a new one at once, again and again: each new one is greeted
+        // and answered.
+        GUID none = {};
+        for (int i = 0; i < 5000; ++i) {
+            client.Close();
+            if (!client.Open(serverId)) return 20;
+            if (!client.Write(RawFrame(kRawHello).U32(1).U32(me).Done()) || !client.Read(&body)) return 21;
+            if (!client.Write(RawCreate(DWORD(i + 1), none)) || !client.Read(&body) || RawField(body, 0) != kRawCreated ||
+                RawField(body, 1) != DWORD(i + 1))
+                return 22;
+        }
+        return 0;
+    }
     if (c == "slow") {
         // A call of 128 KiB that arrives in pieces of 64 KiB, each 3.5 s after the last: slow, but steady.
         RawFrame f(kRawCall);

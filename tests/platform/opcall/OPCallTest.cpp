@@ -469,6 +469,14 @@ TEST_F(OPCallTest, TheLargestCallAndACallThatArrivesSlowlyButSteadilyAreServed)
     EXPECT_EQ(1, Live());
 }
 
+TEST_F(OPCallTest, AClientThatOpensItsConnectionAgainAtOnceIsTakenEveryTime)
+{
+    // 5,000 times closed and opened again: each new connection is greeted and its call answered.
+    EXPECT_EQ(0, RunHostile("reconnect", 0, 240000));
+    EXPECT_FALSE(ServerLogged(L"connected already"));
+    EXPECT_EQ(1, Live());
+}
+
 TEST(OPCallService, AServerNameHeldByAnotherProcessCannotBeTaken)
 {
     DWORD id = NewServerId();
