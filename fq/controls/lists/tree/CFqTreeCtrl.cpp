@@ -348,6 +348,11 @@ HRESULT CFqTreeCtrl::SetRedraw(BOOL redraw)
     return S_OK;
 }
 
+bool CFqTreeCtrl::Foreign(DWORD item) const
+{
+    return item && !m_wnd.Holds(item);
+}
+
 HRESULT CFqTreeCtrl::SetItemData(DWORD item, IJvData *data)
 {
     return m_wnd.SetItemData(item, data);
@@ -360,7 +365,7 @@ HRESULT CFqTreeCtrl::GetItemData(DWORD item, IJvData **data)
 
 HRESULT CFqTreeCtrl::SetItemImage(DWORD item, IFqDraw *draw)
 {
-    return m_wnd.Stores().PutDraw(CFqTreeStores::kImage, item, draw);
+    return Foreign(item) ? E_INVALIDARG : m_wnd.Stores().PutDraw(CFqTreeStores::kImage, item, draw);
 }
 
 HRESULT CFqTreeCtrl::GetItemImage(DWORD item, IFqDraw **draw)
@@ -370,7 +375,7 @@ HRESULT CFqTreeCtrl::GetItemImage(DWORD item, IFqDraw **draw)
 
 HRESULT CFqTreeCtrl::SetItemSelImage(DWORD item, IFqDraw *draw)
 {
-    return m_wnd.Stores().PutDraw(CFqTreeStores::kSelImage, item, draw);
+    return Foreign(item) ? E_INVALIDARG : m_wnd.Stores().PutDraw(CFqTreeStores::kSelImage, item, draw);
 }
 
 HRESULT CFqTreeCtrl::GetItemSelImage(DWORD item, IFqDraw **draw)
@@ -539,7 +544,7 @@ HRESULT CFqTreeCtrl::GetItemGray(DWORD item, BOOL *gray)
 
 HRESULT CFqTreeCtrl::SetItemGray(DWORD item, BOOL gray)
 {
-    return m_wnd.Stores().PutGray(item, gray);
+    return Foreign(item) ? E_INVALIDARG : m_wnd.Stores().PutGray(item, gray);
 }
 
 HRESULT CFqTreeCtrl::GetItemTextColor(DWORD item, DWORD *color)
@@ -551,7 +556,7 @@ HRESULT CFqTreeCtrl::GetItemTextColor(DWORD item, DWORD *color)
 
 HRESULT CFqTreeCtrl::SetItemTextColor(DWORD item, DWORD color)
 {
-    return m_wnd.Stores().PutTextColor(item, color);
+    return Foreign(item) ? E_INVALIDARG : m_wnd.Stores().PutTextColor(item, color);
 }
 
 HRESULT CFqTreeCtrl::put_dataSource(BSTR reference)

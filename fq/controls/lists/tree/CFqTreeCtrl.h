@@ -109,6 +109,8 @@ public:
     HRESULT put_dataSource(BSTR reference);
 
 private:
+    // A handle the control does not hold: the stores' puts refuse it (E_INVALIDARG).
+    bool Foreign(DWORD item) const;
     void ItemSourceChanged() override;
     // The provider's items in place of those it gave before, ahead of the other top items.
     void FillFromSource();

@@ -446,7 +446,7 @@ void CFqTreeViewWnd::ForgetHostParam(DWORD item)
     auto it = m_hostParams.find(item);
     if (it == m_hostParams.end())
         return;
-    auto value = m_hostValues.find(it->second);
+    auto value = it->second ? m_hostValues.find(it->second) : m_hostValues.end();
     if (value != m_hostValues.end() && --value->second <= 0)
         m_hostValues.erase(value);
     m_hostParams.erase(it);
@@ -463,9 +463,9 @@ void CFqTreeViewWnd::HostWroteParam(DWORD item, LPARAM value)
         ForgetKey(item);
     }
     ForgetHostParam(item);
+    m_hostParams[item] = value;
     if (!value)
         return;
-    m_hostParams[item] = value;
     ++m_hostValues[value];
     // Another item whose key is that value moves to a new key.
     if (value < 1 || static_cast<size_t>(value) > m_keyed.size() || !m_keyed[value - 1].item)
@@ -485,6 +485,8 @@ void CFqTreeViewWnd::HostWroteParam(DWORD item, LPARAM value)
 
 HRESULT CFqTreeViewWnd::SetItemData(DWORD item, IJvData *data)
 {
+    if (item && !Holds(item))
+        return E_INVALIDARG;
     if (data)
         EnsureKey(item);
     const HRESULT hr = m_stores.PutData(item, data);
@@ -548,8 +550,8 @@ LRESULT CFqTreeViewWnd::OnInsertItem(UINT message, WPARAM wParam, LPARAM lParam)
     // The A and W records have the same layout.
     const TVINSERTSTRUCTW *insert = reinterpret_cast<const TVINSERTSTRUCTW *>(lParam);
     const LRESULT item = DefWindowProc(message, wParam, lParam);
-    if (item && !ours && insert && (insert->item.mask & TVIF_PARAM))
-        HostWroteParam(static_cast<DWORD>(item), insert->item.lParam);
+    if (item && !ours && insert)
+        HostWroteParam(static_cast<DWORD>(item), (insert->item.mask & TVIF_PARAM) ? insert->item.lParam : 0);
     return item;
 }
 

@@ -64,7 +64,11 @@ public:
     DWORD Next(DWORD item, UINT code) const;
     // The comparer is given the two items' data objects (see CompareItems).
     HRESULT SortChildren(DWORD parent, BOOL recurse, IFqElementSort *comparer);
-    // The data store's put; an item the tree did not insert gets a key with its data.
+    // Whether the handle names an item of the control now (the tree's own or the host's): nothing is
+    // stored for another (an item deleted since), or the item given that handle next would start with it.
+    bool Holds(DWORD item) const { return m_keys.count(item) || m_hostParams.count(item); }
+    // The data store's put (E_INVALIDARG for a handle the control does not hold); an item the tree did not
+    // insert gets a key with its data.
     HRESULT SetItemData(DWORD item, IJvData *data);
     // The data of the item that carries the key in its lParam, or null (also for every value the host
     // wrote itself: no key is ever a value that one of the host's items carries).
@@ -147,8 +151,8 @@ private:
     std::vector<DWORD> m_freeKeys;
     // The lParams the host wrote itself (its own TVM_INSERTITEM or TVM_SETITEM): a key that one of them
     // equals is moved to a new value, and no such value is given as a key, so a key names one item.
-    std::unordered_map<DWORD, LPARAM> m_hostParams; // item -> its nonzero value
-    std::unordered_map<LPARAM, int> m_hostValues;   // value -> the items that carry it
+    std::unordered_map<DWORD, LPARAM> m_hostParams; // the host's items -> their values (0 among them)
+    std::unordered_map<LPARAM, int> m_hostValues;   // nonzero value -> the items that carry it
     bool m_writingKey; // the next lParam written is one of ours
     int m_sorting;     // sorts of the control running
     // The item that the last click made the caret: the control takes that click for one on a selected

@@ -570,8 +570,9 @@ TEST_F(TreeFixture, ComparerThatChangesTheTreeIsRefusedAndTheTreeStaysWhole)
 }
 
 // An item deleted by a message to the native window (the host's own TVM_DELETEITEM) takes its entries
-// and those of its children from every store: the items made next, which get the same handles under
-// Wine, start without image, data, gray state or text colour.
+// and those of its children from every store, and an item object still bound to its handle stores
+// nothing more: the items made next, which get the same handles under Wine, start without image, data,
+// gray state or text colour.
 TEST_F(TreeFixture, ItemsDeletedThroughTheNativeWindowLeaveNothingToTheNextItems)
 {
     CComQIPtr<IFqTreeItemHost> host(m_tree);
@@ -591,7 +592,16 @@ TEST_F(TreeFixture, ItemsDeletedThroughTheNativeWindowLeaveNothingToTheNextItems
             host->SetItemGray(item, TRUE);
             host->SetItemTextColor(item, 0xFF00FF00u);
         }
+        CComPtr<IFqTreeItem> stale;
+        m_tree->GetItem(child, &stale);
         ASSERT_TRUE(SendMessageW(m_native, TVM_DELETEITEM, 0, static_cast<LPARAM>(parent)));
+        CComPtr<IJvData> late;
+        Util::Data::CreateJvData(&late);
+        EXPECT_EQ(E_INVALIDARG, stale->put_data(late));
+        EXPECT_EQ(E_INVALIDARG, stale->put_gray(TRUE));
+        EXPECT_EQ(E_INVALIDARG, stale->put_textColor(0xFF00FF00u));
+        EXPECT_EQ(E_INVALIDARG, stale->put_image(image));
+        EXPECT_EQ(E_INVALIDARG, stale->put_imageSel(selected));
         DWORD made[2] = {};
         for (DWORD &item : made)
             m_tree->InsertItemEx(CJvBSTR(L"new"), nullptr, nullptr, kRoot, 0xFFFF0002u, &item);
