@@ -361,8 +361,9 @@ TEST_F(MarkupWindowTest, AnotherThemeDocumentRecoloursTheFrameThatTakesTheThemeV
     EXPECT_EQ(9u, missing.code) << missing.output;
 }
 
-// Points of the picture: brush frames, the shape's fill and the texture's quadrants. Frames colorize
-// their backgrounds unless they say otherwise ("colorizeBackground"), so every one follows the triples.
+// Points of the picture: brush frames, the shape's fill, the texture's quadrants and a control's own
+// part. Frames colorize their backgrounds unless they say otherwise ("colorizeBackground"), so every one
+// follows the triples.
 struct ColourPoint {
     const char *what;
     int x, y;
@@ -379,6 +380,8 @@ const ColourPoint kColourPoints[] = {
     {"scroll view row", 100, 274, 0x30A0E0},
     {"shape fill", 240, 114, 0x30A050},
     {"anchored badge", 305, 239, 0xF0C020},
+    // The combo box's drop button, a texture the box draws itself: it follows the box's colorizeBackground.
+    {"combo box's drop button", 524, 40, 0x9AA8BC},
 };
 
 struct Shift {

@@ -927,7 +927,7 @@ HRESULT CFqComboBox::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL *
             if (m_textPart)
                 m_textPart->Paint(canvas, m_textRect);
             if (m_buttonPart)
-                m_buttonPart->Paint(canvas, m_buttonRect);
+                m_buttonPart->Paint(canvas, m_buttonRect, *this);
         }
         break;
     case FQMSG_FOCUSCHANGE:

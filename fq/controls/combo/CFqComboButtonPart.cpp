@@ -1,12 +1,18 @@
 #include "CFqComboButtonPart.h"
 
 #include "elements/controls/FqControlSupport.h"
+#include "elements/frames/CFqFrame.h"
 
-HRESULT CFqComboButtonPart::Paint(UINT_PTR canvas, RECT rect)
+HRESULT CFqComboButtonPart::Paint(UINT_PTR canvas, RECT rect, CFqFrame &box)
 {
     IFqDraw *draw = GetDraw(m_state);
     if (!draw || !canvas)
         return S_OK;
+    BOOL colorize = TRUE, colorizeBackground = TRUE;
+    draw->get_colorize(&colorize);
+    box.get_colorizeBackground(&colorizeBackground);
+    if (!colorize && colorizeBackground)
+        draw->put_colorize(TRUE);
     return draw->Draw(canvas, &rect);
 }
 

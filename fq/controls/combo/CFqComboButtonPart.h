@@ -5,11 +5,15 @@
 #include "atl/ComPtr.h"
 #include "FqDraw.h"
 
+class CFqFrame;
+
 class CFqComboButtonPart {
 public:
     enum { kNormal = 0, kHighlight = 1, kPushed = 2, kStates = 3 };
 
-    HRESULT Paint(UINT_PTR canvas, RECT rect);
+    // A draw that does not colorize by itself follows the box's colorizeBackground, as a frame's
+    // background does: else the button kept its colours under colorize and skins.
+    HRESULT Paint(UINT_PTR canvas, RECT rect, CFqFrame &box);
     // E_FAIL when no draw measures.
     HRESULT CalcSize(SIZE *size);
     void SetState(int state) { m_state = state; }

@@ -817,7 +817,7 @@ HRESULT CFqComboBoxPearl::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, B
                 if (m_icon)
                     m_icon->Draw(canvas, &m_iconRect);
                 if (m_button && !IsRectEmpty(&m_buttonRect))
-                    m_button->Paint(canvas, m_buttonRect);
+                    m_button->Paint(canvas, m_buttonRect, *this);
                 // What shows while the edit window is hidden.
                 BSTR text = nullptr;
                 if (SUCCEEDED(get_text(&text)) && text && *text) {

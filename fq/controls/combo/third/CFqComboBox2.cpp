@@ -624,7 +624,7 @@ HRESULT CFqComboBox2::HandleFrameMsg(IFqFrame *target, tagBaseArg *record, BOOL 
             if (m_textPart)
                 m_textPart->PaintPart(canvas);
             if (canvas)
-                m_button.Paint(canvas, m_buttonRect);
+                m_button.Paint(canvas, m_buttonRect, *this);
         }
         return S_OK;
     case FQMSG_ERASEBACKGROUND:
