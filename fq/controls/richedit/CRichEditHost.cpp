@@ -836,8 +836,13 @@ void CRichEditHost::TxSetCapture(WINBOOL capture)
     // The capture is the thread's: only the one the services took for the owner window is let go.
     HWND window = m_owner ? m_owner->OwnerWindow() : nullptr;
     if (capture) {
+        // Without an owner window (the element went inside the services' call) there is nothing to
+        // capture for: SetCapture(null) would take the pointer from the window holding it for a press,
+        // whose release would then be lost to the non-client area.
+        if (!window)
+            return;
         SetCapture(window);
-        m_captured = window != nullptr;
+        m_captured = true;
     } else if (m_captured) {
         m_captured = false;
         if (window && GetCapture() == window)

@@ -4,6 +4,7 @@
 // kept and held reading position, the bottom button's blink, zoom and notification events.
 #include <functional>
 
+#include "HangWatchdog.h"
 #include "RichEditTestSupport.h"
 
 using atl::CComPtr;
@@ -491,6 +492,88 @@ TEST_F(RichEditFixture, BottomButtonBlinksWhileContentWaitsBelow)
     ASSERT_NO_FATAL_FAILURE(RealClick(242, 102));
     EXPECT_FALSE(m_impl->IsBlinking());
     EXPECT_FALSE(m_edit->HasContentBelow());
+}
+
+// Destroys the element at its first notification (672) of one code.
+class DestroyAtNotification : public CFqDispatchSink<IFqEventListener, &IID_IFqEventListener> {
+public:
+    STDMETHOD(OnEvent)(int eventId, IFqEventSupporter *, IJvData *args) override
+    {
+        int code = -1;
+        if (eventId == FQEVT_RICHEDIT_NOTIFY && args && SUCCEEDED(args->GetInt(L"dwNotify", &code)) &&
+            code == destroyAt && target) {
+            CComPtr<IFqFrame> frame;
+            frame.Attach(target.Detach());
+            frame->Destroy();
+        }
+        return S_OK;
+    }
+    int destroyAt = 0;
+    CComPtr<IFqFrame> target;
+};
+
+// The button messages the thread takes off its queue.
+std::vector<UINT> g_buttons;
+
+LRESULT CALLBACK RecordButtons(int code, WPARAM removed, LPARAM lParam)
+{
+    const MSG *msg = reinterpret_cast<const MSG *>(lParam);
+    if (code >= 0 && removed == PM_REMOVE &&
+        (msg->message == WM_LBUTTONDOWN || msg->message == WM_LBUTTONUP || msg->message == WM_NCLBUTTONDOWN ||
+         msg->message == WM_NCLBUTTONUP))
+        g_buttons.push_back(msg->message);
+    return CallNextHookEx(nullptr, code, removed, lParam);
+}
+
+// A real press and release at once into the element, whose listener destroys it in a notification the
+// press raises: the window keeps the pointer for the press, so its release comes as the client release
+// (never as a non-client one over the place where the element was), no window drag starts, and the
+// window holds no capture afterwards.
+TEST_F(RichEditFixture, DestroyedInANotificationOfAPressTheReleaseStillEndsThePress)
+{
+    const struct {
+        const char *what;
+        int code;
+        bool focusFirst;
+    } cases[] = {
+        {"the press moves the caret", EN_SELCHANGE, true},
+        {"the press gives the focus", EN_SETFOCUS, false},
+    };
+    CHangWatchdog watchdog;
+    for (const auto &c : cases) {
+        watchdog.Arm(c.what, 30000);
+        const LONG faults = watchdog.Faults();
+        ASSERT_NO_FATAL_FAILURE(OpenRichEdit("multiline='true'"));
+        SetText(L"typed words here");
+        if (c.focusFirst) {
+            ASSERT_NO_FATAL_FAILURE(RealClick(200, 20));
+        } else {
+            CComQIPtr<IFqWinFocus>(m_win)->SetFocusFrame(nullptr);
+            SetForegroundWindow(m_hwnd);
+            PumpMessages();
+        }
+        CComPtr<DestroyAtNotification> destroyer;
+        destroyer.Attach(new DestroyAtNotification());
+        destroyer->destroyAt = c.code;
+        destroyer->target = CComQIPtr<IFqFrame>(m_edit.p);
+        CComQIPtr<IFqEventSupporter>(m_edit)->AddAllEventListener(destroyer);
+        m_edit = nullptr;
+        m_impl = nullptr;
+        HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, RecordButtons, nullptr, GetCurrentThreadId());
+        ASSERT_TRUE(hook);
+        g_buttons.clear();
+        ASSERT_TRUE(PlayRealInput({MoveTo(16, 16, 60), Down(0), Up(200)}, 80));
+        UnhookWindowsHookEx(hook);
+        EXPECT_FALSE(destroyer->target) << c.what << ": destroyed in the press";
+        EXPECT_EQ((std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}), g_buttons) << c.what;
+        GUITHREADINFO info = {sizeof(info)};
+        GetGUIThreadInfo(GetCurrentThreadId(), &info);
+        EXPECT_FALSE(info.flags & GUI_INMOVESIZE) << c.what << ": no window drag";
+        EXPECT_EQ(nullptr, GetCapture()) << c.what;
+        EXPECT_EQ(faults, watchdog.Faults()) << c.what << ": a fault (" << watchdog.LastFault() << ")";
+        TearDown();
+    }
+    watchdog.Disarm();
 }
 
 } // namespace
