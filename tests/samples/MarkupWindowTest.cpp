@@ -290,8 +290,8 @@ TEST_F(MarkupWindowTest, TheCaptionDragsThePopupAndItsCloseButtonClosesIt)
     } const marks[] = {
         {"the selection band of the second row of the opened group", {600, 72, 660, 90}, 0x2B5797, 150},
         {"no band on the group's first row", {600, 54, 660, 70}, 0x2B5797, 0},
-        {"the ascending arrow in the header of \"Size\"", {670, 158, 720, 178}, 0x2B5797, 8},
-        {"no arrow in the header of \"Name\"", {580, 158, 670, 178}, 0x2B5797, 0},
+        {"the ascending arrow in the header of \"Size\"", {660, 158, 720, 178}, 0x2B5797, 8},
+        {"no arrow in the header of \"Name\"", {580, 158, 660, 178}, 0x2B5797, 0},
     };
     for (const Mark &m : marks) {
         const int n = Count(lists, m.r, [&](DWORD p) { return p == m.rgb; });
@@ -300,6 +300,23 @@ TEST_F(MarkupWindowTest, TheCaptionDragsThePopupAndItsCloseButtonClosesIt)
         else
             EXPECT_EQ(0, n) << m.what;
     }
+    // The arrow is a triangle pointing up in its 9x6 box, not a block: one pixel at its tip, its full
+    // width at its base; it stands clear of the divider at the column's right edge (x 720).
+    RECT arrow = {720, 178, 660, 158};
+    for (int y = 158; y < 178; ++y)
+        for (int x = 660; x < 720; ++x)
+            if (lists.At(x, y) == 0x2B5797) {
+                arrow = RECT{std::min<LONG>(arrow.left, x), std::min<LONG>(arrow.top, y),
+                             std::max<LONG>(arrow.right, x + 1), std::max<LONG>(arrow.bottom, y + 1)};
+            }
+    ASSERT_LT(arrow.left, arrow.right) << "no sort arrow";
+    const auto row = [&](LONG y) { return Count(lists, RECT{arrow.left, y, arrow.right, y + 1}, [](DWORD p) {
+                                       return p == 0x2B5797;
+                                   }); };
+    EXPECT_EQ(9, arrow.right - arrow.left);
+    EXPECT_EQ(1, row(arrow.top)) << "the tip";
+    EXPECT_EQ(9, row(arrow.bottom - 1)) << "the base";
+    EXPECT_LE(arrow.right, 720 - 6) << "the arrow touches the column's divider";
 }
 
 // The animated window on the real timers: the panel slides in to its place (the picture saved halfway
