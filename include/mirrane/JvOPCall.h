@@ -5,7 +5,9 @@
 // by-reference arguments (the type included) is in the caller's array when Call returns. While a
 // thread waits in a call, calls from peers are served on it (nested calls both ways). Everything runs
 // on the thread that started the service (the first UtilOPCall call or channel made in the process);
-// the transport's own threads only read.
+// the transport's own threads only read (and answer keep-alives). While a call waits, its thread's
+// messages are dispatched as in a modal loop (posted work, paints and timers go on; a quit message is
+// posted again once the call is over).
 //
 // Transport: one duplex named pipe per pair of processes, opened by the client to the server's pipe
 // "\\.\pipe\JvOPCall.<session id>.<server client id>". Every message is a frame: a 32-bit length
@@ -23,9 +25,13 @@
 //
 // Answers are bound to the call: an answer is taken only from the connection the call went out on and
 // only while that call waits for its number. Any other answer is dropped (logged once per peer) and a
-// peer that sends more than 16 of them is cut off. A call fails with JV_E_OPCALL_TIMEOUT when its peer
-// has sent nothing for 10 s of the call's waiting (time the waiting thread spends serving calls does
-// not count; anything the peer sends starts the count again), and the connection is closed. Writes never wait for the peer: what it has not read waits in its connection's queue, and
+// peer that sends more than 16 of them is cut off. A call waits for its answer however long the peer's
+// handler takes (a message box, a long loop); it fails when the connection ends (the peer process went,
+// its pipe broke: logged by the reader when it happens), and with JV_E_OPCALL_TIMEOUT, closing the
+// connection, only when the peer's channel is dead: a waiting call sends a keep-alive after 2 s without
+// a word, which the peer's reader thread answers whatever its busy thread does, and gives up after 10 s
+// of the wait without any frame (time the waiting thread spends serving calls and messages does not
+// count). Writes never wait for the peer: what it has not read waits in its connection's queue, and
 // a peer with more than 8 MiB waiting, or a write that made no progress for 5 s, is cut off.
 //
 // Reads are bounded the same way: a frame's memory grows with the bytes that arrived, never by the
@@ -60,7 +66,8 @@
 
 // The channel failure of a call whose peer cannot be reached (not connected, gone, refused).
 #define JV_E_OPCALL_DISCONNECTED HRESULT_FROM_WIN32(ERROR_PIPE_NOT_CONNECTED)
-// The failure of a call whose peer sent nothing for 10 s while it waited; the connection is closed.
+// The failure of a call whose peer's channel said nothing, keep-alives unanswered, for 10 s while it
+// waited; the connection is closed.
 #define JV_E_OPCALL_TIMEOUT HRESULT_FROM_WIN32(ERROR_TIMEOUT)
 
 struct IOPCallChannel;

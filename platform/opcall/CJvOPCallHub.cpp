@@ -26,9 +26,12 @@ const DWORD kListeningInstances = 8;
 const DWORD kDrainSliceMs = 20;
 // Not in every header set.
 const DWORD kRejectRemoteClients = 0x00000008;
-// A call fails when its peer has sent nothing for this long while the call waited; a peer that is busy
-// serving it but calls back, or answers other calls, is heard.
-const DWORD kAnswerTimeoutMs = 10000;
+// A waiting call asks the peer's reader for a sign of life after this long without a word from it. Its
+// reader answers while its own thread is busy in a handler for as long as that takes, so only a peer
+// whose channel is dead (a process that stopped reading or hangs whole) stays silent...
+const DWORD kKeepAliveMs = 2000;
+// ...and the call gives up on it after this long of silence.
+const DWORD kSilenceLimitMs = 10000;
 // Answers to calls nobody made that a peer may send before it is cut off.
 const DWORD kMaxUnaskedAnswers = 16;
 
@@ -661,10 +664,19 @@ HRESULT CJvOPCallHub::WaitFor(const std::shared_ptr<CJvOPConnection>& conn, DWOR
                 if (waiters[i] == me) waiters.erase(waiters.begin() + i);
         }
     } unlist{m_waiters, &me};
-    // Only time spent waiting counts, not time this thread spent serving calls meanwhile; anything
-    // heard from the peer starts the count again.
-    DWORD heard = conn->LastHeard();
-    DWORD idle = 0;
+    // A quit taken from the queue while waiting belongs to the thread's own loop.
+    struct Requit {
+        bool quit = false;
+        WPARAM code = 0;
+        ~Requit()
+        {
+            if (quit) PostQuitMessage(int(code));
+        }
+    } requit;
+    // Only time spent waiting counts, not time this thread spent serving calls or messages meanwhile;
+    // anything heard from the peer starts the count again.
+    DWORD heard = conn->Heard();
+    DWORD idle = 0, pinged = 0;  // pinged: idle when the last keep-alive went
     for (;;) {
         Drain();
         if (me.arrived) {
@@ -676,27 +688,49 @@ HRESULT CJvOPCallHub::WaitFor(const std::shared_ptr<CJvOPConnection>& conn, DWOR
             if (!me.arrived) return JV_E_OPCALL_DISCONNECTED;
             continue;
         }
-        if (conn->LastHeard() != heard) {
-            heard = conn->LastHeard();
-            idle = 0;
+        if (conn->Heard() != heard) {
+            heard = conn->Heard();
+            idle = pinged = 0;
         }
-        if (idle >= kAnswerTimeoutMs) {
-            JvOPPeerCheck::Log(L"client %lu gave no answer to \"%ls\" in time (%lu ms without a word)",
+        if (idle >= kSilenceLimitMs) {
+            JvOPPeerCheck::Log(L"client %lu said nothing while \"%ls\" waited (%lu ms, keep-alives unanswered)",
                                (unsigned long)conn->PeerId(), what, (unsigned long)idle);
-            conn->Close(L"it did not answer in time");
+            conn->Close(L"its channel stopped answering");
             return JV_E_OPCALL_TIMEOUT;
         }
-        DWORD wait = kAnswerTimeoutMs - idle;
-        if (wait > 1000) wait = 1000;
+        if (idle - pinged >= kKeepAliveMs) {
+            if (!conn->SendKeepAlive()) continue;  // closed: seen above
+            pinged = idle;
+        }
+        DWORD wait = kKeepAliveMs - (idle - pinged);
+        if (wait > kSilenceLimitMs - idle) wait = kSilenceLimitMs - idle;
         const DWORD before = GetTickCount();
-        // Messages other threads send to this one's windows are handled meanwhile (a peer that makes a
-        // child of one of them waits for that); posted messages wait for the message loop.
-        DWORD woke = MsgWaitForMultipleObjectsEx(1, &m_inboxEvent, wait, QS_SENDMESSAGE, 0);
+        // The thread's messages are dispatched meanwhile, as a modal loop does: the other peers' posted
+        // work, paints and timers go on while this peer is busy.
+        DWORD woke = MsgWaitForMultipleObjectsEx(1, &m_inboxEvent, wait, requit.quit ? QS_SENDMESSAGE : QS_ALLINPUT,
+                                                 MWMO_INPUTAVAILABLE);
         idle += GetTickCount() - before;
-        if (woke == WAIT_OBJECT_0 + 1) {
+        if (woke != WAIT_OBJECT_0 + 1) continue;
+        if (requit.quit) {
             MSG msg;
             PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        } else {
+            PumpWhileWaiting(me, *conn, &requit.quit, &requit.code);
         }
+    }
+}
+
+void CJvOPCallHub::PumpWhileWaiting(const Waiter& me, const CJvOPConnection& conn, bool* quit, WPARAM* quitCode)
+{
+    MSG msg;
+    while (!me.arrived && !conn.IsClosed() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            *quit = true;
+            *quitCode = msg.wParam;
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
     }
 }
 

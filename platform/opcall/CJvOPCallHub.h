@@ -101,9 +101,13 @@ private:
     IJvOPCallObject* Lookup(DWORD id, DWORD peer);  // borrowed from the table
     // An answer that nobody waits for is dropped and counted against its sender.
     void Unasked(const std::shared_ptr<CJvOPConnection>& conn, DWORD seq);
-    // Waits for the answer of conn to seq. It fails, and the connection is closed, when the peer has sent
-    // nothing while this thread waited for kAnswerTimeoutMs.
+    // Waits for the answer of conn to seq, however long the peer's handler takes, dispatching this
+    // thread's messages meanwhile. It fails when the connection ends, or (closing it) when the peer's
+    // channel has said nothing, keep-alives included, for kSilenceLimitMs of the wait.
     HRESULT WaitFor(const std::shared_ptr<CJvOPConnection>& conn, DWORD seq, LPCWSTR what, std::vector<BYTE>* reply);
+    // Dispatches what waits in this thread's queue until the answer is in or the connection ended; a
+    // quit message is kept in *quit for the thread's own loop.
+    void PumpWhileWaiting(const Waiter& me, const CJvOPConnection& conn, bool* quit, WPARAM* quitCode);
 
     DWORD m_threadId = 0;
     HWND m_hwnd = nullptr;

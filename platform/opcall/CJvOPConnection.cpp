@@ -324,7 +324,11 @@ void CJvOPConnection::ReadLoop()
     }
     std::vector<BYTE> body;
     while (ReadFrame(&body, INFINITE)) {
-        InterlockedExchange(&m_lastHeard, LONG(GetTickCount()));
+        InterlockedIncrement(&m_heard);
+        if (AnswerKeepAlive(body)) {
+            body.clear();
+            continue;
+        }
         if (!hub.Post(self, CJvOPInbox::kFrame, std::move(body))) {
             wchar_t why[160];
             swprintf(why, ARRAYSIZE(why), L"it sends more than it is served (over %lu bytes wait to be served)",
@@ -334,8 +338,41 @@ void CJvOPConnection::ReadLoop()
         }
         body.clear();
     }
-    Close(nullptr);  // a write still waiting for the peer goes too
+    // Said when it happens, not at the next call: the peer went, or its pipe broke.
+    const DWORD err = GetLastError();
+    wchar_t why[96];
+    if (err == ERROR_BROKEN_PIPE || err == ERROR_PIPE_NOT_CONNECTED || err == ERROR_NO_DATA || err == ERROR_HANDLE_EOF)
+        swprintf(why, ARRAYSIZE(why), L"the peer is gone (its pipe ended, error %lu)", (unsigned long)err);
+    else
+        swprintf(why, ARRAYSIZE(why), L"what it sent could not be read (error %lu)", (unsigned long)err);
+    Close(m_closed ? nullptr : why);  // a write still waiting for the peer goes too
     hub.Post(self, CJvOPInbox::kClosed, {});
+}
+
+bool CJvOPConnection::AnswerKeepAlive(const std::vector<BYTE>& body)
+{
+    CJvOPWireReader r(body.data(), body.size());
+    DWORD kind = 0, token = 0;
+    if (!r.U32(&kind) || (kind != JvOPWire::kPing && kind != JvOPWire::kPong)) return false;
+    if (!r.U32(&token) || !r.AtEnd()) {
+        Close(L"a malformed keep-alive");
+        return true;
+    }
+    if (kind == JvOPWire::kPing) {
+        CJvOPWireWriter w(JvOPWire::kPong);
+        w.U32(token);
+        std::vector<BYTE> frame;
+        if (w.Finish(&frame)) Send(std::move(frame));
+    }
+    return true;  // a pong was heard, which is all it is for
+}
+
+bool CJvOPConnection::SendKeepAlive()
+{
+    CJvOPWireWriter w(JvOPWire::kPing);
+    w.U32(DWORD(InterlockedIncrement(&m_pings)));
+    std::vector<BYTE> frame;
+    return w.Finish(&frame) && Send(std::move(frame));
 }
 
 void CJvOPConnection::Close(LPCWSTR why)

@@ -41,8 +41,10 @@ public:
     DWORD PeerProcessId() const { return m_peerPid; }
     bool IsClosed() const { return m_closed != 0; }
     HANDLE Pipe() const { return m_pipe; }
-    // The tick count when the last frame from the peer arrived (0 before any).
-    DWORD LastHeard() const { return DWORD(m_lastHeard); }
+    // How many frames the peer sent so far, keep-alive answers included.
+    DWORD Heard() const { return DWORD(m_heard); }
+    // Asks the peer's reader for a sign of life; false when the connection is closed.
+    bool SendKeepAlive();
     // Counts one more answer from the peer that no call of this connection waited for; the count so far.
     DWORD CountUnasked() { return ++m_unasked; }
 
@@ -68,6 +70,8 @@ private:
     // The next frame's body. Its first byte may be waited for up to idleTimeout (INFINITE between
     // frames); from then on the frame must progress.
     bool ReadFrame(std::vector<BYTE>* body, DWORD idleTimeout);
+    // Answers a keep-alive on the reader thread; true when the frame was one (it goes no further).
+    bool AnswerKeepAlive(const std::vector<BYTE>& body);
 
     enum WriteState { kIdle, kPending, kFailed };
     // Under m_writeLock: writes queued frames while the pipe takes them at once.
@@ -86,7 +90,8 @@ private:
     volatile LONG m_closed = 0;
     HANDLE m_readEvent;
     HANDLE m_writeEvent;
-    volatile LONG m_lastHeard = 0;
+    volatile LONG m_heard = 0;
+    volatile LONG m_pings = 0;
     DWORD m_unasked = 0;  // service thread only
 
     // Reader thread only: bytes read from the pipe and not yet taken into a frame.

@@ -14,6 +14,10 @@ enum FrameKind : DWORD {
     kCreate = 3,             // seq, class id (16 bytes)
     kCreated = 4,            // seq, HRESULT, object id
     kRelease = 5,            // target id; no answer
+    // Keep-alive of a waiting caller, answered by the peer's reader thread (not its busy service
+    // thread) and never handed to the call service.
+    kPing = 6,               // token
+    kPong = 7,               // the ping's token
 };
 
 const DWORD kVersion = 1;

@@ -122,21 +122,7 @@ protected:
         ASSERT_EQ(S_OK, m_browser->BindTo(VELKIN_CLIENT_ID, id));
     }
 
-    HRESULT Navigate(LPCWSTR url)
-    {
-        VARIANT target[5];
-        VARIANT args[5];
-        for (int i = 0; i < 5; ++i) {
-            VariantInit(&target[i]);
-            args[i].vt = VT_BYREF | VT_VARIANT;
-            args[i].pvarVal = &target[i];
-        }
-        target[0].vt = VT_BSTR;
-        target[0].bstrVal = SysAllocString(url);
-        HRESULT hr = m_browser->Send(L"Navigate2", 5, args);
-        for (VARIANT& v : target) VariantClear(&v);
-        return hr;
-    }
+    HRESULT Navigate(LPCWSTR url) { return Navigate2(m_browser, url); }
 
     CClientAlive m_alive;
     CStartedProcess m_velkin;
@@ -411,6 +397,49 @@ TEST_F(VelkinServed, EveryClientOfABurstIsServed)
     CloseHandle(go);
     CloseHandle(ready);
     EXPECT_EQ(S_FALSE, m_container->Send(L"Close", 0, nullptr));
+}
+
+TEST_F(VelkinServed, AHostBusyLongInAListenerKeepsItsBrowserAndTheOtherClientsAreServedMeanwhile)
+{
+    OpenBrowser();
+    atl::CComPtr<CEventLog> log(new CEventLog());
+    ASSERT_TRUE(UtilOPCall::JvRegisterObjcet(log));
+    ASSERT_EQ(S_OK, CallWithNumbers(m_browser, L"SetWebBrowserEvents", {LONG(log->Id())}));
+    // This client's own work: 200 calls, then a navigation whose failure Velkin reports from its posted
+    // work (the browser's binding), not from inside the call.
+    int round = 0;
+    auto work = [&]() -> DWORD {
+        const std::wstring url = L"http://127.0.0.1:9/round-" + std::to_wstring(++round);
+        const DWORD start = GetTickCount();
+        for (int i = 0; i < 200; ++i) {
+            LONG state = -1;
+            EXPECT_EQ(S_OK, OneOut(m_browser, L"get_ReadyState", VT_UI4, &state));
+        }
+        EXPECT_EQ(S_OK, Navigate(url.c_str()));
+        EXPECT_TRUE(PumpUntil([&] { return log->Has(L"NavigateError " + url); }, 30000)) << round;
+        return GetTickCount() - start;
+    };
+    const DWORD before = work();
+
+    // Another host whose before-navigate listener sits 15 s in a message box.
+    HANDLE busy = CreateEventW(nullptr, TRUE, FALSE, BusyEventName(GetCurrentProcessId(), true).c_str());
+    HANDLE calm = CreateEventW(nullptr, TRUE, FALSE, BusyEventName(GetCurrentProcessId(), false).c_str());
+    CStartedProcess host;
+    ASSERT_TRUE(host.StartHelper(L"busy 15000 " + std::to_wstring(GetCurrentProcessId())));
+    ASSERT_TRUE(PumpUntil([&] { return WaitForSingleObject(busy, 0) == WAIT_OBJECT_0 || !host.Running(); }, 30000));
+    ASSERT_TRUE(host.Running());
+    const DWORD during = work();
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(calm, 0)) << "the other host was no longer busy";
+    // Well past the old 10 s the busy host answers, and still has its browser and its events.
+    EXPECT_EQ(0, host.WaitExit(60000));
+    const DWORD after = work();
+    const DWORD reference = before > after ? before : after;
+    RecordProperty("before_ms", int(before));
+    RecordProperty("during_ms", int(during));
+    RecordProperty("after_ms", int(after));
+    EXPECT_LE(during, 3 * reference) << "before " << before << " ms, during " << during << " ms, after " << after;
+    CloseHandle(busy);
+    CloseHandle(calm);
 }
 
 } // namespace

@@ -103,7 +103,41 @@ HRESULT CallWithNumbers(CJvOPCallObjectBase* proxy, LPCWSTR name, std::initializ
     return proxy->Send(name, int(args.size()), args.empty() ? nullptr : args.data());
 }
 
+HRESULT Navigate2(CJvOPCallObjectBase* browser, LPCWSTR url)
+{
+    VARIANT target[5];
+    VARIANT args[5];
+    for (int i = 0; i < 5; ++i) {
+        VariantInit(&target[i]);
+        args[i].vt = VT_BYREF | VT_VARIANT;
+        args[i].pvarVal = &target[i];
+    }
+    target[0].vt = VT_BSTR;
+    target[0].bstrVal = SysAllocString(url);
+    HRESULT hr = browser->Send(L"Navigate2", 5, args);
+    for (VARIANT& v : target) VariantClear(&v);
+    return hr;
+}
+
 namespace {
+
+const wchar_t kBrowserClassText[] = L"{8856F961-340A-11D0-A96B-00C04FD705A2}";
+
+// "CreateObj" of the browser control in the window, at its origin.
+HRESULT CreateBrowserIn(CJvOPCallObjectBase* container, HWND window)
+{
+    VARIANT a[6];
+    for (int i = 0; i < 5; ++i) {
+        a[i].vt = VT_I4;
+        a[i].lVal = 0;
+    }
+    a[0].lVal = LONG(reinterpret_cast<UINT_PTR>(window));
+    a[5].vt = VT_BSTR;
+    a[5].bstrVal = SysAllocString(kBrowserClassText);
+    HRESULT hr = container->Send(L"CreateObj", 6, a);
+    SysFreeString(a[5].bstrVal);
+    return hr;
+}
 
 // A client that starts Velkin the way Fq does, makes a container with a browser in its own window and
 // then ends without any teardown.
@@ -121,15 +155,7 @@ int AbruptClient()
     atl::CComPtr<CJvOPCallObjectBase> container(new CJvOPCallObjectBase(true));
     if (!UtilOPCall::JvCreateObject(VELKIN_CLIENT_ID, VELKIN_CONTAINER_CLASS_TEXT, container)) return 5;
     HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
-    VARIANT a[6];
-    for (int i = 0; i < 5; ++i) {
-        a[i].vt = VT_I4;
-        a[i].lVal = 0;
-    }
-    a[0].lVal = LONG(reinterpret_cast<UINT_PTR>(window));
-    a[5].vt = VT_BSTR;
-    a[5].bstrVal = SysAllocString(L"{8856F961-340A-11D0-A96B-00C04FD705A2}");
-    if (FAILED(container->Send(L"CreateObj", 6, a))) return 6;
+    if (FAILED(CreateBrowserIn(container, window))) return 6;
     ExitProcess(0);  // no teardown: handles and the connection go with the process
 }
 
@@ -292,16 +318,128 @@ int BurstClient(DWORD parentPid)
     return container->Send(L"Close", 0, nullptr) == S_FALSE ? 0 : 6;
 }
 
+BOOL CALLBACK PressOkOfBox(HWND w, LPARAM)
+{
+    wchar_t cls[16] = {};
+    GetClassNameW(w, cls, 16);
+    if (wcscmp(cls, L"#32770") == 0) PostMessageW(w, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
+// Closes the message box of this thread that the timer was set for.
+VOID CALLBACK CloseBox(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    EnumThreadWindows(GetCurrentThreadId(), &PressOkOfBox, 0);
+}
+
+// A host's browser-event receiver whose first before-navigate listener shows a message box for busyMs;
+// the parent's events say when it starts and ends.
+class CBusyEvents : public CJvOPCallObjectBase {
+public:
+    CBusyEvents(DWORD busyMs, DWORD parentPid) : CJvOPCallObjectBase(false), m_busyMs(busyMs)
+    {
+        m_busy = OpenEventW(EVENT_MODIFY_STATE, FALSE, BusyEventName(parentPid, true).c_str());
+        m_free = OpenEventW(EVENT_MODIFY_STATE, FALSE, BusyEventName(parentPid, false).c_str());
+    }
+    ~CBusyEvents() override
+    {
+        if (m_busy) CloseHandle(m_busy);
+        if (m_free) CloseHandle(m_free);
+    }
+    STDMETHODIMP OnCall(LPCWSTR name, int count, VARIANT* args) override
+    {
+        std::wstring n(name ? name : L"");
+        if (n == L"Release") {
+            DropChannel();
+            return S_OK;
+        }
+        if (n != L"BeforeNavigate2" || count != 6 || args[1].vt != VT_BSTR || !args[1].bstrVal) return S_OK;
+        std::wstring url(args[1].bstrVal);
+        if (url.find(L"busy") != std::wstring::npos && !m_wasBusy) {
+            m_wasBusy = true;
+            if (m_busy) SetEvent(m_busy);
+            SetTimer(nullptr, 0, m_busyMs, &CloseBox);
+            MessageBoxW(nullptr, L"busy", L"host", MB_OK);
+            if (m_free) SetEvent(m_free);
+        }
+        arrived.push_back(url);
+        return S_OK;
+    }
+    bool Arrived(const std::wstring& url) const
+    {
+        for (const std::wstring& u : arrived)
+            if (u == url) return true;
+        return false;
+    }
+    std::vector<std::wstring> arrived;
+
+private:
+    DWORD m_busyMs;
+    HANDLE m_busy = nullptr;
+    HANDLE m_free = nullptr;
+    bool m_wasBusy = false;
+};
+
+// A host whose before-navigate listener is busy in a message box for busyMs, and which then checks that
+// it still has its browser and its events: exit 0 when it does.
+int BusyHost(DWORD busyMs, DWORD parentPid)
+{
+    CClientAlive alive;
+    if (!WaitForMutex(VELKIN_HOST_READY_MUTEX, 15000)) return 2;
+    atl::CComPtr<CJvOPCallObjectBase> container(new CJvOPCallObjectBase(true));
+    if (!UtilOPCall::JvCreateObject(VELKIN_CLIENT_ID, VELKIN_CONTAINER_CLASS_TEXT, container)) return 3;
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HRESULT hr = CreateBrowserIn(container, window);
+    LONG id = 0;
+    VARIANT get[2] = {{}, {}};
+    get[0].vt = VT_BSTR;
+    get[0].bstrVal = SysAllocString(kBrowserClassText);
+    get[1].vt = VT_BYREF | VT_I4;
+    get[1].plVal = &id;
+    if (SUCCEEDED(hr)) hr = container->Send(L"Active", 0, nullptr);
+    if (SUCCEEDED(hr)) hr = container->Send(L"GetObject", 2, get);
+    SysFreeString(get[0].bstrVal);
+    if (FAILED(hr)) return 4;
+    atl::CComPtr<CJvOPCallObjectBase> browser(new CJvOPCallObjectBase(true));
+    atl::CComPtr<CBusyEvents> events(new CBusyEvents(busyMs, parentPid));
+    if (FAILED(browser->BindTo(VELKIN_CLIENT_ID, DWORD(id))) || !UtilOPCall::JvRegisterObjcet(events) ||
+        FAILED(CallWithNumbers(browser, L"SetWebBrowserEvents", {LONG(events->Id())})))
+        return 5;
+    const wchar_t kBusy[] = L"http://127.0.0.1:9/busy-host", kAfter[] = L"http://127.0.0.1:9/after-busy";
+    if (FAILED(Navigate2(browser, kBusy))) return 6;
+    if (!PumpUntil([&] { return events->Arrived(kBusy); }, busyMs + 30000)) return 7;
+    // The browser is still there, its window in this host's window, and its events still come.
+    LONG control = 0;
+    VARIANT out;
+    out.vt = VT_BYREF | VT_I4;
+    out.plVal = &control;
+    if (FAILED(container->Send(L"GetControlWin", 1, &out)) || !IsWindow(HWND(INT_PTR(control)))) return 8;
+    if (FAILED(Navigate2(browser, kAfter))) return 9;
+    if (!PumpUntil([&] { return events->Arrived(kAfter); }, 30000)) return 10;
+    CallWithNumbers(browser, L"SetWebBrowserEvents", {0});
+    container->Send(L"Close", 0, nullptr);
+    DestroyWindow(window);
+    return 0;
+}
+
 } // namespace
 
 std::wstring BurstEventName(DWORD pid) { return L"Local\\VelkinTest.burst." + std::to_wstring(pid); }
 std::wstring BurstReadyName(DWORD pid) { return L"Local\\VelkinTest.burstready." + std::to_wstring(pid); }
+
+std::wstring BusyEventName(DWORD pid, bool busy)
+{
+    return (busy ? L"Local\\VelkinTest.busy." : L"Local\\VelkinTest.free.") + std::to_wstring(pid);
+}
 
 std::wstring SentEventName(DWORD pid) { return L"Local\\VelkinTest.sent." + std::to_wstring(pid); }
 
 int RunHelper(int argc, char** argv)
 {
     if (argc >= 3 && strcmp(argv[2], "abrupt") == 0) return AbruptClient();
+    if (argc >= 5 && strcmp(argv[2], "busy") == 0)
+        return BusyHost(DWORD(strtoul(argv[3], nullptr, 10)), DWORD(strtoul(argv[4], nullptr, 10)));
     if (argc >= 4 && strcmp(argv[2], "flood") == 0) return FloodUnaskedAnswers(DWORD(strtoul(argv[3], nullptr, 10)));
     if (argc >= 3 && strcmp(argv[2], "forge") == 0) return ForgeAnswers();
     if (argc >= 4 && strcmp(argv[2], "noread") == 0) return NeverRead(DWORD(strtoul(argv[3], nullptr, 10)));

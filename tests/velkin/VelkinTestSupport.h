@@ -45,6 +45,12 @@ struct CClientAlive {
 // A call through a proxy with a table of arguments: numbers, texts and by-reference outputs.
 HRESULT CallWithNumbers(CJvOPCallObjectBase* proxy, LPCWSTR name, std::initializer_list<LONG> numbers);
 
+// "Navigate2" to the URL through a browser proxy, the other arguments empty.
+HRESULT Navigate2(CJvOPCallObjectBase* browser, LPCWSTR url);
+
+// The events a busy host helper sets when its listener starts (busy) and ends (not busy) being busy.
+std::wstring BusyEventName(DWORD pid, bool busy);
+
 // The event a helper that never reads sets once its calls went (named by the test's process id).
 std::wstring SentEventName(DWORD pid);
 // The event that starts the helpers of a burst together (named by the test's process id).

@@ -38,6 +38,7 @@ public:
             {L"Bounce", 2, &CEcho::Bounce},
             {L"LogHas", 2, &CEcho::LogHas},
             {L"LogCount", 2, &CEcho::LogCount},
+            {L"Busy", 2, &CEcho::Busy},
             {L"Release", 0, &CEcho::Dropped},
         };
         return JvOPDispatch(this, rows, name, count, args);
@@ -129,6 +130,21 @@ private:
     HRESULT Dropped(VARIANT*)
     {
         DropChannel();
+        return S_OK;
+    }
+    // Takes argument 1 ms before it answers: its thread asleep (argument 2 is 0) or pumping its messages.
+    HRESULT Busy(VARIANT* a)
+    {
+        const DWORD start = GetTickCount();
+        if (a[1].lVal == 0) {
+            Sleep(a[0].ulVal);
+            return S_OK;
+        }
+        while (GetTickCount() - start < a[0].ulVal) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        }
         return S_OK;
     }
 };
@@ -253,6 +269,22 @@ int RunHostile(DWORD serverId, const char* what, DWORD objectId)
         }
         if (!client.Read(&body)) return 25;
         return RawField(body, 0) == kRawReply && RawField(body, 1) == 23 ? 0 : 26;
+    }
+    if (c == "noanswer") {
+        // An echo of its own calls back to an object of this peer; then this peer never reads, so
+        // neither the call back nor any keep-alive after it is answered.
+        GUID echo;
+        CLSIDFromString(const_cast<LPWSTR>((std::wstring(L"{") + kEchoClassText + L"}").c_str()), &echo);
+        RawFrame create(kRawCreate);
+        create.U32(1);
+        create.b.insert(create.b.end(), reinterpret_cast<BYTE*>(&echo), reinterpret_cast<BYTE*>(&echo) + 16);
+        client.Write(create.Done());
+        if (!client.Read(&body) || RawField(body, 0) != kRawCreated || RawField(body, 3) == 0) return 20;
+        client.Write(RawFrame(kRawCall).U32(2).U32(RawField(body, 3)).Text(L"Bounce").U32(2).U16(VT_UI4).U32(0x1234)
+                         .U16(VT_BYREF | VT_I4).U32(0).Done());
+        HANDLE sent = OpenEventW(EVENT_MODIFY_STATE, FALSE, (L"Local\\JvOPTest.sent." + std::to_wstring(objectId)).c_str());
+        if (sent) SetEvent(sent);
+        Sleep(INFINITE);
     }
     if (c == "noread" || c == "noread1") {
         // Calls whose answers are 2 MiB each (six, or one), then it never reads; the test's event says

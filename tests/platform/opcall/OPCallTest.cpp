@@ -142,6 +142,17 @@ protected:
         return int(code);
     }
 
+    // The echo's "Busy": ms before it answers, its thread asleep (mode 0) or pumping (mode 1).
+    HRESULT Busy(DWORD ms, LONG mode)
+    {
+        VARIANT a[2];
+        a[0].vt = VT_UI4;
+        a[0].ulVal = ms;
+        a[1].vt = VT_I4;
+        a[1].lVal = mode;
+        return m_echo->Send(L"Busy", 2, a);
+    }
+
     bool ServerLogged(const wchar_t* text)
     {
         VARIANT a[2];
@@ -321,6 +332,142 @@ TEST_F(OPCallTest, ACallToAPeerThatHasGoneAnswersTheChannelFailure)
     EXPECT_FALSE(UtilOPCall::IsConnected(m_serverId));
 }
 
+TEST_F(OPCallTest, AHandlerThatTakesLongIsWaitedForAsLongAsItsPeerLives)
+{
+    struct Case {
+        const char* what;
+        LONG mode;
+    };
+    const Case cases[] = {{"its thread asleep", 0}, {"its thread pumping messages", 1}};
+    const DWORD kBusyMs = 15000;  // well past the silence a dead channel is given
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(S_OK, Busy(kBusyMs, c.mode));
+        EXPECT_GE(GetTickCount() - start, kBusyMs - 100);
+        EXPECT_TRUE(UtilOPCall::IsConnected(m_serverId));
+        EXPECT_EQ(1, Live());  // the same connection and object serve on
+    }
+    EXPECT_FALSE(ServerLogged(L"closed:"));
+    EXPECT_FALSE(OwnLogHas(("connection to client " + std::to_string(m_serverId) + " closed").c_str()));
+}
+
+// Ends the process of the handle after ms, on a thread of its own.
+struct CDelayedKill {
+    HANDLE process;
+    DWORD ms;
+    HANDLE thread = nullptr;
+    CDelayedKill(HANDLE p, DWORD delay) : process(p), ms(delay)
+    {
+        thread = CreateThread(nullptr, 0, &CDelayedKill::Run, this, 0, nullptr);
+    }
+    static DWORD WINAPI Run(void* self)
+    {
+        CDelayedKill* k = static_cast<CDelayedKill*>(self);
+        Sleep(k->ms);
+        TerminateProcess(k->process, 9);
+        return 0;
+    }
+    ~CDelayedKill()
+    {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+};
+
+// Polls this process's log for the text for up to ms, pumping nothing.
+bool OwnLogHasWithin(const char* text, DWORD ms)
+{
+    for (DWORD start = GetTickCount();; Sleep(50)) {
+        if (OwnLogHas(text)) return true;
+        if (GetTickCount() - start > ms) return false;
+    }
+}
+
+TEST_F(OPCallTest, APeerThatDiesFailsTheCallAtOnceAndTheLossIsLoggedWhenItHappens)
+{
+    auto lost = [](DWORD id) { return "connection to client " + std::to_string(id) + " closed: the peer is gone"; };
+    {
+        // Killed while a long call waits: the call fails with the kill, not after any time-out.
+        CDelayedKill kill(m_server.pi.hProcess, 1500);
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(JV_E_OPCALL_DISCONNECTED, Busy(60000, 0));
+        EXPECT_LT(GetTickCount() - start, 1500u + 5000u);
+        EXPECT_TRUE(OwnLogHas(lost(m_serverId).c_str()));
+    }
+    // Killed while nothing is called and this thread pumps nothing: said all the same, when it happens.
+    m_echo.Release();
+    m_server.Stop();
+    m_serverId = NewServerId();
+    ASSERT_TRUE(m_server.StartServer(m_serverId));
+    m_echo = NewEcho();
+    ASSERT_TRUE(m_echo);
+    EXPECT_EQ(1, Live());
+    TerminateProcess(m_server.pi.hProcess, 9);
+    EXPECT_TRUE(OwnLogHasWithin(lost(m_serverId).c_str(), 10000));
+}
+
+// A window of this thread that counts timer ticks and calls the server from a posted message.
+struct CWaitWindow {
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        CWaitWindow* self = reinterpret_cast<CWaitWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (self && msg == WM_TIMER && ++self->ticks == 3) {
+            KillTimer(hwnd, 1);
+            PostQuitMessage(7);  // for the thread's own loop, after the call
+        }
+        if (self && msg == kNested) {
+            LONG live = -1;
+            VARIANT a;
+            a.vt = VT_BYREF | VT_I4;
+            a.plVal = &live;
+            self->nested = self->echo->Send(L"Live", 1, &a);
+            self->nestedLive = live;
+        }
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    static const UINT kNested = WM_APP + 7;
+    HWND hwnd = nullptr;
+    int ticks = 0;
+    HRESULT nested = E_PENDING;
+    LONG nestedLive = -1;
+    CJvOPCallObjectBase* echo;  // borrowed: the test holds it
+    explicit CWaitWindow(CJvOPCallObjectBase* e) : echo(e)
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"OPCallTestWaitWindow";
+        RegisterClassW(&wc);
+        hwnd = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(this));
+    }
+    ~CWaitWindow() { DestroyWindow(hwnd); }
+};
+
+TEST_F(OPCallTest, WhileACallWaitsTheThreadsPostedMessagesAndTimersRunAndMayCallAgain)
+{
+    CWaitWindow window(m_echo);
+    ASSERT_TRUE(window.hwnd);
+    SetTimer(window.hwnd, 1, 100, nullptr);
+    PostMessageW(window.hwnd, CWaitWindow::kNested, 0, 0);
+    EXPECT_EQ(S_OK, Busy(3000, 0));
+    // Dispatched while the call waited: the posted call (served once the server was free) and the timer.
+    EXPECT_EQ(S_OK, window.nested);
+    EXPECT_EQ(1, window.nestedLive);
+    EXPECT_EQ(3, window.ticks);
+    // The quit a handler posted meanwhile is there for the thread's own loop.
+    MSG msg = {};
+    bool quit = false;
+    while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) quit = true;
+        else DispatchMessageW(&msg);
+    }
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(7u, msg.wParam);
+    EXPECT_EQ(1, Live());
+}
+
 TEST(OPCallService, AServerThatIsNotTheExpectedProcessIsRefused)
 {
     DWORD id = NewServerId();
@@ -397,12 +544,16 @@ TEST_F(OPCallTest, APeerThatNeverReadsIsDroppedWhileTheOthersAreServed)
     struct Case {
         const char* what;
         const wchar_t* logged;
+        LONG live;  // echo objects while the peer is connected
     };
     const Case cases[] = {
         // Six answers of 2 MiB each: more than may wait for one peer.
-        {"noread", L"does not read what is sent to it (8"},
+        {"noread", L"does not read what is sent to it (8", 1},
         // One answer of 2 MiB that is never taken: the write stalls past its time.
-        {"noread1", L"does not read what is sent to it (a write waited 5000 ms)"},
+        {"noread1", L"does not read what is sent to it (a write waited 5000 ms)", 1},
+        // The server's call back to it (from an echo of its own) is never read, nor are the keep-alives
+        // of that wait.
+        {"noanswer", L"keep-alives unanswered", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -417,7 +568,7 @@ TEST_F(OPCallTest, APeerThatNeverReadsIsDroppedWhileTheOthersAreServed)
         {
             // Before the server's thread was freed it would answer nobody: the watchdog ends the peer.
             CProcessWatchdog dog(hostile.pi.hProcess, 20000);
-            EXPECT_EQ(1, Live());
+            EXPECT_EQ(c.live, Live());
             dog.Disarm();
             EXPECT_FALSE(dog.Fired()) << "the server served nobody while the peer did not read";
         }

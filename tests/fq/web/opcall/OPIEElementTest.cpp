@@ -98,7 +98,8 @@ public:
 };
 
 // Whether the file holds the text (ASCII, as the log writes it in UTF-8).
-bool FileHolds(const std::wstring &path, const char *text)
+// Whether the file holds the text after its first from bytes.
+bool FileHolds(const std::wstring &path, const char *text, size_t from = 0)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               0, nullptr);
@@ -108,7 +109,7 @@ bool FileHolds(const std::wstring &path, const char *text)
     DWORD got = 0;
     ReadFile(file, &all[0], DWORD(all.size()), &got, nullptr);
     CloseHandle(file);
-    return all.find(text) != std::string::npos;
+    return all.find(text, from) != std::string::npos;
 }
 
 std::vector<std::wstring> g_opened;
@@ -269,7 +270,7 @@ TEST_F(OPIEElement, StartsTheHostConnectsAndNavigatesThenStopsInOrder)
     EXPECT_FALSE(IsWindow(control));
 }
 
-TEST_F(OPIEElement, ANavigationTheHostNeverAnswersFailsAfterATimeOutAndTheHostProgramGoesOn)
+TEST_F(OPIEElement, ANavigationTheHostNeverAnswersWaitsForItAndFailsAtOnceWhenTheHostIsGone)
 {
     ASSERT_NO_FATAL_FAILURE(OpenElements({"url='http://fake.test/page'"}));
     ASSERT_NO_FATAL_FAILURE(WaitShown());
@@ -277,27 +278,30 @@ TEST_F(OPIEElement, ANavigationTheHostNeverAnswersFailsAfterATimeOutAndTheHostPr
     HANDLE host = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE,
                               CFqVelkinLauncher::StartedProcessId());
     ASSERT_TRUE(host);
+    const std::wstring log = JvLog::GetLogFilePath().GetString();
+    JvLog::Close();
+    WIN32_FILE_ATTRIBUTE_DATA before = {};
+    GetFileAttributesExW(log.c_str(), GetFileExInfoStandard, &before);
     {
-        // Without a time-out the call waits for ever: the watchdog ends the host to let it return.
-        CProcessWatchdog dog(host, 40000);
+        // A host busy in its handler is waited for, well past the 10 s a dead channel is given; once its
+        // process is gone the call fails with it.
+        CProcessWatchdog dog(host, 14000);
         const DWORD start = GetTickCount();
         const HRESULT hr = m_elements[0]->put_url(atl::CComBSTR(L"http://fake.test/next"));
         const DWORD took = GetTickCount() - start;
         dog.Disarm();
-        EXPECT_FALSE(dog.Fired()) << "the call to the host never returned by itself";
-        EXPECT_EQ(JV_E_OPCALL_TIMEOUT, hr);
-        EXPECT_GE(took, 9000u);
-        EXPECT_LT(took, 20000u);
+        EXPECT_TRUE(dog.Fired()) << "the call gave up on a host that was still there";
+        EXPECT_EQ(JV_E_OPCALL_DISCONNECTED, hr);
+        EXPECT_GE(took, 13500u);
+        EXPECT_LT(took, 14000u + 5000u);
     }
-    const std::wstring log = JvLog::GetLogFilePath().GetString();
     JvLog::Close();
-    EXPECT_TRUE(FileHolds(log, "no answer to \"Navigate2\" in time"));
-    EXPECT_TRUE(FileHolds(log, "Velkin did not take the navigation to http://fake.test/next"));
+    EXPECT_TRUE(FileHolds(log, "connection to client 1000 closed: the peer is gone", before.nFileSizeLow));
+    EXPECT_TRUE(FileHolds(log, "Velkin did not take the navigation to http://fake.test/next", before.nFileSizeLow));
     // The host program is not held up again: the element's next calls fail at once.
     const DWORD start = GetTickCount();
     EXPECT_TRUE(FAILED(m_elements[0]->put_url(atl::CComBSTR(L"http://fake.test/again"))));
     EXPECT_LT(GetTickCount() - start, 1000u);
-    TerminateProcess(host, 0);
     WaitForSingleObject(host, 5000);
     CloseHandle(host);
 }
@@ -390,14 +394,23 @@ TEST_F(OPIEElement, PageKeysActOnlyOnKeyDownAndReachTheBrowserOtherwise)
         SCOPED_TRACE(c.what);
         const int escapes = Events().Count(FQEVT_IE_ESCAPE);
         ASSERT_EQ(S_OK, CallStandIn(L"SendPageMessage", {Uint(c.message), Uint(c.key), Uint(0)}));
-        // What the message made the element call, then the handled flag it wrote back (a reload's page
-        // events may follow before the record is taken).
+        // What the message made the element call, then the handled flag it wrote back. A reload's page
+        // events (the page placed, its cookie, its window asked for) may come before the flag, as the host
+        // serves its posted work while it waits, or after it, before the record is taken.
         const std::vector<std::wstring> record = TakeRecord();
         std::vector<std::wstring> before;
-        for (size_t i = 0; i < record.size() && record[i].compare(0, 8, L"handled ") != 0; ++i)
-            before.push_back(record[i]);
-        ASSERT_LT(before.size(), record.size()) << Narrow(record);
-        EXPECT_EQ(L"handled " + std::to_wstring(c.handled), record[before.size()]) << Narrow(record);
+        size_t flag = 0;
+        for (; flag < record.size() && record[flag].compare(0, 8, L"handled ") != 0; ++flag) {
+            const std::wstring &line = record[flag];
+            const bool pageEvent = !before.empty() && c.call && before[0] == c.call &&
+                                   (line.compare(0, 17, L"container.Resize(") == 0 ||
+                                    line.compare(0, 20, L"document.put_cookie(") == 0 ||
+                                    line == L"container.SubClassIEWnd(id)");
+            if (!pageEvent)
+                before.push_back(line);
+        }
+        ASSERT_LT(flag, record.size()) << Narrow(record);
+        EXPECT_EQ(L"handled " + std::to_wstring(c.handled), record[flag]) << Narrow(record);
         EXPECT_EQ(c.call ? std::vector<std::wstring>{c.call} : std::vector<std::wstring>{}, before) << Narrow(record);
         EXPECT_EQ(c.escapes, Events().Count(FQEVT_IE_ESCAPE) - escapes);
         PumpMessagesUntil([&] { return Shown(); }, 5000);
