@@ -5,6 +5,11 @@
 // Dump file: <module name>_<yyyymmdd-hhmmss>_<log session, 8 hex digits>.dmp (local time of the fault).
 // Log line: level 2, category "BugReport", text "unhandled exception 0x%08X at 0x%08X in thread %u;
 // dump <full path of the dump>" (or "; no dump: error %u" when none could be written).
+// abort() and std::terminate (an uncaught C++ exception such as std::bad_alloc, in any module: the
+// default terminate handler aborts) are reported the same way, once, as "abort (abort() or
+// std::terminate) at 0x%08X in thread %u; dump ..." (the dump holds every thread's state, without an
+// exception record); the process then ends with abort's exit code 3. Armed, the runtime's error
+// messages go to stderr, not to a message box that a hidden program would wait in before the report.
 // A program that starts and ends without a fault leaves no file behind.
 #pragma once
 

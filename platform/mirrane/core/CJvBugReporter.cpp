@@ -1,7 +1,9 @@
 #include "CJvBugReporter.h"
 
 #include <dbghelp.h>
+#include <signal.h>
 #include <stdarg.h>
+#include <stdlib.h>
 
 #include "../jvcore/CJvLogWriter.h"
 #include "common/LazySystemCall.h"
@@ -11,6 +13,11 @@ namespace {
 
 const int kReportLevel = 2; // crash reports log at the level of assertions
 const wchar_t kCategory[] = L"BugReport";
+
+// What an abort is reported as (the code the system gives a program that ends itself abnormally), and
+// the exit code abort() itself gives.
+const DWORD kAbortCode = 0x40000015;  // STATUS_FATAL_APP_EXIT
+const UINT kAbortExitCode = 3;
 
 struct ReportJob {
     EXCEPTION_POINTERS* info;
@@ -74,6 +81,9 @@ BOOL CJvBugReporter::Init(LPCWSTR productName, LPCWSTR moduleName, LPCWSTR progr
     m_session = logSession;
     if (!m_armed) {
         m_previous = SetUnhandledExceptionFilter(&CJvBugReporter::OnUnhandledException);
+        m_previousAbort = signal(SIGABRT, &CJvBugReporter::OnAbort);
+        // A hidden program must not stop in the runtime's abort message box before it is reported.
+        m_previousErrorMode = _set_error_mode(_OUT_TO_STDERR);
         m_armed = true;
     }
     return TRUE;
@@ -117,18 +127,43 @@ void CJvBugReporter::Disarm()
     if (!m_armed) return;
     LPTOP_LEVEL_EXCEPTION_FILTER current = SetUnhandledExceptionFilter(m_previous);
     if (current != &CJvBugReporter::OnUnhandledException) SetUnhandledExceptionFilter(current);
+    void (__cdecl* abortHandler)(int) = signal(SIGABRT, m_previousAbort);
+    if (abortHandler != &CJvBugReporter::OnAbort) signal(SIGABRT, abortHandler);
+    _set_error_mode(m_previousErrorMode);
     m_armed = false;
 }
 
 LONG WINAPI CJvBugReporter::OnUnhandledException(EXCEPTION_POINTERS* info)
 {
+    Instance().ReportOnce(info);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void __cdecl CJvBugReporter::OnAbort(int)
+{
     CJvBugReporter& self = Instance();
+    if (self.m_armed) {
+        // No exception comes with an abort: the record only names it for the log line, and the dump
+        // holds every thread's state as it is (this thread waits in the report).
+        EXCEPTION_RECORD record = {};
+        record.ExceptionCode = kAbortCode;
+        record.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
+        record.ExceptionAddress = __builtin_return_address(0);
+        EXCEPTION_POINTERS info = {&record, nullptr};
+        self.ReportOnce(&info);
+    }
+    // Ended here as abort() would, also when raise(SIGABRT) was called alone.
+    TerminateProcess(GetCurrentProcess(), kAbortExitCode);
+}
+
+bool CJvBugReporter::ReportOnce(EXCEPTION_POINTERS* info)
+{
     const DWORD thread = GetCurrentThreadId();
     // A fault while the report is written ends the process without waiting for a second report.
-    if (thread == self.m_reportThread) return EXCEPTION_EXECUTE_HANDLER;
-    if (InterlockedCompareExchange(&self.m_reporting, 1, 0) != 0) {
+    if (thread == m_reportThread) return false;
+    if (InterlockedCompareExchange(&m_reporting, 1, 0) != 0) {
         Sleep(kReportWaitMs);
-        return EXCEPTION_EXECUTE_HANDLER;
+        return true;
     }
     // Written on a thread of its own: the faulting thread may have no stack left.
     ReportJob job = {info, thread};
@@ -137,9 +172,9 @@ LONG WINAPI CJvBugReporter::OnUnhandledException(EXCEPTION_POINTERS* info)
         WaitForSingleObject(writer, kReportWaitMs);
         CloseHandle(writer);
     } else {
-        self.Report(info, thread);
+        Report(info, thread);
     }
-    return EXCEPTION_EXECUTE_HANDLER;
+    return true;
 }
 
 DWORD WINAPI CJvBugReporter::ReportThread(void* job)
@@ -166,7 +201,13 @@ void CJvBugReporter::Report(EXCEPTION_POINTERS* info, DWORD faultingThread)
     const std::wstring path = folder + m_module + name;
     CJvLogWriter::CreateFolders(folder);
     const DWORD error = WriteDump(path, info, faultingThread);
-    if (error == ERROR_SUCCESS)
+    if (code == kAbortCode && error == ERROR_SUCCESS)
+        Log(L"abort (abort() or std::terminate) at 0x%08lX in thread %lu; dump %s", (unsigned long)address,
+            (unsigned long)faultingThread, path.c_str());
+    else if (code == kAbortCode)
+        Log(L"abort (abort() or std::terminate) at 0x%08lX in thread %lu; no dump: error %lu",
+            (unsigned long)address, (unsigned long)faultingThread, (unsigned long)error);
+    else if (error == ERROR_SUCCESS)
         Log(L"unhandled exception 0x%08lX at 0x%08lX in thread %lu; dump %s", (unsigned long)code,
             (unsigned long)address, (unsigned long)faultingThread, path.c_str());
     else
@@ -184,8 +225,8 @@ DWORD CJvBugReporter::WriteDump(const std::wstring& path, EXCEPTION_POINTERS* in
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return GetLastError();
     MINIDUMP_EXCEPTION_INFORMATION exception = {faultingThread, info, FALSE};
-    BOOL written = write(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal, info ? &exception : nullptr,
-                         nullptr, nullptr);
+    BOOL written = write(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
+                         info && info->ContextRecord ? &exception : nullptr, nullptr, nullptr);
     DWORD error = written ? ERROR_SUCCESS : (GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
     CloseHandle(file);
     if (!written) DeleteFileW(path.c_str());

@@ -20,6 +20,11 @@ public:
 private:
     CJvBugReporter() = default;
     static LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* info);
+    // abort(), and std::terminate of any module (its default handler aborts), reach this first.
+    static void __cdecl OnAbort(int signal);
+    // The one report of the process, written on a thread of its own; false when this thread is that
+    // thread (a fault while reporting).
+    bool ReportOnce(EXCEPTION_POINTERS* info);
     static DWORD WINAPI ReportThread(void* job);
     // Writes the dump and the log line for the fault of thread faultingThread.
     void Report(EXCEPTION_POINTERS* info, DWORD faultingThread);
@@ -36,6 +41,8 @@ private:
     DWORD m_session = 0;
     bool m_armed = false;
     LPTOP_LEVEL_EXCEPTION_FILTER m_previous = nullptr;
+    void (__cdecl* m_previousAbort)(int) = nullptr;
+    int m_previousErrorMode = 0;
     volatile LONG m_reporting = 0;
     volatile DWORD m_reportThread = 0;
 };

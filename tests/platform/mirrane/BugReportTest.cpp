@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#include <stdlib.h>
+
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,25 @@ std::wstring ThisProgramPath()
 LONG WINAPI OtherFilter(EXCEPTION_POINTERS*) { return EXCEPTION_CONTINUE_SEARCH; }
 
 DWORD WINAPI FaultingThread(void*) { return DWORD(*static_cast<volatile int*>(nullptr)); }
+
+char* volatile g_kept = nullptr;  // kept, so the allocation cannot be left out
+
+// More than a 32-bit process can have: the allocation throws std::bad_alloc, which nobody catches.
+int AllocateTooMuch()
+{
+    volatile size_t huge = 0xFFFFF000u;
+    g_kept = new char[huge];
+    return g_kept[0];
+}
+
+DWORD WINAPI OutOfMemoryThread(void*) { return DWORD(AllocateTooMuch()); }
+
+size_t Count(const std::wstring& text, const std::wstring& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
 
 int Recurse(volatile int* depth)
 {
@@ -120,17 +143,22 @@ TEST(BugReport, ValidationAcceptsOnlyWhatNamesThisProgram)
     }
 }
 
-TEST(BugReport, AFaultLeavesADumpAndALogLineNamingIt)
+TEST(BugReport, AFaultOrAnAbortLeavesOneDumpAndOneLogLineNamingIt)
 {
     struct Case {
         const char* name;
         long exitCode;
         const wchar_t* code;
     };
+    const wchar_t kAbort[] = L"abort (abort() or std::terminate) at 0x";
     const Case cases[] = {
         {"fault", long(EXCEPTION_ACCESS_VIOLATION), L"unhandled exception 0xC0000005"},
         {"thread-fault", long(EXCEPTION_ACCESS_VIOLATION), L"unhandled exception 0xC0000005"},
         {"overflow", long(EXCEPTION_STACK_OVERFLOW), L"unhandled exception 0xC00000FD"},
+        {"bad-alloc", 3, kAbort},
+        {"thread-bad-alloc", 3, kAbort},
+        {"terminate", 3, kAbort},
+        {"abort", 3, kAbort},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +174,7 @@ TEST(BugReport, AFaultLeavesADumpAndALogLineNamingIt)
         EXPECT_EQ(0u, dump.find(std::wstring(kModule) + L"_"));
         EXPECT_EQ(0u, ReadBytes(logs.File(dump)).find("MDMP"));
         std::wstring text = LogText(logs.Path());
-        EXPECT_NE(std::wstring::npos, text.find(L"\t2\tBugReport\t")) << ToUtf8(text);
+        EXPECT_EQ(1u, Count(text, L"\t2\tBugReport\t")) << ToUtf8(text);
         EXPECT_NE(std::wstring::npos, text.find(c.code)) << ToUtf8(text);
         EXPECT_NE(std::wstring::npos, text.find(L"; dump " + logs.File(dump))) << ToUtf8(text);
     }
@@ -183,6 +211,13 @@ int RunBugReportChild(const char* caseName, const char* folder)
         HANDLE t = CreateThread(nullptr, 0, &FaultingThread, nullptr, 0, nullptr);
         WaitForSingleObject(t, 60000);
     }
+    if (c == "bad-alloc") code = AllocateTooMuch();
+    if (c == "thread-bad-alloc") {
+        HANDLE t = CreateThread(nullptr, 0, &OutOfMemoryThread, nullptr, 0, nullptr);
+        WaitForSingleObject(t, 60000);
+    }
+    if (c == "terminate") std::terminate();
+    if (c == "abort") abort();
     if (c == "overflow") {
         volatile int depth = 0;
         code = Recurse(&depth);
