@@ -80,26 +80,27 @@ class CRawOPClient {
 public:
     ~CRawOPClient() { Close(); }
 
-    // Opens the pipe of that server id in this session; false when it is not there.
-    bool Open(DWORD serverId)
+    // Opens the pipe of that server id in this session, trying every pauseMs for 2 s; false when it
+    // is not there.
+    bool Open(DWORD serverId, DWORD pauseMs = 20)
     {
         Close();
         DWORD session = 0;
         ProcessIdToSessionId(GetCurrentProcessId(), &session);
         wchar_t name[96];
         swprintf(name, 96, L"\\\\.\\pipe\\JvOPCall.%lu.%lu", (unsigned long)session, (unsigned long)serverId);
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 2000;) {
             m_pipe = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
             if (m_pipe != INVALID_HANDLE_VALUE)
                 return true;
-            Sleep(20);  // between two instances of the server's pipe
+            Sleep(pauseMs);  // between two instances of the server's pipe
         }
         return false;
     }
     // Opens and greets as this process; true when the server greeted back.
-    bool Connect(DWORD serverId)
+    bool Connect(DWORD serverId, DWORD pauseMs = 20)
     {
-        if (!Open(serverId) || !Write(RawFrame(kRawHello).U32(kRawVersion).U32(OwnId()).Done()))
+        if (!Open(serverId, pauseMs) || !Write(RawFrame(kRawHello).U32(kRawVersion).U32(OwnId()).Done()))
             return false;
         std::vector<BYTE> ack;
         return Read(&ack);

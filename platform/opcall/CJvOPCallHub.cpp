@@ -221,21 +221,25 @@ void CJvOPCallHub::Listen(HANDLE first)
         HANDLE pipe = INVALID_HANDLE_VALUE;
         HANDLE event = nullptr;
         OVERLAPPED ov = {};
+        bool connected = false;  // a client came before the wait began: no wait to ask about
     };
     Slot slots[kListeningInstances];
     HANDLE events[kListeningInstances];
-    // Starts an instance waiting; a client that came before the wait began counts as connected.
+    // Starts an instance waiting.
     auto arm = [&](Slot& slot) {
         memset(&slot.ov, 0, sizeof(slot.ov));
         slot.ov.hEvent = slot.event;
+        slot.connected = false;
         ResetEvent(slot.event);
         if (slot.pipe == INVALID_HANDLE_VALUE) return;
         if (ConnectNamedPipe(slot.pipe, &slot.ov)) {
+            slot.connected = true;
             SetEvent(slot.event);
             return;
         }
         DWORD err = GetLastError();
         if (err == ERROR_PIPE_CONNECTED) {
+            slot.connected = true;
             SetEvent(slot.event);
         } else if (err != ERROR_IO_PENDING) {
             CloseHandle(slot.pipe);
@@ -268,7 +272,7 @@ void CJvOPCallHub::Listen(HANDLE first)
         DWORD ignored = 0;
         if (slot.pipe != INVALID_HANDLE_VALUE) {
             // A failed wait (a client that came and went) leaves an instance that is made anew.
-            if (GetOverlappedResult(slot.pipe, &slot.ov, &ignored, FALSE)) {
+            if (slot.connected || GetOverlappedResult(slot.pipe, &slot.ov, &ignored, FALSE)) {
                 Accept(slot.pipe);
             } else {
                 CloseHandle(slot.pipe);

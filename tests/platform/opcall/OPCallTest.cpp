@@ -9,6 +9,7 @@
 #include <string>
 
 #include "OPCallPeer.h"
+#include "OPCallRawClient.h"
 #include "ProcessWatchdog.h"
 #include "atl/ComPtr.h"
 #include "mirrane/JvCore.h"
@@ -626,6 +627,20 @@ TEST_F(OPCallTest, AClientThatOpensItsConnectionAgainAtOnceIsTakenEveryTime)
     EXPECT_EQ(0, RunHostile("reconnect", 0, 240000));
     EXPECT_FALSE(ServerLogged(L"connected already"));
     EXPECT_EQ(1, Live());
+}
+
+TEST(OPCallService, AClientThatComesTheMomentTheServerIsUpIsGreeted)
+{
+    // The first instance of a server's pipe exists before the server waits on it: a client that takes
+    // it at once is greeted like any other.
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        DWORD id = NewServerId();
+        CPeerProcess server;
+        ASSERT_TRUE(server.StartServer(id));
+        CRawOPClient client;
+        EXPECT_TRUE(client.Connect(id, 0));
+    }
 }
 
 TEST(OPCallService, AServerNameHeldByAnotherProcessCannotBeTaken)
