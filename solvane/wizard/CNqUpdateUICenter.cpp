@@ -723,10 +723,10 @@ CString CNqUpdateUICenter::FormatRemainingTime(unsigned long speed, ULONGLONG do
         time.Format(L"%lu%ls", m, minuteWord.GetString());
     CString result;
     if (total > kKilo)
-        result.Format(L"%ls (%lu KB / %lu KB)", time.GetString(), (unsigned long)(done >> kKiloShift),
+        result.Format(L"%ls(%lu KB/ %lu KB)", time.GetString(), (unsigned long)(done >> kKiloShift),
                       (unsigned long)(total >> kKiloShift));
     else
-        result.Format(L"%ls (%lu B / %lu B)", time.GetString(), (unsigned long)done, (unsigned long)total);
+        result.Format(L"%ls(%lu B/ %lu B)", time.GetString(), (unsigned long)done, (unsigned long)total);
     return result;
 }
 

@@ -571,12 +571,12 @@ TEST_F(WizardWindowTest, FormatRemainingTime)
         unsigned long speed, done, total;
         const wchar_t* text;
     } cases[] = {
-        {1000, 0, 125000, L"2m5s (0 KB / 122 KB)"},
-        {1000, 0, 1000, L"1s (0 B / 1000 B)"},
-        {1000, 0, 120000, L"2m (0 KB / 117 KB)"},
+        {1000, 0, 125000, L"2m5s(0 KB/ 122 KB)"},
+        {1000, 0, 1000, L"1s(0 B/ 1000 B)"},
+        {1000, 0, 120000, L"2m(0 KB/ 117 KB)"},
         {0, 0, 5000, L"0"},
         {100, 6000, 5000, L"0"},
-        {1024, 1024, 1024, L"0s (1024 B / 1024 B)"},
+        {1024, 1024, 1024, L"0s(1024 B/ 1024 B)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(std::wstring(c.text),
