@@ -494,20 +494,21 @@ TEST_F(RichEditFixture, BottomButtonBlinksWhileContentWaitsBelow)
     EXPECT_FALSE(m_edit->HasContentBelow());
 }
 
-// Destroys the element at its first notification (672) of one code.
+// Destroys the element at its first notification (672) of one code, or of any code.
 class DestroyAtNotification : public CFqDispatchSink<IFqEventListener, &IID_IFqEventListener> {
 public:
     STDMETHOD(OnEvent)(int eventId, IFqEventSupporter *, IJvData *args) override
     {
         int code = -1;
         if (eventId == FQEVT_RICHEDIT_NOTIFY && args && SUCCEEDED(args->GetInt(L"dwNotify", &code)) &&
-            code == destroyAt && target) {
+            (destroyAt == kAnyCode || code == destroyAt) && target) {
             CComPtr<IFqFrame> frame;
             frame.Attach(target.Detach());
             frame->Destroy();
         }
         return S_OK;
     }
+    static const int kAnyCode = -1;
     int destroyAt = 0;
     CComPtr<IFqFrame> target;
 };
@@ -569,6 +570,123 @@ TEST_F(RichEditFixture, DestroyedInANotificationOfAPressTheReleaseStillEndsThePr
         GUITHREADINFO info = {sizeof(info)};
         GetGUIThreadInfo(GetCurrentThreadId(), &info);
         EXPECT_FALSE(info.flags & GUI_INMOVESIZE) << c.what << ": no window drag";
+        EXPECT_EQ(nullptr, GetCapture()) << c.what;
+        EXPECT_EQ(faults, watchdog.Faults()) << c.what << ": a fault (" << watchdog.LastFault() << ")";
+        TearDown();
+    }
+    watchdog.Disarm();
+}
+
+// Plays a press and release at once at a screen point, then watches the window's thread for a move
+// loop for a while; a loop is ended by one more click, so that a drag shows as a failure, not a hang.
+struct ClickAndWatch {
+    DWORD windowThread;
+    int x, y;
+    bool moveSize = false;
+    static DWORD WINAPI Run(void *param)
+    {
+        auto *self = static_cast<ClickAndWatch *>(param);
+        SetCursorPos(self->x, self->y);
+        Sleep(60);
+        INPUT input[2] = {};
+        input[0].type = input[1].type = INPUT_MOUSE;
+        input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, input, sizeof(INPUT));
+        for (int i = 0; i < 20 && !self->moveSize; ++i) {
+            Sleep(50);
+            GUITHREADINFO info = {sizeof(info)};
+            GetGUIThreadInfo(self->windowThread, &info);
+            self->moveSize = (info.flags & GUI_INMOVESIZE) != 0;
+        }
+        if (self->moveSize) {
+            SendInput(2, input, sizeof(INPUT));
+            Sleep(200);
+        }
+        return 0;
+    }
+};
+
+// A window with a multi-line rich edit and an edit: after typing, a link click, a long text and an
+// empty one, a 672 listener destroys the rich edit and a real press and release at once go into the
+// edit or the rich edit, with the window active or not. Whatever notification the destroy comes in
+// (the focus leaving or reaching the rich edit, during the press or the activation before it), the
+// press starts no window drag, its release comes as the client release and no capture is left.
+TEST_F(RichEditFixture, DestroyedByAListenerAroundAClickAfterTypingALinkAndALongTextNoWindowDragStarts)
+{
+    const struct {
+        const char *what;
+        POINT focusAt; // client point of a click before the listener, or none
+        POINT at;      // client point of the click
+        bool inactive; // another window is active at the click
+    } cases[] = {
+        {"a click into the edit", {-1, -1}, {60, 135}, false},
+        {"a click into the rich edit while the edit has the focus", {60, 135}, {60, 40}, false},
+        {"a click into the inactive window's rich edit", {-1, -1}, {60, 40}, true},
+        {"a click into the inactive window's edit", {-1, -1}, {60, 135}, true},
+        {"a click into the inactive window's rich edit while the edit has the focus", {60, 135}, {60, 40}, true},
+    };
+    std::wstring longText;
+    while (longText.size() < 32000)
+        longText += L"a line of words in the long text\r\n";
+    longText.resize(32000);
+    CHangWatchdog watchdog;
+    for (const auto &c : cases) {
+        watchdog.Arm(c.what, 60000);
+        const LONG faults = watchdog.Faults();
+        m_markup = "<Win name='main' rect='0,0,300,170'>"
+                   "<background><Brush clrFrom='#FFFFFF' clrTo='#FFFFFF'/></background><children>"
+                   "<RichEdit name='re' rect='10,10,250,110' multiline='true'/>"
+                   "<Edit name='ed' rect='10,120,250,150'/>"
+                   "</children></Win>";
+        ASSERT_NO_FATAL_FAILURE(Open(m_markup.c_str(), kWidth, kHeight));
+        m_edit = Find<IFqRichEdit>(L"re");
+        ASSERT_TRUE(m_edit);
+        ASSERT_NO_FATAL_FAILURE(RealClick(200, 20));
+        TypeText(L"typed words ");
+        PumpMessages();
+        m_edit->SetSel(-1, -1);
+        DWORD cookie = 0;
+        ASSERT_EQ(S_OK, m_edit->InsertLink(atl::CComBSTR(L"a link"), GUID_NULL, nullptr, nullptr, &cookie));
+        const POINT a = CharPoint(14), b = CharPoint(15);
+        ASSERT_NO_FATAL_FAILURE(RealClick((a.x + b.x) / 2, a.y + 5));
+        SetText(longText);
+        PumpMessages();
+        SetText(L"");
+        PumpMessages();
+        if (c.focusAt.x >= 0) {
+            ASSERT_NO_FATAL_FAILURE(RealClick(c.focusAt.x, c.focusAt.y));
+        }
+        HWND other = nullptr;
+        if (c.inactive) {
+            other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 600, 600, 100, 100, nullptr,
+                                    nullptr, nullptr, nullptr);
+            SetForegroundWindow(other);
+            PumpMessages();
+        }
+
+        CComPtr<DestroyAtNotification> destroyer;
+        destroyer.Attach(new DestroyAtNotification());
+        destroyer->destroyAt = DestroyAtNotification::kAnyCode;
+        destroyer->target = CComQIPtr<IFqFrame>(m_edit.p);
+        CComQIPtr<IFqEventSupporter>(m_edit)->AddAllEventListener(destroyer);
+        m_edit = nullptr;
+        HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, RecordButtons, nullptr, GetCurrentThreadId());
+        ASSERT_TRUE(hook);
+        g_buttons.clear();
+        ClickAndWatch click = {GetCurrentThreadId(), kLeft + c.at.x, kTop + c.at.y};
+        HANDLE player = CreateThread(nullptr, 0, &ClickAndWatch::Run, &click, 0, nullptr);
+        ASSERT_TRUE(player);
+        while (MsgWaitForMultipleObjects(1, &player, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
+            PumpMessages();
+        CloseHandle(player);
+        PumpMessagesFor(100);
+        UnhookWindowsHookEx(hook);
+        if (other)
+            DestroyWindow(other);
+        EXPECT_FALSE(click.moveSize) << c.what << ": no window drag";
+        EXPECT_FALSE(destroyer->target) << c.what << ": destroyed by the listener";
+        EXPECT_EQ((std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}), g_buttons) << c.what;
         EXPECT_EQ(nullptr, GetCapture()) << c.what;
         EXPECT_EQ(faults, watchdog.Faults()) << c.what << ": a fault (" << watchdog.LastFault() << ")";
         TearDown();
