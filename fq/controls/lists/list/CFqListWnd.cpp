@@ -187,8 +187,7 @@ IFqListItem *CFqListWnd::RowItem(LPARAM itemData) const
 
 void CFqListWnd::RowTakes(IFqListItem *item)
 {
-    item->AddRef();
-    ++m_rowItems[item];
+    m_rowItems[item].emplace_back(item);
 }
 
 void CFqListWnd::RowLets(IFqListItem *item)
@@ -196,9 +195,11 @@ void CFqListWnd::RowLets(IFqListItem *item)
     auto it = m_rowItems.find(item);
     if (it == m_rowItems.end())
         return;
-    if (--it->second <= 0)
+    // Let go after the entry is changed: the item's end may reach the list again.
+    atl::CComPtr<IFqListItem> row = std::move(it->second.back());
+    it->second.pop_back();
+    if (it->second.empty())
         m_rowItems.erase(it);
-    item->Release();
 }
 
 LRESULT CFqListWnd::OnInsertItem(UINT message, WPARAM wParam, LPARAM lParam)
@@ -381,11 +382,9 @@ void CFqListWnd::OnDestroy()
         scrollBars->RemoveWindow(m_hWnd);
     DeleteAllItems();
     // No row is left to hold what remains (a row the class procedure deleted without passing here).
-    std::unordered_map<IFqListItem *, int> left;
+    std::unordered_map<IFqListItem *, std::vector<atl::CComPtr<IFqListItem>>> left;
     left.swap(m_rowItems);
-    for (const auto &entry : left)
-        for (int i = 0; i < entry.second; ++i)
-            entry.first->Release();
+    left.clear();
     for (UINT reflected : kReflected)
         FqReflect::ModifyReflectMsg(m_hWnd, reflected, FALSE);
     if (m_header.m_hWnd)

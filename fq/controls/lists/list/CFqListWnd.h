@@ -11,6 +11,7 @@
 
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "atl/ComPtr.h"
 #include "atl/WindowImpl.h"
@@ -115,7 +116,7 @@ private:
 
     FqListWndSink *m_sink; // borrowed: the element sets and clears it
     // The items rows carry, each with the rows' references (one per row).
-    std::unordered_map<IFqListItem *, int> m_rowItems;
+    std::unordered_map<IFqListItem *, std::vector<atl::CComPtr<IFqListItem>>> m_rowItems;
     IFqListItem *m_inserting; // the item InsertItem hands the list now, its reference taken
     CFqChildWndMsgForwarder m_forwarder;
     CFqListHeaderWnd m_header;
