@@ -9,6 +9,10 @@
 #include "jv/JvString.h"
 #include "mirrane/JvLog.h"
 
+// The levels the module writes at.
+const int kFqLogAssert = 2;
+const int kFqLogTrace = 3;
+
 void LogPrintf(LPCWSTR file, int line, LPCWSTR func, int level, LPCWSTR category, LPCWSTR format, ...);
 
 // The format takes exactly one argument, the text ("%s"): percent signs in the text stay as they are.

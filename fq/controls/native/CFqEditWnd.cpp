@@ -10,6 +10,7 @@
 #include "layout/CJvWinSBService.h"
 #include "pentrix/Pentrix.h"
 #include "runtime/FqDrawSupport.h"
+#include "runtime/FqKeyState.h"
 #include "runtime/FqRegistry.h"
 #include "FqEditLimit.h"
 
@@ -139,10 +140,28 @@ BOOL CFqEditWnd::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM 
     case OCM_CTLCOLORSTATIC:
         result = OnCtlColor(reinterpret_cast<HDC>(wParam));
         return TRUE;
-    case WM_LBUTTONDOWN:
-        Notify(FQEVT_EDIT_LBUTTONDOWN);
+    case WM_MOUSEACTIVATE:
+        m_activation.OnMouseActivate(lParam);
         return FALSE;
+    case WM_LBUTTONDOWN: {
+        // Its release may have come already, in the activation before it (see CFqPressActivation).
+        const bool released = m_activation.TakeReleased(WM_LBUTTONDOWN);
+        const bool held = FqKeyHeld(VK_LBUTTON);
+        Notify(FQEVT_EDIT_LBUTTONDOWN);
+        if (::IsWindow(m_hWnd))
+            BeforeNativePress(wParam, lParam);
+        if (!::IsWindow(m_hWnd))
+            return TRUE;
+        result = DefWindowProc(message, wParam, lParam);
+        // Taken before the native press took the capture (in the activation, or by a modal loop of a
+        // listener of the notification or of the focus the press takes), the release is handed to the
+        // edit: otherwise it would keep the pointer until some later click.
+        if ((held || released) && ::IsWindow(m_hWnd) && !FqKeyHeld(VK_LBUTTON))
+            DefWindowProc(WM_LBUTTONUP, wParam & ~static_cast<WPARAM>(MK_LBUTTON), lParam);
+        return TRUE;
+    }
     case WM_LBUTTONUP:
+        m_activation.OnRelease(WM_LBUTTONDOWN);
         Notify(FQEVT_EDIT_LBUTTONUP);
         return FALSE;
     case WM_RBUTTONDOWN:
@@ -438,6 +457,11 @@ LRESULT CFqEditWnd::OnCtlColor(HDC dc)
     if (!answer) // the cache had no entry: the system's colours stand in
         answer = ::GetSysColorBrush(staticLook ? COLOR_BTNFACE : COLOR_WINDOW);
     return reinterpret_cast<LRESULT>(answer);
+}
+
+void CFqForwardingEditWnd::BeforeNativePress(WPARAM wParam, LPARAM lParam)
+{
+    m_forwarder.ForwardMessage(WM_LBUTTONDOWN, wParam, lParam, nullptr);
 }
 
 BOOL CFqForwardingEditWnd::ProcessWindowMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,

@@ -12,6 +12,7 @@
 #include "atl/ComPtr.h"
 #include "atl/WindowImpl.h"
 #include "draw/CFqCachedBrush.h"
+#include "elements/windows/CFqPressActivation.h"
 #include "runtime/CFqChildWndMsgForwarder.h"
 #include "FqFontString.h"
 #include "jv/JvData.h"
@@ -95,6 +96,9 @@ protected:
     // framework sends back to scroll this control is the same notch and is not reported again.
     bool m_wheelReported = false;
 
+    // Called with a press after its notification, before the native control takes it.
+    virtual void BeforeNativePress(WPARAM, LPARAM) {}
+
 private:
     LRESULT OnChar(WPARAM wParam, BOOL *handled);
     LRESULT OnKeyDown(WPARAM wParam, BOOL *handled);
@@ -117,6 +121,7 @@ private:
     CFqCachedBrush m_editBrush;
     DWORD m_hintBkColor;
     CFqEditNotifySink *m_sink; // borrowed: the owner embeds it
+    CFqPressActivation m_activation;
 };
 
 // The edit window of elements that hand the keys the native control does not keep (and the mouse) on
@@ -126,6 +131,10 @@ public:
     BOOL ProcessWindowMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result,
                               DWORD mapId = 0) override;
     CFqChildWndMsgForwarder &Forwarder() { return m_forwarder; }
+
+protected:
+    // The press takes the focus to the element.
+    void BeforeNativePress(WPARAM wParam, LPARAM lParam) override;
 
 private:
     CFqChildWndMsgForwarder m_forwarder;

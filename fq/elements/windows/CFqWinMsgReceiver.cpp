@@ -13,6 +13,7 @@
 #include "mirrane/JvSysUtil.h"
 #include "pentrix/Pentrix.h"
 #include "runtime/FqKeyHook.h"
+#include "runtime/FqKeyState.h"
 #include "runtime/FqLog.h"
 #include "runtime/FqScreenMeasure.h"
 
@@ -26,6 +27,17 @@ int SignedLow(DWORD_PTR value)
 int SignedHigh(DWORD_PTR value)
 {
     return static_cast<short>(HIWORD(value));
+}
+
+// The command bits of WM_SYSCOMMAND; the low four carry the hit-test code of a pointer-begun move or
+// size (a keyboard-begun one carries none).
+const UINT kSysCommandMask = 0xFFF0;
+const UINT kSysCommandHitTestBits = 0x000F;
+
+bool IsPointerSizeMove(WPARAM command)
+{
+    const UINT kind = static_cast<UINT>(command) & kSysCommandMask;
+    return (kind == SC_MOVE || kind == SC_SIZE) && (command & kSysCommandHitTestBits) != 0;
 }
 
 bool PassesDirectly(UINT message)
@@ -226,6 +238,17 @@ LRESULT CFqWinMsgReceiver::Crack(IFqMessageRoute *route, UINT message, WPARAM wP
     case WM_ENDSESSION:
         LogPrintf(JV_LOG_HERE, 2, L"Logout", L"%s", L"Fq进入OnEndSession");
         return 0;
+    case WM_SYSCOMMAND:
+        // A move or size loop ends at the release of the press that began it. When a modal loop run
+        // inside that press's activation (a listener's) has taken the release already, the loop would
+        // follow the pointer until some later click: it does not begin.
+        if (IsPointerSizeMove(wParam) && !FqKeyHeld(VK_LBUTTON)) {
+            LogPrintf(JV_LOG_HERE, kFqLogTrace, L"FqWin", L"%s",
+                      L"window drag not begun: the press that asked for it has been released already");
+            *handled = TRUE;
+            return 0;
+        }
+        break;
     case WM_SYSKEYUP:
         if (wParam == VK_MENU) {
             *handled = TRUE;
@@ -504,19 +527,32 @@ LRESULT CFqWinMsgReceiver::CrackMouse(IFqMessageRoute *route, UINT message, WPAR
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK: {
+        const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
+        // The release already went (as a non-client one, over what the activation removed): the press
+        // takes no capture that nothing would end, and its release follows it at once.
+        const bool released = m_activation.TakeReleased(left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN);
         if (!route)
             return 0;
-        if (::GetCapture() != m_hWnd)
+        if (!released && ::GetCapture() != m_hWnd)
             ::SetCapture(m_hWnd);
         BOOL dbl = (message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK) ? TRUE : FALSE;
-        if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)
+        const UINT upKeys = keys & ~static_cast<UINT>(left ? MK_LBUTTON : MK_RBUTTON);
+        if (left)
             route->OnLButtonDown(dbl, screen.x, screen.y, keys, handled);
         else
             route->OnRButtonDown(dbl, screen.x, screen.y, keys, handled);
+        if (released) {
+            BOOL upHandled = FALSE;
+            if (left)
+                route->OnLButtonUp(screen.x, screen.y, upKeys, &upHandled);
+            else
+                route->OnRButtonUp(screen.x, screen.y, upKeys, &upHandled);
+        }
         return 0;
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
+        m_activation.OnRelease(message == WM_LBUTTONUP ? WM_LBUTTONDOWN : WM_RBUTTONDOWN);
         if (!route)
             return 0;
         if (::GetCapture() == m_hWnd)
@@ -545,15 +581,18 @@ LRESULT CFqWinMsgReceiver::CrackMouse(IFqMessageRoute *route, UINT message, WPAR
         return *handled ? out : 1;
     }
     case WM_MOUSEACTIVATE:
+        m_activation.OnMouseActivate(lParam);
         if (!route)
             return 0;
         route->OnMouseActivate(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam), handled, &out);
         return *handled ? out : 0;
     case WM_NCLBUTTONDOWN:
+        m_activation.TakeReleased(WM_LBUTTONDOWN);
         if (route)
             route->OnNcLButtonDown(FALSE, screen.x, screen.y, keys, handled);
         return 0;
     case WM_NCLBUTTONUP:
+        m_activation.OnRelease(WM_LBUTTONDOWN);
         if (route)
             route->OnNcLButtonUp(screen.x, screen.y, keys, handled);
         return 0;
@@ -562,10 +601,12 @@ LRESULT CFqWinMsgReceiver::CrackMouse(IFqMessageRoute *route, UINT message, WPAR
             route->OnNcLButtonDblClk(screen.x, screen.y, keys, handled);
         return 0;
     case WM_NCRBUTTONDOWN:
+        m_activation.TakeReleased(WM_RBUTTONDOWN);
         if (route)
             route->OnNcRButtonDown(screen.x, screen.y, keys, handled);
         return 0;
     case WM_NCRBUTTONUP:
+        m_activation.OnRelease(WM_RBUTTONDOWN);
         if (route)
             route->OnNcRButtonUp(screen.x, screen.y, keys, handled);
         return 0;

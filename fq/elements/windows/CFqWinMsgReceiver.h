@@ -16,6 +16,7 @@
 #include "atl/ComPtr.h"
 #include "atl/WindowImpl.h"
 
+#include "CFqPressActivation.h"
 #include "FqMessageRoute.h"
 
 class CFqWinMsgReceiver : public atl::CWindowImpl<CFqWinMsgReceiver> {
@@ -66,4 +67,5 @@ private:
     bool m_dropRegistered;
     bool m_owned;
     bool m_inFinal;
+    CFqPressActivation m_activation;
 };

@@ -505,11 +505,15 @@ public:
             CComPtr<IFqFrame> frame;
             frame.Attach(target.Detach());
             frame->Destroy();
+            // Then a modal loop, as a message box the listener shows would run.
+            if (modalMs)
+                PumpMessagesFor(modalMs);
         }
         return S_OK;
     }
     static const int kAnyCode = -1;
     int destroyAt = 0;
+    DWORD modalMs = 0;
     CComPtr<IFqFrame> target;
 };
 
@@ -692,6 +696,140 @@ TEST_F(RichEditFixture, DestroyedByAListenerAroundAClickAfterTypingALinkAndALong
         TearDown();
     }
     watchdog.Disarm();
+}
+
+// A 672 listener that destroys the rich edit and then runs a modal loop, in the activation or the focus
+// change a real press and release at once bring: the loop takes the release before the press is
+// dispatched. The press then starts no window drag (which would follow the pointer until some later
+// click) and leaves no capture, on the window or on the edit, whatever it lands on; the next click
+// reaches the edit.
+TEST_F(RichEditFixture, APressWhoseReleaseAModalListenerTookStartsNoDragAndKeepsNoCapture)
+{
+    const struct {
+        const char *what;
+        POINT at;      // client point of the click
+        bool inactive; // another window is active at the click
+    } cases[] = {
+        {"an empty part of the inactive window", {275, 60}, true},
+        {"the inactive window's rich edit", {60, 40}, true},
+        {"the inactive window's edit", {60, 135}, true},
+        {"the edit, the rich edit focused", {60, 135}, false},
+    };
+    CHangWatchdog watchdog;
+    for (const auto &c : cases) {
+        watchdog.Arm(c.what, 30000);
+        const LONG faults = watchdog.Faults();
+        m_markup = "<Win name='main' rect='0,0,300,170'>"
+                   "<background><Brush clrFrom='#FFFFFF' clrTo='#FFFFFF'/></background><children>"
+                   "<RichEdit name='re' rect='10,10,250,110' multiline='true'/>"
+                   "<Edit name='ed' rect='10,120,250,150'/>"
+                   "</children></Win>";
+        ASSERT_NO_FATAL_FAILURE(Open(m_markup.c_str(), kWidth, kHeight));
+        m_edit = Find<IFqRichEdit>(L"re");
+        ASSERT_TRUE(m_edit);
+        ASSERT_NO_FATAL_FAILURE(RealClick(200, 20));
+        TypeText(L"typed words");
+        PumpMessages();
+        HWND other = nullptr;
+        if (c.inactive) {
+            other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 600, 600, 100, 100, nullptr,
+                                    nullptr, nullptr, nullptr);
+            SetForegroundWindow(other);
+            PumpMessages();
+        }
+        RECT before = {};
+        GetWindowRect(m_hwnd, &before);
+
+        CComPtr<DestroyAtNotification> destroyer;
+        destroyer.Attach(new DestroyAtNotification());
+        destroyer->destroyAt = DestroyAtNotification::kAnyCode;
+        destroyer->modalMs = 200;
+        destroyer->target = CComQIPtr<IFqFrame>(m_edit.p);
+        CComQIPtr<IFqEventSupporter>(m_edit)->AddAllEventListener(destroyer);
+        m_edit = nullptr;
+        ClickAndWatch click = {GetCurrentThreadId(), kLeft + c.at.x, kTop + c.at.y};
+        HANDLE player = CreateThread(nullptr, 0, &ClickAndWatch::Run, &click, 0, nullptr);
+        ASSERT_TRUE(player);
+        while (MsgWaitForMultipleObjects(1, &player, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
+            PumpMessages();
+        CloseHandle(player);
+        PumpMessagesFor(100);
+        EXPECT_FALSE(destroyer->target) << c.what << ": destroyed by the listener";
+        EXPECT_FALSE(click.moveSize) << c.what << ": no window drag";
+        EXPECT_EQ(nullptr, GetCapture()) << c.what;
+        RECT after = {};
+        GetWindowRect(m_hwnd, &after);
+        EXPECT_TRUE(EqualRect(&before, &after)) << c.what << ": the window stays";
+
+        // The next click goes where it is made.
+        CComPtr<IFqElement> edit = Find<IFqElement>(L"ed");
+        HWND editWindow = nullptr;
+        CComQIPtr<IFqFrame> control(edit);
+        ASSERT_TRUE(control);
+        control->GetHwnd2(&editWindow);
+        ASSERT_TRUE(editWindow);
+        SendMessageW(editWindow, EM_SETSEL, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(RealClick(200, 135));
+        EXPECT_EQ(editWindow, GetFocus()) << c.what;
+        EXPECT_EQ(nullptr, GetCapture()) << c.what << ": after the next click";
+        DWORD start = 0, end = 0;
+        SendMessageW(editWindow, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, end) << c.what << ": the next click placed the caret, selecting nothing";
+        if (other)
+            DestroyWindow(other);
+        EXPECT_EQ(faults, watchdog.Faults()) << c.what << ": a fault (" << watchdog.LastFault() << ")";
+        TearDown();
+    }
+    watchdog.Disarm();
+}
+
+// At the edge of that rule: a press held on an empty part of the window still drags it, also when a
+// 672 listener destroys the rich edit in the activation the press brings (without a modal loop).
+TEST_F(RichEditFixture, APressHeldOnAnEmptyPartStillDragsTheWindow)
+{
+    for (bool inactive : {false, true}) {
+        const char *what = inactive ? "inactive, the listener destroying" : "active";
+        m_markup = "<Win name='main' rect='0,0,300,170'>"
+                   "<background><Brush clrFrom='#FFFFFF' clrTo='#FFFFFF'/></background><children>"
+                   "<RichEdit name='re' rect='10,10,250,110' multiline='true'/>"
+                   "</children></Win>";
+        ASSERT_NO_FATAL_FAILURE(Open(m_markup.c_str(), kWidth, kHeight));
+        m_edit = Find<IFqRichEdit>(L"re");
+        ASSERT_TRUE(m_edit);
+        ASSERT_NO_FATAL_FAILURE(RealClick(200, 20));
+        HWND other = nullptr;
+        CComPtr<DestroyAtNotification> destroyer;
+        if (inactive) {
+            other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 600, 600, 100, 100, nullptr,
+                                    nullptr, nullptr, nullptr);
+            SetForegroundWindow(other);
+            PumpMessages();
+            destroyer.Attach(new DestroyAtNotification());
+            destroyer->destroyAt = DestroyAtNotification::kAnyCode;
+            destroyer->target = CComQIPtr<IFqFrame>(m_edit.p);
+            CComQIPtr<IFqEventSupporter>(m_edit)->AddAllEventListener(destroyer);
+        }
+        m_edit = nullptr;
+        RECT before = {};
+        GetWindowRect(m_hwnd, &before);
+        ASSERT_TRUE(PlayRealInput({MoveTo(275, 60, 60), Down(150), MoveTo(285, 70), MoveTo(315, 100), MoveTo(335, 120, 150),
+                                   Up(150)},
+                                  100));
+        RECT after = {};
+        GetWindowRect(m_hwnd, &after);
+        EXPECT_EQ(before.left + 60, after.left) << what;
+        EXPECT_EQ(before.top + 60, after.top) << what;
+        EXPECT_EQ(nullptr, GetCapture()) << what;
+        GUITHREADINFO info = {sizeof(info)};
+        GetGUIThreadInfo(GetCurrentThreadId(), &info);
+        EXPECT_FALSE(info.flags & GUI_INMOVESIZE) << what << ": the drag ended with its release";
+        if (destroyer) {
+            EXPECT_FALSE(destroyer->target) << what << ": destroyed by the listener";
+        }
+        if (other)
+            DestroyWindow(other);
+        TearDown();
+    }
 }
 
 } // namespace
