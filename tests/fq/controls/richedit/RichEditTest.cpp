@@ -611,6 +611,47 @@ struct ClickAndWatch {
     }
 };
 
+const char kRichEditAndEdit[] = "<Win name='main' rect='0,0,300,170'>"
+                                "<background><Brush clrFrom='#FFFFFF' clrTo='#FFFFFF'/></background><children>"
+                                "<RichEdit name='re' rect='10,10,250,110' multiline='true'/>"
+                                "<Edit name='ed' rect='10,120,250,150'/>"
+                                "</children></Win>";
+
+// Another top-level window, made the active one.
+HWND ActivateAnotherWindow()
+{
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 600, 600, 100, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+    SetForegroundWindow(other);
+    PumpMessages();
+    return other;
+}
+
+// A listener on the element that destroys it at its first 672 notification, then runs a modal loop
+// of that many ms (none: 0). The caller's reference to the element goes.
+CComPtr<DestroyAtNotification> DestroyAtFirstNotification(CComPtr<IFqRichEdit> &element, DWORD modalMs)
+{
+    CComPtr<DestroyAtNotification> destroyer;
+    destroyer.Attach(new DestroyAtNotification());
+    destroyer->destroyAt = DestroyAtNotification::kAnyCode;
+    destroyer->modalMs = modalMs;
+    destroyer->target = CComQIPtr<IFqFrame>(element.p);
+    CComQIPtr<IFqEventSupporter>(element)->AddAllEventListener(destroyer);
+    element = nullptr;
+    return destroyer;
+}
+
+// Plays the click on its thread while this thread takes its messages.
+void PlayClick(ClickAndWatch &click)
+{
+    HANDLE player = CreateThread(nullptr, 0, &ClickAndWatch::Run, &click, 0, nullptr);
+    ASSERT_TRUE(player);
+    while (MsgWaitForMultipleObjects(1, &player, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
+        PumpMessages();
+    CloseHandle(player);
+    PumpMessagesFor(100);
+}
+
 // A window with a multi-line rich edit and an edit: after typing, a link click, a long text and an
 // empty one, a 672 listener destroys the rich edit and a real press and release at once go into the
 // edit or the rich edit, with the window active or not. Whatever notification the destroy comes in
@@ -638,12 +679,7 @@ TEST_F(RichEditFixture, DestroyedByAListenerAroundAClickAfterTypingALinkAndALong
     for (const auto &c : cases) {
         watchdog.Arm(c.what, 60000);
         const LONG faults = watchdog.Faults();
-        m_markup = "<Win name='main' rect='0,0,300,170'>"
-                   "<background><Brush clrFrom='#FFFFFF' clrTo='#FFFFFF'/></background><children>"
-                   "<RichEdit name='re' rect='10,10,250,110' multiline='true'/>"
-                   "<Edit name='ed' rect='10,120,250,150'/>"
-                   "</children></Win>";
-        ASSERT_NO_FATAL_FAILURE(Open(m_markup.c_str(), kWidth, kHeight));
+        ASSERT_NO_FATAL_FAILURE(Open(kRichEditAndEdit, kWidth, kHeight));
         m_edit = Find<IFqRichEdit>(L"re");
         ASSERT_TRUE(m_edit);
         ASSERT_NO_FATAL_FAILURE(RealClick(200, 20));
@@ -661,30 +697,14 @@ TEST_F(RichEditFixture, DestroyedByAListenerAroundAClickAfterTypingALinkAndALong
         if (c.focusAt.x >= 0) {
             ASSERT_NO_FATAL_FAILURE(RealClick(c.focusAt.x, c.focusAt.y));
         }
-        HWND other = nullptr;
-        if (c.inactive) {
-            other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 600, 600, 100, 100, nullptr,
-                                    nullptr, nullptr, nullptr);
-            SetForegroundWindow(other);
-            PumpMessages();
-        }
+        HWND other = c.inactive ? ActivateAnotherWindow() : nullptr;
 
-        CComPtr<DestroyAtNotification> destroyer;
-        destroyer.Attach(new DestroyAtNotification());
-        destroyer->destroyAt = DestroyAtNotification::kAnyCode;
-        destroyer->target = CComQIPtr<IFqFrame>(m_edit.p);
-        CComQIPtr<IFqEventSupporter>(m_edit)->AddAllEventListener(destroyer);
-        m_edit = nullptr;
+        CComPtr<DestroyAtNotification> destroyer = DestroyAtFirstNotification(m_edit, 0);
         HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, RecordButtons, nullptr, GetCurrentThreadId());
         ASSERT_TRUE(hook);
         g_buttons.clear();
         ClickAndWatch click = {GetCurrentThreadId(), kLeft + c.at.x, kTop + c.at.y};
-        HANDLE player = CreateThread(nullptr, 0, &ClickAndWatch::Run, &click, 0, nullptr);
-        ASSERT_TRUE(player);
-        while (MsgWaitForMultipleObjects(1, &player, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
-            PumpMessages();
-        CloseHandle(player);
-        PumpMessagesFor(100);
+        ASSERT_NO_FATAL_FAILURE(PlayClick(click));
         UnhookWindowsHookEx(hook);
         if (other)
             DestroyWindow(other);
@@ -719,41 +739,19 @@ TEST_F(RichEditFixture, APressWhoseReleaseAModalListenerTookStartsNoDragAndKeeps
     for (const auto &c : cases) {
         watchdog.Arm(c.what, 30000);
         const LONG faults = watchdog.Faults();
-        m_markup = "<Win name='main' rect='0,0,300,170'>"
-                   "<background><Brush clrFrom='#FFFFFF' clrTo='#FFFFFF'/></background><children>"
-                   "<RichEdit name='re' rect='10,10,250,110' multiline='true'/>"
-                   "<Edit name='ed' rect='10,120,250,150'/>"
-                   "</children></Win>";
-        ASSERT_NO_FATAL_FAILURE(Open(m_markup.c_str(), kWidth, kHeight));
+        ASSERT_NO_FATAL_FAILURE(Open(kRichEditAndEdit, kWidth, kHeight));
         m_edit = Find<IFqRichEdit>(L"re");
         ASSERT_TRUE(m_edit);
         ASSERT_NO_FATAL_FAILURE(RealClick(200, 20));
         TypeText(L"typed words");
         PumpMessages();
-        HWND other = nullptr;
-        if (c.inactive) {
-            other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 600, 600, 100, 100, nullptr,
-                                    nullptr, nullptr, nullptr);
-            SetForegroundWindow(other);
-            PumpMessages();
-        }
+        HWND other = c.inactive ? ActivateAnotherWindow() : nullptr;
         RECT before = {};
         GetWindowRect(m_hwnd, &before);
 
-        CComPtr<DestroyAtNotification> destroyer;
-        destroyer.Attach(new DestroyAtNotification());
-        destroyer->destroyAt = DestroyAtNotification::kAnyCode;
-        destroyer->modalMs = 200;
-        destroyer->target = CComQIPtr<IFqFrame>(m_edit.p);
-        CComQIPtr<IFqEventSupporter>(m_edit)->AddAllEventListener(destroyer);
-        m_edit = nullptr;
+        CComPtr<DestroyAtNotification> destroyer = DestroyAtFirstNotification(m_edit, 200);
         ClickAndWatch click = {GetCurrentThreadId(), kLeft + c.at.x, kTop + c.at.y};
-        HANDLE player = CreateThread(nullptr, 0, &ClickAndWatch::Run, &click, 0, nullptr);
-        ASSERT_TRUE(player);
-        while (MsgWaitForMultipleObjects(1, &player, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
-            PumpMessages();
-        CloseHandle(player);
-        PumpMessagesFor(100);
+        ASSERT_NO_FATAL_FAILURE(PlayClick(click));
         EXPECT_FALSE(destroyer->target) << c.what << ": destroyed by the listener";
         EXPECT_FALSE(click.moveSize) << c.what << ": no window drag";
         EXPECT_EQ(nullptr, GetCapture()) << c.what;
@@ -789,26 +787,14 @@ TEST_F(RichEditFixture, APressHeldOnAnEmptyPartStillDragsTheWindow)
 {
     for (bool inactive : {false, true}) {
         const char *what = inactive ? "inactive, the listener destroying" : "active";
-        m_markup = "<Win name='main' rect='0,0,300,170'>"
-                   "<background><Brush clrFrom='#FFFFFF' clrTo='#FFFFFF'/></background><children>"
-                   "<RichEdit name='re' rect='10,10,250,110' multiline='true'/>"
-                   "</children></Win>";
-        ASSERT_NO_FATAL_FAILURE(Open(m_markup.c_str(), kWidth, kHeight));
+        ASSERT_NO_FATAL_FAILURE(Open(kRichEditAndEdit, kWidth, kHeight));
         m_edit = Find<IFqRichEdit>(L"re");
         ASSERT_TRUE(m_edit);
         ASSERT_NO_FATAL_FAILURE(RealClick(200, 20));
-        HWND other = nullptr;
+        HWND other = inactive ? ActivateAnotherWindow() : nullptr;
         CComPtr<DestroyAtNotification> destroyer;
-        if (inactive) {
-            other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 600, 600, 100, 100, nullptr,
-                                    nullptr, nullptr, nullptr);
-            SetForegroundWindow(other);
-            PumpMessages();
-            destroyer.Attach(new DestroyAtNotification());
-            destroyer->destroyAt = DestroyAtNotification::kAnyCode;
-            destroyer->target = CComQIPtr<IFqFrame>(m_edit.p);
-            CComQIPtr<IFqEventSupporter>(m_edit)->AddAllEventListener(destroyer);
-        }
+        if (inactive)
+            destroyer = DestroyAtFirstNotification(m_edit, 0);
         m_edit = nullptr;
         RECT before = {};
         GetWindowRect(m_hwnd, &before);
