@@ -586,6 +586,7 @@ TEST_F(RichEditFixture, DestroyedInANotificationOfAPressTheReleaseStillEndsThePr
 struct ClickAndWatch {
     DWORD windowThread;
     int x, y;
+    bool right = false;
     bool moveSize = false;
     static DWORD WINAPI Run(void *param)
     {
@@ -594,8 +595,8 @@ struct ClickAndWatch {
         Sleep(60);
         INPUT input[2] = {};
         input[0].type = input[1].type = INPUT_MOUSE;
-        input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        input[0].mi.dwFlags = self->right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+        input[1].mi.dwFlags = self->right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
         SendInput(2, input, sizeof(INPUT));
         for (int i = 0; i < 20 && !self->moveSize; ++i) {
             Sleep(50);
@@ -729,11 +730,13 @@ TEST_F(RichEditFixture, APressWhoseReleaseAModalListenerTookStartsNoDragAndKeeps
         const char *what;
         POINT at;      // client point of the click
         bool inactive; // another window is active at the click
+        bool right;    // the right button's press
     } cases[] = {
-        {"an empty part of the inactive window", {275, 60}, true},
-        {"the inactive window's rich edit", {60, 40}, true},
-        {"the inactive window's edit", {60, 135}, true},
-        {"the edit, the rich edit focused", {60, 135}, false},
+        {"an empty part of the inactive window", {275, 60}, true, false},
+        {"the inactive window's rich edit", {60, 40}, true, false},
+        {"the inactive window's rich edit, by the right button", {60, 40}, true, true},
+        {"the inactive window's edit", {60, 135}, true, false},
+        {"the edit, the rich edit focused", {60, 135}, false, false},
     };
     CHangWatchdog watchdog;
     for (const auto &c : cases) {
@@ -750,7 +753,7 @@ TEST_F(RichEditFixture, APressWhoseReleaseAModalListenerTookStartsNoDragAndKeeps
         GetWindowRect(m_hwnd, &before);
 
         CComPtr<DestroyAtNotification> destroyer = DestroyAtFirstNotification(m_edit, 200);
-        ClickAndWatch click = {GetCurrentThreadId(), kLeft + c.at.x, kTop + c.at.y};
+        ClickAndWatch click = {GetCurrentThreadId(), kLeft + c.at.x, kTop + c.at.y, c.right};
         ASSERT_NO_FATAL_FAILURE(PlayClick(click));
         EXPECT_FALSE(destroyer->target) << c.what << ": destroyed by the listener";
         EXPECT_FALSE(click.moveSize) << c.what << ": no window drag";
