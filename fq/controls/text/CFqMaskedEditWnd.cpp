@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "elements/windows/FqMsgReflect.h"
+#include "runtime/FqKeyState.h"
 
 namespace {
 
@@ -13,15 +14,14 @@ const WCHAR kPlaceholder = L'*';
 const ULONG_PTR kOnScreenKeyboard = 1;
 const DWORD kStampKeyMask = 0xFF;
 
-bool IsDown(int key) { return ::GetKeyState(key) < 0; }
-
 // What a password may hold: no control character ever goes into the store.
 bool IsPasswordChar(WCHAR ch) { return ch >= kFirstPrintable && ch != kDel; }
 
 // Keys whose characters never reach the password.
 bool ModifierHeld()
 {
-    return IsDown(VK_CONTROL) || IsDown(VK_MENU) || IsDown(VK_PAUSE) || IsDown(VK_LWIN) || IsDown(VK_RWIN);
+    return FqKeyHeld(VK_CONTROL) || FqKeyHeld(VK_MENU) || FqKeyHeld(VK_PAUSE) || FqKeyHeld(VK_LWIN) ||
+           FqKeyHeld(VK_RWIN);
 }
 
 } // namespace
@@ -155,12 +155,12 @@ BOOL CFqMaskedEditWnd::OnKeyDown(WPARAM key)
     const int count = WindowCount();
     int s = 0, e = 0;
     Selection(&s, &e);
-    const bool control = IsDown(VK_CONTROL), shift = IsDown(VK_SHIFT);
+    const bool control = FqKeyHeld(VK_CONTROL), shift = FqKeyHeld(VK_SHIFT);
     switch (key) {
     case VK_BACK:
         // The character that follows deletes, in the window and the store (OnChar); with Ctrl held it
         // is swallowed.
-        return control || IsDown(VK_MENU);
+        return control || FqKeyHeld(VK_MENU);
     case VK_DELETE:
         // Shift+Delete cuts and Ctrl+Delete deletes to the end in the native control: neither is followed.
         if (control || shift || HasStyle(ES_READONLY))
@@ -226,7 +226,7 @@ BOOL CFqMaskedEditWnd::StoreChar(WCHAR ch)
     // a number box.
     if (ch < kFirstPrintable || ch == kDel || (HasStyle(ES_NUMBER) && (ch < L'0' || ch > L'9')))
         return FALSE;
-    if (!IsDown(VK_SHIFT) && m_extraInfo == kOnScreenKeyboard) {
+    if (!FqKeyHeld(VK_SHIFT) && m_extraInfo == kOnScreenKeyboard) {
         if ((ch >= L'0' && ch <= L'9') || (ch >= L'A' && ch <= L'Z'))
             ch = FqTranslateKeyMapChar(m_keyMap, ch);
         else if (ch >= L'a' && ch <= L'z')

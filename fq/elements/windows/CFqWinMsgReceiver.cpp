@@ -536,12 +536,12 @@ LRESULT CFqWinMsgReceiver::CrackMouse(IFqMessageRoute *route, UINT message, WPAR
         if (!released && ::GetCapture() != m_hWnd)
             ::SetCapture(m_hWnd);
         BOOL dbl = (message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK) ? TRUE : FALSE;
-        const UINT upKeys = keys & ~static_cast<UINT>(left ? MK_LBUTTON : MK_RBUTTON);
         if (left)
             route->OnLButtonDown(dbl, screen.x, screen.y, keys, handled);
         else
             route->OnRButtonDown(dbl, screen.x, screen.y, keys, handled);
         if (released) {
+            const UINT upKeys = keys & ~static_cast<UINT>(left ? MK_LBUTTON : MK_RBUTTON);
             BOOL upHandled = FALSE;
             if (left)
                 route->OnLButtonUp(screen.x, screen.y, upKeys, &upHandled);

@@ -680,12 +680,7 @@ TEST_F(RichEditFixture, DestroyedByAListenerAroundAClickAfterTypingALinkAndALong
     for (const auto &c : cases) {
         watchdog.Arm(c.what, 60000);
         const LONG faults = watchdog.Faults();
-        ASSERT_NO_FATAL_FAILURE(Open(kRichEditAndEdit, kWidth, kHeight));
-        m_edit = Find<IFqRichEdit>(L"re");
-        ASSERT_TRUE(m_edit);
-        ASSERT_NO_FATAL_FAILURE(RealClick(200, 20));
-        TypeText(L"typed words ");
-        PumpMessages();
+        ASSERT_NO_FATAL_FAILURE(OpenAndType(kRichEditAndEdit, L"typed words "));
         m_edit->SetSel(-1, -1);
         DWORD cookie = 0;
         ASSERT_EQ(S_OK, m_edit->InsertLink(atl::CComBSTR(L"a link"), GUID_NULL, nullptr, nullptr, &cookie));
@@ -742,12 +737,7 @@ TEST_F(RichEditFixture, APressWhoseReleaseAModalListenerTookStartsNoDragAndKeeps
     for (const auto &c : cases) {
         watchdog.Arm(c.what, 30000);
         const LONG faults = watchdog.Faults();
-        ASSERT_NO_FATAL_FAILURE(Open(kRichEditAndEdit, kWidth, kHeight));
-        m_edit = Find<IFqRichEdit>(L"re");
-        ASSERT_TRUE(m_edit);
-        ASSERT_NO_FATAL_FAILURE(RealClick(200, 20));
-        TypeText(L"typed words");
-        PumpMessages();
+        ASSERT_NO_FATAL_FAILURE(OpenAndType(kRichEditAndEdit, L"typed words"));
         HWND other = c.inactive ? ActivateAnotherWindow() : nullptr;
         RECT before = {};
         GetWindowRect(m_hwnd, &before);
@@ -790,10 +780,7 @@ TEST_F(RichEditFixture, APressHeldOnAnEmptyPartStillDragsTheWindow)
 {
     for (bool inactive : {false, true}) {
         const char *what = inactive ? "inactive, the listener destroying" : "active";
-        ASSERT_NO_FATAL_FAILURE(Open(kRichEditAndEdit, kWidth, kHeight));
-        m_edit = Find<IFqRichEdit>(L"re");
-        ASSERT_TRUE(m_edit);
-        ASSERT_NO_FATAL_FAILURE(RealClick(200, 20));
+        ASSERT_NO_FATAL_FAILURE(OpenAndType(kRichEditAndEdit, L""));
         HWND other = inactive ? ActivateAnotherWindow() : nullptr;
         CComPtr<DestroyAtNotification> destroyer;
         if (inactive)

@@ -77,6 +77,17 @@ protected:
         ASSERT_TRUE(events);
         events->AddAllEventListener(m_log);
     }
+    // A window from that markup, its rich edit "re" (m_edit) focused by a real click and the text typed
+    // into it.
+    void OpenAndType(const char *markup, const std::wstring &typed)
+    {
+        ASSERT_NO_FATAL_FAILURE(Open(markup, kWidth, kHeight));
+        m_edit = Find<IFqRichEdit>(L"re");
+        ASSERT_TRUE(m_edit);
+        ASSERT_NO_FATAL_FAILURE(RealClick(200, 20));
+        TypeText(typed);
+        PumpMessages();
+    }
     void TearDown() override
     {
         m_edit = nullptr;
